@@ -1,0 +1,15 @@
+#pragma once
+#include <string>
+
+namespace peel {
+
+// A shared resource loaded from assets/ or made at run time (a mesh, a
+// material, a clip). Held by shared pointer; its path is relative to assets/.
+class Asset {
+public:
+    virtual ~Asset() = default;
+    std::string name;
+    std::string path;
+};
+
+} // namespace peel

@@ -1,0 +1,107 @@
+#include "engine/core/engine.h"
+
+#include <chrono>
+#include <thread>
+
+namespace peel {
+namespace {
+Engine* g_current = nullptr;
+}
+
+Engine::Engine() {
+    previous_ = g_current;
+    g_current = this;
+    routines_.setClock(&time_);
+    scene_ = std::make_unique<Scene>(*this);
+}
+
+Engine::~Engine() {
+    routines_.stopEverything();
+    scene_.reset();
+    stages_.clear();
+    owned_.clear();
+    if (g_current == this) g_current = previous_;
+}
+
+Engine* Engine::current() { return g_current; }
+
+void Engine::step(float realDeltaTime) {
+    Engine* outer = g_current;
+    g_current = this;
+    Time& t = time_;
+    if (realDeltaTime < 0) realDeltaTime = 0;
+    t.frameCount++;
+    t.unscaledDeltaTime = realDeltaTime;
+    t.unscaledTime += realDeltaTime;
+    float counted = std::min(realDeltaTime, t.maximumDeltaTime);
+    t.deltaTime = counted * t.timeScale;
+    t.time += t.deltaTime;
+
+    for (auto& s : stages_) s->beginFrame(*this);
+    scene_->flushStarts();
+    fixedSteps();
+
+    scene_->flushStarts();
+    scene_->runUpdate();
+    routines_.resumeFrame();
+    for (auto& s : stages_) s->update(*this);
+
+    scene_->runLateUpdate();
+    for (auto& s : stages_) s->lateUpdate(*this);
+
+    if (!headless_)
+        for (auto& s : stages_) s->render(*this);
+
+    scene_->processDestroyQueue();
+    for (auto& s : stages_) s->endFrame(*this);
+    g_current = outer;
+}
+
+void Engine::fixedSteps() {
+    Time& t = time_;
+    if (t.timeScale <= 0 || t.fixedDeltaTime <= 0) return;
+    fixedAccumulator_ += t.deltaTime;
+    float frameDelta = t.deltaTime;
+    float frameTime = t.time;
+    int steps = 0;
+    // A tiny tolerance keeps 0.02 + 0.02 + ... from losing a step to rounding.
+    while (fixedAccumulator_ >= t.fixedDeltaTime - 1e-6f && steps < t.maxFixedStepsPerFrame) {
+        fixedAccumulator_ -= t.fixedDeltaTime;
+        ++steps;
+        t.inFixedStep = true;
+        t.fixedTime += t.fixedDeltaTime;
+        t.deltaTime = t.fixedDeltaTime;
+        t.time = t.fixedTime;
+        scene_->runFixedUpdate();
+        routines_.resumeFixedStep();
+        for (auto& s : stages_) s->fixedStep(*this, t.fixedDeltaTime);
+        t.inFixedStep = false;
+        t.deltaTime = frameDelta;
+        t.time = frameTime;
+    }
+    if (steps == t.maxFixedStepsPerFrame && fixedAccumulator_ > t.fixedDeltaTime)
+        fixedAccumulator_ = 0; // a frame that fell far behind drops the rest
+    if (fixedAccumulator_ < 0) fixedAccumulator_ = 0;
+}
+
+void Engine::run(uint64_t frames, float realDeltaTime) {
+    using clock = std::chrono::steady_clock;
+    auto last = clock::now();
+    for (uint64_t i = 0; !quit_ && (frames == 0 || i < frames); ++i) {
+        float dt = realDeltaTime;
+        if (dt <= 0) {
+            auto now = clock::now();
+            dt = std::chrono::duration<float>(now - last).count();
+            last = now;
+        }
+        auto frameStart = clock::now();
+        step(dt);
+        if (realDeltaTime <= 0 && time_.targetFrameRate > 0) {
+            auto budget = std::chrono::duration<float>(1.0f / float(time_.targetFrameRate));
+            auto spent = clock::now() - frameStart;
+            if (spent < budget) std::this_thread::sleep_for(budget - spent);
+        }
+    }
+}
+
+} // namespace peel

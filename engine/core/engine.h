@@ -1,0 +1,79 @@
+#pragma once
+#include <memory>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/random.h"
+#include "engine/core/routine.h"
+#include "engine/core/scene.h"
+#include "engine/core/stage.h"
+#include "engine/core/time.h"
+
+namespace peel {
+
+// The running engine: the scene, time, the routines, the random generator
+// and the stages and services that backends plug in.
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The engine that is running (the most recently made one that still lives).
+    static Engine* current();
+
+    Scene& scene() { return *scene_; }
+    Time& time() { return time_; }
+    const Time& time() const { return time_; }
+    Random& random() { return random_; }
+    RoutineScheduler& routines() { return routines_; }
+
+    // One frame whose real length is realDeltaTime.
+    void step(float realDeltaTime);
+    // Frames until quit() is asked for or `frames` have run (0: no limit);
+    // realDeltaTime <= 0 measures real time and keeps to the target frame rate.
+    void run(uint64_t frames = 0, float realDeltaTime = 0);
+    void quit() { quit_ = true; }
+    bool quitRequested() const { return quit_; }
+    bool headless() const { return headless_; }
+    void setHeadless(bool headless) { headless_ = headless; }
+
+    // Stages run in the order they were added; the engine owns them.
+    template <class T> T& addStage(std::unique_ptr<T> stage) {
+        T& ref = *stage;
+        stages_.push_back(std::move(stage));
+        provide<T>(&ref);
+        return ref;
+    }
+    // Services: any object the engine hands out by type (owned elsewhere or here).
+    template <class T> void provide(T* service) { services_[std::type_index(typeid(T))] = service; }
+    template <class T> T& own(std::unique_ptr<T> service) {
+        T& ref = *service;
+        provide<T>(&ref);
+        owned_.push_back(std::shared_ptr<void>(std::move(service)));
+        return ref;
+    }
+    template <class T> T* find() const {
+        auto it = services_.find(std::type_index(typeid(T)));
+        return it == services_.end() ? nullptr : static_cast<T*>(it->second);
+    }
+
+private:
+    void fixedSteps();
+
+    Time time_;
+    Random random_;
+    RoutineScheduler routines_;
+    std::vector<std::unique_ptr<Stage>> stages_;
+    std::unordered_map<std::type_index, void*> services_;
+    std::vector<std::shared_ptr<void>> owned_;
+    std::unique_ptr<Scene> scene_;
+    float fixedAccumulator_ = 0;
+    bool quit_ = false;
+    bool headless_ = true;
+    Engine* previous_ = nullptr;
+};
+
+} // namespace peel

@@ -1,0 +1,83 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <type_traits>
+
+namespace peel {
+
+// Identity of a scene object or component: a slot and the generation that
+// lived in it. A destroyed object's slot gets a new generation, so an old id
+// never resolves to a newcomer.
+struct ObjectId {
+    uint32_t index = 0;
+    uint32_t generation = 0;
+    explicit operator bool() const { return generation != 0; }
+    bool operator==(const ObjectId&) const = default;
+};
+
+class Object;
+
+// The table every live Object is in. Main thread only.
+class ObjectTable {
+public:
+    static Object* resolve(ObjectId id);
+    static ObjectId add(Object* object);
+    static void remove(ObjectId id);
+    static size_t liveCount();
+};
+
+// Base of everything a handle can point at.
+class Object {
+public:
+    Object() : id_(ObjectTable::add(this)) {}
+    virtual ~Object() { ObjectTable::remove(id_); }
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    ObjectId id() const { return id_; }
+
+private:
+    ObjectId id_;
+};
+
+// A handle that knows when its target is gone. Copying it copies the
+// reference; it never owns.
+template <class T> class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* target) : id_(target ? static_cast<const Object*>(target)->id() : ObjectId{}) {}
+    Ref(T& target) : id_(static_cast<const Object&>(target).id()) {}
+    template <class U, class = std::enable_if_t<std::is_base_of_v<T, U>>>
+    Ref(const Ref<U>& other) : id_(other.id()) {}
+
+    // The live target, or null once it has been destroyed.
+    T* get() const {
+        if (!id_) return nullptr;
+        return static_cast<T*>(ObjectTable::resolve(id_));
+    }
+    T* operator->() const { return get(); }
+    T& operator*() const { return *get(); }
+    // "Refers to a live object".
+    explicit operator bool() const { return get() != nullptr; }
+    bool alive() const { return get() != nullptr; }
+    ObjectId id() const { return id_; }
+    void reset() { id_ = {}; }
+
+    bool operator==(const Ref& other) const { return id_ == other.id_; }
+    bool operator==(const T* other) const { return get() == other; }
+
+    // A handle from an untyped object, empty when the type does not match.
+    static Ref cast(Object* object) { return Ref(dynamic_cast<T*>(object)); }
+
+private:
+    ObjectId id_;
+};
+
+} // namespace peel
+
+template <> struct std::hash<peel::ObjectId> {
+    size_t operator()(const peel::ObjectId& id) const noexcept {
+        return std::hash<uint64_t>{}((uint64_t(id.generation) << 32) | id.index);
+    }
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+namespace peel {
+
+class Engine;
+
+// A backend that plugs into the frame: input, physics, audio, rendering,
+// scene loading. The loop knows stages only through this interface, so a test
+// can run it with any of them left out. Stages run in the order they were added.
+class Stage {
+public:
+    virtual ~Stage() = default;
+    // Platform events into the input state.
+    virtual void beginFrame(Engine&) {}
+    // After the fixed-step hooks and fixed-step routines: physics steps and dispatches here.
+    virtual void fixedStep(Engine&, float dt) {}
+    // After updates and routines: tweens and the like.
+    virtual void update(Engine&) {}
+    // After late updates: camera shake.
+    virtual void lateUpdate(Engine&) {}
+    virtual void render(Engine&) {}
+    // After deferred destruction: a requested scene load.
+    virtual void endFrame(Engine&) {}
+};
+
+} // namespace peel

@@ -1,0 +1,26 @@
+#pragma once
+#include <cstdint>
+
+namespace peel {
+
+// Scaled and real time of the running engine. Inside a fixed step deltaTime
+// is the fixed-step length and time is the fixed-step clock.
+struct Time {
+    float time = 0;                 // scaled seconds since start
+    float deltaTime = 0;            // scaled length of this frame (or of the fixed step)
+    float unscaledTime = 0;         // real seconds since start
+    float unscaledDeltaTime = 0;    // real length of this frame
+    float fixedTime = 0;            // scaled time of the last fixed step
+    float fixedDeltaTime = 0.02f;   // fixed-step length
+    float timeScale = 1;            // 0 freezes scaled time and fixed steps
+    float maximumDeltaTime = 1.0f / 3.0f; // a longer frame is counted as this long
+    int targetFrameRate = -1;       // -1: as fast as the platform allows
+    int maxFixedStepsPerFrame = 8;
+    uint64_t frameCount = 0;
+    bool inFixedStep = false;
+
+    float realtimeSinceStartup() const { return unscaledTime; }
+    float smoothDeltaTime() const { return deltaTime; }
+};
+
+} // namespace peel

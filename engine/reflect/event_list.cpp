@@ -1,0 +1,39 @@
+#include "engine/reflect/event_list.h"
+
+#include "engine/reflect/type_builder.h"
+
+namespace peel {
+
+PEEL_REFLECT(PersistentCall, "PersistentCall") {
+    type.field("target", &PersistentCall::target)
+        .field("method", &PersistentCall::method)
+        .field("argument", &PersistentCall::argument);
+}
+
+bool invokePersistentCall(const PersistentCall& call, std::span<const Value> eventArgs) {
+    Object* target = call.target.get();
+    if (!target) return false; // the target is gone: nothing to call
+    const TypeInfo* type = typeOf(*target);
+    if (!type) return false;
+    bool constant = !call.argument.isNone();
+    std::span<const Value> args = constant ? std::span<const Value>(&call.argument, 1) : eventArgs;
+    if (const OperationInfo* op = type->findOperation(call.method)) {
+        if (op->parameters.empty()) return op->call(target, {});
+        if (op->call(target, args)) return true;
+        logWarning(cat("Event listener ", type->name, ".", call.method, " does not take these arguments"));
+        return false;
+    }
+    // A settable member takes the single argument.
+    if (args.size() == 1) {
+        if (const PropertyInfo* p = type->findProperty(call.method); p && p->set) {
+            if (auto v = convertValue(args[0], p->type)) return p->set(static_cast<void*>(target), *v);
+        }
+        if (const FieldInfo* f = type->findPublicField(call.method)) {
+            if (auto v = convertValue(args[0], f->type)) return f->set(static_cast<void*>(target), *v);
+        }
+    }
+    logWarning(cat("Event listener ", type->name, ".", call.method, " not found"));
+    return false;
+}
+
+} // namespace peel

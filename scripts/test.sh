@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test headless.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+bash scripts/build.sh
+export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
+export ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}
+jobs=$(nproc 2>/dev/null || echo 2)
+ctest --test-dir build --output-on-failure -j "$jobs"
