@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/engine.h"
-#include "engine/reflect/reflect.h"
 #include "support/harness.h"
 
 namespace peel {
@@ -12,19 +11,22 @@ void trace(const std::string& s) {
     if (g_trace) g_trace->push_back(s);
 }
 
+// Records every lifecycle hook as "<object name>.<hook>".
 struct Tracer : Component {
-    std::string label = "t";
-    void awake() override { trace(label + ".awake"); }
-    void onEnable() override { trace(label + ".enable"); }
-    void start() override { trace(label + ".start"); }
-    void fixedUpdate() override { trace(label + ".fixed"); }
-    void update() override { trace(label + ".update"); }
-    void lateUpdate() override { trace(label + ".late"); }
-    void onDisable() override { trace(label + ".disable"); }
-    void onDestroy() override { trace(label + ".destroy"); }
+    std::string who() const { return gameObject().name(); }
+    void awake() override { trace(who() + ".awake"); }
+    void onEnable() override { trace(who() + ".enable"); }
+    void start() override { trace(who() + ".start"); }
+    void fixedUpdate() override { trace(who() + ".fixed"); }
+    void update() override { trace(who() + ".update"); }
+    void lateUpdate() override { trace(who() + ".late"); }
+    void onDisable() override { trace(who() + ".disable"); }
+    void onDestroy() override { trace(who() + ".destroy"); }
+    void onTransformParentChanged() override { trace(who() + ".parent"); }
+    void onTransformChildrenChanged() override { trace(who() + ".children"); }
 };
 
-struct OnlyUpdate : Component {
+struct Counter : Component {
     int updates = 0;
     void update() override { ++updates; }
 };
@@ -37,50 +39,191 @@ class LifecycleTest : public ::testing::Test {
 protected:
     void SetUp() override { g_trace = &events; }
     void TearDown() override { g_trace = nullptr; }
+    std::vector<std::string> take() {
+        auto out = events;
+        events.clear();
+        return out;
+    }
     std::vector<std::string> events;
     test::Harness h{0.02f};
 };
 
+using Trace = std::vector<std::string>;
+
 TEST_F(LifecycleTest, HooksRunInFrameOrder) {
-    GameObject& go = h.scene().createObject("a");
+    GameObject& a = h.scene().createObject("a");
+    a.addComponent<Tracer>();
+    EXPECT_EQ(take(), (Trace{"a.awake", "a.enable"}));
+    h.step();
+    EXPECT_EQ(take(), (Trace{"a.start", "a.fixed", "a.update", "a.late"}));
+
+    GameObject& b = h.scene().createObject("b");
+    b.addComponent<Tracer>();
+    h.scene().destroy(a);
+    EXPECT_EQ(take(), (Trace{"b.awake", "b.enable"})); // a is still there until the frame ends
+    h.step();
+    EXPECT_EQ(take(), (Trace{"b.start", "a.fixed", "b.fixed", "a.update", "b.update", "a.late", "b.late",
+                             "a.disable", "a.destroy"}));
+}
+
+TEST_F(LifecycleTest, SeveralFixedStepsRunBeforeTheFrameUpdate) {
+    h.scene().createObject("a").addComponent<Tracer>();
+    h.step();
+    take();
+    h.engine().step(0.05f); // two and a half fixed steps of 0.02
+    EXPECT_EQ(take(), (Trace{"a.fixed", "a.fixed", "a.update", "a.late"}));
+    h.engine().step(0.01f); // the half step left over completes one more
+    EXPECT_EQ(take(), (Trace{"a.fixed", "a.update", "a.late"}));
+}
+
+TEST_F(LifecycleTest, ActiveFlagsSwitchEnableAndDisable) {
+    GameObject& parent = h.scene().createObject("p");
+    GameObject& child = h.scene().createObject("c", &parent.transform());
+    child.addComponent<Tracer>();
+    take();
+    parent.setActive(false);
+    EXPECT_FALSE(child.activeInHierarchy());
+    EXPECT_TRUE(child.activeSelf());
+    EXPECT_EQ(take(), (Trace{"c.disable"}));
+    child.setActive(false);
+    parent.setActive(true);
+    EXPECT_TRUE(take().empty()); // the child's own flag keeps it off
+    child.setActive(true);
+    EXPECT_EQ(take(), (Trace{"c.enable"}));
+    child.getComponent<Tracer>()->setEnabled(false);
+    EXPECT_EQ(take(), (Trace{"c.disable"}));
+    h.step();
+    EXPECT_TRUE(take().empty()); // a disabled component gets no hooks
+}
+
+TEST_F(LifecycleTest, ComponentOnInactiveObjectWakesWhenActivated) {
+    GameObject& go = h.scene().createObject("x");
+    go.setActive(false);
     go.addComponent<Tracer>();
     h.step();
-    GameObject& later = h.scene().createObject("b");
-    auto& b = later.addComponent<Tracer>();
-    b.label = "b";
-    h.scene().destroy(go);
-    h.step();
-    std::vector<std::string> expected = {"t.awake", "t.enable", "t.start",  "t.fixed", "t.update", "t.late",
-                                         "b.awake", "b.enable", "b.start", "t.fixed", "b.fixed",  "t.update",
-                                         "b.update", "t.late",  "b.late",  "t.disable", "t.destroy"};
-    // b was made after its label could be set, so its creation hooks read "t".
-    expected[6] = "t.awake";
-    expected[7] = "t.enable";
-    EXPECT_EQ(events, expected);
+    EXPECT_TRUE(take().empty());
+    go.setActive(true);
+    EXPECT_EQ(take(), (Trace{"x.awake", "x.enable"}));
+}
+
+TEST_F(LifecycleTest, ParentChangedReachesDescendantsAndChildrenChangedBothParents) {
+    GameObject& oldParent = h.scene().createObject("old");
+    GameObject& newParent = h.scene().createObject("new");
+    GameObject& mid = h.scene().createObject("mid", &oldParent.transform());
+    GameObject& leaf = h.scene().createObject("leaf", &mid.transform());
+    for (GameObject* go : {&oldParent, &newParent, &mid, &leaf}) go->addComponent<Tracer>();
+    take();
+    mid.transform().setParent(&newParent.transform());
+    EXPECT_EQ(take(), (Trace{"old.children", "new.children", "mid.parent", "leaf.parent"}));
 }
 
 TEST_F(LifecycleTest, ThrowingHookIsLoggedAndOthersRun) {
-    GameObject& go = h.scene().createObject("bad");
-    go.addComponent<Thrower>();
-    auto& ok = h.scene().createObject("good").addComponent<OnlyUpdate>();
+    h.scene().createObject("bad").addComponent<Thrower>();
+    auto& ok = h.scene().createObject("good").addComponent<Counter>();
     h.step(3);
     EXPECT_EQ(ok.updates, 3);
-    EXPECT_TRUE(h.log().contains(LogLevel::Error, "update of"));
+    EXPECT_EQ(h.log().count(LogLevel::Error), 3);
+    EXPECT_TRUE(h.log().contains(LogLevel::Error, "Exception in update of"));
     EXPECT_TRUE(h.log().contains("'bad': boom"));
 }
 
 TEST_F(LifecycleTest, HandlesReportDestroyedTargets) {
     GameObject& go = h.scene().createObject("x");
+    auto& counter = go.addComponent<Counter>();
     Ref<GameObject> ref(go);
+    Ref<Counter> cref(counter);
     Ref<Transform> tref(go.transform());
     h.scene().destroy(go);
     EXPECT_TRUE(ref);
     h.step();
     EXPECT_FALSE(ref);
+    EXPECT_FALSE(cref);
     EXPECT_FALSE(tref);
-    GameObject& other = h.scene().createObject("y");
-    EXPECT_FALSE(ref); // a newcomer in the same slot does not answer for the old id
+    GameObject& other = h.scene().createObject("y"); // may reuse the slot
+    EXPECT_FALSE(ref);
     EXPECT_NE(ref.get(), &other);
+}
+
+TEST_F(LifecycleTest, DestroyImmediateInsideAPassLeavesTheRestRunning) {
+    struct Killer : Component {
+        Ref<GameObject> victim;
+        void update() override {
+            if (victim) scene().destroyImmediate(*victim);
+        }
+    };
+    auto& killer = h.scene().createObject("k").addComponent<Killer>();
+    GameObject& victim = h.scene().createObject("v");
+    auto& vc = victim.addComponent<Counter>();
+    auto& after = h.scene().createObject("after").addComponent<Counter>();
+    (void)vc;
+    killer.victim = victim;
+    h.step(2);
+    EXPECT_FALSE(killer.victim);
+    EXPECT_EQ(after.updates, 2);
+}
+
+TEST_F(LifecycleTest, DestroyingAComponentLeavesTheObject) {
+    GameObject& go = h.scene().createObject("x");
+    go.addComponent<Tracer>();
+    h.step();
+    take();
+    h.scene().destroy(*go.getComponent<Tracer>());
+    h.step();
+    Trace t = take();
+    ASSERT_GE(t.size(), 2u);
+    EXPECT_EQ((Trace{t.end() - 2, t.end()}), (Trace{"x.disable", "x.destroy"}));
+    EXPECT_EQ(go.getComponent<Tracer>(), nullptr);
+    h.scene().destroyImmediate(go.transform());
+    EXPECT_TRUE(h.log().contains(LogLevel::Error, "Cannot destroy the Transform"));
+}
+
+TEST_F(LifecycleTest, DelayedDestroyWaitsScaledTime) {
+    GameObject& go = h.scene().createObject("x");
+    Ref<GameObject> ref(go);
+    h.scene().destroy(go, 0.1f);
+    h.step(4); // 0.08 s
+    EXPECT_TRUE(ref);
+    h.step(2);
+    EXPECT_FALSE(ref);
+}
+
+TEST_F(LifecycleTest, ComponentLookups) {
+    struct Marker : Component {
+        int n = 0;
+    };
+    GameObject& root = h.scene().createObject("root");
+    GameObject& a = h.scene().createObject("a", &root.transform());
+    GameObject& a1 = h.scene().createObject("a1", &a.transform());
+    GameObject& b = h.scene().createObject("b", &root.transform());
+    a1.addComponent<Marker>().n = 1;
+    b.addComponent<Marker>().n = 2;
+    a.addComponent<Marker>().n = 3;
+    EXPECT_EQ(root.getComponentInChildren<Marker>()->n, 3); // pre-order: a before a1 before b
+    auto all = root.getComponentsInChildren<Marker>();
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0]->n, 3);
+    EXPECT_EQ(all[1]->n, 1);
+    EXPECT_EQ(all[2]->n, 2);
+    EXPECT_EQ(a1.getComponentInParent<Marker>()->n, 1); // self first
+    root.addComponent<Marker>().n = 4;
+    EXPECT_EQ(b.getComponentsInParent<Marker>().back()->n, 4); // nearest first, root last
+    a.setActive(false);
+    EXPECT_EQ(root.getComponentsInChildren<Marker>().size(), 2u);
+    EXPECT_EQ(root.getComponentsInChildren<Marker>(true).size(), 4u);
+}
+
+TEST_F(LifecycleTest, SceneFindByNameAndPath) {
+    GameObject& ui = h.scene().createObject("UI");
+    GameObject& panel = h.scene().createObject("Panel", &ui.transform());
+    GameObject& button = h.scene().createObject("Next", &panel.transform());
+    button.setTag("button");
+    EXPECT_EQ(h.scene().find("UI/Panel/Next"), &button);
+    EXPECT_EQ(h.scene().find("Next"), &button);
+    EXPECT_EQ(h.scene().find("Panel/Next"), nullptr); // a path starts at a root
+    EXPECT_EQ(h.scene().findWithTag("button"), &button);
+    panel.setActive(false);
+    EXPECT_EQ(h.scene().find("UI/Panel/Next"), nullptr);
+    EXPECT_EQ(h.scene().findWithTag("button"), nullptr);
 }
 
 } // namespace

@@ -1,0 +1,31 @@
+#pragma once
+#include "engine/reflect/type_registry.h"
+
+namespace peel {
+
+// Marks for the inspector, carried by the registry next to the fields they
+// mark. Running code never reads them.
+
+// Shown but not edited; RuntimeReadOnly marks values set before play and
+// changed by code while running.
+class ReadOnlyField : public FieldAttribute {
+public:
+    explicit ReadOnlyField(bool runtimeReadOnly) : RuntimeReadOnly(runtimeReadOnly) {}
+    bool marksReadOnly() const override { return true; }
+    bool RuntimeReadOnly;
+};
+
+class LockableField : public FieldAttribute {};
+
+// A rotation field.
+class QuaternionField : public FieldAttribute {};
+
+// A two-component vector holding (minimum, maximum), edited within the limits.
+class MinMaxField : public FieldAttribute {
+public:
+    MinMaxField(int min, int max) : MinLimit(float(min)), MaxLimit(float(max)) {}
+    float MinLimit = 0;
+    float MaxLimit = 1;
+};
+
+} // namespace peel
