@@ -1,0 +1,42 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace peel::app {
+
+// What the command line asked for.
+struct Options {
+    bool help = false;
+    bool check = false;
+    std::vector<std::string> checkPaths;
+
+    std::string scene;      // empty: the scene list's boot scene
+    std::string assets;     // empty: the assets folder the build knows
+    bool headless = false;
+    uint64_t frames = 0;    // 0: until the game quits
+    float dt = 0;           // 0: real time
+    uint64_t seed = 1;
+    std::string logFile;
+    std::string settingsFile;
+    std::string inputScript;
+    std::string recordFile;
+    std::string analyticsFile;
+    bool offline = false;
+    bool autoplay = false;
+    std::string screenshot;
+    int width = 540;
+    int height = 960;
+    bool gles = false;
+};
+
+struct ParseResult {
+    Options options;
+    std::string error; // empty when the line was understood
+};
+
+ParseResult parseOptions(const std::vector<std::string>& args);
+std::string helpText();
+
+} // namespace peel::app

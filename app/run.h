@@ -1,0 +1,14 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+
+namespace peel::app {
+
+// `peelrun check PATH...`: exit code 0 when every file is valid.
+int runCheckCommand(const std::vector<std::string>& paths);
+// Plays the game (or the scene of --scene) as the options say; the exit code.
+int runGame(const Options& options);
+
+} // namespace peel::app

@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/engine.h"
+#include "support/harness.h"
+
+namespace peel {
+namespace {
+
+class TransformTest : public ::testing::Test {
+protected:
+    test::Harness h;
+    GameObject& parent = h.scene().createObject("parent");
+    GameObject& child = h.scene().createObject("child", &parent.transform());
+};
+
+TEST_F(TransformTest, WorldValuesFollowTheParent) {
+    Transform& p = parent.transform();
+    Transform& c = child.transform();
+    p.setPosition({10, 0, 0});
+    p.setRotation(math::euler(0, 90, 0));
+    p.setLocalScale({2, 2, 2});
+    c.setLocalPosition({0, 0, 1});
+    // Forward of a parent turned 90 degrees about y is +x (clockwise looking down y).
+    EXPECT_TRUE(math::approximately(c.position(), Vec3(12, 0, 0)));
+    EXPECT_TRUE(math::approximately(c.forward(), Vec3(1, 0, 0)));
+    EXPECT_TRUE(math::approximately(c.lossyScale(), Vec3(2)));
+    c.setPosition({10, 0, -4});
+    EXPECT_TRUE(math::approximately(c.localPosition(), Vec3(2, 0, 0)));
+    EXPECT_TRUE(math::approximately(c.inverseTransformPoint(c.position()), Vec3(0)));
+}
+
+TEST_F(TransformTest, ReparentingKeepsOrResetsTheWorldPose) {
+    Transform& p = parent.transform();
+    p.setPosition({5, 0, 0});
+    GameObject& other = h.scene().createObject("other");
+    other.transform().setPosition({0, 3, 0});
+    child.transform().setLocalPosition({1, 0, 0});
+    child.transform().setParent(&other.transform(), true);
+    EXPECT_TRUE(math::approximately(child.transform().position(), Vec3(6, 0, 0)));
+    child.transform().setParent(&p, false);
+    EXPECT_TRUE(math::approximately(child.transform().localPosition(), Vec3(6, -3, 0)));
+    child.transform().setParent(nullptr);
+    EXPECT_EQ(child.transform().parent(), nullptr);
+    EXPECT_EQ(h.scene().roots().back(), &child.transform());
+}
+
+TEST_F(TransformTest, CannotBecomeItsOwnAncestor) {
+    parent.transform().setParent(&child.transform());
+    EXPECT_EQ(parent.transform().parent(), nullptr);
+    EXPECT_TRUE(h.log().contains(LogLevel::Error, "its own ancestor"));
+}
+
+TEST_F(TransformTest, SiblingOrderAndLookup) {
+    GameObject& second = h.scene().createObject("second", &parent.transform());
+    GameObject& third = h.scene().createObject("child", &parent.transform());
+    EXPECT_EQ(parent.transform().findChild("child"), &child.transform()); // first match
+    third.transform().setSiblingIndex(0);
+    EXPECT_EQ(parent.transform().child(0), &third.transform());
+    EXPECT_EQ(second.transform().siblingIndex(), 2);
+    EXPECT_EQ(parent.transform().findChild("child"), &third.transform());
+    GameObject& deep = h.scene().createObject("deep", &second.transform());
+    EXPECT_EQ(parent.transform().find("second/deep"), &deep.transform());
+}
+
+TEST_F(TransformTest, VersionChangesWithAnAncestorsMove) {
+    uint64_t before = child.transform().version();
+    parent.transform().setPosition({0, 1, 0});
+    EXPECT_NE(child.transform().version(), before);
+}
+
+} // namespace
+} // namespace peel
