@@ -1,0 +1,34 @@
+#pragma once
+#include <vector>
+
+#include "engine/input/input_backend.h"
+#include "engine/input/input_script.h"
+
+namespace peel {
+
+// Plays an input script: each event is delivered at the start of its frame
+// (or of the first frame whose real clock has reached its time), in file
+// order within a frame. Deterministic under a fixed frame length.
+class ScriptedInputBackend final : public InputBackend {
+public:
+    explicit ScriptedInputBackend(InputScript script);
+    const char* name() const override { return "script"; }
+    void poll(Engine& engine, std::vector<InputEvent>& out) override;
+    bool finished() const override;
+    const InputScript& script() const { return script_; }
+
+private:
+    struct Pending {
+        uint64_t frame;
+        size_t order;
+        InputEvent event;
+    };
+    InputScript script_;
+    std::vector<size_t> byFrame_; // indices of frame-keyed entries, by frame
+    std::vector<size_t> byTime_;  // indices of time-keyed entries, by time
+    size_t nextFrame_ = 0, nextTime_ = 0;
+    std::vector<Pending> releases_; // the second half of presses and taps
+    bool screenSent_ = false;
+};
+
+} // namespace peel

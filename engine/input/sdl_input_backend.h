@@ -1,0 +1,52 @@
+#pragma once
+#include <SDL2/SDL.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "engine/input/input_backend.h"
+
+namespace peel {
+
+// Reads the SDL event queue: keyboard, mouse, touches, game controllers,
+// window size and quit. It is the one place that drains the queue; other
+// parts that want SDL events (the window, the inspector) add a listener,
+// which sees every event before it is turned into input.
+class SdlInputBackend final : public InputBackend {
+public:
+    SdlInputBackend();
+    ~SdlInputBackend() override;
+
+    const char* name() const override { return "sdl"; }
+    void poll(Engine& engine, std::vector<InputEvent>& out) override;
+    void applyCursor(const CursorState& cursor) override;
+    void rumble(int pad, float low, float high, float seconds) override;
+
+    using Listener = std::function<void(const SDL_Event&)>;
+    static int addListener(Listener listener);
+    static void removeListener(int id);
+
+    // The SDL key for our code and back (KeyCode::None when there is none).
+    static KeyCode keyFromSdl(SDL_Keycode key);
+
+private:
+    SDL_Window* window();
+    void openController(int deviceIndex, std::vector<InputEvent>& out);
+    void closeController(SDL_JoystickID id, std::vector<InputEvent>& out);
+    int fingerSlot(SDL_FingerID finger, bool create);
+    Vec2 flip(float x, float y) const { return {x, screen_.y - y}; }
+
+    bool ok_ = false;
+    SDL_Window* window_ = nullptr;
+    Vec2 screen_{0};
+    struct Pad {
+        SDL_GameController* controller = nullptr;
+        SDL_JoystickID id = -1;
+    };
+    Pad pads_[GamepadCount];
+    std::map<SDL_FingerID, int> fingers_;
+};
+
+} // namespace peel
