@@ -1,0 +1,124 @@
+#include "engine/scene/asset_loader.h"
+
+#include <cxxabi.h>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+
+#include "engine/scene/asset_paths.h"
+
+namespace peel {
+
+namespace {
+struct LoaderTable {
+    std::mutex mutex;
+    std::map<std::string, AssetLoaderFn, std::less<>> loaders;
+    std::map<std::pair<std::string, std::string>, std::shared_ptr<Asset>> cache;
+};
+LoaderTable& table() {
+    static LoaderTable t;
+    return t;
+}
+
+} // namespace
+
+std::string assetTypeName(const TypeInfo& type) {
+    if (!type.name.empty()) return type.name;
+    int status = 0;
+    char* d = abi::__cxa_demangle(type.cppType.name(), nullptr, nullptr, &status);
+    std::string out = status == 0 && d ? d : type.cppType.name();
+    std::free(d);
+    if (out.rfind("peel::", 0) == 0) out = out.substr(6);
+    return out;
+}
+
+namespace {
+std::string nameOf(const TypeInfo& type) { return assetTypeName(type); }
+} // namespace
+
+void registerAssetLoader(const std::string& typeName, AssetLoaderFn loader) {
+    auto& t = table();
+    std::lock_guard lock(t.mutex);
+    t.loaders[typeName] = std::move(loader);
+}
+
+const TypeInfo* assetLoaderType(const TypeInfo& type) {
+    auto& t = table();
+    std::lock_guard lock(t.mutex);
+    for (const TypeInfo* p = &type; p; p = p->base)
+        if (t.loaders.count(nameOf(*p))) return p;
+    return nullptr;
+}
+
+const AssetLoaderFn* findAssetLoader(const TypeInfo& type) {
+    const TypeInfo* owner = assetLoaderType(type);
+    if (!owner) return nullptr;
+    auto& t = table();
+    std::lock_guard lock(t.mutex);
+    auto it = t.loaders.find(nameOf(*owner));
+    return it == t.loaders.end() ? nullptr : &it->second;
+}
+
+std::shared_ptr<Asset> loadAsset(const TypeInfo& type, const std::string& path, std::string& error) {
+    if (!resolveAssetPath(path, error)) return nullptr;
+    const TypeInfo* owner = assetLoaderType(type);
+    if (!owner) {
+        error = "no loader is registered for assets of type " + nameOf(type);
+        return nullptr;
+    }
+    auto& t = table();
+    std::pair<std::string, std::string> key{nameOf(*owner), path};
+    AssetLoaderFn loader;
+    {
+        std::lock_guard lock(t.mutex);
+        if (auto it = t.cache.find(key); it != t.cache.end()) {
+            loader = nullptr;
+            std::shared_ptr<Asset> cached = it->second;
+            const TypeInfo* actual = TypeRegistry::find(typeid(*cached));
+            if (actual && !actual->isA(type)) {
+                error = "asset \"" + path + "\" is a " + actual->name + ", not a " + nameOf(type);
+                return nullptr;
+            }
+            return cached;
+        }
+        loader = t.loaders[key.first];
+    }
+    std::string loaderError;
+    std::shared_ptr<Asset> asset;
+    try {
+        asset = loader(path, loaderError);
+    } catch (const std::exception& e) {
+        loaderError = e.what();
+        asset = nullptr;
+    } catch (...) {
+        loaderError = "the loader failed";
+        asset = nullptr;
+    }
+    if (!asset) {
+        error = "cannot load " + nameOf(type) + " \"" + path + "\"" + (loaderError.empty() ? "" : ": " + loaderError);
+        return nullptr;
+    }
+    const TypeInfo* actual = TypeRegistry::find(typeid(*asset));
+    if (actual && !actual->isA(type)) {
+        error = "asset \"" + path + "\" is a " + actual->name + ", not a " + nameOf(type);
+        return nullptr;
+    }
+    if (asset->path.empty()) asset->path = path;
+    if (asset->name.empty()) {
+        auto slash = path.rfind('/');
+        std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+        auto dot = base.rfind('.');
+        asset->name = dot == std::string::npos || dot == 0 ? base : base.substr(0, dot);
+    }
+    std::lock_guard lock(t.mutex);
+    auto [it, inserted] = t.cache.emplace(key, asset);
+    return it->second;
+}
+
+void clearAssetCache() {
+    auto& t = table();
+    std::lock_guard lock(t.mutex);
+    t.cache.clear();
+}
+
+} // namespace peel

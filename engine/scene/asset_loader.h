@@ -1,0 +1,45 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/core/asset.h"
+#include "engine/reflect/type_registry.h"
+
+namespace peel {
+
+// Makes one asset from a path relative to assets/ (already checked to stay
+// inside it); null with a message in `error` when it cannot.
+using AssetLoaderFn = std::function<std::shared_ptr<Asset>(const std::string& relativePath, std::string& error)>;
+
+// One loader per registered asset type name ("Mesh", "Material", "AudioClip").
+// Register from a static initialiser (see AssetLoaderRegistration) so that
+// `peelrun check` sees every loader without starting the engine; loaders
+// should not need a window or a sound device (upload lazily).
+void registerAssetLoader(const std::string& typeName, AssetLoaderFn loader);
+
+struct AssetLoaderRegistration {
+    AssetLoaderRegistration(const std::string& typeName, AssetLoaderFn loader) {
+        registerAssetLoader(typeName, std::move(loader));
+    }
+};
+
+// The loader for a type or, failing that, for the nearest base that has one.
+const AssetLoaderFn* findAssetLoader(const TypeInfo& type);
+// The type name that loader was registered under (the type or a base), or null.
+const TypeInfo* assetLoaderType(const TypeInfo& type);
+
+// Loads (or returns the cached) asset at `path` for a field declared as `type`.
+// Null with `error` for a bad path, a type without a loader, a failing loader,
+// or an asset that is not a `type` (when the asset's class is registered).
+// The cache keeps one asset per (loader type, path); name and path are filled
+// in when the loader left them empty.
+std::shared_ptr<Asset> loadAsset(const TypeInfo& type, const std::string& path, std::string& error);
+
+// The registered name of an asset type, or its C++ name when it never registered.
+std::string assetTypeName(const TypeInfo& type);
+
+// Forgets every cached asset (holders keep theirs).
+void clearAssetCache();
+
+} // namespace peel

@@ -1,0 +1,109 @@
+#include "engine/scene/asset_paths.h"
+
+#include <system_error>
+
+#ifndef PEELRUN_SOURCE_ASSETS
+#define PEELRUN_SOURCE_ASSETS "assets"
+#endif
+
+namespace peel {
+
+namespace fs = std::filesystem;
+
+namespace {
+fs::path& rootStorage() {
+    static fs::path root = PEELRUN_SOURCE_ASSETS;
+    return root;
+}
+
+// Canonical where the path exists, the existing prefix made canonical otherwise.
+fs::path canonicalish(const fs::path& p) {
+    std::error_code ec;
+    fs::path result = fs::weakly_canonical(p, ec);
+    if (ec) return fs::absolute(p, ec).lexically_normal();
+    return result;
+}
+
+bool inside(const fs::path& file, const fs::path& root) {
+    auto r = root.begin(), f = file.begin();
+    for (; r != root.end(); ++r, ++f) {
+        if (r->empty()) continue; // a trailing separator on the root
+        if (f == file.end() || *f != *r) return false;
+    }
+    return true;
+}
+} // namespace
+
+const fs::path& assetsRoot() { return rootStorage(); }
+
+void setAssetsRoot(const fs::path& root) { rootStorage() = root; }
+
+bool checkAssetPathSyntax(std::string_view relative, std::string& error) {
+    if (relative.empty()) {
+        error = "an asset path is empty";
+        return false;
+    }
+    if (relative.find('\0') != std::string_view::npos) {
+        error = "an asset path contains a NUL character";
+        return false;
+    }
+    if (relative.find('\\') != std::string_view::npos) {
+        error = "asset paths use \"/\", not \"\\\": \"" + std::string(relative) + "\"";
+        return false;
+    }
+    if (relative.front() == '/' || fs::path(std::string(relative)).is_absolute() ||
+        (relative.size() >= 2 && relative[1] == ':')) {
+        error = "asset paths are relative to assets/, not absolute: \"" + std::string(relative) + "\"";
+        return false;
+    }
+    size_t start = 0;
+    while (true) {
+        size_t end = relative.find('/', start);
+        std::string_view segment = relative.substr(start, end == std::string_view::npos ? end : end - start);
+        if (segment == "..") {
+            error = "an asset path may not leave assets/ (\"..\"): \"" + std::string(relative) + "\"";
+            return false;
+        }
+        if (segment.empty() || segment == ".") {
+            error = "an asset path has an empty or \".\" segment: \"" + std::string(relative) + "\"";
+            return false;
+        }
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    return true;
+}
+
+std::optional<fs::path> resolveAssetPath(std::string_view relative, std::string& error) {
+    if (!checkAssetPathSyntax(relative, error)) return std::nullopt;
+    fs::path root = canonicalish(assetsRoot());
+    fs::path full = root / fs::path(std::string(relative));
+    fs::path real = canonicalish(full);
+    if (!inside(real, root)) {
+        error = "asset path \"" + std::string(relative) + "\" leads outside assets/ (through a link)";
+        return std::nullopt;
+    }
+    return full;
+}
+
+std::optional<std::string> assetRelativePath(const fs::path& file) {
+    fs::path root = canonicalish(assetsRoot());
+    fs::path real = canonicalish(file);
+    if (!inside(real, root)) return std::nullopt;
+    fs::path rel = real.lexically_relative(root);
+    if (rel.empty() || rel == ".") return std::nullopt;
+    return rel.generic_string();
+}
+
+std::string displayPath(const fs::path& file) {
+    if (file.is_relative()) return file.generic_string();
+    std::error_code ec;
+    fs::path cwd = fs::current_path(ec);
+    if (!ec && inside(file.lexically_normal(), cwd)) {
+        fs::path rel = file.lexically_normal().lexically_relative(cwd);
+        if (!rel.empty()) return rel.generic_string();
+    }
+    return file.generic_string();
+}
+
+} // namespace peel

@@ -1,0 +1,1411 @@
+#include "engine/scene/scene_file.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <deque>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <sstream>
+
+#include "engine/core/game_object.h"
+#include "engine/core/scene.h"
+#include "engine/core/transform.h"
+#include "engine/reflect/event_list.h"
+#include "engine/reflect/type_registry.h"
+#include "engine/scene/asset_loader.h"
+#include "engine/scene/asset_paths.h"
+
+namespace peel {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+namespace {
+
+// Limits that keep a hostile file from exhausting the stack or the memory.
+constexpr int maxObjectDepth = 128;
+constexpr int maxValueDepth = 48;
+constexpr size_t maxObjects = 100000;
+constexpr std::uintmax_t maxFileBytes = 64u << 20;
+
+// ---------------------------------------------------------------------------
+// JSON pointers and small helpers
+
+std::string escapeToken(std::string_view key) {
+    std::string out;
+    out.reserve(key.size());
+    for (char c : key) {
+        if (c == '~') out += "~0";
+        else if (c == '/') out += "~1";
+        else out += c;
+    }
+    return out;
+}
+std::string at(const std::string& ptr, std::string_view key) { return ptr + "/" + escapeToken(key); }
+std::string at(const std::string& ptr, size_t index) { return ptr + "/" + std::to_string(index); }
+
+std::string describeJson(const json& j) {
+    switch (j.type()) {
+    case json::value_t::null: return "null";
+    case json::value_t::boolean: return "a bool";
+    case json::value_t::number_integer:
+    case json::value_t::number_unsigned: return "a whole number";
+    case json::value_t::number_float: return "a number";
+    case json::value_t::string: return "a string";
+    case json::value_t::array: return j.empty() ? "an empty array" : "an array of " + std::to_string(j.size()) + (j.size() == 1 ? " item" : " items");
+    case json::value_t::object: return "an object";
+    default: return "something else";
+    }
+}
+
+bool isComment(const std::string& key) { return key.size() >= 2 && key[0] == '/' && key[1] == '/'; }
+
+std::string inQuotes(std::string_view s) {
+    // Keys and strings come from the file; keep messages on one line.
+    std::string out = "\"";
+    for (char c : s.substr(0, 200)) {
+        if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else if (c == '"') out += "\\\"";
+        else if (static_cast<unsigned char>(c) < 0x20) out += '?';
+        else out += c;
+    }
+    if (s.size() > 200) out += "...";
+    return out + "\"";
+}
+
+size_t editDistance(std::string_view a, std::string_view b) {
+    if (a.size() > 64 || b.size() > 64) return 1000;
+    std::vector<size_t> prev(b.size() + 1), cur(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) prev[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        cur[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            size_t sub = prev[j - 1] + (std::tolower(a[i - 1]) == std::tolower(b[j - 1]) ? 0 : 1);
+            cur[j] = std::min({prev[j] + 1, cur[j - 1] + 1, sub});
+        }
+        std::swap(prev, cur);
+    }
+    return prev[b.size()];
+}
+
+std::string suggestion(std::string_view wrong, const std::vector<std::string>& candidates) {
+    const std::string* best = nullptr;
+    size_t bestDistance = std::max<size_t>(2, wrong.size() / 3) + 1;
+    for (auto& c : candidates) {
+        size_t d = editDistance(wrong, c);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = &c;
+        }
+    }
+    return best ? " (did you mean " + inQuotes(*best) + "?)" : "";
+}
+
+std::string listKeys(std::initializer_list<const char*> keys) {
+    std::string out;
+    for (const char* k : keys) {
+        if (!out.empty()) out += ", ";
+        out += k;
+    }
+    return out;
+}
+
+const TypeInfo& gameObjectType() { return TypeRegistry::of<GameObject>(); }
+const TypeInfo& transformType() { return TypeRegistry::of<Transform>(); }
+const TypeInfo& objectType() { return TypeRegistry::of<Object>(); }
+const TypeInfo& persistentCallType() { return TypeRegistry::of<PersistentCall>(); }
+
+std::string typeLabel(const TypeInfo* t) { return t && !t->name.empty() ? t->name : "object"; }
+
+// ---------------------------------------------------------------------------
+// The plan: what a file describes, checked, before any object exists.
+
+struct ObjectPlan;
+struct ValuePlan;
+struct FieldValuePlan;
+
+struct Scope {
+    std::map<std::string, std::pair<ObjectPlan*, int>, std::less<>> ids; // component index, -1: the object
+};
+
+struct RefPlan {
+    Scope* scope = nullptr;
+    std::string id;
+    std::string holderPath; // a template kept under the holder, by path
+    ValueType expected;
+    std::string file, ptr;
+    // Resolved target.
+    ObjectPlan* object = nullptr;
+    int component = -1;
+    bool transform = false;
+    bool resolved = false;
+};
+
+struct CallPlan {
+    RefPlan target;
+    std::string method;
+    const json* argument = nullptr;
+    std::string file, ptr;
+    Scope* scope = nullptr;
+    int depth = 0;
+    std::shared_ptr<ValuePlan> argumentValue;
+};
+
+struct ValuePlan {
+    enum class Kind { Plain, Ref, List, Record, Shared, Events } kind = Kind::Plain;
+    Value plain;
+    std::shared_ptr<RefPlan> ref;
+    std::vector<ValuePlan> items;
+    const TypeInfo* type = nullptr;
+    std::vector<FieldValuePlan> fields;
+    std::vector<CallPlan> calls;
+};
+
+struct FieldValuePlan {
+    const FieldInfo* field = nullptr;
+    ValuePlan value;
+};
+
+struct MemberPlan {
+    std::string name;
+    const FieldInfo* field = nullptr;
+    const PropertyInfo* property = nullptr;
+    ValuePlan value;
+    std::string file, ptr;
+};
+
+struct ComponentPlan {
+    const TypeInfo* type = nullptr;
+    bool enabled = true;
+    std::vector<MemberPlan> members;
+    Component* built = nullptr;
+};
+
+struct ObjectPlan {
+    std::string name = "GameObject";
+    std::string tag = "Untagged";
+    int layer = 0;
+    bool active = true;
+    Vec3 position{0, 0, 0};
+    Quat rotation{1, 0, 0, 0};
+    Vec3 scale{1, 1, 1};
+    std::vector<std::unique_ptr<ComponentPlan>> components;
+    std::vector<std::unique_ptr<ObjectPlan>> children;
+    GameObject* built = nullptr;
+};
+
+struct TemplateDoc {
+    json doc;
+    std::string display;
+    bool ok = false;
+    bool missing = false;
+};
+
+// ---------------------------------------------------------------------------
+
+class Parser {
+public:
+    std::vector<std::string> errors;
+    std::vector<std::unique_ptr<ObjectPlan>> roots;
+    std::vector<std::unique_ptr<ObjectPlan>> holder; // templates named by fields
+    std::map<std::string, ObjectPlan*> holderByPath;
+
+    void error(const std::string& file, const std::string& ptr, const std::string& what) {
+        std::string line = file + ": " + (ptr.empty() ? "/" : ptr) + ": " + what;
+        if (seen_.insert(line).second) errors.push_back(std::move(line));
+    }
+    bool failed() const { return !errors.empty(); }
+
+    // Parses the text of a scene or template file into roots.
+    void parseDocument(std::string_view text, const std::string& file) {
+        json doc;
+        if (!parseJson(text, file, doc)) return;
+        if (!doc.is_object()) {
+            error(file, "", "expected an object at the top ({\"objects\": [...]} for a scene, {\"object\": {...}} for a template), got " +
+                                describeJson(doc));
+            return;
+        }
+        bool hasObjects = doc.contains("objects"), hasObject = doc.contains("object");
+        for (auto& [key, value] : doc.items()) {
+            if (isComment(key) || key == "objects" || key == "object") continue;
+            error(file, at("", key), "unknown key " + inQuotes(key) + " (a scene has \"objects\", a template \"object\")");
+        }
+        if (hasObjects && hasObject) {
+            error(file, "", "a file is a scene (\"objects\") or a template (\"object\"), not both");
+            return;
+        }
+        Scope* scope = newScope();
+        if (hasObjects) {
+            const json& list = doc["objects"];
+            if (!list.is_array()) {
+                error(file, "/objects", "expected an array of objects, got " + describeJson(list));
+                return;
+            }
+            for (size_t i = 0; i < list.size(); ++i)
+                if (auto plan = parseNode(list[i], file, at("/objects", i), scope, 0)) roots.push_back(std::move(plan));
+        } else if (hasObject) {
+            if (auto plan = parseNode(doc["object"], file, "/object", scope, 0)) roots.push_back(std::move(plan));
+        } else {
+            error(file, "", "expected \"objects\" (a scene) or \"object\" (a template) at the top");
+            return;
+        }
+        resolveAll();
+    }
+
+    // One instance of a template under assets/.
+    void parseTemplateInstance(const std::string& assetPath) {
+        json node = {{"template", assetPath}};
+        Scope* scope = newScope();
+        if (auto plan = parseNode(node, assetPath, "", scope, 0)) roots.push_back(std::move(plan));
+        resolveAll();
+    }
+
+private:
+    std::set<std::string> seen_;
+    std::deque<std::unique_ptr<Scope>> scopes_;
+    std::map<std::string, std::unique_ptr<TemplateDoc>> templates_;
+    std::vector<std::string> stack_; // templates being expanded, outermost first
+    size_t objectCount_ = 0;
+    std::set<std::string> holderFailed_;
+
+    Scope* newScope() {
+        scopes_.push_back(std::make_unique<Scope>());
+        return scopes_.back().get();
+    }
+
+    bool parseJson(std::string_view text, const std::string& file, json& out) {
+        try {
+            out = json::parse(text.begin(), text.end());
+            return true;
+        } catch (const json::parse_error& e) {
+            std::string what = e.what();
+            auto pos = what.find("] ");
+            if (pos != std::string::npos) what = what.substr(pos + 2);
+            error(file, "", "not valid JSON: " + what);
+        } catch (const std::exception& e) {
+            error(file, "", std::string("not valid JSON: ") + e.what());
+        }
+        return false;
+    }
+
+    // -----------------------------------------------------------------------
+    // Templates
+
+    TemplateDoc* templateDoc(const std::string& path, const std::string& file, const std::string& ptr) {
+        std::string why;
+        auto full = resolveAssetPath(path, why);
+        if (!full) {
+            error(file, ptr, why);
+            return nullptr;
+        }
+        auto it = templates_.find(path);
+        if (it == templates_.end()) {
+            auto doc = std::make_unique<TemplateDoc>();
+            doc->display = displayPath(*full);
+            std::error_code ec;
+            if (!fs::is_regular_file(*full, ec)) {
+                doc->missing = true;
+            } else if (fs::file_size(*full, ec) > maxFileBytes) {
+                error(doc->display, "", "the file is larger than 64 MB");
+            } else {
+                std::ifstream in(*full, std::ios::binary);
+                std::stringstream text;
+                text << in.rdbuf();
+                std::string s = text.str();
+                if (parseJson(s, doc->display, doc->doc)) {
+                    if (!doc->doc.is_object() || !doc->doc.contains("object")) {
+                        error(doc->display, "", "a template file is {\"object\": {...}}, got " +
+                                                    (doc->doc.is_object() ? std::string("an object without \"object\"")
+                                                                          : describeJson(doc->doc)));
+                    } else {
+                        doc->ok = true;
+                        for (auto& [key, value] : doc->doc.items())
+                            if (!isComment(key) && key != "object") {
+                                error(doc->display, at("", key), "unknown key " + inQuotes(key) + " (a template has \"object\")");
+                                doc->ok = false;
+                            }
+                    }
+                }
+            }
+            it = templates_.emplace(path, std::move(doc)).first;
+        }
+        TemplateDoc* doc = it->second.get();
+        if (doc->missing) {
+            error(file, ptr, "template file " + inQuotes(path) + " not found under assets/");
+            return nullptr;
+        }
+        if (!doc->ok) {
+            error(file, ptr, "template " + inQuotes(path) + " has errors");
+            return nullptr;
+        }
+        return doc;
+    }
+
+    // A fresh copy of the template's description with its own ids.
+    std::unique_ptr<ObjectPlan> expandTemplate(const std::string& path, const std::string& file,
+                                               const std::string& ptr, int depth, Scope*& innerOut) {
+        TemplateDoc* doc = templateDoc(path, file, ptr);
+        if (!doc) return nullptr;
+        if (std::find(stack_.begin(), stack_.end(), path) != stack_.end()) {
+            std::string chain;
+            auto start = std::find(stack_.begin(), stack_.end(), path);
+            for (auto i = start; i != stack_.end(); ++i) chain += *i + " -> ";
+            error(file, ptr, "template cycle: " + chain + path);
+            return nullptr;
+        }
+        stack_.push_back(path);
+        Scope* inner = newScope();
+        auto plan = parseNode(doc->doc["object"], doc->display, "/object", inner, depth + 1);
+        stack_.pop_back();
+        innerOut = inner;
+        return plan;
+    }
+
+    // -----------------------------------------------------------------------
+    // Objects
+
+    std::unique_ptr<ObjectPlan> parseNode(const json& j, const std::string& file, const std::string& ptr, Scope* scope,
+                                          int depth) {
+        if (depth > maxObjectDepth) {
+            error(file, ptr, "objects and templates nest deeper than " + std::to_string(maxObjectDepth) + " levels");
+            return nullptr;
+        }
+        if (!j.is_object()) {
+            error(file, ptr, "expected an object (a scene object or a template instance), got " + describeJson(j));
+            return nullptr;
+        }
+        if (++objectCount_ > maxObjects) {
+            error(file, ptr, "more than " + std::to_string(maxObjects) + " objects");
+            return nullptr;
+        }
+        if (j.contains("template")) return parseInstance(j, file, ptr, scope, depth);
+        return parseObject(j, file, ptr, scope, depth);
+    }
+
+    void registerId(Scope* scope, const json& j, const std::string& file, const std::string& ptr, ObjectPlan* plan,
+                    int component) {
+        if (!j.contains("id")) return;
+        const json& id = j["id"];
+        if (!id.is_string() || id.get_ref<const std::string&>().empty()) {
+            error(file, at(ptr, "id"), "expected a non-empty string, got " + describeJson(id));
+            return;
+        }
+        const std::string& s = id.get_ref<const std::string&>();
+        if (s.find('/') != std::string::npos) {
+            error(file, at(ptr, "id"), "an id may not contain \"/\" (it reaches into template instances)");
+            return;
+        }
+        if (!scope->ids.emplace(s, std::make_pair(plan, component)).second)
+            error(file, at(ptr, "id"), "the id " + inQuotes(s) + " is used twice in this file");
+    }
+
+    // name, tag, layer, active, position, rotation, scale.
+    void applyObjectKeys(ObjectPlan& plan, const json& j, const std::string& file, const std::string& ptr) {
+        if (auto it = j.find("name"); it != j.end()) {
+            if (it->is_string()) plan.name = it->get<std::string>();
+            else error(file, at(ptr, "name"), "expected a string, got " + describeJson(*it));
+        }
+        if (auto it = j.find("tag"); it != j.end()) {
+            if (it->is_string() && !it->get_ref<const std::string&>().empty()) plan.tag = it->get<std::string>();
+            else error(file, at(ptr, "tag"), "expected a non-empty string, got " + describeJson(*it));
+        }
+        if (auto it = j.find("layer"); it != j.end()) {
+            auto v = readInt(*it);
+            if (v && *v >= 0 && *v <= 31) plan.layer = *v;
+            else error(file, at(ptr, "layer"), "expected a whole number from 0 to 31, got " + describeJson(*it));
+        }
+        if (auto it = j.find("active"); it != j.end()) {
+            if (it->is_boolean()) plan.active = it->get<bool>();
+            else error(file, at(ptr, "active"), "expected a bool, got " + describeJson(*it));
+        }
+        if (auto it = j.find("position"); it != j.end()) {
+            if (auto v = readVec<3>(*it)) plan.position = Vec3((*v)[0], (*v)[1], (*v)[2]);
+            else error(file, at(ptr, "position"), "expected [x, y, z], got " + describeJson(*it));
+        }
+        if (auto it = j.find("rotation"); it != j.end()) {
+            if (auto q = readRotation(*it)) plan.rotation = *q;
+            else
+                error(file, at(ptr, "rotation"),
+                      "expected Euler degrees [x, y, z] or a quaternion [x, y, z, w], got " + describeJson(*it));
+        }
+        if (auto it = j.find("scale"); it != j.end()) {
+            if (auto v = readVec<3>(*it)) plan.scale = Vec3((*v)[0], (*v)[1], (*v)[2]);
+            else error(file, at(ptr, "scale"), "expected [x, y, z], got " + describeJson(*it));
+        }
+    }
+
+    std::unique_ptr<ObjectPlan> parseObject(const json& j, const std::string& file, const std::string& ptr,
+                                            Scope* scope, int depth) {
+        static const std::set<std::string> keys = {"id",       "name",  "tag",        "layer",   "active",
+                                                   "position", "rotation", "scale", "components", "children"};
+        for (auto& [key, value] : j.items())
+            if (!isComment(key) && !keys.count(key))
+                error(file, at(ptr, key),
+                      "unknown key " + inQuotes(key) + " (an object has " +
+                          listKeys({"id", "name", "tag", "layer", "active", "position", "rotation", "scale",
+                                    "components", "children"}) +
+                          "; a template instance has \"template\")");
+        auto plan = std::make_unique<ObjectPlan>();
+        registerId(scope, j, file, ptr, plan.get(), -1);
+        if (auto it = j.find("id"); it != j.end() && it->is_string()) plan->name = it->get<std::string>();
+        applyObjectKeys(*plan, j, file, ptr);
+
+        if (auto it = j.find("components"); it != j.end()) {
+            if (!it->is_array()) {
+                error(file, at(ptr, "components"), "expected an array of components, got " + describeJson(*it));
+            } else {
+                for (size_t i = 0; i < it->size(); ++i) {
+                    std::string cptr = at(at(ptr, "components"), i);
+                    if (auto c = parseComponent((*it)[i], file, cptr, scope, depth, *plan)) plan->components.push_back(std::move(c));
+                }
+            }
+        }
+        parseChildren(*plan, j, file, ptr, scope, depth);
+        return plan;
+    }
+
+    void parseChildren(ObjectPlan& plan, const json& j, const std::string& file, const std::string& ptr, Scope* scope,
+                       int depth) {
+        auto it = j.find("children");
+        if (it == j.end()) return;
+        if (!it->is_array()) {
+            error(file, at(ptr, "children"), "expected an array of objects, got " + describeJson(*it));
+            return;
+        }
+        for (size_t i = 0; i < it->size(); ++i)
+            if (auto child = parseNode((*it)[i], file, at(at(ptr, "children"), i), scope, depth + 1))
+                plan.children.push_back(std::move(child));
+    }
+
+    std::unique_ptr<ComponentPlan> parseComponent(const json& j, const std::string& file, const std::string& ptr,
+                                                  Scope* scope, int depth, ObjectPlan& owner) {
+        if (!j.is_object()) {
+            error(file, ptr, "expected a component {\"type\": ..., \"fields\": {...}}, got " + describeJson(j));
+            return nullptr;
+        }
+        for (auto& [key, value] : j.items())
+            if (!isComment(key) && key != "type" && key != "id" && key != "enabled" && key != "fields")
+                error(file, at(ptr, key), "unknown key " + inQuotes(key) + " (a component has type, id, enabled, fields)");
+        auto it = j.find("type");
+        if (it == j.end() || !it->is_string()) {
+            error(file, at(ptr, "type"),
+                  "expected the component's type name as a string, got " + (it == j.end() ? std::string("nothing") : describeJson(*it)));
+            return nullptr;
+        }
+        const std::string& name = it->get_ref<const std::string&>();
+        const TypeInfo* type = TypeRegistry::find(name);
+        if (!type || !type->isComponent) {
+            std::vector<std::string> names;
+            for (const TypeInfo* t : TypeRegistry::all())
+                if (t->isComponent && !t->isAbstract && t->createComponent) names.push_back(t->name);
+            error(file, at(ptr, "type"),
+                  (type ? inQuotes(name) + " is not a component type" : "unknown component type " + inQuotes(name)) +
+                      suggestion(name, names));
+            return nullptr;
+        }
+        if (type == &transformType()) {
+            error(file, at(ptr, "type"), "every object has its Transform: set position, rotation and scale on the object");
+            return nullptr;
+        }
+        if (type->isAbstract || !type->createComponent) {
+            error(file, at(ptr, "type"), inQuotes(name) + " is abstract and cannot be added");
+            return nullptr;
+        }
+        auto plan = std::make_unique<ComponentPlan>();
+        plan->type = type;
+        registerId(scope, j, file, ptr, &owner, int(owner.components.size()));
+        if (auto e = j.find("enabled"); e != j.end()) {
+            if (e->is_boolean()) plan->enabled = e->get<bool>();
+            else error(file, at(ptr, "enabled"), "expected a bool, got " + describeJson(*e));
+        }
+        if (auto f = j.find("fields"); f != j.end()) parseMembers(*type, *f, file, at(ptr, "fields"), scope, depth, plan->members);
+        return plan;
+    }
+
+    void parseMembers(const TypeInfo& type, const json& j, const std::string& file, const std::string& ptr, Scope* scope,
+                      int depth, std::vector<MemberPlan>& members) {
+        if (!j.is_object()) {
+            error(file, ptr, "expected an object of field values, got " + describeJson(j));
+            return;
+        }
+        for (auto& [key, value] : j.items()) {
+            if (isComment(key)) continue;
+            std::string mptr = at(ptr, key);
+            const FieldInfo* field = type.findField(key);
+            const PropertyInfo* property = field ? nullptr : type.findProperty(key);
+            if (!field && !property) {
+                std::vector<std::string> names;
+                for (const FieldInfo* f : type.allFields()) names.push_back(f->name);
+                for (const PropertyInfo* p : type.allProperties())
+                    if (p->set) names.push_back(p->name);
+                error(file, mptr, type.name + " has no field " + inQuotes(key) + suggestion(key, names));
+                continue;
+            }
+            if (property && !property->set) {
+                error(file, mptr, type.name + "." + key + " is read-only");
+                continue;
+            }
+            const ValueType& vt = field ? field->type : property->type;
+            auto parsed = parseValue(value, vt, file, mptr, scope, depth);
+            if (!parsed) continue;
+            MemberPlan m;
+            m.name = key;
+            m.field = field;
+            m.property = property;
+            m.value = std::move(*parsed);
+            m.file = file;
+            m.ptr = mptr;
+            auto existing = std::find_if(members.begin(), members.end(), [&](const MemberPlan& x) { return x.name == key; });
+            if (existing != members.end()) *existing = std::move(m);
+            else members.push_back(std::move(m));
+        }
+    }
+
+    std::unique_ptr<ObjectPlan> parseInstance(const json& j, const std::string& file, const std::string& ptr,
+                                              Scope* scope, int depth) {
+        static const std::set<std::string> keys = {"template", "id",    "name",  "tag",       "layer",   "active",
+                                                   "position", "rotation", "scale", "overrides", "children"};
+        for (auto& [key, value] : j.items())
+            if (!isComment(key) && !keys.count(key))
+                error(file, at(ptr, key),
+                      "unknown key " + inQuotes(key) + " (a template instance has " +
+                          listKeys({"template", "id", "name", "tag", "layer", "active", "position", "rotation", "scale",
+                                    "overrides", "children"}) +
+                          ")");
+        const json& path = j["template"];
+        if (!path.is_string()) {
+            error(file, at(ptr, "template"), "expected a template path under assets/, got " + describeJson(path));
+            return nullptr;
+        }
+        Scope* inner = nullptr;
+        auto plan = expandTemplate(path.get<std::string>(), file, at(ptr, "template"), depth, inner);
+        if (!plan) return nullptr;
+        applyObjectKeys(*plan, j, file, ptr);
+
+        if (auto it = j.find("overrides"); it != j.end()) {
+            std::string optr = at(ptr, "overrides");
+            if (!it->is_object()) {
+                error(file, optr, "expected an object: id inside the template to changes, got " + describeJson(*it));
+            } else {
+                for (auto& [id, change] : it->items()) {
+                    if (isComment(id)) continue;
+                    std::string cptr = at(optr, id);
+                    auto target = inner->ids.find(id);
+                    if (target == inner->ids.end()) {
+                        std::vector<std::string> names;
+                        for (auto& [n, t] : inner->ids) names.push_back(n);
+                        error(file, cptr, "template " + inQuotes(path.get<std::string>()) + " has no id " + inQuotes(id) +
+                                              suggestion(id, names));
+                        continue;
+                    }
+                    if (!change.is_object()) {
+                        error(file, cptr, "expected an object of changes, got " + describeJson(change));
+                        continue;
+                    }
+                    auto [object, component] = target->second;
+                    if (component >= 0) {
+                        ComponentPlan& c = *object->components[size_t(component)];
+                        for (auto& [key, value] : change.items()) {
+                            if (isComment(key)) continue;
+                            if (key == "fields") {
+                                parseMembers(*c.type, value, file, at(cptr, "fields"), scope, depth, c.members);
+                            } else if (key == "enabled") {
+                                if (value.is_boolean()) c.enabled = value.get<bool>();
+                                else error(file, at(cptr, key), "expected a bool, got " + describeJson(value));
+                            } else {
+                                error(file, at(cptr, key), "unknown key " + inQuotes(key) + " (a component override has fields, enabled)");
+                            }
+                        }
+                    } else {
+                        static const std::set<std::string> objectKeys = {"name",     "tag",      "layer", "active",
+                                                                         "position", "rotation", "scale"};
+                        for (auto& [key, value] : change.items())
+                            if (!isComment(key) && !objectKeys.count(key))
+                                error(file, at(cptr, key),
+                                      "unknown key " + inQuotes(key) +
+                                          " (an object override has name, tag, layer, active, position, rotation, scale)");
+                        applyObjectKeys(*object, change, file, cptr);
+                    }
+                }
+            }
+        }
+        parseChildren(*plan, j, file, ptr, scope, depth);
+
+        if (auto it = j.find("id"); it != j.end()) {
+            registerId(scope, j, file, ptr, plan.get(), -1);
+            if (it->is_string())
+                for (auto& [innerId, target] : inner->ids) scope->ids.emplace(it->get<std::string>() + "/" + innerId, target);
+        }
+        return plan;
+    }
+
+    // -----------------------------------------------------------------------
+    // Values
+
+    static std::optional<int> readInt(const json& j) {
+        if (j.is_number_unsigned()) {
+            auto v = j.get<uint64_t>();
+            if (v > uint64_t(std::numeric_limits<int>::max())) return std::nullopt;
+            return int(v);
+        }
+        if (j.is_number_integer()) {
+            auto v = j.get<int64_t>();
+            if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return std::nullopt;
+            return int(v);
+        }
+        if (j.is_number_float()) {
+            double d = j.get<double>();
+            if (!std::isfinite(d) || d != std::floor(d) || d < double(std::numeric_limits<int>::min()) ||
+                d > double(std::numeric_limits<int>::max()))
+                return std::nullopt;
+            return int(d);
+        }
+        return std::nullopt;
+    }
+
+    static std::optional<float> readFloat(const json& j) {
+        if (!j.is_number()) return std::nullopt;
+        double d = j.get<double>();
+        if (!std::isfinite(d) || std::fabs(d) > double(std::numeric_limits<float>::max())) return std::nullopt;
+        return float(d);
+    }
+
+    template <size_t N> static std::optional<std::array<float, N>> readVec(const json& j) {
+        if (!j.is_array() || j.size() != N) return std::nullopt;
+        std::array<float, N> out{};
+        for (size_t i = 0; i < N; ++i) {
+            auto f = readFloat(j[i]);
+            if (!f) return std::nullopt;
+            out[i] = *f;
+        }
+        return out;
+    }
+
+    static std::optional<Quat> readRotation(const json& j) {
+        if (auto e = readVec<3>(j)) return math::euler(Vec3((*e)[0], (*e)[1], (*e)[2]));
+        if (auto q = readVec<4>(j)) {
+            Quat r((*q)[3], (*q)[0], (*q)[1], (*q)[2]);
+            float len = glm::length(r);
+            if (!(len > 1e-6f) || !std::isfinite(len)) return std::nullopt;
+            return r / len;
+        }
+        return std::nullopt;
+    }
+
+    static std::optional<Color> readColor(const json& j) {
+        if (j.is_string()) {
+            const std::string& s = j.get_ref<const std::string&>();
+            if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return std::nullopt;
+            float channels[4] = {1, 1, 1, 1};
+            for (size_t i = 0; i + 1 < s.size(); i += 2) {
+                int value = 0;
+                for (size_t k = 1; k <= 2; ++k) {
+                    char c = s[i + k];
+                    int digit = c >= '0' && c <= '9' ? c - '0'
+                                : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                       : -1;
+                    if (digit < 0) return std::nullopt;
+                    value = value * 16 + digit;
+                }
+                channels[i / 2] = float(value) / 255.0f;
+            }
+            return Color(channels[0], channels[1], channels[2], channels[3]);
+        }
+        if (auto c = readVec<3>(j)) return Color((*c)[0], (*c)[1], (*c)[2], 1);
+        if (auto c = readVec<4>(j)) return Color((*c)[0], (*c)[1], (*c)[2], (*c)[3]);
+        return std::nullopt;
+    }
+
+    std::optional<ValuePlan> plain(Value v) {
+        ValuePlan p;
+        p.plain = std::move(v);
+        return p;
+    }
+
+    std::optional<ValuePlan> fail(const std::string& file, const std::string& ptr, const std::string& expected,
+                                  const json& got) {
+        error(file, ptr, "expected " + expected + ", got " + describeJson(got));
+        return std::nullopt;
+    }
+
+    std::optional<ValuePlan> parseValue(const json& j, const ValueType& type, const std::string& file,
+                                        const std::string& ptr, Scope* scope, int depth) {
+        if (depth > maxValueDepth) {
+            error(file, ptr, "values nest deeper than " + std::to_string(maxValueDepth) + " levels");
+            return std::nullopt;
+        }
+        switch (type.kind) {
+        case ValueKind::None: return parseAny(j, file, ptr, scope, depth);
+        case ValueKind::Bool:
+            if (j.is_boolean()) return plain(Value(j.get<bool>()));
+            return fail(file, ptr, "a bool (true or false)", j);
+        case ValueKind::Int:
+            if (auto v = readInt(j)) return plain(Value(*v));
+            if (j.is_number()) {
+                error(file, ptr, "expected a whole number within the integer range, got " + j.dump());
+                return std::nullopt;
+            }
+            return fail(file, ptr, "an integer", j);
+        case ValueKind::Float:
+            if (auto v = readFloat(j)) return plain(Value(*v));
+            return fail(file, ptr, j.is_number() ? "a number within the float range" : "a number", j);
+        case ValueKind::String:
+            if (j.is_string()) return plain(Value(j.get<std::string>()));
+            return fail(file, ptr, "a string", j);
+        case ValueKind::Vec2:
+            if (auto v = readVec<2>(j)) return plain(Value(Vec2((*v)[0], (*v)[1])));
+            return fail(file, ptr, "a vector [x, y]", j);
+        case ValueKind::Vec3:
+            if (auto v = readVec<3>(j)) return plain(Value(Vec3((*v)[0], (*v)[1], (*v)[2])));
+            return fail(file, ptr, "a vector [x, y, z]", j);
+        case ValueKind::Vec4:
+            if (auto v = readVec<4>(j)) return plain(Value(Vec4((*v)[0], (*v)[1], (*v)[2], (*v)[3])));
+            return fail(file, ptr, "a vector [x, y, z, w]", j);
+        case ValueKind::Quat:
+            if (auto q = readRotation(j)) return plain(Value(*q));
+            return fail(file, ptr, "Euler degrees [x, y, z] or a quaternion [x, y, z, w]", j);
+        case ValueKind::Color:
+            if (auto c = readColor(j)) return plain(Value(*c));
+            return fail(file, ptr, "a colour [r, g, b], [r, g, b, a] or \"#rrggbb\"", j);
+        case ValueKind::Object: return parseObjectValue(j, type, file, ptr, scope, depth);
+        case ValueKind::Asset: return parseAsset(j, type, file, ptr);
+        case ValueKind::Enum: return parseEnum(j, type, file, ptr);
+        case ValueKind::List: return parseList(j, type, file, ptr, scope, depth);
+        case ValueKind::Record:
+        case ValueKind::Shared: return parseRecord(j, type, file, ptr, scope, depth);
+        }
+        error(file, ptr, "this member's type cannot be set from a file");
+        return std::nullopt;
+    }
+
+    std::optional<ValuePlan> parseAny(const json& j, const std::string& file, const std::string& ptr, Scope* scope,
+                                      int depth) {
+        if (j.is_null()) return plain(Value());
+        if (j.is_boolean()) return plain(Value(j.get<bool>()));
+        if (j.is_number_integer() || j.is_number_unsigned()) {
+            if (auto v = readInt(j)) return plain(Value(*v));
+        }
+        if (j.is_number()) {
+            if (auto v = readFloat(j)) return plain(Value(*v));
+            return fail(file, ptr, "a number within the float range", j);
+        }
+        if (j.is_string()) return plain(Value(j.get<std::string>()));
+        if (j.is_object() && j.contains("ref")) return parseObjectValue(j, ValueType{ValueKind::Object}, file, ptr, scope, depth);
+        if (j.is_array()) {
+            ValuePlan list;
+            list.kind = ValuePlan::Kind::List;
+            for (size_t i = 0; i < j.size(); ++i) {
+                auto item = parseAny(j[i], file, at(ptr, i), scope, depth + 1);
+                if (!item) return std::nullopt;
+                list.items.push_back(std::move(*item));
+            }
+            return list;
+        }
+        return fail(file, ptr, "a bool, number, string, {\"ref\": id}, null or an array of those", j);
+    }
+
+    std::optional<ValuePlan> parseObjectValue(const json& j, const ValueType& type, const std::string& file,
+                                              const std::string& ptr, Scope* scope, int depth) {
+        if (j.is_null()) return plain(Value(ObjectId{}));
+        std::string what = "a reference {\"ref\": \"id\"} to " + (type.type ? "a " + typeLabel(type.type) : std::string("an object")) +
+                           ", {\"template\": path} or null";
+        if (!j.is_object() || j.size() != 1) return fail(file, ptr, what, j);
+        auto ref = std::make_shared<RefPlan>();
+        ref->expected = type;
+        ref->file = file;
+        ref->ptr = ptr;
+        if (auto it = j.find("ref"); it != j.end()) {
+            if (!it->is_string() || it->get_ref<const std::string&>().empty()) {
+                error(file, at(ptr, "ref"), "expected the id of an object or component of this file, got " + describeJson(*it));
+                return std::nullopt;
+            }
+            ref->scope = scope;
+            ref->id = it->get<std::string>();
+        } else if (auto it = j.find("template"); it != j.end()) {
+            if (!it->is_string()) {
+                error(file, at(ptr, "template"), "expected a template path under assets/, got " + describeJson(*it));
+                return std::nullopt;
+            }
+            std::string path = it->get<std::string>();
+            if (!holderByPath.count(path)) {
+                holderByPath[path] = nullptr; // taken before expanding: a template may name itself
+                auto saved = std::move(stack_);
+                stack_.clear();
+                Scope* inner = nullptr;
+                auto plan = expandTemplate(path, file, at(ptr, "template"), depth, inner);
+                stack_ = std::move(saved);
+                if (plan) {
+                    holderByPath[path] = plan.get();
+                    holder.push_back(std::move(plan));
+                } else {
+                    holderFailed_.insert(path);
+                }
+            }
+            if (holderFailed_.count(path)) {
+                templateDoc(path, file, at(ptr, "template")); // the reason, at this place too
+                return std::nullopt;
+            }
+            ref->holderPath = path;
+        } else {
+            return fail(file, ptr, what, j);
+        }
+        ValuePlan p;
+        p.kind = ValuePlan::Kind::Ref;
+        p.ref = std::move(ref);
+        return p;
+    }
+
+    std::optional<ValuePlan> parseAsset(const json& j, const ValueType& type, const std::string& file,
+                                        const std::string& ptr) {
+        if (j.is_null()) return plain(Value(std::shared_ptr<Asset>()));
+        std::string label = type.type ? assetTypeName(*type.type) : std::string("asset");
+        if (!j.is_object() || j.size() != 1 || !j.contains("asset"))
+            return fail(file, ptr, "an asset {\"asset\": \"path/under/assets\"} (" + label + ") or null", j);
+        const json& path = j["asset"];
+        if (!path.is_string()) {
+            error(file, at(ptr, "asset"), "expected a path under assets/, got " + describeJson(path));
+            return std::nullopt;
+        }
+        if (!type.type) {
+            error(file, ptr, "this member's asset type is not known");
+            return std::nullopt;
+        }
+        std::string why;
+        auto asset = loadAsset(*type.type, path.get<std::string>(), why);
+        if (!asset) {
+            error(file, at(ptr, "asset"), why);
+            return std::nullopt;
+        }
+        return plain(Value(std::move(asset)));
+    }
+
+    std::optional<ValuePlan> parseEnum(const json& j, const ValueType& type, const std::string& file,
+                                       const std::string& ptr) {
+        std::vector<std::string> names;
+        if (type.type)
+            for (auto& [n, v] : type.type->enumerators) names.push_back(n);
+        std::string label = type.type && !type.type->name.empty() ? type.type->name : "enumeration";
+        if (j.is_string()) {
+            const std::string& name = j.get_ref<const std::string&>();
+            if (type.type)
+                if (auto v = type.type->enumValue(name)) return plain(Value(EnumValue{type.type, *v}));
+            std::string known;
+            for (auto& n : names) known += (known.empty() ? "" : ", ") + n;
+            error(file, ptr, label + " has no value " + inQuotes(name) + (known.empty() ? "" : " (one of: " + known + ")"));
+            return std::nullopt;
+        }
+        if (auto v = readInt(j)) return plain(Value(EnumValue{type.type, *v}));
+        return fail(file, ptr, "a " + label + " value by name or number", j);
+    }
+
+    std::optional<ValuePlan> parseList(const json& j, const ValueType& type, const std::string& file,
+                                       const std::string& ptr, Scope* scope, int depth) {
+        if (type.element && type.element->kind == ValueKind::Record && type.element->type == &persistentCallType())
+            return parseEvents(j, file, ptr, scope, depth);
+        if (!j.is_array())
+            return fail(file, ptr, "an array (" + type.describe() + ")", j);
+        ValuePlan list;
+        list.kind = ValuePlan::Kind::List;
+        ValueType element = type.element ? *type.element : ValueType{};
+        bool ok = true;
+        for (size_t i = 0; i < j.size(); ++i) {
+            auto item = parseValue(j[i], element, file, at(ptr, i), scope, depth + 1);
+            if (!item) ok = false;
+            else list.items.push_back(std::move(*item));
+        }
+        if (!ok) return std::nullopt;
+        return list;
+    }
+
+    std::optional<ValuePlan> parseRecord(const json& j, const ValueType& type, const std::string& file,
+                                         const std::string& ptr, Scope* scope, int depth) {
+        bool shared = type.kind == ValueKind::Shared;
+        if (shared && j.is_null()) return plain(Value());
+        std::string label = type.type && !type.type->name.empty() ? type.type->name : "record";
+        if (!type.type || !type.type->defined) {
+            error(file, ptr, "the record type of this member is not registered, so it cannot be set from a file");
+            return std::nullopt;
+        }
+        if (shared && !type.type->createShared) {
+            error(file, ptr, label + " cannot be made from a file");
+            return std::nullopt;
+        }
+        if (!j.is_object()) return fail(file, ptr, "an object with the fields of " + label + (shared ? " or null" : ""), j);
+        ValuePlan rec;
+        rec.kind = shared ? ValuePlan::Kind::Shared : ValuePlan::Kind::Record;
+        rec.type = type.type;
+        bool ok = true;
+        for (auto& [key, value] : j.items()) {
+            if (isComment(key)) continue;
+            const FieldInfo* f = type.type->findField(key);
+            if (!f) {
+                std::vector<std::string> names;
+                for (const FieldInfo* x : type.type->allFields()) names.push_back(x->name);
+                error(file, at(ptr, key), label + " has no field " + inQuotes(key) + suggestion(key, names));
+                ok = false;
+                continue;
+            }
+            auto v = parseValue(value, f->type, file, at(ptr, key), scope, depth + 1);
+            if (!v) {
+                ok = false;
+                continue;
+            }
+            rec.fields.push_back({f, std::move(*v)});
+        }
+        if (!ok) return std::nullopt;
+        return rec;
+    }
+
+    std::optional<ValuePlan> parseEvents(const json& j, const std::string& file, const std::string& ptr, Scope* scope,
+                                         int depth) {
+        if (!j.is_array())
+            return fail(file, ptr, "an array of listeners {\"target\": {\"ref\": id}, \"method\": name}", j);
+        ValuePlan events;
+        events.kind = ValuePlan::Kind::Events;
+        bool ok = true;
+        for (size_t i = 0; i < j.size(); ++i) {
+            std::string lptr = at(ptr, i);
+            const json& l = j[i];
+            if (!l.is_object()) {
+                error(file, lptr, "expected a listener {\"target\": {\"ref\": id}, \"method\": name}, got " + describeJson(l));
+                ok = false;
+                continue;
+            }
+            for (auto& [key, value] : l.items())
+                if (!isComment(key) && key != "target" && key != "method" && key != "argument") {
+                    error(file, at(lptr, key), "unknown key " + inQuotes(key) + " (a listener has target, method, argument)");
+                    ok = false;
+                }
+            CallPlan call;
+            call.file = file;
+            call.ptr = lptr;
+            call.scope = scope;
+            call.depth = depth;
+            auto t = l.find("target");
+            if (t == l.end() || !t->is_object() || t->size() != 1 || !t->contains("ref") || !(*t)["ref"].is_string()) {
+                error(file, at(lptr, "target"),
+                      "expected {\"ref\": \"id\"} naming an object or component of this file, got " +
+                          (t == l.end() ? std::string("nothing") : describeJson(*t)));
+                ok = false;
+                continue;
+            }
+            call.target.scope = scope;
+            call.target.id = (*t)["ref"].get<std::string>();
+            call.target.file = file;
+            call.target.ptr = at(lptr, "target");
+            auto m = l.find("method");
+            if (m == l.end() || !m->is_string() || m->get_ref<const std::string&>().empty()) {
+                error(file, at(lptr, "method"), "expected the name of an operation of the target, got " +
+                                                    (m == l.end() ? std::string("nothing") : describeJson(*m)));
+                ok = false;
+                continue;
+            }
+            call.method = m->get<std::string>();
+            if (auto a = l.find("argument"); a != l.end()) call.argument = &*a;
+            events.calls.push_back(std::move(call));
+        }
+        if (!ok) return std::nullopt;
+        return events;
+    }
+
+    // -----------------------------------------------------------------------
+    // References, once every object of the file is known
+
+    void resolveAll() {
+        for (auto& r : roots) resolveObject(*r);
+        for (auto& h : holder) resolveObject(*h);
+    }
+
+    void resolveObject(ObjectPlan& o) {
+        for (auto& c : o.components)
+            for (auto& m : c->members) resolveValue(m.value);
+        for (auto& child : o.children) resolveObject(*child);
+    }
+
+    void resolveValue(ValuePlan& v) {
+        switch (v.kind) {
+        case ValuePlan::Kind::Plain: break;
+        case ValuePlan::Kind::Ref: resolveRef(*v.ref); break;
+        case ValuePlan::Kind::List:
+            for (auto& i : v.items) resolveValue(i);
+            break;
+        case ValuePlan::Kind::Record:
+        case ValuePlan::Kind::Shared:
+            for (auto& f : v.fields) resolveValue(f.value);
+            break;
+        case ValuePlan::Kind::Events:
+            for (auto& c : v.calls) resolveCall(c);
+            break;
+        }
+    }
+
+    bool lookup(RefPlan& r, ObjectPlan*& object, int& component) {
+        if (!r.holderPath.empty()) {
+            object = holderByPath[r.holderPath];
+            component = -1;
+            return object != nullptr;
+        }
+        auto it = r.scope->ids.find(r.id);
+        if (it == r.scope->ids.end()) {
+            std::vector<std::string> names;
+            for (auto& [n, t] : r.scope->ids) names.push_back(n);
+            error(r.file, r.ptr, "no object or component with id " + inQuotes(r.id) + " in this file" + suggestion(r.id, names));
+            return false;
+        }
+        object = it->second.first;
+        component = it->second.second;
+        return true;
+    }
+
+    bool resolveRef(RefPlan& r) {
+        if (r.resolved) return true;
+        ObjectPlan* object = nullptr;
+        int component = -1;
+        if (!lookup(r, object, component)) return false;
+        const TypeInfo* want = r.expected.type;
+        std::string name = r.holderPath.empty() ? inQuotes(r.id) : "template " + inQuotes(r.holderPath);
+        if (component >= 0) {
+            const TypeInfo* have = object->components[size_t(component)]->type;
+            if (!want || want == &objectType() || have->isA(*want)) {
+                r.object = object;
+                r.component = component;
+                r.resolved = true;
+                return true;
+            }
+            if (!want->isComponent && want != &gameObjectType()) {
+                error(r.file, r.ptr, "expected a reference to a " + typeLabel(want) + ", but " + name + " is a " + have->name);
+                return false;
+            }
+            // Otherwise the component stands for its object.
+        }
+        r.object = object;
+        if (!want || want == &objectType() || want == &gameObjectType()) {
+            r.resolved = true;
+            return true;
+        }
+        if (transformType().isA(*want)) {
+            r.transform = true;
+            r.resolved = true;
+            return true;
+        }
+        if (want->isComponent) {
+            for (size_t i = 0; i < object->components.size(); ++i)
+                if (object->components[i]->type->isA(*want)) {
+                    r.component = int(i);
+                    r.resolved = true;
+                    return true;
+                }
+            error(r.file, r.ptr, "expected a reference to a " + want->name + ", but the object " + name + " has no " + want->name);
+            return false;
+        }
+        error(r.file, r.ptr, "expected a reference to a " + typeLabel(want) + ", but " + name + " is an object");
+        return false;
+    }
+
+    void resolveCall(CallPlan& c) {
+        if (!resolveRef(c.target)) return;
+        ObjectPlan& o = *c.target.object;
+        const TypeInfo* type = c.target.component >= 0 ? o.components[size_t(c.target.component)]->type : &gameObjectType();
+        auto findMember = [&](const TypeInfo& t, const OperationInfo*& op, const ValueType*& settable) {
+            op = t.findOperation(c.method);
+            settable = nullptr;
+            if (op) return true;
+            if (const PropertyInfo* p = t.findProperty(c.method); p && p->set) settable = &p->type;
+            else if (const FieldInfo* f = t.findPublicField(c.method)) settable = &f->type;
+            return settable != nullptr;
+        };
+        const OperationInfo* op = nullptr;
+        const ValueType* settable = nullptr;
+        bool found = findMember(*type, op, settable);
+        if (!found && c.target.component < 0) {
+            // An object target: the first of its components that answers.
+            for (size_t i = 0; i < o.components.size() && !found; ++i)
+                if (findMember(*o.components[i]->type, op, settable)) {
+                    c.target.component = int(i);
+                    type = o.components[i]->type;
+                    found = true;
+                }
+        }
+        if (!found) {
+            std::vector<std::string> names;
+            for (const TypeInfo* t = type; t; t = t->base)
+                for (auto& x : t->operations) names.push_back(x.name);
+            error(c.file, at(c.ptr, "method"),
+                  typeLabel(type) + " has no operation or settable member " + inQuotes(c.method) + suggestion(c.method, names));
+            return;
+        }
+        if (!c.argument) return;
+        const ValueType* argType = settable;
+        if (op) {
+            if (op->parameters.empty()) {
+                error(c.file, at(c.ptr, "argument"), type->name + "." + c.method + " takes no argument");
+                return;
+            }
+            if (op->parameters.size() > 1) {
+                error(c.file, at(c.ptr, "argument"),
+                      type->name + "." + c.method + " takes " + std::to_string(op->parameters.size()) +
+                          " arguments; a constant argument fits operations of one parameter");
+                return;
+            }
+            argType = &op->parameters[0];
+        }
+        if (c.argument->is_null() && argType->kind != ValueKind::Object && argType->kind != ValueKind::Asset &&
+            argType->kind != ValueKind::Shared) {
+            error(c.file, at(c.ptr, "argument"), "expected " + argType->describe() + ", got null (leave \"argument\" out to pass the event's arguments)");
+            return;
+        }
+        auto v = parseValue(*c.argument, *argType, c.file, at(c.ptr, "argument"), c.scope, c.depth + 1);
+        if (!v) return;
+        c.argumentValue = std::make_shared<ValuePlan>(std::move(*v));
+        resolveValue(*c.argumentValue);
+    }
+};
+
+// ---------------------------------------------------------------------------
+// Building: only from a plan without errors.
+
+class Builder {
+public:
+    Builder(Scene& scene, Parser& parser) : scene_(scene), parser_(parser) {}
+
+    SceneLoadResult build(Transform* parent) {
+        SceneLoadResult result;
+        std::vector<Ref<GameObject>> made;
+        {
+            Scene::ConstructionScope construction(scene_);
+            try {
+                for (auto& r : parser_.roots) {
+                    buildObject(*r, parent);
+                    made.emplace_back(r->built);
+                    result.roots.push_back(r->built);
+                }
+                if (!parser_.holder.empty()) {
+                    GameObject& h = scene_.createObject(templateHolderName);
+                    h.setActive(false);
+                    made.emplace_back(h);
+                    for (auto& t : parser_.holder) buildObject(*t, &h.transform());
+                }
+                for (auto& r : parser_.roots) setMembers(*r);
+                for (auto& t : parser_.holder) setMembers(*t);
+            } catch (const std::exception& e) {
+                errors_.push_back(std::string("loading failed: ") + e.what());
+            } catch (...) {
+                errors_.push_back("loading failed");
+            }
+            if (!errors_.empty()) {
+                for (auto& m : made)
+                    if (m) scene_.destroyImmediate(*m);
+                result.roots.clear();
+            }
+        }
+        result.errors = std::move(errors_);
+        return result;
+    }
+
+private:
+    Scene& scene_;
+    Parser& parser_;
+    std::vector<std::string> errors_;
+
+    void buildObject(ObjectPlan& p, Transform* parent) {
+        GameObject& go = scene_.createObject(p.name, parent);
+        p.built = &go;
+        go.setTag(p.tag);
+        go.setLayer(p.layer);
+        Transform& t = go.transform();
+        t.setLocalPosition(p.position);
+        t.setLocalRotation(p.rotation);
+        t.setLocalScale(p.scale);
+        go.setActive(p.active);
+        for (auto& c : p.components) {
+            Component& made = go.addComponent(*c->type);
+            c->built = &made;
+            if (!c->enabled) made.setEnabled(false);
+        }
+        for (auto& child : p.children) buildObject(*child, &t);
+    }
+
+    void setMembers(ObjectPlan& p) {
+        for (auto& c : p.components) {
+            void* self = static_cast<void*>(static_cast<Object*>(c->built));
+            for (auto& m : c->members) {
+                Value current;
+                if (m.value.kind == ValuePlan::Kind::Record) current = m.field ? m.field->get(self) : m.property->get(self);
+                Value v = toValue(m.value, &current);
+                bool ok = m.field ? m.field->set(self, v) : m.property->set(self, v);
+                if (!ok) errors_.push_back(m.file + ": " + m.ptr + ": " + c->type->name + " refused the value");
+            }
+        }
+        for (auto& child : p.children) setMembers(*child);
+    }
+
+    static Value defaultRecord(const TypeInfo& type) {
+        RecordValue r{&type, {}};
+        if (type.createShared) {
+            auto fresh = type.createShared();
+            for (const FieldInfo* f : type.allFields()) r.fields.emplace_back(f->name, f->get(fresh.get()));
+        }
+        return Value(std::move(r));
+    }
+
+    ObjectId refId(const RefPlan& r) {
+        if (!r.object || !r.object->built) return {};
+        GameObject& go = *r.object->built;
+        if (r.transform) return go.transform().id();
+        if (r.component >= 0) return r.object->components[size_t(r.component)]->built->id();
+        return go.id();
+    }
+
+    Value toValue(const ValuePlan& v, const Value* current) {
+        switch (v.kind) {
+        case ValuePlan::Kind::Plain: return v.plain;
+        case ValuePlan::Kind::Ref: return Value(refId(*v.ref));
+        case ValuePlan::Kind::List: {
+            std::vector<Value> items;
+            items.reserve(v.items.size());
+            for (auto& i : v.items) items.push_back(toValue(i, nullptr));
+            return Value(std::move(items));
+        }
+        case ValuePlan::Kind::Record: {
+            Value base = current && current->as<RecordValue>() ? *current : defaultRecord(*v.type);
+            RecordValue& r = *base.as<RecordValue>();
+            for (auto& f : v.fields) {
+                Value* slot = r.find(f.field->name);
+                Value next = toValue(f.value, slot);
+                if (slot) *slot = std::move(next);
+                else r.fields.emplace_back(f.field->name, std::move(next));
+            }
+            return base;
+        }
+        case ValuePlan::Kind::Shared: {
+            auto pointer = v.type->createShared();
+            for (auto& f : v.fields) {
+                Value cur;
+                if (f.value.kind == ValuePlan::Kind::Record) cur = f.field->get(pointer.get());
+                f.field->set(pointer.get(), toValue(f.value, &cur));
+            }
+            return Value(SharedValue{v.type, pointer});
+        }
+        case ValuePlan::Kind::Events: {
+            std::vector<Value> calls;
+            for (auto& c : v.calls) {
+                RecordValue r{&persistentCallType(), {}};
+                r.fields.emplace_back("target", Value(refId(c.target)));
+                r.fields.emplace_back("method", Value(c.method));
+                r.fields.emplace_back("argument", c.argumentValue ? toValue(*c.argumentValue, nullptr) : Value());
+                calls.emplace_back(std::move(r));
+            }
+            return Value(std::move(calls));
+        }
+        }
+        return {};
+    }
+};
+
+bool readFile(const fs::path& file, std::string& text, std::string& why) {
+    std::error_code ec;
+    if (!fs::exists(file, ec)) {
+        why = "no such file";
+        return false;
+    }
+    if (!fs::is_regular_file(file, ec)) {
+        why = "not a file";
+        return false;
+    }
+    if (fs::file_size(file, ec) > maxFileBytes) {
+        why = "the file is larger than 64 MB";
+        return false;
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        why = "cannot be read";
+        return false;
+    }
+    std::stringstream s;
+    s << in.rdbuf();
+    text = s.str();
+    return true;
+}
+
+} // namespace
+
+SceneFileKind classifySceneJson(std::string_view text) {
+    json doc = json::parse(text.begin(), text.end(), nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) return SceneFileKind::Invalid;
+    if (doc.contains("objects")) return SceneFileKind::Scene;
+    if (doc.contains("object")) return SceneFileKind::Template;
+    if (doc.contains("scenes")) return SceneFileKind::SceneList;
+    return SceneFileKind::Other;
+}
+
+SceneFileKind classifySceneFile(const fs::path& file) {
+    std::string text, why;
+    if (!readFile(file, text, why)) return SceneFileKind::Invalid;
+    return classifySceneJson(text);
+}
+
+std::vector<std::string> checkSceneText(std::string_view text, const std::string& fileName) {
+    Parser parser;
+    try {
+        parser.parseDocument(text, fileName);
+    } catch (const std::exception& e) {
+        parser.error(fileName, "", std::string("cannot be checked: ") + e.what());
+    }
+    return parser.errors;
+}
+
+std::vector<std::string> checkSceneFile(const fs::path& file) {
+    std::string text, why;
+    std::string name = displayPath(file);
+    if (!readFile(file, text, why)) return {name + ": /: " + why};
+    return checkSceneText(text, name);
+}
+
+SceneLoadResult loadSceneText(Scene& scene, std::string_view text, const std::string& fileName) {
+    Parser parser;
+    try {
+        parser.parseDocument(text, fileName);
+    } catch (const std::exception& e) {
+        parser.error(fileName, "", std::string("cannot be read: ") + e.what());
+    }
+    if (parser.failed()) return SceneLoadResult{parser.errors, {}};
+    Builder builder(scene, parser);
+    return builder.build(nullptr);
+}
+
+SceneLoadResult loadSceneFile(Scene& scene, const fs::path& file) {
+    std::string text, why;
+    std::string name = displayPath(file);
+    if (!readFile(file, text, why)) return SceneLoadResult{{name + ": /: " + why}, {}};
+    return loadSceneText(scene, text, name);
+}
+
+GameObject* instantiateTemplate(Scene& scene, const std::string& assetPath, Transform* parent,
+                                std::vector<std::string>* errors) {
+    Parser parser;
+    try {
+        parser.parseTemplateInstance(assetPath);
+    } catch (const std::exception& e) {
+        parser.error(assetPath, "", std::string("cannot be read: ") + e.what());
+    }
+    if (parser.failed()) {
+        if (errors) *errors = parser.errors;
+        return nullptr;
+    }
+    Builder builder(scene, parser);
+    SceneLoadResult r = builder.build(parent);
+    if (errors) *errors = r.errors;
+    return r.roots.empty() ? nullptr : r.roots.front();
+}
+
+} // namespace peel

@@ -1,0 +1,54 @@
+#pragma once
+// Scene and template files: JSON descriptions of object trees (see
+// docs/scene-format.md). Every problem is reported as
+// "FILE: /json/pointer: what was expected"; a file with any problem makes nothing.
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace peel {
+
+class GameObject;
+class Scene;
+class Transform;
+
+// What a JSON document is, told by its top-level keys.
+enum class SceneFileKind {
+    Scene,     // {"objects": [...]}
+    Template,  // {"object": {...}}
+    SceneList, // {"scenes": [...]}
+    Other,     // any other JSON (materials, sound recipes, clips...)
+    Invalid,   // not JSON, or not a JSON object
+};
+SceneFileKind classifySceneJson(std::string_view text);
+SceneFileKind classifySceneFile(const std::filesystem::path& file);
+
+// Checks a scene or template file completely (types, members, values,
+// references, templates, assets) without making any object. Needs no Engine.
+std::vector<std::string> checkSceneFile(const std::filesystem::path& file);
+// The same for text in memory; `fileName` names it in the messages.
+std::vector<std::string> checkSceneText(std::string_view text, const std::string& fileName);
+
+struct SceneLoadResult {
+    std::vector<std::string> errors;
+    std::vector<GameObject*> roots; // the file's top-level objects, in file order
+    bool ok() const { return errors.empty(); }
+};
+
+// Makes the file's objects in `scene`. The creation and enable hooks of the new
+// objects run after every object, component and field of the file is in place.
+// With any error nothing is made (and nothing in the scene is touched).
+SceneLoadResult loadSceneFile(Scene& scene, const std::filesystem::path& file);
+SceneLoadResult loadSceneText(Scene& scene, std::string_view text, const std::string& fileName);
+
+// Makes one instance of the template at `assetPath` (relative to assets/),
+// as a root or under `parent`. Null (with the errors) when the template is broken.
+GameObject* instantiateTemplate(Scene& scene, const std::string& assetPath, Transform* parent = nullptr,
+                                std::vector<std::string>* errors = nullptr);
+
+// The name of the inactive root under which templates named by fields
+// ({"template": path}) are kept, ready to be cloned.
+inline constexpr const char* templateHolderName = "[templates]";
+
+} // namespace peel
