@@ -1,0 +1,80 @@
+#include "engine/scene/scene_check.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/scene/asset_paths.h"
+#include "engine/scene/scene_file.h"
+#include "engine/scene/scene_list.h"
+
+namespace peel {
+
+namespace fs = std::filesystem;
+
+namespace {
+void checkOne(const fs::path& file, bool named, std::vector<std::string>& errors, int& checked) {
+    switch (classifySceneFile(file)) {
+    case SceneFileKind::Scene:
+    case SceneFileKind::Template: {
+        ++checked;
+        auto e = checkSceneFile(file);
+        errors.insert(errors.end(), e.begin(), e.end());
+        break;
+    }
+    case SceneFileKind::SceneList:
+        if (named) {
+            ++checked;
+            readSceneList(file, errors);
+        }
+        break;
+    case SceneFileKind::Other:
+        if (named)
+            errors.push_back(displayPath(file) +
+                             ": /: not a scene or template (expected \"objects\" or \"object\" at the top)");
+        break;
+    case SceneFileKind::Invalid: {
+        // Not JSON, or not an object: the checker says exactly what is wrong.
+        ++checked;
+        auto e = checkSceneFile(file);
+        errors.insert(errors.end(), e.begin(), e.end());
+        break;
+    }
+    }
+}
+} // namespace
+
+int runCheck(const std::vector<std::string>& paths, std::ostream& out) {
+    std::vector<std::string> targets = paths;
+    if (targets.empty()) targets.push_back(assetsRoot().string());
+    std::vector<std::string> errors;
+    int checked = 0;
+    for (const std::string& p : targets) {
+        fs::path path(p);
+        std::error_code ec;
+        if (fs::is_directory(path, ec)) {
+            std::vector<fs::path> files;
+            fs::recursive_directory_iterator it(path, fs::directory_options::skip_permission_denied, ec), end;
+            for (; !ec && it != end; it.increment(ec)) {
+                std::error_code fec;
+                if (!it->is_regular_file(fec)) continue;
+                const fs::path& f = it->path();
+                if (f.extension() != ".json" || f.filename() == "scenes.json") continue;
+                files.push_back(f);
+            }
+            if (ec) errors.push_back(displayPath(path) + ": /: cannot be searched: " + ec.message());
+            std::sort(files.begin(), files.end());
+            for (auto& f : files) checkOne(f, false, errors, checked);
+        } else if (fs::exists(path, ec)) {
+            checkOne(path, true, errors, checked);
+        } else {
+            errors.push_back(p + ": /: no such file or folder");
+        }
+    }
+    for (auto& e : errors) out << e << "\n";
+    if (!errors.empty()) return 1;
+    out << "checked " << checked << " file" << (checked == 1 ? "" : "s") << ": no errors\n";
+    return 0;
+}
+
+} // namespace peel

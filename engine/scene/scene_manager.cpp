@@ -1,0 +1,130 @@
+#include "engine/scene/scene_manager.h"
+
+#include <system_error>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/scene/asset_paths.h"
+#include "engine/scene/scene_file.h"
+
+namespace peel {
+
+namespace fs = std::filesystem;
+
+SceneManager* SceneManager::current() {
+    Engine* engine = Engine::current();
+    return engine ? engine->find<SceneManager>() : nullptr;
+}
+
+std::optional<SceneManager::Request> SceneManager::requestFor(int buildIndex) {
+    if (buildIndex < 0 || buildIndex >= list_.size()) {
+        logError(cat("Cannot load scene ", buildIndex, ": the scene list has ", list_.size(), " scene",
+                     list_.size() == 1 ? "" : "s"));
+        return std::nullopt;
+    }
+    std::string why;
+    auto full = resolveAssetPath(list_.scenes[size_t(buildIndex)], why);
+    if (!full) {
+        logError(cat("Cannot load scene ", buildIndex, ": ", why));
+        return std::nullopt;
+    }
+    return Request{*full, list_.scenes[size_t(buildIndex)], buildIndex};
+}
+
+std::optional<SceneManager::Request> SceneManager::requestFor(const std::string& path) {
+    std::error_code ec;
+    std::string why;
+    // A path under assets/ first, then a path of the file system.
+    if (checkAssetPathSyntax(path, why)) {
+        if (auto full = resolveAssetPath(path, why); full && fs::is_regular_file(*full, ec))
+            return Request{*full, path, list_.indexOf(path)};
+    }
+    fs::path file(path);
+    if (!fs::is_regular_file(file, ec)) {
+        logError(cat("Cannot load scene \"", path, "\": no such file"));
+        return std::nullopt;
+    }
+    int index = -1;
+    if (auto rel = assetRelativePath(file)) index = list_.indexOf(*rel);
+    return Request{file, displayPath(file), index};
+}
+
+bool SceneManager::loadScene(int buildIndex) {
+    auto r = requestFor(buildIndex);
+    if (!r) return false;
+    pending_ = std::move(r);
+    return true;
+}
+
+bool SceneManager::loadScene(const std::string& path) {
+    auto r = requestFor(path);
+    if (!r) return false;
+    pending_ = std::move(r);
+    return true;
+}
+
+bool SceneManager::loadNow(Engine& engine, int buildIndex) {
+    auto r = requestFor(buildIndex);
+    if (!r) {
+        lastErrors_ = {cat("scene ", buildIndex, " is not in the scene list")};
+        return false;
+    }
+    return load(engine, *r);
+}
+
+bool SceneManager::loadNow(Engine& engine, const std::string& path) {
+    auto r = requestFor(path);
+    if (!r) {
+        lastErrors_ = {path + ": /: no such file"};
+        return false;
+    }
+    return load(engine, *r);
+}
+
+void SceneManager::endFrame(Engine& engine) {
+    if (!pending_) return;
+    Request r = std::move(*pending_);
+    pending_.reset();
+    load(engine, r);
+}
+
+bool SceneManager::load(Engine& engine, const Request& request) {
+    // Check before touching anything: a broken file leaves the running scene as it is.
+    lastErrors_ = checkSceneFile(request.file);
+    if (lastErrors_.empty()) {
+        engine.scene().destroyNonPersistent();
+        SceneLoadResult result = loadSceneFile(engine.scene(), request.file);
+        lastErrors_ = std::move(result.errors);
+        if (lastErrors_.empty()) {
+            activeIndex_ = request.index;
+            activePath_ = request.display;
+            ++loadCount_;
+            logInfo(cat("Loaded scene ", request.index, ": ", request.display));
+            sceneLoaded.invoke(request.index);
+            return true;
+        }
+    }
+    for (auto& e : lastErrors_) logError(e);
+    logError(cat("Scene \"", request.display, "\" was not loaded (", lastErrors_.size(), " error",
+                 lastErrors_.size() == 1 ? "" : "s", "); the current scene keeps running"));
+    return false;
+}
+
+SceneManager& installSceneManager(Engine& engine, const SceneBootOptions& options) {
+    SceneManager& manager = engine.addStage(std::make_unique<SceneManager>());
+    fs::path listFile = options.sceneList.empty() ? defaultSceneListPath() : options.sceneList;
+    std::vector<std::string> errors;
+    std::error_code ec;
+    if (fs::exists(listFile, ec)) {
+        if (auto list = readSceneList(listFile, errors)) manager.setSceneList(std::move(*list));
+        for (auto& e : errors) logError(e);
+    } else if (options.scene.empty()) {
+        logError(cat("No scene list at ", displayPath(listFile)));
+    }
+    if (!options.loadFirst) return manager;
+    if (!options.scene.empty()) manager.loadNow(engine, options.scene);
+    else if (manager.sceneCount() > 0) manager.loadNow(engine, 0);
+    return manager;
+}
+
+} // namespace peel

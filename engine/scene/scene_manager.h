@@ -1,0 +1,88 @@
+#pragma once
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/stage.h"
+#include "engine/reflect/event_list.h"
+#include "engine/scene/scene_list.h"
+
+namespace peel {
+
+class Engine;
+
+// Loads scenes by build index or by path. A load asked for during a frame
+// happens at the end of that frame (the last request wins): the new file is
+// checked first; when it has errors they are logged and the current scene
+// keeps running untouched. Otherwise every object that does not survive scene
+// loads is destroyed and the file's objects are made.
+class SceneManager : public Stage {
+public:
+    SceneManager() = default;
+    explicit SceneManager(SceneList list) : list_(std::move(list)) {}
+
+    // The manager of the running engine, or null.
+    static SceneManager* current();
+
+    void setSceneList(SceneList list) { list_ = std::move(list); }
+    const SceneList& sceneList() const { return list_; }
+    int sceneCount() const { return list_.size(); }
+    // Build index of the scene that was loaded last; -1 before any load or
+    // for a file that is not in the list.
+    int activeSceneIndex() const { return activeIndex_; }
+    // The file of the scene that was loaded last ("" before any).
+    const std::string& activeScenePath() const { return activePath_; }
+
+    // Requests for the end of the frame. False (and an error logged) for an
+    // index outside the list or a path that names no file.
+    bool loadScene(int buildIndex);
+    // A path relative to assets/ ("scenes/level2.json") or a file path.
+    bool loadScene(const std::string& path);
+    bool loadPending() const { return pending_.has_value(); }
+
+    // Loads at once (between frames, e.g. at start). False when the file has
+    // errors; the scene is then unchanged and lastErrors() tells why.
+    bool loadNow(Engine& engine, int buildIndex);
+    bool loadNow(Engine& engine, const std::string& path);
+    const std::vector<std::string>& lastErrors() const { return lastErrors_; }
+    int loadCount() const { return loadCount_; }
+
+    // Invoked after each successful load with the new build index.
+    EventList<int> sceneLoaded;
+
+    void endFrame(Engine& engine) override;
+
+private:
+    struct Request {
+        std::filesystem::path file;
+        std::string display;
+        int index = -1;
+    };
+    std::optional<Request> requestFor(int buildIndex);
+    std::optional<Request> requestFor(const std::string& path);
+    bool load(Engine& engine, const Request& request);
+
+    SceneList list_;
+    std::optional<Request> pending_;
+    int activeIndex_ = -1;
+    std::string activePath_;
+    std::vector<std::string> lastErrors_;
+    int loadCount_ = 0;
+};
+
+struct SceneBootOptions {
+    // The scene list; empty: assets/scenes.json.
+    std::filesystem::path sceneList;
+    // A scene to start with instead of build index 0 (the --scene option).
+    std::string scene;
+    // Load the first scene during install.
+    bool loadFirst = true;
+};
+
+// Adds the scene manager stage, reads the scene list and loads the first scene
+// (options.scene, else build index 0). Problems are logged at error level;
+// ask the manager (activeScenePath(), lastErrors()) whether the start worked.
+SceneManager& installSceneManager(Engine& engine, const SceneBootOptions& options = {});
+
+} // namespace peel
