@@ -1,0 +1,29 @@
+#pragma once
+#include <filesystem>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
+#include <string>
+
+namespace peel {
+
+class AudioClip;
+
+// A sound effect described by a few numbers and made at load time. A recipe
+// is a JSON object with one voice, or {"layers": [voice, ...]} mixed:
+//   {"sampleRate": 22050, "volume": 0.8, "seed": 7,
+//    "layers": [{"waveform": "square", "start": 0, "duration": 0.25,
+//                "frequency": 300, "frequencyEnd": 900, "slide": "exponential",
+//                "duty": 0.5, "noise": 0.1, "vibratoDepth": 0.02, "vibratoRate": 8,
+//                "envelope": {"attack": 0.01, "decay": 0.05, "sustain": 0.6, "release": 0.1},
+//                "lowpass": 4000, "volume": 1}]}
+// Waveforms: "sine", "square", "saw", "triangle", "noise". The frequency
+// slides from `frequency` to `frequencyEnd` over the voice ("linear" or
+// "exponential"); `noise` mixes white noise in (0 to 1); the envelope
+// rises over `attack`, falls to the `sustain` level over `decay`, holds, and
+// fades out over the last `release` seconds of the voice.
+// Null with `error` (naming the file and the JSON pointer) for a bad recipe.
+std::shared_ptr<AudioClip> synthesizeSound(const nlohmann::json& recipe, std::string& error,
+                                           const std::string& where = "recipe");
+std::shared_ptr<AudioClip> loadSoundRecipe(const std::filesystem::path& file, std::string& error);
+
+} // namespace peel

@@ -1,0 +1,42 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace peel {
+
+// The haptic facility: vibrate the device for a number of milliseconds.
+// Every request is recorded (tests and bots read the record); where a
+// rumble device is attached (a gamepad on desktop) it also rumbles.
+class Haptics {
+public:
+    struct Request {
+        uint64_t frame = 0;
+        float time = 0; // real seconds since start
+        int milliseconds = 0;
+        bool delivered = false; // a device rumbled
+    };
+    // Rumbles a device for ms milliseconds; false when no device is there.
+    using Rumble = std::function<bool(int milliseconds)>;
+
+    void initialize();
+    bool initialized() const { return initialized_; }
+    int initializeCount() const { return initializeCount_; }
+
+    void vibrate(int milliseconds);
+
+    void setRumble(Rumble rumble) { rumble_ = std::move(rumble); }
+    const std::vector<Request>& requests() const { return requests_; }
+    void clearRequests() { requests_.clear(); }
+
+private:
+    Rumble rumble_;
+    std::vector<Request> requests_;
+    bool initialized_ = false;
+    int initializeCount_ = 0;
+};
+
+// A rumble through SDL's game controllers: the first attached gamepad.
+Haptics::Rumble makeGamepadRumble();
+
+} // namespace peel

@@ -1,0 +1,53 @@
+#include "engine/services/services.h"
+
+#include <memory>
+
+#include "engine/core/engine.h"
+#include "engine/services/analytics.h"
+#include "engine/services/android_bridge.h"
+#include "engine/services/camera_shake.h"
+#include "engine/services/haptics.h"
+#include "engine/services/local_ad_provider.h"
+#include "engine/services/reachability.h"
+#include "engine/services/settings_store.h"
+#include "engine/services/thread_pool.h"
+#include "engine/services/tween.h"
+#include "engine/ui/draw_list.h"
+
+namespace peel {
+namespace {
+// Delivers finished thread-pool work at the start of every frame, before
+// any hook runs, so that continuations see a settled scene.
+class TaskQueueStage : public Stage {
+public:
+    explicit TaskQueueStage(ThreadPool& pool) : pool_(pool) {}
+    void beginFrame(Engine&) override { pool_.drain(); }
+
+private:
+    ThreadPool& pool_;
+};
+} // namespace
+
+void installServices(Engine& engine, const ServiceOptions& options) {
+    engine.own(std::make_unique<SettingsStore>(options.settingsPath));
+    engine.own(std::make_unique<Analytics>(options.analyticsPath));
+    auto& reach = engine.own(std::make_unique<Reachability>(options.offline));
+    auto& haptics = engine.own(std::make_unique<Haptics>());
+    if (!options.headless) haptics.setRumble(makeGamepadRumble());
+    engine.own<AndroidBridge>(std::make_unique<RecordingAndroidBridge>());
+
+    auto& pool = engine.own(std::make_unique<ThreadPool>(options.threads));
+    pool.setDeterministic(options.headless);
+    engine.addStage(std::make_unique<TaskQueueStage>(pool));
+
+    engine.addStage(std::make_unique<TweenManager>());
+    engine.addStage(std::make_unique<CameraShake>());
+
+    auto& ads = engine.addStage(std::make_unique<LocalAdProvider>(engine, &reach));
+    engine.provide<Advertising>(&ads);
+    ads.setFillDelay(options.adFillDelay);
+    ads.setAutoClose(options.adAutoClose >= 0 ? options.adAutoClose : (options.headless ? 1.0f : 0.0f));
+    if (auto* list = engine.find<UiDrawList>()) ads.setDrawList(list);
+}
+
+} // namespace peel

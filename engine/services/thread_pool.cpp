@@ -1,0 +1,105 @@
+#include "engine/services/thread_pool.h"
+
+#include <algorithm>
+
+#include "engine/core/log.h"
+
+namespace peel {
+
+ThreadPool::ThreadPool(unsigned threads) {
+    if (threads == 0) {
+        unsigned hw = std::thread::hardware_concurrency();
+        threads = hw > 1 ? hw - 1 : 1;
+    }
+    for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { workerLoop(); });
+}
+
+ThreadPool::~ThreadPool() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        queue_.clear(); // work not yet started is dropped; running work finishes
+    }
+    wake_.notify_all();
+    for (auto& t : workers_) t.join();
+}
+
+void ThreadPool::submit(std::function<void()> work, std::function<void()> finish) {
+    {
+        std::lock_guard lock(mutex_);
+        queue_.push_back(Job{nextSequence_++, std::move(work), std::move(finish)});
+        ++outstanding_;
+        ++running_;
+    }
+    wake_.notify_one();
+}
+
+void ThreadPool::workerLoop() {
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            if (queue_.empty()) return;
+            job = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        job.work(); // exceptions are caught inside and kept with the task
+        {
+            std::lock_guard lock(mutex_);
+            completed_.push_back(std::move(job));
+            --running_;
+        }
+        finished_.notify_all();
+    }
+}
+
+void ThreadPool::reportTaskError(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        logError(cat("Exception in a thread-pool task: ", e.what()));
+    } catch (...) {
+        logError("Exception in a thread-pool task");
+    }
+}
+
+void ThreadPool::post(std::function<void()> fn) {
+    std::lock_guard lock(mutex_);
+    posted_.push_back(std::move(fn));
+}
+
+size_t ThreadPool::pending() const {
+    std::lock_guard lock(mutex_);
+    return outstanding_;
+}
+
+size_t ThreadPool::drain() {
+    std::vector<Job> jobs;
+    std::vector<std::function<void()>> calls;
+    {
+        std::unique_lock lock(mutex_);
+        if (deterministic_) finished_.wait(lock, [this] { return running_ == 0; });
+        jobs.swap(completed_);
+        calls.swap(posted_);
+        outstanding_ -= jobs.size();
+    }
+    if (deterministic_)
+        std::sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) { return a.sequence < b.sequence; });
+    size_t ran = 0;
+    auto guarded = [&](std::function<void()>& fn) {
+        try {
+            fn();
+        } catch (const std::exception& e) {
+            logError(cat("Exception in a task continuation: ", e.what()));
+        } catch (...) {
+            logError("Exception in a task continuation");
+        }
+        ++ran;
+    };
+    for (auto& j : jobs) guarded(j.finish);
+    for (auto& c : calls) guarded(c);
+    return ran;
+}
+
+} // namespace peel
