@@ -1,0 +1,17 @@
+#include "engine/physics/constant_force.h"
+
+#include "engine/core/game_object.h"
+#include "engine/physics/rigidbody.h"
+
+namespace peel {
+
+void ConstantForce::fixedUpdate() {
+    Rigidbody* body = gameObject().getComponent<Rigidbody>();
+    if (!body) return;
+    if (force != Vec3(0)) body->addForce(force);
+    if (relativeForce != Vec3(0)) body->addRelativeForce(relativeForce);
+    if (torque != Vec3(0)) body->addTorque(torque);
+    if (relativeTorque != Vec3(0)) body->addTorque(body->rotation() * relativeTorque);
+}
+
+} // namespace peel

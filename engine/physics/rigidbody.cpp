@@ -1,0 +1,108 @@
+#include "engine/physics/rigidbody.h"
+
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/physics/physics_world.h"
+
+namespace peel {
+
+Vec3 Rigidbody::velocity() const {
+    Vec3 v, w;
+    if (world_ && world_->bodyVelocity(*this, v, w)) return v;
+    return velocity_;
+}
+
+void Rigidbody::setVelocity(const Vec3& v) {
+    velocity_ = v;
+    if (world_) world_->setBodyVelocity(*this, &v, nullptr);
+}
+
+Vec3 Rigidbody::angularVelocity() const {
+    Vec3 v, w;
+    if (world_ && world_->bodyVelocity(*this, v, w)) return w;
+    return angularVelocity_;
+}
+
+void Rigidbody::setAngularVelocity(const Vec3& w) {
+    angularVelocity_ = w;
+    if (world_) world_->setBodyVelocity(*this, nullptr, &w);
+}
+
+Vec3 Rigidbody::getPointVelocity(const Vec3& worldPoint) const {
+    return velocity() + glm::cross(angularVelocity(), worldPoint - position());
+}
+
+void Rigidbody::addForce(const Vec3& f, ForceMode mode) {
+    if (isKinematic) return;
+    float m = mass > 0 ? mass : 1e-7f;
+    switch (mode) {
+    case ForceMode::Force: force_ += f; break;
+    case ForceMode::Acceleration: force_ += f * m; break;
+    case ForceMode::Impulse: deltaV_ += f / m; break;
+    case ForceMode::VelocityChange: deltaV_ += f; break;
+    }
+    if (world_) world_->wakeBody(*this);
+}
+
+void Rigidbody::addRelativeForce(const Vec3& f, ForceMode mode) { addForce(rotation() * f, mode); }
+
+void Rigidbody::addTorque(const Vec3& t, ForceMode mode) {
+    if (isKinematic) return;
+    float m = mass > 0 ? mass : 1e-7f;
+    switch (mode) {
+    case ForceMode::Force: torque_ += t; break;
+    case ForceMode::Acceleration: torque_ += t * m; break; // scaled by inertia at the step
+    case ForceMode::Impulse: impulseTorque_ += t; break;
+    case ForceMode::VelocityChange: deltaW_ += t; break;
+    }
+    if (world_) world_->wakeBody(*this);
+}
+
+void Rigidbody::addForceAtPosition(const Vec3& f, const Vec3& p, ForceMode mode) {
+    addForce(f, mode);
+    Vec3 arm = p - position();
+    Vec3 t = glm::cross(arm, f);
+    switch (mode) {
+    case ForceMode::Force: addTorque(t, ForceMode::Force); break;
+    case ForceMode::Acceleration: addTorque(t * (mass > 0 ? mass : 1e-7f), ForceMode::Force); break;
+    case ForceMode::Impulse: addTorque(t, ForceMode::Impulse); break;
+    case ForceMode::VelocityChange: addTorque(t * (mass > 0 ? mass : 1e-7f), ForceMode::Impulse); break;
+    }
+}
+
+void Rigidbody::sleep() {
+    sleepRequested_ = true;
+    force_ = torque_ = deltaV_ = deltaW_ = impulseTorque_ = Vec3(0);
+    setVelocity(Vec3(0));
+    setAngularVelocity(Vec3(0));
+}
+
+void Rigidbody::wakeUp() {
+    sleepRequested_ = false;
+    if (world_) world_->wakeBody(*this);
+}
+
+bool Rigidbody::isSleeping() const {
+    if (world_) return world_->bodySleeping(*this);
+    return sleepRequested_;
+}
+
+Vec3 Rigidbody::position() const { return transform().position(); }
+Quat Rigidbody::rotation() const { return transform().rotation(); }
+void Rigidbody::movePosition(const Vec3& p) { transform().setPosition(p); }
+void Rigidbody::moveRotation(const Quat& q) { transform().setRotation(q); }
+
+void Rigidbody::onEnable() {
+    world_ = physicsWorldOf(engine());
+    if (world_) world_->addBody(*this);
+}
+
+void Rigidbody::onDisable() {
+    if (world_) world_->removeBody(*this);
+}
+
+void Rigidbody::onTransformParentChanged() {
+    if (world_) world_->structureChanged();
+}
+
+} // namespace peel
