@@ -208,6 +208,7 @@ struct TemplateDoc {
     std::string display;
     bool ok = false;
     bool missing = false;
+    bool bodyFailed = false; // its description had errors when it was expanded
 };
 
 // ---------------------------------------------------------------------------
@@ -364,8 +365,11 @@ private:
         }
         stack_.push_back(path);
         Scope* inner = newScope();
+        size_t before = errors.size();
         auto plan = parseNode(doc->doc["object"], doc->display, "/object", inner, depth + 1);
         stack_.pop_back();
+        if (errors.size() != before) doc->bodyFailed = true;
+        if (doc->bodyFailed) error(file, ptr, "template " + inQuotes(path) + " has errors");
         innerOut = inner;
         return plan;
     }

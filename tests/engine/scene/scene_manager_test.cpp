@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/core/engine.h"
+#include "engine/scene/asset_paths.h"
+#include "engine/scene/scene_list.h"
+#include "engine/scene/scene_manager.h"
+#include "support/harness.h"
+#include "test_components.h"
+
+namespace peel::scenetest {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SceneManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = assetsRoot();
+        root_ = fs::temp_directory_path() / ("peelrun_scenes_" + std::to_string(::getpid()));
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "scenes");
+        write("scenes.json", R"({"scenes": ["scenes/boot.json", "scenes/level1.json", "scenes/broken.json"]})");
+        write("scenes/boot.json", R"({"objects": [{"id": "Boot", "components": [{"type": "TestProbe"}]},
+                                                  {"id": "Keeper", "children": [{"id": "KeeperChild"}]}]})");
+        write("scenes/level1.json", R"({"objects": [{"id": "Level1"}]})");
+        write("scenes/broken.json", R"({"objects": [{"id": "Broken", "components": [{"type": "Missing"}]}]})");
+        setAssetsRoot(root_);
+    }
+    void TearDown() override {
+        setAssetsRoot(saved_);
+        fs::remove_all(root_);
+    }
+    void write(const std::string& name, const std::string& text) { std::ofstream(root_ / name) << text; }
+
+    test::Harness h;
+    fs::path root_;
+
+private:
+    fs::path saved_;
+};
+
+TEST_F(SceneManagerTest, BootsIntoTheFirstSceneOfTheList) {
+    SceneManager& m = installSceneManager(h.engine());
+    EXPECT_EQ(SceneManager::current(), &m);
+    EXPECT_EQ(m.sceneCount(), 3);
+    EXPECT_EQ(m.activeSceneIndex(), 0);
+    EXPECT_EQ(m.activeScenePath(), "scenes/boot.json");
+    ASSERT_NE(h.scene().find("Boot"), nullptr);
+    EXPECT_NE(h.scene().find("Boot")->getComponent<TestProbe>()->awakeCount, -1);
+}
+
+TEST_F(SceneManagerTest, LoadsAtTheEndOfTheFrameAndKeepsPersistentObjects) {
+    SceneManager& m = installSceneManager(h.engine());
+    h.scene().dontDestroyOnLoad(*h.scene().find("Keeper"));
+    int loadedIndex = -1;
+    m.sceneLoaded.addListener([&](int index) { loadedIndex = index; });
+
+    EXPECT_TRUE(m.loadScene(1));
+    EXPECT_TRUE(m.loadPending());
+    EXPECT_NE(h.scene().find("Boot"), nullptr); // nothing happens before the frame ends
+    h.step();
+    EXPECT_FALSE(m.loadPending());
+    EXPECT_EQ(h.scene().find("Boot"), nullptr);
+    EXPECT_NE(h.scene().find("Level1"), nullptr);
+    EXPECT_NE(h.scene().find("Keeper"), nullptr);
+    EXPECT_NE(h.scene().find("Keeper/KeeperChild"), nullptr);
+    EXPECT_EQ(m.activeSceneIndex(), 1);
+    EXPECT_EQ(loadedIndex, 1);
+
+    // By path, and the last request of a frame wins.
+    EXPECT_TRUE(m.loadScene(std::string("scenes/level1.json")));
+    EXPECT_TRUE(m.loadScene(0));
+    h.step();
+    EXPECT_EQ(m.activeSceneIndex(), 0);
+    EXPECT_NE(h.scene().find("Boot"), nullptr);
+    EXPECT_EQ(h.scene().find("Level1"), nullptr);
+    EXPECT_EQ(m.loadCount(), 3);
+}
+
+TEST_F(SceneManagerTest, ABrokenSceneIsRefusedAndTheCurrentSceneKeepsRunning) {
+    SceneManager& m = installSceneManager(h.engine());
+    m.loadScene(2);
+    h.step();
+    EXPECT_NE(h.scene().find("Boot"), nullptr);
+    EXPECT_EQ(h.scene().find("Broken"), nullptr);
+    EXPECT_EQ(m.activeSceneIndex(), 0);
+    EXPECT_TRUE(h.log().contains(LogLevel::Error, "broken.json: /objects/0/components/0/type: unknown component type \"Missing\""));
+    EXPECT_TRUE(h.log().contains(LogLevel::Error, "was not loaded"));
+
+    EXPECT_FALSE(m.loadScene(7));
+    EXPECT_TRUE(h.log().contains(LogLevel::Error, "Cannot load scene 7: the scene list has 3 scenes"));
+    EXPECT_FALSE(m.loadScene(std::string("scenes/nothing.json")));
+    EXPECT_FALSE(m.loadPending());
+}
+
+TEST_F(SceneManagerTest, StartsWithASceneGivenByPath) {
+    SceneBootOptions options;
+    options.scene = (root_ / "scenes" / "level1.json").string();
+    SceneManager& m = installSceneManager(h.engine(), options);
+    EXPECT_NE(h.scene().find("Level1"), nullptr);
+    EXPECT_EQ(h.scene().find("Boot"), nullptr);
+    EXPECT_EQ(m.activeSceneIndex(), 1); // the file is in the list
+    EXPECT_TRUE(m.lastErrors().empty());
+
+    // A file outside the list still loads, with no build index.
+    write("elsewhere.json", R"({"objects": [{"id": "Elsewhere"}]})");
+    fs::path outside = fs::temp_directory_path() / ("peelrun_outside_" + std::to_string(::getpid()) + ".json");
+    std::ofstream(outside) << R"({"objects": [{"id": "Outside"}]})";
+    EXPECT_TRUE(m.loadNow(h.engine(), outside.string()));
+    EXPECT_EQ(m.activeSceneIndex(), -1);
+    EXPECT_NE(h.scene().find("Outside"), nullptr);
+    fs::remove(outside);
+}
+
+TEST_F(SceneManagerTest, SceneListEntriesAreChecked) {
+    std::vector<std::string> errors;
+    auto list = parseSceneList(R"({"scenes": ["scenes/boot.json", "scenes/none.json", "../x.json", 3, "scenes/boot.json"]})",
+                               "scenes.json", errors);
+    EXPECT_FALSE(list);
+    ASSERT_EQ(errors.size(), 4u);
+    EXPECT_EQ(errors[0], "scenes.json: /scenes/1: scene file \"scenes/none.json\" not found under assets/");
+    EXPECT_NE(errors[1].find("scenes.json: /scenes/2: an asset path may not leave assets/"), std::string::npos);
+    EXPECT_EQ(errors[2], "scenes.json: /scenes/3: expected a scene path under assets/ as a string");
+    EXPECT_EQ(errors[3], "scenes.json: /scenes/4: \"scenes/boot.json\" is listed twice");
+
+    errors.clear();
+    auto good = readSceneList(root_ / "scenes.json", errors);
+    ASSERT_TRUE(good);
+    EXPECT_EQ(good->indexOf("scenes/level1.json"), 1);
+    EXPECT_EQ(good->indexOf("scenes/other.json"), -1);
+}
+
+} // namespace
+} // namespace peel::scenetest

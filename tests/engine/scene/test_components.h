@@ -1,0 +1,97 @@
+#pragma once
+// Small component, record and asset types that exercise every kind of value a
+// scene file can set.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/asset.h"
+#include "engine/core/game_object.h"
+#include "engine/reflect/reflect.h"
+
+namespace peel::scenetest {
+
+enum class Mood { Calm = 0, Angry = 5 };
+
+struct Stats {
+    int hp = 10;
+    float speed = 1;
+    Vec3 offset{0, 0, 0};
+};
+
+struct SharedSettings {
+    int level = 1;
+    std::string title = "none";
+};
+
+class TestMesh : public Asset {};
+class TestSpecialMesh : public TestMesh {};
+
+// Every call that listeners make lands here, in order.
+std::vector<std::string>& callLog();
+
+class TestProbe : public Component {
+public:
+    bool flag = false;
+    int count = 0;
+    float speed = 0;
+    std::string label;
+    Vec2 v2{0, 0};
+    Vec3 v3{0, 0, 0};
+    Vec4 v4{0, 0, 0, 0};
+    Quat turn{1, 0, 0, 0};
+    Color tint;
+    Mood mood = Mood::Calm;
+    Ref<GameObject> otherObject;
+    Ref<TestProbe> otherProbe;
+    Ref<Transform> otherTransform;
+    Ref<Component> anyComponent;
+    std::vector<int> numbers;
+    std::vector<Ref<GameObject>> targets;
+    std::vector<Stats> statList;
+    Stats stats;
+    std::shared_ptr<SharedSettings> settings;
+    std::shared_ptr<TestMesh> mesh;
+    std::shared_ptr<TestSpecialMesh> specialMesh;
+    Value anything;
+    EventList<> onFire;
+    EventList<int> onValue;
+
+    int secret() const { return secret_; }
+    int power() const { return power_; }
+    void setPower(int p) { power_ = p; }
+    int awakeCount = -1;           // `count` as awake saw it
+    bool awakeSawProbe = false;    // otherProbe resolved when awake ran
+
+    void awake() override {
+        awakeCount = count;
+        awakeSawProbe = bool(otherProbe);
+    }
+
+    void Hit() { callLog().push_back(gameObject().name() + ".Hit"); }
+    void Add(int n) { callLog().push_back(gameObject().name() + ".Add(" + std::to_string(n) + ")"); }
+    void Say(std::string text) { callLog().push_back(gameObject().name() + ".Say(" + text + ")"); }
+    void Pair(int a, int b) { callLog().push_back(cat("Pair(", a, ",", b, ")")); }
+
+private:
+    int secret_ = 0;
+    int power_ = 0;
+
+public:
+    // Registration reaches the private field through this.
+    static int TestProbe::*secretMember() { return &TestProbe::secret_; }
+};
+
+// A second type, to check that references keep to the declared type.
+class TestOther : public Component {
+public:
+    int value = 0;
+};
+
+// A base that cannot be added.
+class TestAbstract : public Component {
+public:
+    virtual void must() = 0;
+};
+
+} // namespace peel::scenetest
