@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <unistd.h>
+
+#include "engine/services/analytics.h"
+#include "support/harness.h"
+
+namespace peel {
+namespace {
+namespace fs = std::filesystem;
+
+std::vector<nlohmann::json> readLines(const fs::path& file) {
+    std::vector<nlohmann::json> out;
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) out.push_back(nlohmann::json::parse(line));
+    return out;
+}
+
+class AnalyticsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        file = fs::temp_directory_path() / ("peel-analytics-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".jsonl");
+        fs::remove(file);
+    }
+    void TearDown() override { fs::remove(file); }
+    fs::path file;
+};
+
+TEST_F(AnalyticsTest, ProgressionEventsAreAppendedAsJsonLines) {
+    test::Harness h(0.25f);
+    Analytics analytics(file);
+    analytics.initialize();
+    analytics.progression(Analytics::Status::Start, "Level 1");
+    h.step(6); // 1.5 s of real time
+    analytics.progression(Analytics::Status::Fail, "Level 1");
+    analytics.progression(Analytics::Status::Complete, "Level \"2\"");
+
+    auto lines = readLines(file);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], nlohmann::json::parse(R"({"event":"progression","status":"start","label":"Level 1","time":0})"));
+    EXPECT_EQ(lines[1]["status"], "fail");
+    EXPECT_DOUBLE_EQ(lines[1]["time"].get<double>(), 1.5);
+    EXPECT_EQ(lines[2]["status"], "complete");
+    EXPECT_EQ(lines[2]["label"], "Level \"2\"");
+
+    // The keys come in the documented order.
+    std::ifstream in(file);
+    std::string first;
+    std::getline(in, first);
+    EXPECT_EQ(first.rfind("{\"event\":\"progression\",\"status\":\"start\",\"label\":\"Level 1\",\"time\":", 0), 0u) << first;
+}
+
+TEST_F(AnalyticsTest, ASecondRunAppendsToTheSameFile) {
+    {
+        Analytics a(file);
+        a.progression(Analytics::Status::Start, "Level 1");
+    }
+    Analytics b(file);
+    b.progression(Analytics::Status::Complete, "Level 1");
+    auto lines = readLines(file);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]["status"], "start");
+    EXPECT_EQ(lines[1]["status"], "complete");
+}
+
+TEST_F(AnalyticsTest, AnUnwritableFileWarnsOnceAndTheGameGoesOn) {
+    LogCapture log;
+    Analytics a(fs::path("/proc/peel-no-such-place/analytics.jsonl"));
+    EXPECT_FALSE(a.progression(Analytics::Status::Start, "Level 1"));
+    EXPECT_FALSE(a.progression(Analytics::Status::Fail, "Level 1"));
+    EXPECT_EQ(log.count(LogLevel::Warning), 1);
+    EXPECT_TRUE(log.contains(LogLevel::Warning, "/proc/peel-no-such-place/analytics.jsonl"));
+}
+
+} // namespace
+} // namespace peel

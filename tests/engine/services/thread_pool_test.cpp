@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <thread>
+
+#include "engine/core/game_object.h"
+#include "engine/core/scene.h"
+#include "engine/services/services.h"
+#include "engine/services/thread_pool.h"
+#include "support/harness.h"
+
+namespace peel {
+namespace {
+
+class Awaiter : public Component {
+public:
+    ThreadPool* pool = nullptr;
+    std::thread::id resumedOn;
+    uint64_t startFrame = 0, resumeFrame = 0;
+    int result = 0;
+    bool skippedTheWait = false;
+    Routine wait(bool finishFirst) {
+        startFrame = engine().time().frameCount;
+        Task<int> task = pool->run([] { return 6 * 7; });
+        if (finishFirst) pool->drain(); // done before it is awaited
+        if (task.done()) skippedTheWait = true;
+        else co_await task;
+        resumedOn = std::this_thread::get_id();
+        resumeFrame = engine().time().frameCount;
+        result = task.get();
+    }
+};
+
+class ThreadPoolTest : public ::testing::Test {
+protected:
+    ThreadPoolTest() {
+        installServices(h.engine(), ServiceOptions{.headless = true, .threads = 2});
+        pool = h.engine().find<ThreadPool>();
+    }
+    test::Harness h;
+    ThreadPool* pool = nullptr;
+};
+
+TEST_F(ThreadPoolTest, WorkRunsOffTheMainThreadAndItsContinuationOnIt) {
+    ASSERT_NE(pool, nullptr);
+    const auto main = std::this_thread::get_id();
+    std::atomic<bool> workerWasOther{false};
+    std::thread::id continuedOn;
+    uint64_t continuedIn = 0;
+    Task<int> task = pool->run([&] {
+        workerWasOther = std::this_thread::get_id() != main;
+        return 5;
+    });
+    int seen = 0;
+    task.then([&](int v) {
+        seen = v;
+        continuedOn = std::this_thread::get_id();
+        continuedIn = h.time().frameCount;
+    });
+    EXPECT_FALSE(task.done()); // never done inside the call that started it
+    uint64_t started = h.time().frameCount;
+    h.step();
+    EXPECT_TRUE(task.done());
+    EXPECT_TRUE(workerWasOther);
+    EXPECT_EQ(seen, 5);
+    EXPECT_EQ(continuedOn, main);
+    EXPECT_EQ(continuedIn, started + 1); // headless: always the next frame
+    // A continuation added after the fact runs at once.
+    bool late = false;
+    task.then([&](int) { late = true; });
+    EXPECT_TRUE(late);
+}
+
+TEST_F(ThreadPoolTest, ARoutineAwaitsATaskAndResumesOnTheMainThread) {
+    auto& a = h.scene().createObject("A").addComponent<Awaiter>();
+    a.pool = pool;
+    a.startRoutine(a.wait(false));
+    EXPECT_EQ(a.result, 0);
+    h.step(2);
+    EXPECT_EQ(a.result, 42);
+    EXPECT_EQ(a.resumedOn, std::this_thread::get_id());
+    EXPECT_FALSE(a.skippedTheWait);
+    EXPECT_EQ(a.resumeFrame, a.startFrame + 1);
+}
+
+TEST_F(ThreadPoolTest, ATaskAlreadyDoneIsTakenWithoutWaiting) {
+    auto& a = h.scene().createObject("A").addComponent<Awaiter>();
+    a.pool = pool;
+    a.startRoutine(a.wait(true));
+    EXPECT_TRUE(a.skippedTheWait);
+    EXPECT_EQ(a.result, 42); // in the same frame, without yielding
+}
+
+TEST_F(ThreadPoolTest, AThrowingTaskIsLoggedAndSkipsItsContinuation) {
+    bool continued = false;
+    Task<int> task = pool->run([]() -> int { throw std::runtime_error("scan failed"); });
+    task.then([&](int) { continued = true; });
+    h.step();
+    EXPECT_TRUE(task.done());
+    EXPECT_TRUE(task.failed());
+    EXPECT_FALSE(continued);
+    EXPECT_TRUE(h.log().contains(LogLevel::Error, "scan failed"));
+    EXPECT_THROW(task.get(), std::runtime_error);
+}
+
+TEST_F(ThreadPoolTest, DeterministicDeliveryKeepsTheStartingOrder) {
+    std::vector<int> order;
+    for (int i = 0; i < 20; ++i) {
+        pool->run([i] {
+                std::this_thread::sleep_for(std::chrono::microseconds((20 - i) * 50)); // later ones finish first
+                return i;
+            })
+            .then([&](int v) { order.push_back(v); });
+    }
+    h.step();
+    ASSERT_EQ(order.size(), 20u);
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(order[size_t(i)], i);
+    EXPECT_EQ(pool->pending(), 0u);
+}
+
+TEST(ThreadPool, PostedCallsRunAtTheNextDrainAndDestructionWaitsForRunningWork) {
+    std::atomic<int> ran{0};
+    {
+        ThreadPool pool(1);
+        std::thread other([&] { pool.post([&] { ++ran; }); });
+        other.join();
+        EXPECT_EQ(ran, 0);
+        EXPECT_EQ(pool.drain(), 1u);
+        EXPECT_EQ(ran, 1);
+        for (int i = 0; i < 3; ++i) pool.run([&] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); });
+    } // no crash, no hang
+    SUCCEED();
+}
+
+} // namespace
+} // namespace peel
