@@ -1,0 +1,689 @@
+#include "engine/render/gl_render_device.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+
+#include "engine/core/log.h"
+#include "engine/render/skinned_mesh_renderer.h"
+#include "engine/ui/draw_list.h"
+
+namespace peel {
+
+namespace {
+
+enum Attr : GLuint { APos = 0, ANormal = 1, AUv = 2, ATangent = 3, AColor = 4, ABones = 5, AWeights = 6 };
+
+struct GpuMesh {
+    GLuint vao = 0;
+    GLuint vbo[7] = {};
+    GLuint ibo = 0;
+    uint64_t version = 0;
+    bool wide = false;
+    bool hasSkin = false;
+    struct Range {
+        size_t offset = 0; // in indices
+        GLsizei count = 0;
+        GLenum mode = GL_TRIANGLES;
+    };
+    std::vector<Range> ranges;
+};
+
+struct GpuTexture {
+    GLuint tex = 0;
+    GLuint fbo = 0;
+    GLuint depth = 0;
+    int width = 0, height = 0;
+    uint64_t version = 0;
+};
+
+struct Program {
+    GLuint id = 0;
+    bool ok = false;
+    std::unordered_map<std::string, GLint> uniforms;
+    std::vector<std::string> samplers;
+    // Material-driven uniforms: a material that lacks one gets its default
+    // (white for "_Color", zero otherwise) rather than the previous draw's value.
+    struct Param {
+        std::string name;
+        GLenum type;
+        GLint loc;
+    };
+    std::vector<Param> params;
+    GLint loc(const std::string& name) {
+        auto it = uniforms.find(name);
+        if (it != uniforms.end()) return it->second;
+        GLint l = glGetUniformLocation(id, name.c_str());
+        uniforms.emplace(name, l);
+        return l;
+    }
+};
+
+} // namespace
+
+struct GlRenderDevice::Impl {
+    bool gles;
+    std::function<void(int&, int&)> drawableSize;
+    std::function<void()> swap;
+    std::unordered_map<uint64_t, GpuMesh> meshes;
+    std::unordered_map<uint64_t, GpuTexture> textures;
+    std::unordered_map<uint64_t, Program> programs; // key: shader serial * 2 + skinned
+    std::shared_ptr<Shader> skyShader, uiShader, blitShader;
+    std::shared_ptr<Texture> white;
+    std::shared_ptr<Mesh> fullscreen;
+    GpuTexture screen;    // what the frame is drawn into
+    GpuTexture scratch;   // copy of a blit source that is also its target
+    int width = 0, height = 0;
+    GLuint uiVao = 0, uiVbo = 0;
+    struct UiTex {
+        std::weak_ptr<const UiImage> image;
+        GLuint tex = 0;
+        uint64_t version = 0;
+    };
+    std::unordered_map<const UiImage*, UiTex> uiTextures;
+    std::vector<float> uiVertices;
+
+    void release(GpuMesh& m) {
+        glDeleteBuffers(7, m.vbo);
+        glDeleteBuffers(1, &m.ibo);
+        glDeleteVertexArrays(1, &m.vao);
+    }
+    void release(GpuTexture& t) {
+        if (t.fbo) glDeleteFramebuffers(1, &t.fbo);
+        if (t.depth) glDeleteRenderbuffers(1, &t.depth);
+        if (t.tex) glDeleteTextures(1, &t.tex);
+        t = {};
+    }
+
+    void freeReleased() {
+        for (uint64_t s : GpuResource::takeReleased()) {
+            if (auto it = meshes.find(s); it != meshes.end()) {
+                release(it->second);
+                meshes.erase(it);
+            }
+            if (auto it = textures.find(s); it != textures.end()) {
+                release(it->second);
+                textures.erase(it);
+            }
+            for (uint64_t k : {s * 2, s * 2 + 1})
+                if (auto it = programs.find(k); it != programs.end()) {
+                    glDeleteProgram(it->second.id);
+                    programs.erase(it);
+                }
+        }
+    }
+
+    GLuint compile(GLenum kind, const std::string& body, const std::string& defines, const std::string& name) {
+        std::string head = gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
+                                : "#version 330 core\n";
+        std::string src = head + defines + "#line 1\n" + body;
+        GLuint s = glCreateShader(kind);
+        const char* p = src.c_str();
+        glShaderSource(s, 1, &p, nullptr);
+        glCompileShader(s);
+        GLint ok = 0;
+        glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+        if (!ok) {
+            char logText[4096];
+            glGetShaderInfoLog(s, sizeof logText, nullptr, logText);
+            logError(cat("Shader ", name, (kind == GL_VERTEX_SHADER ? ".vert" : ".frag"), ": ", logText));
+            glDeleteShader(s);
+            return 0;
+        }
+        return s;
+    }
+
+    Program* program(const Shader* shader, bool skinned) {
+        if (!shader) return nullptr;
+        uint64_t key = shader->serial() * 2 + (skinned ? 1 : 0);
+        auto it = programs.find(key);
+        if (it != programs.end()) return it->second.ok ? &it->second : nullptr;
+        Program& p = programs[key];
+        std::string defines = skinned ? "#define SKINNED 1\n#define MAX_BONES 64\n" : "#define MAX_BONES 64\n";
+        if (gles) defines += "#define GLES 1\n";
+        GLuint vs = compile(GL_VERTEX_SHADER, shader->vertexSource, defines, shader->name);
+        GLuint fs = compile(GL_FRAGMENT_SHADER, shader->fragmentSource, defines, shader->name);
+        if (!vs || !fs) {
+            if (vs) glDeleteShader(vs);
+            if (fs) glDeleteShader(fs);
+            return nullptr;
+        }
+        p.id = glCreateProgram();
+        glAttachShader(p.id, vs);
+        glAttachShader(p.id, fs);
+        glBindAttribLocation(p.id, APos, "a_position");
+        glBindAttribLocation(p.id, ANormal, "a_normal");
+        glBindAttribLocation(p.id, AUv, "a_uv");
+        glBindAttribLocation(p.id, ATangent, "a_tangent");
+        glBindAttribLocation(p.id, AColor, "a_color");
+        glBindAttribLocation(p.id, ABones, "a_bones");
+        glBindAttribLocation(p.id, AWeights, "a_weights");
+        glLinkProgram(p.id);
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        GLint ok = 0;
+        glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            char logText[4096];
+            glGetProgramInfoLog(p.id, sizeof logText, nullptr, logText);
+            logError(cat("Shader ", shader->name, ": link failed: ", logText));
+            return nullptr;
+        }
+        GLint count = 0;
+        glGetProgramiv(p.id, GL_ACTIVE_UNIFORMS, &count);
+        for (GLint i = 0; i < count; ++i) {
+            char nm[256];
+            GLint size;
+            GLenum type;
+            glGetActiveUniform(p.id, GLuint(i), sizeof nm, nullptr, &size, &type, nm);
+            if (type == GL_SAMPLER_2D) p.samplers.push_back(nm);
+            else if ((type == GL_FLOAT_VEC4 || type == GL_FLOAT) && std::strncmp(nm, "u_", 2) != 0) {
+                std::string n = nm;
+                if (n.size() > 3 && n.compare(n.size() - 3, 3, "_ST") == 0) continue;
+                p.params.push_back({n, type, glGetUniformLocation(p.id, nm)});
+            }
+        }
+        p.ok = true;
+        return &p;
+    }
+
+    template <class T> void upload(GLuint& vbo, GLuint attr, const std::vector<T>& data, GLint comps, bool dyn) {
+        if (!vbo) glGenBuffers(1, &vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * sizeof(T)), data.data(), dyn ? GL_STREAM_DRAW : GL_STATIC_DRAW);
+        glEnableVertexAttribArray(attr);
+        glVertexAttribPointer(attr, comps, GL_FLOAT, GL_FALSE, 0, nullptr);
+    }
+
+    GpuMesh* mesh(const Mesh& m) {
+        GpuMesh& g = meshes[m.serial()];
+        if (g.version == m.version()) return &g;
+        g.version = m.version();
+        if (!g.vao) glGenVertexArrays(1, &g.vao);
+        glBindVertexArray(g.vao);
+        const size_t n = m.vertices().size();
+        const bool dyn = m.dynamic;
+        upload(g.vbo[APos], APos, m.vertices(), 3, dyn);
+        auto optional = [&](auto& vec, GLuint attr, GLint comps, float d0, float d1, float d2, float d3) {
+            if (vec.size() == n && n > 0) {
+                upload(g.vbo[attr], attr, vec, comps, dyn);
+            } else {
+                glDisableVertexAttribArray(attr);
+                glVertexAttrib4f(attr, d0, d1, d2, d3);
+            }
+        };
+        optional(m.normals(), ANormal, 3, 0, 1, 0, 0);
+        optional(m.uv(), AUv, 2, 0, 0, 0, 0);
+        optional(m.tangents(), ATangent, 4, 1, 0, 0, 1);
+        optional(m.colors(), AColor, 4, 1, 1, 1, 1);
+        g.hasSkin = m.boneWeights().size() == n && n > 0;
+        if (g.hasSkin) {
+            std::vector<int32_t> idx(n * 4);
+            std::vector<float> w(n * 4);
+            for (size_t i = 0; i < n; ++i) {
+                const BoneWeight& b = m.boneWeights()[i];
+                int32_t* o = &idx[i * 4];
+                o[0] = b.boneIndex0, o[1] = b.boneIndex1, o[2] = b.boneIndex2, o[3] = b.boneIndex3;
+                float* f = &w[i * 4];
+                f[0] = b.weight0, f[1] = b.weight1, f[2] = b.weight2, f[3] = b.weight3;
+            }
+            if (!g.vbo[ABones]) glGenBuffers(1, &g.vbo[ABones]);
+            glBindBuffer(GL_ARRAY_BUFFER, g.vbo[ABones]);
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
+            glEnableVertexAttribArray(ABones);
+            glVertexAttribIPointer(ABones, 4, GL_INT, 0, nullptr);
+            if (!g.vbo[AWeights]) glGenBuffers(1, &g.vbo[AWeights]);
+            glBindBuffer(GL_ARRAY_BUFFER, g.vbo[AWeights]);
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(w.size() * 4), w.data(), GL_STATIC_DRAW);
+            glEnableVertexAttribArray(AWeights);
+            glVertexAttribPointer(AWeights, 4, GL_FLOAT, GL_FALSE, 0, nullptr);
+        } else {
+            glDisableVertexAttribArray(ABones);
+            glVertexAttribI4i(ABones, 0, 0, 0, 0);
+            glDisableVertexAttribArray(AWeights);
+            glVertexAttrib4f(AWeights, 1, 0, 0, 0);
+        }
+        // Sub-meshes share one index buffer; base vertices are applied here
+        // (GLES 3.0 has no base-vertex draws).
+        g.wide = m.effectiveIndexFormat() == IndexFormat::UInt32;
+        g.ranges.clear();
+        std::vector<uint32_t> all;
+        for (int s = 0; s < m.subMeshCount(); ++s) {
+            const SubMesh& sm = m.subMesh(s);
+            GpuMesh::Range r;
+            r.offset = all.size();
+            r.count = GLsizei(sm.indices.size());
+            r.mode = sm.topology == MeshTopology::Lines ? GL_LINES : GL_TRIANGLES;
+            for (uint32_t i : sm.indices) all.push_back(std::min<uint32_t>(i + uint32_t(sm.baseVertex), uint32_t(n ? n - 1 : 0)));
+            g.ranges.push_back(r);
+        }
+        if (!g.ibo) glGenBuffers(1, &g.ibo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+        if (g.wide) {
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(all.size() * 4), all.data(), dyn ? GL_STREAM_DRAW : GL_STATIC_DRAW);
+        } else {
+            std::vector<uint16_t> narrow(all.begin(), all.end());
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(narrow.size() * 2), narrow.data(), dyn ? GL_STREAM_DRAW : GL_STATIC_DRAW);
+        }
+        glBindVertexArray(0);
+        return &g;
+    }
+
+    void makeTarget(GpuTexture& g, int w, int h, int depthBits) {
+        release(g);
+        g.width = w;
+        g.height = h;
+        glGenTextures(1, &g.tex);
+        glBindTexture(GL_TEXTURE_2D, g.tex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glGenFramebuffers(1, &g.fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, g.fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g.tex, 0);
+        if (depthBits > 0) {
+            glGenRenderbuffers(1, &g.depth);
+            glBindRenderbuffer(GL_RENDERBUFFER, g.depth);
+            glRenderbufferStorage(GL_RENDERBUFFER, depthBits <= 16 ? GL_DEPTH_COMPONENT16 : GL_DEPTH_COMPONENT24, w, h);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, g.depth);
+        }
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            logError(cat("Render target ", w, " x ", h, ": framebuffer incomplete"));
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT | (depthBits > 0 ? GL_DEPTH_BUFFER_BIT : 0));
+    }
+
+    GpuTexture* texture(const Texture& t) {
+        GpuTexture& g = textures[t.serial()];
+        if (t.isRenderTexture()) {
+            const auto& rt = static_cast<const RenderTexture&>(t);
+            if (!g.tex || g.width != rt.width() || g.height != rt.height()) makeTarget(g, rt.width(), rt.height(), rt.depth());
+            return &g;
+        }
+        if (g.tex && g.version == t.version()) return &g;
+        g.version = t.version();
+        if (!g.tex) glGenTextures(1, &g.tex);
+        glBindTexture(GL_TEXTURE_2D, g.tex);
+        g.width = t.width();
+        g.height = t.height();
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, t.pixels().data());
+        bool linear = t.filterMode == FilterMode::Bilinear;
+        if (linear) glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);
+        GLint wrap = t.wrapMode == WrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+        return &g;
+    }
+
+    void bindTarget(RenderTexture* target, int& w, int& h) {
+        if (target) {
+            GpuTexture* g = texture(*target);
+            glBindFramebuffer(GL_FRAMEBUFFER, g->fbo);
+            w = g->width;
+            h = g->height;
+        } else {
+            glBindFramebuffer(GL_FRAMEBUFFER, screen.fbo);
+            w = screen.width;
+            h = screen.height;
+        }
+        glViewport(0, 0, w, h);
+    }
+
+    void applyState(const Shader& s) {
+        if (s.blend == BlendMode::Opaque) {
+            glDisable(GL_BLEND);
+        } else {
+            glEnable(GL_BLEND);
+            if (s.blend == BlendMode::Alpha) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            else glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        }
+        glDepthMask(s.depthWrite ? GL_TRUE : GL_FALSE);
+        if (s.cull) glEnable(GL_CULL_FACE);
+        else glDisable(GL_CULL_FACE);
+    }
+
+    // Material values into the program; samplers the material lacks get white.
+    void applyMaterial(Program& p, const Material& m, const Texture* mainOverride) {
+        for (const auto& prm : p.params) {
+            if (prm.type == GL_FLOAT) {
+                auto f = m.floats().find(prm.name);
+                glUniform1f(prm.loc, f != m.floats().end() ? f->second : 0.0f);
+                continue;
+            }
+            Vec4 v = prm.name == "_Color" ? Vec4(1) : Vec4(0);
+            if (auto c = m.colors().find(prm.name); c != m.colors().end()) v = c->second.vec();
+            else if (auto k = m.vectors().find(prm.name); k != m.vectors().end()) v = k->second;
+            glUniform4f(prm.loc, v.x, v.y, v.z, v.w);
+        }
+        int unit = 0;
+        for (const std::string& name : p.samplers) {
+            const Texture* t = nullptr;
+            Vec2 offset(0), scale(1);
+            auto it = m.textures().find(name);
+            if (it != m.textures().end()) {
+                t = it->second.texture.get();
+                offset = it->second.offset;
+                scale = it->second.scale;
+            }
+            if (mainOverride && name == "_MainTex") t = mainOverride;
+            if (!t) t = white.get();
+            GpuTexture* g = texture(*t);
+            glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+            glBindTexture(GL_TEXTURE_2D, g->tex);
+            glUniform1i(p.loc(name), unit);
+            if (GLint l = p.loc(name + "_ST"); l >= 0) glUniform4f(l, scale.x, scale.y, offset.x, offset.y);
+            ++unit;
+        }
+        glActiveTexture(GL_TEXTURE0);
+    }
+
+    void frameUniforms(Program& p, const ViewSetup& v, const FrameLighting& l) {
+        Mat4 vp = v.projection * v.view;
+        if (GLint k = p.loc("u_viewProj"); k >= 0) glUniformMatrix4fv(k, 1, GL_FALSE, &vp[0][0]);
+        if (GLint k = p.loc("u_view"); k >= 0) glUniformMatrix4fv(k, 1, GL_FALSE, &v.view[0][0]);
+        if (GLint k = p.loc("u_invViewProj"); k >= 0) {
+            Mat4 inv = glm::inverse(vp);
+            glUniformMatrix4fv(k, 1, GL_FALSE, &inv[0][0]);
+        }
+        if (GLint k = p.loc("u_cameraPos"); k >= 0) glUniform3f(k, v.cameraPosition.x, v.cameraPosition.y, v.cameraPosition.z);
+        Vec3 d = glm::normalize(l.lightDirection);
+        if (GLint k = p.loc("u_lightDir"); k >= 0) glUniform3f(k, d.x, d.y, d.z);
+        auto col = [&](const char* n, const Color& c) {
+            if (GLint k = p.loc(n); k >= 0) glUniform4f(k, c.r, c.g, c.b, c.a);
+        };
+        col("u_lightColor", l.lightColor);
+        col("u_ambient", l.ambient);
+        col("u_skyColor", l.sky);
+        col("u_horizonColor", l.horizon);
+        col("u_groundColor", l.ground);
+        if (GLint k = p.loc("u_time"); k >= 0) glUniform1f(k, l.time);
+    }
+
+    void drawFullscreen(Program& p) {
+        GpuMesh* g = mesh(*fullscreen);
+        glBindVertexArray(g->vao);
+        glDrawElements(GL_TRIANGLES, g->ranges[0].count, GL_UNSIGNED_SHORT, nullptr);
+        glBindVertexArray(0);
+    }
+};
+
+GlRenderDevice::GlRenderDevice(bool gles, std::function<void(int&, int&)> drawableSize, std::function<void()> swap)
+    : impl_(std::make_unique<Impl>()) {
+    impl_->gles = gles;
+    impl_->drawableSize = std::move(drawableSize);
+    impl_->swap = std::move(swap);
+    impl_->skyShader = Shader::find("shaders/sky");
+    impl_->uiShader = Shader::find("shaders/ui");
+    impl_->blitShader = Shader::find("shaders/blit");
+    impl_->white = Texture::solid(Color::white());
+    auto fs = std::make_shared<Mesh>();
+    std::vector<Vec3> v = {{-1, -1, 0}, {3, -1, 0}, {-1, 3, 0}};
+    std::vector<Vec2> uv = {{0, 0}, {2, 0}, {0, 2}};
+    fs->setVertices(std::span<const Vec3>(v));
+    fs->setUV(uv);
+    std::vector<uint32_t> idx = {0, 1, 2};
+    fs->setTriangles(std::span<const uint32_t>(idx), 0);
+    impl_->fullscreen = fs;
+    glGenVertexArrays(1, &impl_->uiVao);
+    glGenBuffers(1, &impl_->uiVbo);
+    logInfo(cat("Video: ", reinterpret_cast<const char*>(glGetString(GL_VERSION)), " on ",
+                reinterpret_cast<const char*>(glGetString(GL_RENDERER))));
+}
+
+GlRenderDevice::~GlRenderDevice() {
+    for (auto& [k, m] : impl_->meshes) impl_->release(m);
+    for (auto& [k, t] : impl_->textures) impl_->release(t);
+    for (auto& [k, p] : impl_->programs) glDeleteProgram(p.id);
+    for (auto& [k, t] : impl_->uiTextures) glDeleteTextures(1, &t.tex);
+    impl_->release(impl_->screen);
+    impl_->release(impl_->scratch);
+    glDeleteBuffers(1, &impl_->uiVbo);
+    glDeleteVertexArrays(1, &impl_->uiVao);
+}
+
+void GlRenderDevice::screenSize(int& width, int& height) const {
+    impl_->drawableSize(width, height);
+}
+
+void GlRenderDevice::beginFrame() {
+    Impl& d = *impl_;
+    d.freeReleased();
+    int w = 0, h = 0;
+    d.drawableSize(w, h);
+    w = std::max(w, 1);
+    h = std::max(h, 1);
+    if (d.screen.width != w || d.screen.height != h) d.makeTarget(d.screen, w, h, 24);
+    glBindFramebuffer(GL_FRAMEBUFFER, d.screen.fbo);
+    glViewport(0, 0, w, h);
+    glDepthMask(GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void GlRenderDevice::renderView(const ViewSetup& view, const FrameLighting& light, std::span<const DrawCall> calls) {
+    Impl& d = *impl_;
+    int w, h;
+    d.bindTarget(view.target, w, h);
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    switch (view.clear) {
+    case CameraClearFlags::Skybox:
+    case CameraClearFlags::SolidColor: {
+        Color c = view.clear == CameraClearFlags::Skybox ? light.horizon : view.background;
+        glClearColor(c.r, c.g, c.b, view.clear == CameraClearFlags::Skybox ? 1.0f : c.a);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        break;
+    }
+    case CameraClearFlags::Depth: glClear(GL_DEPTH_BUFFER_BIT); break;
+    case CameraClearFlags::Nothing: break;
+    }
+    if (view.clear == CameraClearFlags::Skybox && d.skyShader)
+        if (Program* p = d.program(d.skyShader.get(), false)) {
+            glUseProgram(p->id);
+            d.frameUniforms(*p, view, light);
+            glDisable(GL_CULL_FACE);
+            glDepthMask(GL_FALSE);
+            glDisable(GL_DEPTH_TEST);
+            glDisable(GL_BLEND);
+            d.drawFullscreen(*p);
+            glEnable(GL_DEPTH_TEST);
+            glDepthMask(GL_TRUE);
+        }
+    Program* current = nullptr;
+    for (const DrawCall& c : calls) {
+        if (!c.mesh || !c.material || !c.material->shader) continue;
+        bool skinned = c.skin != nullptr;
+        Program* p = d.program(c.material->shader.get(), skinned);
+        if (!p) continue;
+        GpuMesh* g = d.mesh(*c.mesh);
+        if (size_t(c.subMesh) >= g->ranges.size() || g->ranges[size_t(c.subMesh)].count == 0) continue;
+        if (p != current) {
+            glUseProgram(p->id);
+            d.frameUniforms(*p, view, light);
+            current = p;
+        }
+        d.applyState(*c.material->shader);
+        if (GLint k = p->loc("u_model"); k >= 0) glUniformMatrix4fv(k, 1, GL_FALSE, &c.model[0][0]);
+        if (skinned) {
+            int n = std::min<int>(int(c.skin->size()), SkinnedMeshRenderer::MaxBones);
+            if (GLint k = p->loc("u_bones[0]"); k >= 0 && n > 0) glUniformMatrix4fv(k, n, GL_FALSE, &(*c.skin)[0][0][0]);
+        }
+        d.applyMaterial(*p, *c.material, nullptr);
+        const auto& r = g->ranges[size_t(c.subMesh)];
+        glBindVertexArray(g->vao);
+        glDrawElements(r.mode, r.count, g->wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                       reinterpret_cast<const void*>(r.offset * (g->wide ? 4 : 2)));
+    }
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+void GlRenderDevice::blit(const Texture* source, RenderTexture* target, const Material* material) {
+    Impl& d = *impl_;
+    if (!target) return;
+    if (!target->isCreated()) target->create();
+    GpuTexture* dst = d.texture(*target);
+    const Texture* readFrom = source;
+    if (source && source->serial() == target->serial()) {
+        // Reading and writing one texture at once is undefined: copy it first.
+        if (d.scratch.width != dst->width || d.scratch.height != dst->height) d.makeTarget(d.scratch, dst->width, dst->height, 0);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, dst->fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, d.scratch.fbo);
+        glBlitFramebuffer(0, 0, dst->width, dst->height, 0, 0, dst->width, dst->height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        readFrom = nullptr;
+    }
+    const Shader* shader = material && material->shader ? material->shader.get() : d.blitShader.get();
+    Program* p = d.program(shader, false);
+    if (!p) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, dst->fbo);
+    glViewport(0, 0, dst->width, dst->height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    glUseProgram(p->id);
+    static const Material empty;
+    const Material& m = material ? *material : empty;
+    // The scratch copy stands in for a source that is also the target.
+    if (readFrom) {
+        d.applyMaterial(*p, m, readFrom);
+    } else {
+        d.applyMaterial(*p, m, d.white.get());
+        for (size_t i = 0; i < p->samplers.size(); ++i)
+            if (p->samplers[i] == "_MainTex") {
+                glActiveTexture(GLenum(GL_TEXTURE0 + i));
+                glBindTexture(GL_TEXTURE_2D, d.scratch.tex);
+            }
+        glActiveTexture(GL_TEXTURE0);
+    }
+    d.drawFullscreen(*p);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glBindFramebuffer(GL_FRAMEBUFFER, d.screen.fbo);
+}
+
+void GlRenderDevice::drawUi(const UiDrawList& list) {
+    Impl& d = *impl_;
+    if (list.quads.empty() || !d.uiShader) return;
+    Program* p = d.program(d.uiShader.get(), false);
+    if (!p) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, d.screen.fbo);
+    glViewport(0, 0, d.screen.width, d.screen.height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(p->id);
+    Vec2 size = list.screenSize.x > 0 ? list.screenSize : Vec2(float(d.screen.width), float(d.screen.height));
+    if (GLint k = p->loc("u_screen"); k >= 0) glUniform2f(k, size.x, size.y);
+    if (GLint k = p->loc("_MainTex"); k >= 0) glUniform1i(k, 0);
+    glBindVertexArray(d.uiVao);
+    glBindBuffer(GL_ARRAY_BUFFER, d.uiVbo);
+    glEnableVertexAttribArray(APos);
+    glVertexAttribPointer(APos, 2, GL_FLOAT, GL_FALSE, 8 * 4, nullptr);
+    glEnableVertexAttribArray(AUv);
+    glVertexAttribPointer(AUv, 2, GL_FLOAT, GL_FALSE, 8 * 4, reinterpret_cast<void*>(2 * 4));
+    glEnableVertexAttribArray(AColor);
+    glVertexAttribPointer(AColor, 4, GL_FLOAT, GL_FALSE, 8 * 4, reinterpret_cast<void*>(4 * 4));
+    // Runs of quads with the same image go in one draw.
+    size_t i = 0;
+    while (i < list.quads.size()) {
+        const UiImage* image = list.quads[i].image.get();
+        size_t j = i;
+        d.uiVertices.clear();
+        while (j < list.quads.size() && list.quads[j].image.get() == image) {
+            const UiQuad& q = list.quads[j];
+            float xs[4] = {q.min.x, q.max.x, q.max.x, q.min.x}, ys[4] = {q.min.y, q.min.y, q.max.y, q.max.y};
+            float us[4] = {q.uvMin.x, q.uvMax.x, q.uvMax.x, q.uvMin.x}, vs[4] = {q.uvMin.y, q.uvMin.y, q.uvMax.y, q.uvMax.y};
+            for (int k : {0, 1, 2, 0, 2, 3})
+                d.uiVertices.insert(d.uiVertices.end(), {xs[k], ys[k], us[k], vs[k], q.color.r, q.color.g, q.color.b, q.color.a});
+            ++j;
+        }
+        GLuint tex = d.texture(*d.white)->tex;
+        if (image && image->width > 0 && image->height > 0 &&
+            image->rgba.size() >= size_t(image->width) * size_t(image->height) * 4) {
+            auto& u = d.uiTextures[image];
+            if (u.image.expired() || !u.tex) {
+                if (!u.tex) glGenTextures(1, &u.tex);
+                u.image = list.quads[i].image;
+                u.version = 0;
+            }
+            glBindTexture(GL_TEXTURE_2D, u.tex);
+            if (u.version != image->version) {
+                u.version = image->version;
+                glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image->width, image->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, image->rgba.data());
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            }
+            tex = u.tex;
+        }
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, tex);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(d.uiVertices.size() * 4), d.uiVertices.data(), GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, GLsizei(d.uiVertices.size() / 8));
+        i = j;
+    }
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    // Drop textures of images that are gone.
+    for (auto it = d.uiTextures.begin(); it != d.uiTextures.end();)
+        if (it->second.image.expired()) {
+            glDeleteTextures(1, &it->second.tex);
+            it = d.uiTextures.erase(it);
+        } else {
+            ++it;
+        }
+}
+
+void GlRenderDevice::endFrame() {
+    Impl& d = *impl_;
+    int w = 0, h = 0;
+    d.drawableSize(w, h);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, d.screen.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, d.screen.width, d.screen.height, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, d.screen.fbo);
+    if (d.swap) d.swap();
+}
+
+bool GlRenderDevice::readScreen(int& width, int& height, std::vector<uint8_t>& rgba) {
+    Impl& d = *impl_;
+    if (!d.screen.fbo) return false;
+    width = d.screen.width;
+    height = d.screen.height;
+    rgba.resize(size_t(width) * size_t(height) * 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, d.screen.fbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    return glGetError() == GL_NO_ERROR;
+}
+
+bool GlRenderDevice::readTexture(const RenderTexture& texture, std::vector<uint8_t>& rgba) {
+    Impl& d = *impl_;
+    GpuTexture* g = d.texture(texture);
+    rgba.resize(size_t(g->width) * size_t(g->height) * 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, g->fbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, g->width, g->height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, d.screen.fbo);
+    return true;
+}
+
+} // namespace peel

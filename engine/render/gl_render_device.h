@@ -1,0 +1,33 @@
+#pragma once
+#include <functional>
+#include <memory>
+
+#include "engine/render/render_device.h"
+
+namespace peel {
+
+// The OpenGL 3.3 core / OpenGL ES 3.0 device. Needs a current context; the
+// scene is drawn into an off-screen frame that is then copied to the window,
+// so a screenshot reads exactly what was shown.
+class GlRenderDevice : public RenderDevice {
+public:
+    GlRenderDevice(bool gles, std::function<void(int&, int&)> drawableSize, std::function<void()> swap);
+    ~GlRenderDevice() override;
+
+    bool isNull() const override { return false; }
+    void screenSize(int& width, int& height) const override;
+    void beginFrame() override;
+    void renderView(const ViewSetup& view, const FrameLighting& light, std::span<const DrawCall> calls) override;
+    void blit(const Texture* source, RenderTexture* target, const Material* material) override;
+    void drawUi(const UiDrawList& list) override;
+    void endFrame() override;
+    bool readScreen(int& width, int& height, std::vector<uint8_t>& rgba) override;
+    bool readTexture(const RenderTexture& texture, std::vector<uint8_t>& rgba) override;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace peel

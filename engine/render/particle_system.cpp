@@ -1,0 +1,231 @@
+#include "engine/render/particle_system.h"
+
+#include <algorithm>
+
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/scene.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
+#include "engine/reflect/type_builder.h"
+
+namespace peel {
+
+ParticleSystem::ParticleSystem() : mesh_(std::make_shared<Mesh>()) {
+    mesh_->dynamic = true;
+    mesh_->name = "particles";
+}
+
+void ParticleSystem::awake() {
+    if (playOnAwake) Play();
+}
+
+void ParticleSystem::Play() {
+    if (!playing_) {
+        playTime_ = 0;
+        emitAccumulator_ = 0;
+        if (burstCount > 0) Emit(burstCount);
+    }
+    playing_ = true;
+    emitting_ = true;
+}
+
+void ParticleSystem::Stop() { emitting_ = false; }
+
+void ParticleSystem::Clear() { particles_.clear(); }
+
+void ParticleSystem::Emit(int count) {
+    for (int i = 0; i < count && int(particles_.size()) < maxParticles; ++i) spawn();
+}
+
+void ParticleSystem::spawn() {
+    Random& rnd = engine().random();
+    // A direction inside the cone around +z, and a start point on its base disc.
+    float half = glm::radians(std::clamp(shapeAngle, 0.0f, 90.0f));
+    float cosA = 1.0f - rnd.value() * (1.0f - std::cos(half));
+    float sinA = std::sqrt(std::max(0.0f, 1.0f - cosA * cosA));
+    float phi = rnd.value() * 2 * math::Pi;
+    Vec3 dir(std::cos(phi) * sinA, std::sin(phi) * sinA, cosA);
+    float r = shapeRadius * std::sqrt(rnd.value());
+    Vec3 local(std::cos(phi) * r, std::sin(phi) * r, 0);
+    Particle p{};
+    if (simulationSpace == ParticleSimulationSpace::World) {
+        p.position = transform().transformPoint(local);
+        p.velocity = transform().rotation() * dir * startSpeed;
+    } else {
+        p.position = local;
+        p.velocity = dir * startSpeed;
+    }
+    p.age = 0;
+    p.lifetime = std::max(startLifetime, 1e-3f);
+    particles_.push_back(p);
+}
+
+void ParticleSystem::update() { simulate(engine().time().deltaTime); }
+
+void ParticleSystem::simulate(float dt) {
+    hits_.clear();
+    hitObjects_.clear();
+    if (dt <= 0) return;
+    if (playing_) {
+        playTime_ += dt;
+        if (emitting_) {
+            emitAccumulator_ += emissionRate * dt;
+            int n = int(emitAccumulator_);
+            emitAccumulator_ -= float(n);
+            Emit(n);
+        }
+        if (!loop && playTime_ >= duration) emitting_ = false;
+    }
+    const Vec3 gravity = Vec3(0, -9.81f, 0) * gravityModifier;
+    const ParticleCollisionWorld* world = collision ? engine().find<ParticleCollisionWorld>() : nullptr;
+    PhysicsWorld* physics = collision && !world ? engine().find<PhysicsWorld>() : nullptr;
+    ParticleCollisionWorld physicsRays;
+    if (physics) {
+        // Rays against the physics world's colliders, triggers left out.
+        physicsRays.raycast = [physics](const Vec3& from, const Vec3& to, int mask, ParticleRayHit& out) {
+            Vec3 d = to - from;
+            float len = glm::length(d);
+            RaycastHit hit;
+            if (!physics->raycast(from, d / len, hit, len, uint32_t(mask), QueryTriggerInteraction::Ignore)) return false;
+            Collider* c = hit.collider.get();
+            if (!c) return false;
+            out.point = hit.point;
+            out.normal = hit.normal;
+            out.collider = c;
+            out.object = &c->gameObject();
+            return true;
+        };
+        world = &physicsRays;
+    }
+    const bool worldSpace = simulationSpace == ParticleSimulationSpace::World;
+    size_t keep = 0;
+    for (size_t i = 0; i < particles_.size(); ++i) {
+        Particle p = particles_[i];
+        p.age += dt;
+        if (p.age >= p.lifetime) continue;
+        p.velocity += gravity * dt;
+        Vec3 next = p.position + p.velocity * dt;
+        if (world && world->raycast) {
+            Vec3 from = worldSpace ? p.position : transform().transformPoint(p.position);
+            Vec3 to = worldSpace ? next : transform().transformPoint(next);
+            ParticleRayHit hit;
+            if (glm::distance(from, to) > 1e-6f && world->raycast(from, to, collidesWith, hit) && hit.object) {
+                Vec3 v = worldSpace ? p.velocity : transform().transformDirection(p.velocity);
+                ParticleCollisionEvent ev;
+                ev.intersection = hit.point;
+                ev.normal = hit.normal;
+                ev.velocity = v;
+                ev.colliderComponent = Ref<Component>(hit.collider);
+                ev.other = Ref<GameObject>(hit.object);
+                hits_.push_back(ev);
+                if (std::find(hitObjects_.begin(), hitObjects_.end(), ev.other) == hitObjects_.end())
+                    hitObjects_.push_back(ev.other);
+                Vec3 reflected = math::reflect(v, hit.normal) * bounce;
+                Vec3 at = hit.point + hit.normal * 1e-3f;
+                p.velocity = worldSpace ? reflected : transform().inverseTransformDirection(reflected);
+                next = worldSpace ? at : transform().inverseTransformPoint(at);
+                p.age += p.lifetime * lifetimeLoss;
+                if (p.age >= p.lifetime) continue;
+            }
+        }
+        p.position = next;
+        particles_[keep++] = p;
+    }
+    particles_.resize(keep);
+    if (playing_ && !emitting_ && particles_.empty()) playing_ = false;
+    if (!sendCollisionMessages || hitObjects_.empty()) return;
+    Ref<GameObject> self(gameObject());
+    for (const Ref<GameObject>& o : hitObjects_) {
+        if (!o || !self) continue;
+        scene().dispatch(*self, Hook::ParticleCollision, [&](Component& c) { c.onParticleCollision(*o); });
+        if (o && self && o.get() != self.get())
+            scene().dispatch(*o, Hook::ParticleCollision, [&](Component& c) { c.onParticleCollision(*self); });
+    }
+}
+
+int ParticleSystem::getCollisionEvents(GameObject& other, std::vector<ParticleCollisionEvent>& out) const {
+    out.clear();
+    for (const auto& h : hits_)
+        if (h.other.get() == &other) out.push_back(h);
+    return int(out.size());
+}
+
+void ParticleSystem::prepare() {
+    std::vector<Vec3> v;
+    std::vector<Vec4> t;
+    std::vector<Vec2> uv;
+    std::vector<Color> c;
+    std::vector<uint32_t> idx;
+    v.reserve(particles_.size() * 4);
+    static const Vec2 corners[4] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+    for (const Particle& p : particles_) {
+        float f = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
+        float size = startSize + (endSize - startSize) * f;
+        Color col = Color::lerp(startColor, endColor, f);
+        uint32_t base = uint32_t(v.size());
+        for (const Vec2& k : corners) {
+            v.push_back(p.position);
+            t.emplace_back(k.x * size * 0.5f, k.y * size * 0.5f, 0, 0);
+            uv.emplace_back(k.x * 0.5f + 0.5f, k.y * 0.5f + 0.5f);
+            c.push_back(col);
+        }
+        idx.insert(idx.end(), {base, base + 2, base + 1, base + 1, base + 2, base + 3});
+    }
+    mesh_->setVertices(std::move(v));
+    mesh_->setTangents(t);
+    mesh_->setUV(uv);
+    mesh_->setColors(c);
+    mesh_->setIndices(idx, MeshTopology::Triangles, 0);
+    mesh_->recalculateBounds();
+}
+
+RenderSource ParticleSystem::source() const {
+    return {mesh_.get(),
+            simulationSpace == ParticleSimulationSpace::World ? Mat4(1) : transform().localToWorldMatrix(), nullptr};
+}
+
+Bounds ParticleSystem::bounds() const {
+    RenderSource s = source();
+    Bounds b = mesh_->bounds().transformed(s.model);
+    b.extents += Vec3(std::max(startSize, endSize));
+    return b;
+}
+
+PEEL_REFLECT(ParticleSimulationSpace, "ParticleSimulationSpace") {
+    type.enumerator("Local", ParticleSimulationSpace::Local).enumerator("World", ParticleSimulationSpace::World);
+}
+
+PEEL_REFLECT(ParticleSystem, "ParticleSystem") {
+    type.base<Renderer>()
+        .field("duration", &ParticleSystem::duration)
+        .field("loop", &ParticleSystem::loop)
+        .field("playOnAwake", &ParticleSystem::playOnAwake)
+        .field("startLifetime", &ParticleSystem::startLifetime)
+        .field("startSpeed", &ParticleSystem::startSpeed)
+        .field("startSize", &ParticleSystem::startSize)
+        .field("endSize", &ParticleSystem::endSize)
+        .field("startColor", &ParticleSystem::startColor)
+        .field("endColor", &ParticleSystem::endColor)
+        .field("gravityModifier", &ParticleSystem::gravityModifier)
+        .field("emissionRate", &ParticleSystem::emissionRate)
+        .field("burstCount", &ParticleSystem::burstCount)
+        .field("maxParticles", &ParticleSystem::maxParticles)
+        .field("shapeAngle", &ParticleSystem::shapeAngle)
+        .field("shapeRadius", &ParticleSystem::shapeRadius)
+        .field("simulationSpace", &ParticleSystem::simulationSpace)
+        .field("collision", &ParticleSystem::collision)
+        .field("collidesWith", &ParticleSystem::collidesWith)
+        .field("bounce", &ParticleSystem::bounce)
+        .field("lifetimeLoss", &ParticleSystem::lifetimeLoss)
+        .field("sendCollisionMessages", &ParticleSystem::sendCollisionMessages)
+        .property("isPlaying", &ParticleSystem::isPlaying)
+        .property("isEmitting", &ParticleSystem::isEmitting)
+        .property("particleCount", &ParticleSystem::particleCount)
+        .operation("Play", &ParticleSystem::Play)
+        .operation("Stop", &ParticleSystem::Stop)
+        .operation("Clear", &ParticleSystem::Clear)
+        .operation("Emit", &ParticleSystem::Emit);
+}
+
+} // namespace peel

@@ -1,0 +1,49 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/stage.h"
+#include "engine/render/render_device.h"
+
+namespace peel {
+
+class Engine;
+class Renderer;
+
+// Draws the scene once per frame: every enabled camera (those with a target
+// texture first, then by depth), then the UI draw list over the screen.
+class RenderStage : public Stage {
+public:
+    explicit RenderStage(std::unique_ptr<RenderDevice> device);
+    ~RenderStage() override;
+
+    RenderDevice& device() { return *device_; }
+    void render(Engine& engine) override;
+
+    // Writes the screen of frame `frame` (the engine's frame count) as a PNG.
+    void requestScreenshot(std::string path, uint64_t frame);
+    bool screenshotPending() const { return !shots_.empty(); }
+
+    // The draw calls of one camera as they would be submitted (for tools and
+    // benchmarks; also used by render()).
+    void collect(Engine& engine, const class Camera& camera, float aspect, std::vector<DrawCall>& out);
+    // Prepares every renderer of the scene for drawing (skin, ribbons, particles).
+    void prepare(Engine& engine);
+
+private:
+    std::unique_ptr<RenderDevice> device_;
+    struct Shot {
+        std::string path;
+        uint64_t frame;
+    };
+    std::vector<Shot> shots_;
+    std::vector<Renderer*> renderers_;
+    std::vector<DrawCall> calls_;
+    std::shared_ptr<Material> fallback_;
+};
+
+// PNG of RGBA8 pixels given bottom row first. False and an error naming the file on failure.
+bool writePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgbaBottomUp);
+
+} // namespace peel

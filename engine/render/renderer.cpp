@@ -1,0 +1,99 @@
+#include "engine/render/renderer.h"
+
+#include <algorithm>
+
+#include "engine/core/game_object.h"
+#include "engine/core/scene.h"
+#include "engine/reflect/type_builder.h"
+
+namespace peel {
+namespace {
+std::vector<Ref<Renderer>>& registry() {
+    static std::vector<Ref<Renderer>> list;
+    return list;
+}
+} // namespace
+
+std::shared_ptr<Material> Renderer::sharedMaterial() const {
+    return sharedMaterials.empty() ? nullptr : sharedMaterials.front();
+}
+
+void Renderer::setSharedMaterial(std::shared_ptr<Material> m) {
+    if (sharedMaterials.empty()) sharedMaterials.resize(1);
+    sharedMaterials[0] = std::move(m);
+    if (!instanced_.empty()) instanced_[0] = false;
+}
+
+void Renderer::setSharedMaterials(std::vector<std::shared_ptr<Material>> list) {
+    sharedMaterials = std::move(list);
+    instanced_.clear();
+}
+
+bool Renderer::isInstance(int slot) const {
+    return slot >= 0 && size_t(slot) < instanced_.size() && instanced_[size_t(slot)];
+}
+
+std::shared_ptr<Material> Renderer::materialAt(int slot) {
+    if (slot < 0) return nullptr;
+    if (sharedMaterials.empty() && slot == 0) sharedMaterials.resize(1);
+    if (size_t(slot) >= sharedMaterials.size()) return nullptr;
+    if (instanced_.size() < sharedMaterials.size()) instanced_.resize(sharedMaterials.size(), false);
+    auto& m = sharedMaterials[size_t(slot)];
+    if (!instanced_[size_t(slot)]) {
+        auto copy = m ? std::make_shared<Material>(*m) : std::make_shared<Material>(Shader::find("shaders/lit"));
+        std::string base = m ? m->name : std::string("Default-Material");
+        copy->name = base + " (Instance)";
+        copy->path.clear();
+        m = copy;
+        instanced_[size_t(slot)] = true;
+    }
+    return m;
+}
+
+std::shared_ptr<Material> Renderer::material() { return materialAt(0); }
+
+const std::vector<std::shared_ptr<Material>>& Renderer::materials() {
+    for (int i = 0; i < int(sharedMaterials.size()); ++i) materialAt(i);
+    return sharedMaterials;
+}
+
+Bounds Renderer::bounds() const {
+    RenderSource s = source();
+    if (!s.mesh) return {transform().position(), Vec3(0)};
+    return s.mesh->bounds().transformed(s.model);
+}
+
+void Renderer::onEnable() { registry().push_back(Ref<Renderer>(this)); }
+
+void Renderer::onDisable() {
+    auto& list = registry();
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [this](const Ref<Renderer>& r) { return !r || r.get() == this; }),
+               list.end());
+}
+
+std::vector<Renderer*> Renderer::all(const Scene& scene) {
+    std::vector<Renderer*> out;
+    auto& list = registry();
+    size_t keep = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+        Renderer* r = list[i].get();
+        if (!r) continue;
+        list[keep++] = list[i];
+        if (&r->scene() == &scene) out.push_back(r);
+    }
+    list.resize(keep);
+    return out;
+}
+
+PEEL_REFLECT(Renderer, "Renderer") {
+    type.base<Component>()
+        .field("materials", &Renderer::sharedMaterials)
+        .field("sortingOrder", &Renderer::sortingOrder)
+        .property("material", &Renderer::sharedMaterial, &Renderer::setSharedMaterial)
+        .property("sharedMaterial", &Renderer::sharedMaterial, &Renderer::setSharedMaterial)
+        .property("isVisible", &Renderer::isVisible)
+        .abstract();
+}
+
+} // namespace peel

@@ -1,0 +1,70 @@
+#include "engine/render/shader.h"
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "engine/core/log.h"
+#include "engine/reflect/type_builder.h"
+#include "engine/scene/asset_paths.h"
+
+namespace peel {
+std::string assetRoot() { return assetsRoot().string(); }
+
+void setAssetRoot(std::string root) { setAssetsRoot(root); }
+
+std::string assetFile(const std::string& relative) {
+    std::string error;
+    auto file = resolveAssetPath(relative, error);
+    return file ? file->string() : std::string();
+}
+
+bool readTextFile(const std::string& file, std::string& out) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    out = s.str();
+    return true;
+}
+
+std::shared_ptr<Shader> Shader::find(const std::string& path) {
+    static std::map<std::string, std::weak_ptr<Shader>> cache;
+    if (auto it = cache.find(path); it != cache.end())
+        if (auto s = it->second.lock()) return s;
+    std::string base = assetFile(path);
+    if (base.empty()) {
+        logError(cat("Shader ", path, ": not a path under assets/"));
+        return nullptr;
+    }
+    auto s = std::make_shared<Shader>();
+    if (!readTextFile(base + ".vert", s->vertexSource)) {
+        logError(cat("Shader ", path, ": cannot read ", path, ".vert"));
+        return nullptr;
+    }
+    if (!readTextFile(base + ".frag", s->fragmentSource)) {
+        logError(cat("Shader ", path, ": cannot read ", path, ".frag"));
+        return nullptr;
+    }
+    // A first line "// peel: blend=alpha queue=3000 zwrite=off cull=off" sets the fixed state.
+    auto head = s->fragmentSource.substr(0, s->fragmentSource.find('\n'));
+    if (head.rfind("// peel:", 0) == 0) {
+        std::istringstream words(head.substr(8));
+        std::string w;
+        while (words >> w) {
+            if (w == "blend=alpha") s->blend = BlendMode::Alpha;
+            else if (w == "blend=additive") s->blend = BlendMode::Additive;
+            else if (w == "zwrite=off") s->depthWrite = false;
+            else if (w == "cull=off") s->cull = false;
+            else if (w.rfind("queue=", 0) == 0) s->renderQueue = std::atoi(w.c_str() + 6);
+        }
+    }
+    s->name = path;
+    s->path = path;
+    cache[path] = s;
+    return s;
+}
+
+PEEL_REFLECT(Shader, "Shader") {}
+
+} // namespace peel

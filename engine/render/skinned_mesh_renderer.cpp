@@ -1,0 +1,44 @@
+#include "engine/render/skinned_mesh_renderer.h"
+
+#include "engine/core/game_object.h"
+#include "engine/reflect/type_builder.h"
+
+namespace peel {
+
+void SkinnedMeshRenderer::computeSkin() {
+    const Mesh* m = sharedMesh.get();
+    size_t n = m ? m->bindposes().size() : 0;
+    skin_.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        Transform* b = i < bones.size() ? bones[i].get() : nullptr;
+        // A missing bone: the vertices stay where the renderer is.
+        skin_[i] = b ? b->localToWorldMatrix() * m->bindposes()[i] : transform().localToWorldMatrix();
+    }
+}
+
+RenderSource SkinnedMeshRenderer::source() const {
+    if (!sharedMesh) return {};
+    if (sharedMesh->bindposes().empty()) return {sharedMesh.get(), transform().localToWorldMatrix(), nullptr};
+    return {sharedMesh.get(), Mat4(1), &skin_};
+}
+
+Bounds SkinnedMeshRenderer::bounds() const {
+    if (!sharedMesh) return {transform().position(), Vec3(0)};
+    // The box of the bind-pose mesh placed at the root bone, widened a little
+    // for limbs swinging out of it.
+    const Transform* root = rootBone ? rootBone.get() : &transform();
+    Bounds b = sharedMesh->bounds();
+    Vec3 c = root->position();
+    float r = glm::length(b.extents) * 1.2f;
+    return {c, Vec3(r)};
+}
+
+PEEL_REFLECT(SkinnedMeshRenderer, "SkinnedMeshRenderer") {
+    type.base<Renderer>()
+        .field("sharedMesh", &SkinnedMeshRenderer::sharedMesh)
+        .field("bones", &SkinnedMeshRenderer::bones)
+        .field("rootBone", &SkinnedMeshRenderer::rootBone)
+        .field("updateWhenOffscreen", &SkinnedMeshRenderer::updateWhenOffscreen);
+}
+
+} // namespace peel

@@ -1,0 +1,72 @@
+#include "game/scraper/grass_map_painter.h"
+
+#include <algorithm>
+
+#include "engine/core/game_object.h"
+#include "engine/physics/collision.h"
+#include "engine/reflect/type_builder.h"
+#include "engine/render/render_device.h"
+
+namespace peel {
+
+void GrassMapPainter::start() {
+    GrassMap = std::make_shared<RenderTexture>(resolution, resolution, 16, RenderTextureFormat::ARGB32);
+    GrassMap->name = "GrassMap";
+    GrassMap->create();
+    if (Renderer* r = GrassRenderer.get())
+        if (auto m = r->material()) m->setTexture("_MainTex", GrassMap);
+}
+
+void GrassMapPainter::update() {
+    if (!GrassMap) return;
+    graphics::blit(GrassMap.get(), GrassMap.get(), MapMaterial.get());
+    // An object destroyed while it touched the patch never sends its exit:
+    // its entry is dropped here rather than read.
+    Collisions.erase(std::remove_if(Collisions.begin(), Collisions.end(), [](const Ref<GameObject>& o) { return !o; }),
+                     Collisions.end());
+    for (const Ref<GameObject>& o : Collisions) PaintBend(o->transform().position());
+}
+
+Vec2 GrassMapPainter::bendPosition(const Vec3& world) const {
+    Vec4 local = transform().worldToLocalMatrix() * Vec4(world, 1);
+    // A patch of no size along an axis has no place to stamp on it: 0 there.
+    float u = MeshScale.x != 0 ? local.x / MeshScale.x : 0.0f;
+    float v = MeshScale.y != 0 ? local.z / MeshScale.y : 0.0f;
+    return {u, v};
+}
+
+void GrassMapPainter::PaintBend(const Vec3& position) {
+    if (!BendMaterial) return;
+    Vec2 p = bendPosition(position);
+    BendMaterial->setVector("_BendPos", Vec4(p.x, p.y, 0, 0));
+    graphics::blit(GrassMap.get(), GrassMap.get(), BendMaterial.get());
+}
+
+void GrassMapPainter::onCollisionEnter(const Collision& collision) {
+    GameObject* o = collision.gameObject();
+    if (!o) return;
+    Ref<GameObject> ref(o);
+    if (std::find(Collisions.begin(), Collisions.end(), ref) == Collisions.end()) Collisions.push_back(ref);
+}
+
+void GrassMapPainter::onCollisionExit(const Collision& collision) {
+    GameObject* o = collision.gameObject();
+    if (!o) return;
+    Ref<GameObject> ref(o);
+    auto it = std::find(Collisions.begin(), Collisions.end(), ref);
+    if (it != Collisions.end()) Collisions.erase(it);
+}
+
+struct GrassMapPainterAccess {
+    static void describe(TypeBuilder<GrassMapPainter>& type) {
+        type.base<Component>()
+            .stored("MeshScale", &GrassMapPainter::MeshScale)
+            .stored("MapMaterial", &GrassMapPainter::MapMaterial)
+            .stored("BendMaterial", &GrassMapPainter::BendMaterial)
+            .stored("GrassRenderer", &GrassMapPainter::GrassRenderer);
+    }
+};
+
+PEEL_REFLECT(GrassMapPainter, "GrassMapPainter") { GrassMapPainterAccess::describe(type); }
+
+} // namespace peel

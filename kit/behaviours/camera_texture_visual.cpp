@@ -1,0 +1,30 @@
+#include "kit/behaviours/camera_texture_visual.h"
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/reflect/type_builder.h"
+#include "engine/render/camera.h"
+
+namespace peel {
+
+void CameraTextureVisual::start() {
+    int w = int(Resolution.x), h = int(Resolution.y);
+    if (w < 1 || h < 1) {
+        logWarning(cat("CameraTextureVisual on ", gameObject().name(), ": resolution ", w, " x ", h,
+                       " is too small; using at least 1 x 1"));
+    }
+    texture = std::make_shared<RenderTexture>(w, h, 16, RenderTextureFormat::ARGB32);
+    texture->name = gameObject().name() + " camera texture";
+    texture->create();
+    if (Camera* cam = gameObject().getComponent<Camera>()) cam->targetTexture = texture;
+    if (Renderer* r = TargetRenderer.get())
+        if (auto m = r->material()) m->setMainTexture(texture);
+}
+
+PEEL_REFLECT(CameraTextureVisual, "CameraTextureVisual") {
+    type.base<Component>()
+        .field("TargetRenderer", &CameraTextureVisual::TargetRenderer)
+        .field("Resolution", &CameraTextureVisual::Resolution);
+}
+
+} // namespace peel
