@@ -1,0 +1,67 @@
+#include "engine/ui/canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/input/input.h"
+#include "engine/reflect/type_builder.h"
+
+namespace peel {
+namespace {
+std::vector<Canvas*>& registry() {
+    static std::vector<Canvas*> list;
+    return list;
+}
+} // namespace
+
+Vec2 uiScreenSize(Engine& engine) { return Input::of(engine).screenSize(); }
+
+void Canvas::awake() {
+    if (!gameObject().getComponent<RectTransform>()) gameObject().addComponent<RectTransform>();
+}
+
+void Canvas::onEnable() {
+    auto& list = registry();
+    if (std::find(list.begin(), list.end(), this) == list.end()) list.push_back(this);
+}
+
+void Canvas::onDisable() { std::erase(registry(), this); }
+void Canvas::onDestroy() { std::erase(registry(), this); }
+
+const std::vector<Canvas*>& Canvas::enabledCanvases() { return registry(); }
+
+float Canvas::effectiveScale(Vec2 screen) const {
+    if (scaleMode == CanvasScaleMode::ConstantPixelSize) return scaleFactor > 0 ? scaleFactor : 1;
+    if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1;
+    float logW = std::log2(screen.x / referenceResolution.x);
+    float logH = std::log2(screen.y / referenceResolution.y);
+    float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
+    return std::exp2(logW + (logH - logW) * m);
+}
+
+UiBox Canvas::rootBox(Vec2 screen) const { return screenBox(screen, effectiveScale(screen)); }
+
+bool Canvas::isRootCanvas() const {
+    for (const Transform* p = transform().parent(); p; p = p->parent())
+        if (Canvas* c = p->gameObject().getComponent<Canvas>(); c && c->enabled()) return false;
+    return true;
+}
+
+PEEL_REFLECT(CanvasScaleMode, "CanvasScaleMode") {
+    type.enumerator("ConstantPixelSize", CanvasScaleMode::ConstantPixelSize)
+        .enumerator("ScaleWithScreenSize", CanvasScaleMode::ScaleWithScreenSize);
+}
+
+PEEL_REFLECT(Canvas, "Canvas") {
+    type.base<Component>()
+        .field("scaleMode", &Canvas::scaleMode)
+        .field("referenceResolution", &Canvas::referenceResolution)
+        .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
+        .field("scaleFactor", &Canvas::scaleFactor)
+        .field("sortingOrder", &Canvas::sortingOrder)
+        .field("worldCamera", &Canvas::worldCamera);
+}
+
+} // namespace peel

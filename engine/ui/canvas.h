@@ -1,0 +1,44 @@
+#pragma once
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+#include "engine/ui/rect_transform.h"
+
+namespace peel {
+
+enum class CanvasScaleMode { ConstantPixelSize, ScaleWithScreenSize };
+
+// The root of a UI: a screen-space overlay whose rect covers the screen.
+// With ScaleWithScreenSize one canvas unit is scaled so that the reference
+// resolution fills the screen, blending the width and height ratios
+// (logarithmically) by matchWidthOrHeight (0 width, 1 height).
+class Canvas final : public Component {
+public:
+    CanvasScaleMode scaleMode = CanvasScaleMode::ScaleWithScreenSize;
+    Vec2 referenceResolution{1080, 1920};
+    float matchWidthOrHeight = 0.5f;
+    float scaleFactor = 1; // ConstantPixelSize: pixels per canvas unit
+    int sortingOrder = 0;  // higher draws on top and takes pointers first
+    Ref<Component> worldCamera; // accepted for screen-space-camera canvases
+
+    void awake() override;
+    void onEnable() override;
+    void onDisable() override;
+    void onDestroy() override;
+
+    // Pixels per canvas unit on a screen of this size.
+    float effectiveScale(Vec2 screenSize) const;
+    // The canvas rect itself.
+    UiBox rootBox(Vec2 screenSize) const;
+    // The canvas an element belongs to: the nearest canvas among its parents that has no canvas above it.
+    bool isRootCanvas() const;
+
+    // Enabled canvases of every engine, in the order they were enabled.
+    static const std::vector<Canvas*>& enabledCanvases();
+};
+
+// The screen size the UI lays out for (the input's screen).
+Vec2 uiScreenSize(Engine& engine);
+
+} // namespace peel

@@ -1,0 +1,47 @@
+#include "engine/ui/pointer_event_receiver.h"
+
+#include "engine/reflect/type_builder.h"
+
+namespace peel {
+
+size_t PointerEventReceiver::addEntry(PointerEventType type, std::function<void()> listener) {
+    Entry e;
+    e.eventID = type;
+    if (listener) e.callback.addListener(std::move(listener));
+    triggers.push_back(std::move(e));
+    return triggers.size() - 1;
+}
+
+bool PointerEventReceiver::wantsPointerEvent(PointerEventType type) const {
+    for (const Entry& e : triggers)
+        if (e.eventID == type) return true;
+    return false;
+}
+
+void PointerEventReceiver::onPointerEvent(PointerEventType type, const PointerEventData& data) {
+    current_ = data;
+    // By index: a callback may add entries.
+    for (size_t i = 0; i < triggers.size(); ++i)
+        if (triggers[i].eventID == type) {
+            EventList<> callback = triggers[i].callback; // a callback may also remove entries
+            callback.invoke();
+        }
+}
+
+PEEL_REFLECT(PointerEventType, "PointerEventType") {
+    type.enumerator("PointerEnter", PointerEventType::PointerEnter)
+        .enumerator("PointerExit", PointerEventType::PointerExit)
+        .enumerator("PointerDown", PointerEventType::PointerDown)
+        .enumerator("PointerUp", PointerEventType::PointerUp)
+        .enumerator("PointerClick", PointerEventType::PointerClick);
+}
+
+PEEL_REFLECT(PointerEventReceiver::Entry, "PointerEventEntry") {
+    type.field("eventID", &PointerEventReceiver::Entry::eventID).field("callback", &PointerEventReceiver::Entry::callback);
+}
+
+PEEL_REFLECT(PointerEventReceiver, "PointerEventReceiver") {
+    type.base<Component>().field("triggers", &PointerEventReceiver::triggers);
+}
+
+} // namespace peel

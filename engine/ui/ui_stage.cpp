@@ -1,0 +1,27 @@
+#include "engine/ui/ui_stage.h"
+
+#include "engine/core/engine.h"
+#include "engine/ui/canvas.h"
+
+namespace peel {
+
+UiStage::UiStage(Engine& engine, const UiOptions& options) : fonts_(options.fontDirectory), events_(engine) {
+    drawList_ = engine.find<UiDrawList>();
+    if (!drawList_) drawList_ = &engine.own(std::make_unique<UiDrawList>());
+    drawList_->quads.reserve(1024);
+}
+
+void UiStage::beginFrame(Engine&) { events_.process(); }
+
+void UiStage::lateUpdate(Engine& engine) { draw(engine); }
+
+void UiStage::draw(Engine& engine) {
+    layout_.run(engine);
+    UiDrawList& list = *drawList_;
+    list.clear();
+    list.screenSize = uiScreenSize(engine);
+    UiDrawContext context{list, fonts_.available() ? &fonts_ : nullptr};
+    for (const UiElement& e : layout_.elements()) e.graphic->draw(e.box, context);
+}
+
+} // namespace peel
