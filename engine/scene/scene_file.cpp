@@ -26,7 +26,7 @@
 namespace peel {
 
 namespace fs = std::filesystem;
-using json = nlohmann::json;
+using json = nlohmann::ordered_json; // keys in file order: messages and member writes follow the file
 
 namespace {
 
@@ -568,7 +568,7 @@ private:
             m.value = std::move(*parsed);
             m.file = file;
             m.ptr = mptr;
-            auto existing = std::find_if(members.begin(), members.end(), [&](const MemberPlan& x) { return x.name == key; });
+            auto existing = std::find_if(members.begin(), members.end(), [&](const MemberPlan& x) { return x.name == m.name; });
             if (existing != members.end()) *existing = std::move(m);
             else members.push_back(std::move(m));
         }
@@ -927,7 +927,7 @@ private:
             if (!item) ok = false;
             else list.items.push_back(std::move(*item));
         }
-        if (!ok) return std::nullopt;
+        (void)ok; // a refused item is reported; the rest still resolve
         return list;
     }
 
@@ -966,7 +966,7 @@ private:
             }
             rec.fields.push_back({f, std::move(*v)});
         }
-        if (!ok) return std::nullopt;
+        (void)ok; // a refused field is reported; the rest still resolve
         return rec;
     }
 
@@ -1018,7 +1018,9 @@ private:
             if (auto a = l.find("argument"); a != l.end()) call.argument = &*a;
             events.calls.push_back(std::move(call));
         }
-        if (!ok) return std::nullopt;
+        // With a broken listener the file is refused anyway; the others are
+        // still resolved so that their problems are reported too.
+        (void)ok;
         return events;
     }
 

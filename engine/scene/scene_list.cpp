@@ -29,7 +29,7 @@ std::optional<SceneList> parseSceneList(std::string_view text, const std::string
     json doc = json::parse(text.begin(), text.end(), nullptr, false);
     if (doc.is_discarded()) {
         try {
-            (void)json::parse(text.begin(), text.end());
+            json again = json::parse(text.begin(), text.end());
             fail("", "not valid JSON");
         } catch (const std::exception& e) {
             std::string what = e.what();
