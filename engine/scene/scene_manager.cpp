@@ -93,16 +93,21 @@ bool SceneManager::load(Engine& engine, const Request& request) {
     lastErrors_ = checkSceneFile(request.file);
     if (lastErrors_.empty()) {
         engine.scene().destroyNonPersistent();
+        // The new scene's creation hooks already see it as the active scene.
+        activeIndex_ = request.index;
+        activePath_ = request.display;
         SceneLoadResult result = loadSceneFile(engine.scene(), request.file);
         lastErrors_ = std::move(result.errors);
         if (lastErrors_.empty()) {
-            activeIndex_ = request.index;
-            activePath_ = request.display;
             ++loadCount_;
             logInfo(cat("Loaded scene ", request.index, ": ", request.display));
             sceneLoaded.invoke(request.index);
             return true;
         }
+        // Only a file that changed between the check and the load gets here.
+        for (auto& e : lastErrors_) logError(e);
+        logError(cat("Scene \"", request.display, "\" failed to load after the old scene was cleared"));
+        return false;
     }
     for (auto& e : lastErrors_) logError(e);
     logError(cat("Scene \"", request.display, "\" was not loaded (", lastErrors_.size(), " error",
