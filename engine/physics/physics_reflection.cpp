@@ -211,3 +211,11 @@ PEEL_REFLECT(ConfigurableJoint, "ConfigurableJoint") {
 }
 
 } // namespace peel
+
+namespace peel {
+PEEL_REFLECT(QueryTriggerInteraction, "QueryTriggerInteraction") {
+    type.enumerator("UseGlobal", QueryTriggerInteraction::UseGlobal)
+        .enumerator("Ignore", QueryTriggerInteraction::Ignore)
+        .enumerator("Collide", QueryTriggerInteraction::Collide);
+}
+} // namespace peel

@@ -1,0 +1,44 @@
+#include "kit/behaviours/object_collider_physics.h"
+
+#include "engine/core/game_object.h"
+#include "engine/physics/collision.h"
+#include "engine/reflect/type_builder.h"
+
+namespace peel {
+
+void ObjectColliderPhysics::onCollisionEnter(const Collision& contact) {
+    Collider* other = contact.collider.get();
+    if (Collisions.contains(other)) return;
+    auto data = std::make_shared<CollisionData>();
+    Collisions.add(other, data);
+    UpdateCollisionData(*data, contact);
+    OnCollisionEnterEvent.Invoke(data);
+}
+
+void ObjectColliderPhysics::onCollisionStay(const Collision& contact) {
+    if (auto data = Collisions.find(contact.collider.get())) UpdateCollisionData(*data, contact);
+}
+
+void ObjectColliderPhysics::onCollisionExit(const Collision& contact) {
+    ObjectId key = contact.collider.id();
+    CollisionRecord data;
+    for (auto& [k, v] : Collisions)
+        if (k.id() == key) data = v;
+    if (!data) return;
+    // Listeners still find the record in the map.
+    OnCollisionExitEvent.Invoke(data);
+    Collisions.removeId(key);
+}
+
+void ObjectColliderPhysics::UpdateCollisionData(CollisionData& data, const Collision& contact) {
+    data.OtherCollider = contact.collider;
+    if (contact.contactCount() == 0) return;
+    const ContactPoint& p = contact.getContact(0);
+    data.Normal = p.normal;
+    data.Point = p.point;
+    data.Distance = glm::distance(transform().position(), p.point);
+}
+
+PEEL_REFLECT(ObjectColliderPhysics, "ObjectColliderPhysics") { type.base<ObjectCollisionPhysics>(); }
+
+} // namespace peel

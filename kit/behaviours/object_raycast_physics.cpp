@@ -1,0 +1,101 @@
+#include "kit/behaviours/object_raycast_physics.h"
+
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/physics/physics_world.h"
+#include "engine/reflect/type_builder.h"
+
+namespace peel {
+
+void ObjectRaycastPhysics::fixedUpdate() {
+    Vec3 position = transform().position();
+    Vec3 origin = position, direction = transform().forward();
+    float length = MaxDistance;
+    if (Mode == CastMode::TrackDeltaPosition) {
+        origin = LastPosition;
+        direction = position - LastPosition;
+        length = glm::length(direction);
+    }
+    hit = RaycastHit{};
+    PhysicsWorld* world = physicsWorldOf(engine());
+    // Not moving in tracking mode is a miss.
+    if (world && length > 0 && glm::length(direction) > 0) {
+        uint32_t mask = uint32_t(Mask);
+        if (Thickness > 0) world->sphereCast(origin, Thickness, direction, hit, length, mask, TriggerOption);
+        else world->raycast(origin, direction, hit, length, mask, TriggerOption);
+    }
+
+    Collider* target = hit.collider.get();
+    if (CollisionRecord data = target ? Collisions.find(target) : nullptr) {
+        data->Distance = hit.distance;
+        data->Normal = hit.normal;
+        data->OtherCollider = hit.collider;
+        data->Point = hit.point;
+    } else {
+        if (!Collisions.empty()) {
+            auto [key, old] = Collisions.front();
+            OnCollisionExitEvent.Invoke(old);
+            Collisions.removeId(key.id());
+        }
+        if (target) {
+            auto fresh = std::make_shared<CollisionData>();
+            fresh->Distance = hit.distance;
+            fresh->Normal = hit.normal;
+            fresh->OtherCollider = hit.collider;
+            fresh->Point = hit.point;
+            Collisions.add(target, fresh);
+            OnCollisionEnterEvent.Invoke(fresh);
+        }
+    }
+    LastPosition = position;
+
+    Transform* marker = HitShot.get();
+    if (!marker) return;
+    GameObject& shot = marker->gameObject();
+    if (!hit) {
+        if (shot.activeSelf()) shot.setActive(false);
+        return;
+    }
+    if (!shot.activeSelf()) shot.setActive(true);
+    marker->setPosition(hit.point);
+    Vec3 f = transform().forward();
+    switch (DirectionMode) {
+    case HitDirectionMode::SameAsTransform: marker->setForward(f); break;
+    case HitDirectionMode::AlongsideNormal: marker->setForward(hit.normal); break;
+    case HitDirectionMode::Reflect: marker->setForward(f - 2.0f * glm::dot(f, hit.normal) * hit.normal); break;
+    }
+}
+
+void ObjectRaycastPhysics::onEnable() { LastPosition = transform().position(); }
+
+void ObjectRaycastPhysics::onDisable() {
+    if (Transform* marker = HitShot.get())
+        if (marker->gameObject().activeSelf()) marker->gameObject().setActive(false);
+    hit = RaycastHit{};
+    Collisions.clear();
+}
+
+PEEL_REFLECT(ObjectRaycastPhysics::CastMode, "ObjectRaycastPhysics.CastMode") {
+    type.enumerator("Default", ObjectRaycastPhysics::CastMode::Default)
+        .enumerator("TrackDeltaPosition", ObjectRaycastPhysics::CastMode::TrackDeltaPosition);
+}
+
+PEEL_REFLECT(ObjectRaycastPhysics::HitDirectionMode, "ObjectRaycastPhysics.HitDirectionMode") {
+    type.enumerator("SameAsTransform", ObjectRaycastPhysics::HitDirectionMode::SameAsTransform)
+        .enumerator("AlongsideNormal", ObjectRaycastPhysics::HitDirectionMode::AlongsideNormal)
+        .enumerator("Reflect", ObjectRaycastPhysics::HitDirectionMode::Reflect);
+}
+
+PEEL_REFLECT(ObjectRaycastPhysics, "ObjectRaycastPhysics") {
+    type.base<ObjectCollisionPhysics>()
+        .field("Mask", &ObjectRaycastPhysics::Mask, HeaderAttribute("Ray parameters"))
+        .field("TriggerOption", &ObjectRaycastPhysics::TriggerOption)
+        .field("Thickness", &ObjectRaycastPhysics::Thickness)
+        .field("MaxDistance", &ObjectRaycastPhysics::MaxDistance)
+        .field("Mode", &ObjectRaycastPhysics::Mode)
+        .field("HitShot", &ObjectRaycastPhysics::HitShot, HeaderAttribute("Hit shot parameters"))
+        .field("DirectionMode", &ObjectRaycastPhysics::DirectionMode)
+        .property("Distance", &ObjectRaycastPhysics::Distance);
+}
+
+} // namespace peel

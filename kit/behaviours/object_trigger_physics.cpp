@@ -1,0 +1,62 @@
+#include "kit/behaviours/object_trigger_physics.h"
+
+#include "engine/core/game_object.h"
+#include "engine/reflect/type_builder.h"
+
+namespace peel {
+
+void ObjectTriggerPhysics::onTriggerEnter(Collider& other) {
+    if (Collisions.contains(&other)) return;
+    auto data = std::make_shared<CollisionData>();
+    Collisions.add(&other, data);
+    UpdateCollisionData(*data, other);
+    OnCollisionEnterEvent.Invoke(data);
+}
+
+void ObjectTriggerPhysics::onTriggerExit(Collider& other) { exit(other.id()); }
+
+void ObjectTriggerPhysics::exit(ObjectId key) {
+    CollisionRecord data;
+    for (auto& [k, v] : Collisions)
+        if (k.id() == key) data = v;
+    if (!data) return;
+    OnCollisionExitEvent.Invoke(data);
+    Collisions.removeId(key);
+}
+
+void ObjectTriggerPhysics::fixedUpdate() {
+    UnusedColliders.clear();
+    for (auto& [collider, data] : Collisions) {
+        Collider* c = collider.get();
+        if (!c || !c->enabled()) {
+            UnusedColliders.push_back(collider.id());
+            continue;
+        }
+        UpdateCollisionData(*data, *c);
+    }
+    for (ObjectId id : UnusedColliders) exit(id);
+}
+
+void ObjectTriggerPhysics::UpdateCollisionData(CollisionData& data, Collider& c) {
+    data.OtherCollider = Ref<Collider>(c);
+    Vec3 origin = transform().position();
+    Vec3 forward = transform().forward();
+    if (RaycastDistance > 0) {
+        RaycastHit hit;
+        if (c.raycast(origin, forward, hit, RaycastDistance)) {
+            data.Normal = hit.normal;
+            data.Point = hit.point;
+            data.Distance = hit.distance;
+            return;
+        }
+    }
+    data.Normal = -forward;
+    data.Point = c.closestPoint(origin);
+    data.Distance = glm::distance(origin, data.Point);
+}
+
+PEEL_REFLECT(ObjectTriggerPhysics, "ObjectTriggerPhysics") {
+    type.base<ObjectCollisionPhysics>().field("RaycastDistance", &ObjectTriggerPhysics::RaycastDistance);
+}
+
+} // namespace peel

@@ -1,0 +1,29 @@
+#pragma once
+#include "engine/core/component.h"
+#include "engine/reflect/type_registry.h"
+
+namespace peel {
+
+// An inspector range for a number.
+class InspectorRange : public FieldAttribute {
+public:
+    InspectorRange(float min, float max) : min(min), max(max) {}
+    float min, max;
+};
+
+// Drives the global time scale and keeps the fixed step at the same real-time
+// rate, so slow motion still simulates smoothly.
+class WorldTimeController : public Component {
+public:
+    float TimeScale() const { return timeScale; }
+    void setTimeScale(float value);
+
+    void update() override;
+
+private:
+    friend struct WorldTimeControllerAccess;
+    float timeScale = 1;
+    float initialFixedDeltaTime = 0.02f;
+};
+
+} // namespace peel
