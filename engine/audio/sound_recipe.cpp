@@ -158,7 +158,10 @@ void render(const Voice& v, int rate, uint32_t seed, std::vector<float>& out) {
         double s = 0;
         switch (v.wave) {
         case Wave::Sine: s = std::sin(TwoPi * phase); break;
-        case Wave::Square: s = phase < v.duty ? 1 : -1; break;
+        case Wave::Square:
+            // A pulse without a DC offset: the high and low parts balance whatever the duty.
+            s = (phase < v.duty ? 1 - v.duty : -v.duty) / std::max(v.duty, 1 - v.duty);
+            break;
         case Wave::Saw: s = 2 * phase - 1; break;
         case Wave::Triangle: s = phase < 0.5 ? 4 * phase - 1 : 3 - 4 * phase; break;
         case Wave::Noise:
