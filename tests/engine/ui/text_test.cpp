@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include "engine/ui/font_library.h"
+#include "ui_test_util.h"
+
+namespace peel {
+namespace {
+
+std::vector<UiQuad> glyphQuads(const UiDrawList& list) {
+    std::vector<UiQuad> out;
+    for (const UiQuad& q : list.quads)
+        if (q.image) out.push_back(q);
+    return out;
+}
+
+class TextTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!f.ui->fonts().available()) GTEST_SKIP() << "the DejaVu font is not installed";
+        canvas = &f.canvas();
+    }
+    template <class T = Text> T& label(const std::string& text, Vec2 size = {600, 200}) {
+        T& t = f.element<T>("label", *canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, size);
+        t.text = text;
+        return t;
+    }
+    test::UiFixture f;
+    Canvas* canvas = nullptr;
+};
+
+TEST_F(TextTest, EachVisibleGlyphIsAQuadInsideTheRect) {
+    Text& t = label("Hi there");
+    t.alignment = TextAnchor::MiddleCenter;
+    f.h.step();
+    auto quads = glyphQuads(f.ui->drawList());
+    EXPECT_EQ(quads.size(), 7u); // the space draws nothing
+    UiRect r = t.rectTransform()->screenRect();
+    float left = 1e9, right = -1e9;
+    for (const UiQuad& q : quads) {
+        EXPECT_GE(q.min.x, r.min.x);
+        EXPECT_LE(q.max.x, r.max().x);
+        EXPECT_GE(q.min.y, r.min.y);
+        EXPECT_LE(q.max.y, r.max().y);
+        EXPECT_EQ(q.image, f.ui->fonts().atlas());
+        left = std::min(left, q.min.x);
+        right = std::max(right, q.max.x);
+    }
+    // Centred: about as much room on either side.
+    EXPECT_NEAR(left - r.min.x, r.max().x - right, 4.0f);
+    // Reading order: left to right.
+    for (size_t i = 1; i < quads.size(); ++i) EXPECT_GT(quads[i].min.x, quads[i - 1].min.x);
+}
+
+TEST_F(TextTest, RichTextAppliesBoldColourAndSize) {
+    RichTextLabel& t = label<RichTextLabel>("a<b>a</b><color=#FF0000>a</color><size=64>a</size>", {1000, 300});
+    t.fontSize = 32;
+    f.h.step();
+    auto quads = glyphQuads(f.ui->drawList());
+    ASSERT_EQ(quads.size(), 4u);
+    Vec2 plain = quads[0].max - quads[0].min, bold = quads[1].max - quads[1].min, big = quads[3].max - quads[3].min;
+    EXPECT_GT(bold.x, plain.x);       // the bold face is heavier
+    EXPECT_NEAR(big.y, 2 * plain.y, 3); // twice the size
+    EXPECT_EQ(quads[2].color, Color(1, 0, 0, 1));
+    EXPECT_EQ(quads[0].color, t.color);
+
+    // A plain text label shows the tags as written.
+    t.supportRichText = false;
+    f.h.step();
+    EXPECT_GT(glyphQuads(f.ui->drawList()).size(), 20u);
+}
+
+TEST_F(TextTest, LongTextWrapsAtSpacesToTheRectWidth) {
+    Text& t = label("one two three four five six", {150, 400});
+    TextLayoutSettings s;
+    s.wrap = true;
+    auto wrapped = layoutText(t.runs(), t.rectTransform()->screenRect(), s, f.ui->fonts(), nullptr);
+    s.wrap = false;
+    auto single = layoutText(t.runs(), t.rectTransform()->screenRect(), s, f.ui->fonts(), nullptr);
+    EXPECT_EQ(single.lines, 1);
+    EXPECT_GE(wrapped.lines, 3);
+    EXPECT_LE(wrapped.extent.x, 150);
+    EXPECT_NEAR(wrapped.extent.y, single.extent.y * wrapped.lines, 1);
+    auto forced = layoutText(plainText("a\nb\n\nc", TextStyle{}), UiRect{{0, 0}, {500, 500}}, s, f.ui->fonts(), nullptr);
+    EXPECT_EQ(forced.lines, 4);
+}
+
+TEST_F(TextTest, UnchangedTextIsNotLaidOutAgain) {
+    Text& t = label("Level 1");
+    f.h.step(5);
+    EXPECT_EQ(t.layoutCount(), 1u);
+    t.text = "Level 2";
+    f.h.step();
+    EXPECT_EQ(t.layoutCount(), 2u);
+    t.rectTransform()->anchoredPosition += Vec2(10, 0); // moving it does not
+    f.h.step();
+    EXPECT_EQ(t.layoutCount(), 2u);
+    t.color = Color(0, 0, 0, 1);
+    f.h.step();
+    EXPECT_EQ(t.layoutCount(), 3u);
+}
+
+TEST_F(TextTest, ImagesAndTextAreDrawnInHierarchyOrder) {
+    Image& back = f.element("back", *canvas, {0, 0}, {1, 1}, {0, 0});
+    back.color = Color(0, 0, 1, 1);
+    Text& t = f.element<Text>("label", back, {0, 0}, {1, 1}, {0, 0});
+    t.text = "x";
+    Image& front = f.element("front", *canvas, {0, 0}, {0.1f, 0.1f}, {0, 0});
+    f.h.step();
+    const auto& quads = f.ui->drawList().quads;
+    ASSERT_EQ(quads.size(), 3u);
+    EXPECT_EQ(quads[0].color, back.color);
+    EXPECT_TRUE(quads[1].image);
+    EXPECT_EQ(quads[2].max, Vec2(100, 200));
+    EXPECT_EQ(f.ui->drawList().screenSize, Vec2(1000, 2000));
+    front.gameObject().setActive(false);
+    back.setEnabled(false);
+    f.h.step();
+    EXPECT_EQ(f.ui->drawList().quads.size(), 1u); // the label alone
+}
+
+TEST(FontLibrary, AMissingFontIsReportedAndTextDrawsNothing) {
+    test::Harness h;
+    FontLibrary fonts("/nonexistent/fonts");
+    EXPECT_FALSE(fonts.available());
+    EXPECT_TRUE(h.log().contains(LogLevel::Error, "cannot read the font /nonexistent/fonts/DejaVuSans.ttf"));
+    std::vector<UiQuad> quads;
+    auto r = layoutText(plainText("abc", TextStyle{}), UiRect{{0, 0}, {100, 100}}, {}, fonts, &quads);
+    EXPECT_TRUE(quads.empty());
+    EXPECT_EQ(r.lines, 0);
+}
+
+TEST(FontLibrary, AFullAtlasStartsAgain) {
+    FontLibrary fonts(FontLibrary::DefaultDirectory, 128);
+    if (!fonts.available()) GTEST_SKIP();
+    uint64_t generation = fonts.generation();
+    for (uint32_t c = 'A'; c <= 'Z'; ++c) fonts.glyph(FontFace::Regular, 40, c);
+    EXPECT_GT(fonts.generation(), generation);
+    Glyph g = fonts.glyph(FontFace::Regular, 40, 'Q');
+    EXPECT_TRUE(g.visible);
+    EXPECT_GE(g.uvMin.x, 0);
+    EXPECT_LE(g.uvMax.x, 1);
+}
+
+} // namespace
+} // namespace peel

@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include "engine/reflect/type_builder.h"
+#include "engine/scene/scene_file.h"
+#include "ui_test_util.h"
+
+namespace peel {
+
+// A target for buttons wired in scene data.
+struct UiSceneCounter : Component {
+    int clicks = 0, downs = 0, ups = 0;
+    void Click() { ++clicks; }
+    void Down() { ++downs; }
+    void Up() { ++ups; }
+};
+
+PEEL_REFLECT(UiSceneCounter, "UiSceneCounter") {
+    type.base<Component>()
+        .operation("Click", &UiSceneCounter::Click)
+        .operation("Down", &UiSceneCounter::Down)
+        .operation("Up", &UiSceneCounter::Up);
+}
+
+namespace {
+
+const char* sceneText = R"({"objects": [
+  {"id": "counter", "name": "Counter", "components": [{"type": "UiSceneCounter", "id": "count"}]},
+  {"id": "canvas", "name": "Canvas", "components": [
+     {"type": "Canvas", "fields": {"referenceResolution": [1000, 2000], "matchWidthOrHeight": 1, "sortingOrder": 2}}],
+   "children": [
+     {"id": "panel", "name": "WinPanel", "components": [
+        {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}},
+        {"type": "Image", "fields": {"color": [0, 0, 0, 0.5]}}],
+      "children": [
+        {"id": "next", "name": "NextButton", "components": [
+           {"type": "RectTransform", "fields": {"anchorMin": [0.5, 0], "anchorMax": [0.5, 0], "pivot": [0.5, 0],
+                                                 "anchoredPosition": [0, 100], "sizeDelta": [400, 120]}},
+           {"type": "Image", "fields": {"color": [0.2, 0.8, 0.2, 1]}},
+           {"type": "Button", "fields": {"onClick": [{"target": {"ref": "count"}, "method": "Click"}]}},
+           {"type": "PointerEventReceiver", "fields": {"triggers": [
+              {"eventID": "PointerDown", "callback": [{"target": {"ref": "count"}, "method": "Down"}]},
+              {"eventID": 3, "callback": [{"target": {"ref": "count"}, "method": "Up"}]}]}}],
+         "children": [
+           {"id": "label", "name": "Label", "components": [
+              {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}},
+              {"type": "RichTextLabel", "fields": {"text": "<b>Next</b>", "fontSize": 48, "alignment": "MiddleCenter",
+                                                  "color": [1, 1, 1, 1]}}]}]}]}]}
+]})";
+
+TEST(UiScene, ComponentsAndWiringComeFromSceneFiles) {
+    test::UiFixture f({500, 1000});
+    SceneLoadResult r = loadSceneText(f.h.scene(), sceneText, "ui.json");
+    ASSERT_TRUE(r.ok()) << r.errors.front();
+    auto* counter = f.h.scene().find("Counter")->getComponent<UiSceneCounter>();
+    auto* button = f.h.scene().find("Canvas/WinPanel/NextButton")->getComponent<Button>();
+    ASSERT_TRUE(counter && button);
+    auto* label = f.h.scene().find("Canvas/WinPanel/NextButton/Label")->getComponent<RichTextLabel>();
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->alignment, TextAnchor::MiddleCenter);
+    EXPECT_TRUE(label->supportRichText);
+
+    // Scale 0.5 on this screen: the button is 200 x 60 pixels, 50 pixels above the bottom.
+    UiRect rect = button->gameObject().getComponent<RectTransform>()->screenRect();
+    EXPECT_EQ(rect.min, Vec2(150, 50));
+    EXPECT_EQ(rect.size, Vec2(200, 60));
+
+    EXPECT_TRUE(f.events->clickButton(*button));
+    EXPECT_EQ(counter->downs, 1);
+    EXPECT_EQ(counter->ups, 1);
+    EXPECT_EQ(counter->clicks, 1);
+    // The panel behind takes a press elsewhere, and nothing is clicked.
+    EXPECT_FALSE(f.events->click({20, 900}));
+    EXPECT_EQ(counter->clicks, 1);
+
+    f.h.step();
+    EXPECT_GT(f.ui->drawList().quads.size(), 4u); // panel, button and the four letters
+}
+
+} // namespace
+} // namespace peel
