@@ -9,6 +9,7 @@
 namespace peel {
 
 void Transform::markDirty() {
+    ++changeCount_;
     dirty_ = true;
     ++version_;
     for (Transform* c : children_) c->markDirty();

@@ -73,6 +73,8 @@ public:
 
     // Bumps on every change of the world pose, including a parent's.
     uint64_t version() const { return version_; }
+    // Bumps on every change of any transform (physics queries sync only after one).
+    static uint64_t changeCount() { return changeCount_; }
 
 private:
     friend class Scene;
@@ -91,6 +93,7 @@ private:
     mutable Quat worldRotation_{1, 0, 0, 0};
     mutable bool dirty_ = true;
     uint64_t version_ = 1;
+    static inline uint64_t changeCount_ = 0;
 };
 
 } // namespace peel

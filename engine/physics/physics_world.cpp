@@ -883,9 +883,14 @@ void PhysicsWorld::syncTransforms() {
     for (auto& j : I.joints)
         if (!j->constraint && !j->joint->broken_) I.buildJoint(*j);
     structureDirty_ = false;
+    syncedChanges_ = Transform::changeCount();
     I.graveRecs.clear();
     I.graveShapes.clear();
     I.graveTriangles.clear();
+}
+
+void PhysicsWorld::syncIfNeeded() {
+    if (structureDirty_ || Transform::changeCount() != syncedChanges_) syncTransforms();
 }
 
 void PhysicsWorld::fixedStep(Engine&, float dt) {
@@ -919,6 +924,8 @@ void PhysicsWorld::simulate(float dt) {
         for (ColliderRec* r : e.children) r->version = r->collider->transform().version();
     }
 
+    // Only the simulation moved transforms since the sync: queries need not sync again.
+    syncedChanges_ = Transform::changeCount();
     breakJoints(dt);
     dispatchContacts();
 }
@@ -1224,7 +1231,7 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, RaycastHit
     Vec3 dir;
     float length;
     if (!rayParameters(direction, maxDistance, dir, length)) return false;
-    if (structureDirty_) syncTransforms();
+    syncIfNeeded();
     RayCollector cb;
     cb.impl = impl_.get();
     cb.filter = {mask, triggers == QueryTriggerInteraction::Collide ||
@@ -1249,7 +1256,7 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(const Vec3& origin, const Vec3&
     Vec3 dir;
     float length;
     if (!rayParameters(direction, maxDistance, dir, length)) return {};
-    if (structureDirty_) syncTransforms();
+    syncIfNeeded();
     RayCollector cb;
     cb.impl = impl_.get();
     cb.filter = {mask, triggers == QueryTriggerInteraction::Collide ||
@@ -1279,7 +1286,7 @@ std::vector<RaycastHit> PhysicsWorld::sphereCastAll(const Vec3& origin, float ra
     Vec3 dir;
     float length;
     if (!rayParameters(direction, maxDistance, dir, length) || !(radius > 0)) return {};
-    if (structureDirty_) syncTransforms();
+    syncIfNeeded();
     SweepCollector cb;
     cb.impl = impl_.get();
     cb.filter = {mask, triggers == QueryTriggerInteraction::Collide ||
@@ -1296,7 +1303,7 @@ std::vector<RaycastHit> PhysicsWorld::sphereCastAll(const Vec3& origin, float ra
 
 std::vector<Collider*> PhysicsWorld::overlapSphere(const Vec3& center, float radius, uint32_t mask,
                                                    QueryTriggerInteraction triggers) {
-    if (structureDirty_) syncTransforms();
+    syncIfNeeded();
     struct Collect : btCollisionWorld::ContactResultCallback {
         PhysicsWorld::Impl* impl;
         QueryFilter filter;
@@ -1334,7 +1341,7 @@ bool PhysicsWorld::raycastCollider(const Collider& c, const Vec3& origin, const 
     Vec3 dir;
     float length;
     if (!rayParameters(direction, maxDistance, dir, length)) return false;
-    if (structureDirty_) syncTransforms();
+    syncIfNeeded();
     ColliderRec* r = Impl::recOf(c);
     if (!r || !r->placed || !r->entry || !r->shape) return false;
     btTransform world;

@@ -115,6 +115,7 @@ public:
     struct Impl;
 
 private:
+    void syncIfNeeded();
     void breakJoints(float dt);
     void dispatchContacts();
     void fillCollision(Collision& out, const physics_detail::PairState& ps, bool forLo);
@@ -128,6 +129,7 @@ private:
     bool autoSimulation_ = true;
     bool structureDirty_ = true;
     uint64_t stepCount_ = 0;
+    uint64_t syncedChanges_ = 0;
     uint32_t collisionMasks_[layers::Count];
 };
 

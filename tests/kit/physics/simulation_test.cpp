@@ -78,10 +78,11 @@ TEST_F(Simulation, ResetTransformPreventsAGlideAcrossATeleport) {
         body.transform().setPosition({10, 0, 0});
         if (reset) interp.ResetTransform();
         h.step(); // a frame between steps
-        if (reset) EXPECT_NEAR(body.transform().position().x, 10.0f, 1e-5f);
-        else EXPECT_LT(body.transform().position().x, 1.0f); // the blend would draw the old place
+        // Without the reset the blend draws the old place, and the revert before the next
+        // step even undoes the jump.
+        EXPECT_NEAR(body.transform().position().x, reset ? 10.0f : 0.0f, 1e-5f);
         h.step(2);
-        EXPECT_NEAR(body.transform().position().x, reset ? 10.0f : 5.0f, 1e-4f);
+        EXPECT_NEAR(body.transform().position().x, reset ? 10.0f : 0.0f, 1e-4f);
         h.scene().destroyImmediate(body);
         h.scene().destroyImmediate(manager.gameObject());
     }
