@@ -5,9 +5,10 @@
 namespace peel {
 namespace {
 uint64_t g_nextSerial = 1;
+// Never destroyed: resources held by static caches die after every other static.
 std::vector<uint64_t>& released() {
-    static std::vector<uint64_t> list;
-    return list;
+    static auto* list = new std::vector<uint64_t>;
+    return *list;
 }
 } // namespace
 

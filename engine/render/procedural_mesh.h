@@ -27,8 +27,8 @@ std::shared_ptr<Mesh> quad();                          // 1 x 1 on x-y, facing -
 // A patch of grass blades over sizeX x sizeZ on the x-z plane, centred on
 // the origin. Each vertex's uv is its blade root's place on the patch (0..1,
 // u along x, v along z: where the bend map is read), tangent.w its height
-// along the blade (0 root, 1 tip). "meshes/grass" is a 10 x 10 patch.
-std::shared_ptr<Mesh> grass(float sizeX = 10, float sizeZ = 10, int blades = 9000, uint32_t seed = 7);
+// along the blade (0 root, 1 tip). "meshes/grass" is a 4 x 4 patch.
+std::shared_ptr<Mesh> grass(float sizeX = 4, float sizeZ = 4, int blades = 5000, uint32_t seed = 7);
 
 // The skinned figure: 17 bones with bind poses; each vertex follows its
 // part's bone, blended with the parent bone at the joints.

@@ -30,7 +30,7 @@ PEEL_REFLECT(ObjectColorVisual, "ObjectColorVisual") {
         .field("MaterialSlot", &ObjectColorVisual::MaterialSlot)
         .field("AlbedoColor", &ObjectColorVisual::AlbedoColor)
         .field("EmissionColor", &ObjectColorVisual::EmissionColor)
-        .field("EmissionPower", &ObjectColorVisual::EmissionPower, RangeField(0, 1));
+        .field("EmissionPower", &ObjectColorVisual::EmissionPower, InspectorRange(0, 1));
 }
 
 } // namespace peel

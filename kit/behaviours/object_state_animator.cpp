@@ -58,18 +58,15 @@ PEEL_REFLECT(OSA::StateParameter, "ObjectStateAnimator.StateParameter") {
 }
 PEEL_REFLECT(OSA::FloatParameter, "ObjectStateAnimator.FloatParameter") {
     type.base<OSA::StateParameter>()
-        .field("name", &OSA::FloatParameter::name)
         .field("Value", &OSA::FloatParameter::Value)
         .field("Lerp", &OSA::FloatParameter::Lerp);
 }
 PEEL_REFLECT(OSA::BoolParameter, "ObjectStateAnimator.BoolParameter") {
     type.base<OSA::StateParameter>()
-        .field("name", &OSA::BoolParameter::name)
         .field("Value", &OSA::BoolParameter::Value);
 }
 PEEL_REFLECT(OSA::IntParameter, "ObjectStateAnimator.IntParameter") {
     type.base<OSA::StateParameter>()
-        .field("name", &OSA::IntParameter::name)
         .field("Value", &OSA::IntParameter::Value);
 }
 PEEL_REFLECT(OSA::State, "ObjectStateAnimator.State") {
