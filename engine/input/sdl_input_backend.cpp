@@ -136,6 +136,7 @@ SDL_Window* SdlInputBackend::window() {
     window_ = SDL_GL_GetCurrentWindow();
     if (!window_) window_ = SDL_GetKeyboardFocus();
     if (!window_) window_ = SDL_GetMouseFocus();
+    for (Uint32 id = 1; !window_ && id <= 8; ++id) window_ = SDL_GetWindowFromID(id);
     return window_;
 }
 

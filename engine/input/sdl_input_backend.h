@@ -28,7 +28,10 @@ public:
     static int addListener(Listener listener);
     static void removeListener(int id);
 
-    // The SDL key for our code and back (KeyCode::None when there is none).
+    // The window whose size is the screen (found on its own when not set).
+    void setWindow(SDL_Window* window) { window_ = window; }
+
+    // Our code for an SDL key (KeyCode::None when there is none).
     static KeyCode keyFromSdl(SDL_Keycode key);
 
 private:
