@@ -1,0 +1,92 @@
+#include "game/services/audio_manager.h"
+
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_mixer_group.h"
+#include "engine/audio/audio_source.h"
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/reflect/type_builder.h"
+
+namespace peel {
+
+Ref<AudioManager> AudioManager::instance;
+
+namespace {
+// A uniform number in [-variance/2, +variance/2], both ends included.
+float spread(Random& random, float variance) {
+    float half = variance * 0.5f;
+    float u = float(random.nextU32() >> 8) * (1.0f / 16777215.0f);
+    return -half + 2.0f * half * u;
+}
+} // namespace
+
+void AudioManager::awake() {
+    if (instance && instance.get() != this) {
+        scene().destroy(gameObject());
+    } else {
+        instance = this;
+        scene().dontDestroyOnLoad(gameObject());
+    }
+    for (Sound& s : sounds) {
+        auto& source = gameObject().addComponent<AudioSource>();
+        // The catalogue decides when a sound plays, never the source itself.
+        source.playOnAwake = false;
+        source.clip = s.clip;
+        source.loop = s.loop;
+        source.outputAudioMixerGroup = mixerGroup;
+        s.source = &source;
+    }
+}
+
+Sound* AudioManager::find(const std::string& sound) {
+    for (Sound& s : sounds)
+        if (s.name == sound) return &s;
+    return nullptr;
+}
+
+void AudioManager::vary(Sound& s) {
+    Random& random = engine().random();
+    float r = spread(random, s.volumeVariance);
+    float rp = spread(random, s.pitchVariance);
+    s.source->volume = s.volume * (1 + r);
+    s.source->pitch = s.pitch * (1 + rp);
+}
+
+void AudioManager::Play(std::string sound) {
+    Sound* s = find(sound);
+    if (!s) {
+        logWarning("Sound: " + sound + " not found!");
+        return;
+    }
+    if (!s->source) return; // its source was removed from the object
+    vary(*s);
+    s->source->play();
+}
+
+void AudioManager::Pause(std::string sound) {
+    Sound* s = find(sound);
+    if (!s) {
+        logWarning("Sound: " + sound + " not found!");
+        return;
+    }
+    if (!s->source) return;
+    vary(*s);
+    s->source->pause();
+}
+
+void AudioManager::HitMethod() {
+    Play("hit" + std::to_string(hitNo_));
+    hitNo_ = hitNo_ < 5 ? hitNo_ + 1 : 0;
+}
+
+PEEL_REFLECT(AudioManager, "AudioManager") {
+    type.base<Component>()
+        .field("mixerGroup", &AudioManager::mixerGroup)
+        .field("sounds", &AudioManager::sounds)
+        .operation("Play", &AudioManager::Play)
+        .operation("Pause", &AudioManager::Pause)
+        .operation("HitMethod", &AudioManager::HitMethod);
+}
+
+} // namespace peel

@@ -1,0 +1,33 @@
+#include "game/services/level_loader.h"
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/reflect/type_builder.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/services/settings_store.h"
+#include "game/services/level_progression.h"
+
+namespace peel {
+
+void LevelLoader::start() {
+    SceneManager* scenes = engine().find<SceneManager>();
+    if (!scenes) scenes = SceneManager::current();
+    if (!scenes) {
+        logError("LevelLoader: there is no scene manager to load the level with");
+        return;
+    }
+    auto* settings = engine().find<SettingsStore>();
+    if (!settings) logWarning("LevelLoader: no settings store; starting from level 1");
+    int stored = settings ? settings->getInt("level", 1) : 1;
+    int index = LevelProgression::bootIndex(stored, scenes->sceneCount());
+    if (index < 0) {
+        logError(cat("LevelLoader: the scene list holds no level after the boot scene (", scenes->sceneCount(),
+                     " scenes)"));
+        return;
+    }
+    scenes->loadScene(index);
+}
+
+PEEL_REFLECT(LevelLoader, "LevelLoader") { type.base<Component>(); }
+
+} // namespace peel

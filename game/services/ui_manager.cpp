@@ -1,0 +1,124 @@
+#include "game/services/ui_manager.h"
+
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/reflect/type_builder.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/services/settings_store.h"
+#include "engine/ui/text.h"
+#include "game/services/audio_manager.h"
+#include "game/services/ga_script.h"
+#include "game/services/is_manager.h"
+#include "game/services/level_progression.h"
+
+namespace peel {
+
+Ref<UIManager> UIManager::instance;
+
+namespace {
+SceneManager* sceneManager(Engine& engine) {
+    if (auto* scenes = engine.find<SceneManager>()) return scenes;
+    return SceneManager::current();
+}
+
+SettingsStore* settings(Engine& engine) {
+    auto* store = engine.find<SettingsStore>();
+    if (!store) logWarning("UIManager: no settings store; progress is not kept");
+    return store;
+}
+
+void playSound(const char* name) {
+    if (AudioManager::instance) AudioManager::instance->Play(name);
+}
+
+// The level's press handler, found by its registered name.
+Component* findClickListener(Scene& scene) {
+    Component* found = nullptr;
+    scene.forEachObject([&](GameObject& go) {
+        if (!found) found = go.getComponent("ClickListener");
+    });
+    return found;
+}
+
+void showInterstitial() {
+    if (ISManager::instance) ISManager::instance->ShowInterstitialAds();
+}
+} // namespace
+
+void UIManager::awake() { instance = this; }
+
+void UIManager::start() {
+    SettingsStore* store = settings(engine());
+    int number = store ? store->getInt("levelnumber", 1) : 1;
+    label_ = "Level " + std::to_string(number);
+    if (levelnum1) levelnum1->setText(label_);
+    if (GAScript::Instance) GAScript::Instance->LevelStart(levelText());
+}
+
+std::string UIManager::levelText() const { return levelnum1 ? levelnum1->getText() : label_; }
+
+void UIManager::endRun() {
+    if (Level_panel) Level_panel->setActive(false);
+    if (Component* press = findClickListener(scene())) press->setEnabled(false);
+}
+
+void UIManager::_won() {
+    if (win) win->setActive(true);
+    endRun();
+    playSound("win");
+}
+
+Routine UIManager::delaypannel(Ref<GameObject> panel) {
+    co_await WaitSeconds{1.5f};
+    if (panel) panel->setActive(true);
+}
+
+void UIManager::_lost() {
+    startRoutine(delaypannel(lost));
+    endRun();
+    playSound("lost");
+    if (GAScript::Instance) GAScript::Instance->LevelFail(levelText());
+}
+
+void UIManager::restart() {
+    if (SceneManager* scenes = sceneManager(engine())) {
+        int index = scenes->activeSceneIndex();
+        if (index >= 0) scenes->loadScene(index);
+        else if (!scenes->activeScenePath().empty()) scenes->loadScene(scenes->activeScenePath());
+    }
+    showInterstitial();
+}
+
+void UIManager::next() {
+    if (GAScript::Instance) GAScript::Instance->LevelCompleted(levelText());
+    SettingsStore* store = settings(engine());
+    int level = store ? store->getInt("level", 1) : 1;
+    if (SceneManager* scenes = sceneManager(engine())) {
+        int count = scenes->sceneCount();
+        int index = LevelProgression::nextIndex(level, scenes->activeSceneIndex(), count, engine().random());
+        // Past the end of the list (a level played out of order): the boot
+        // scene sends the player to the stored level.
+        if (index < 0 || index >= count) index = 0;
+        if (count > 0) scenes->loadScene(index);
+    }
+    if (store) {
+        store->setInt("level", level + 1);
+        store->setInt("levelnumber", store->getInt("levelnumber", 1) + 1);
+    }
+    showInterstitial();
+}
+
+PEEL_REFLECT(UIManager, "UIManager") {
+    type.base<Component>()
+        .field("win", &UIManager::win)
+        .field("lost", &UIManager::lost)
+        .field("Level_panel", &UIManager::Level_panel)
+        .field("levelnum1", &UIManager::levelnum1)
+        .operation("_won", &UIManager::_won)
+        .operation("_lost", &UIManager::_lost)
+        .operation("restart", &UIManager::restart)
+        .operation("next", &UIManager::next);
+}
+
+} // namespace peel

@@ -1,0 +1,45 @@
+#pragma once
+#include <string>
+
+#include "engine/core/component.h"
+#include "engine/core/routine.h"
+
+namespace peel {
+
+class GameObject;
+class RichTextLabel;
+
+// The level's panels and its progression: shows the level number, the win
+// and loss panels, and moves on to the next level or replays this one.
+// Put it on an object that stays active when the level panel is hidden (the
+// canvas root): the loss panel's delay runs on it.
+class UIManager : public Component {
+public:
+    static Ref<UIManager> instance;
+
+    Ref<GameObject> win;
+    Ref<GameObject> lost;
+    Ref<GameObject> Level_panel;
+    Ref<RichTextLabel> levelnum1;
+
+    // The run is won: the win panel shows at once.
+    void _won();
+    // The run is lost: the loss panel shows 1.5 s later; the failure is reported.
+    void _lost();
+    // Plays the current level again.
+    void restart();
+    // Reports the completed level and goes on to the next one.
+    void next();
+
+    void awake() override;
+    void start() override;
+
+private:
+    Routine delaypannel(Ref<GameObject> panel);
+    std::string levelText() const;
+    void endRun();
+
+    std::string label_; // what the level label was set to, for a scene without one
+};
+
+} // namespace peel
