@@ -78,3 +78,51 @@ TEST(UiScene, ComponentsAndWiringComeFromSceneFiles) {
 
 } // namespace
 } // namespace peel
+
+namespace peel {
+namespace {
+
+// Below the canvas, inactive objects included.
+GameObject* below(Scene& scene, const char* path) {
+    GameObject* canvas = scene.find("Canvas");
+    Transform* t = canvas ? canvas->transform().find(path) : nullptr;
+    return t ? &t->gameObject() : nullptr;
+}
+Button* buttonAt(Scene& scene, const char* path) {
+    GameObject* go = below(scene, path);
+    return go ? go->getComponent<Button>() : nullptr;
+}
+
+TEST(UiScene, TheDemoSceneShowsAndHidesItsPanelsByClicks) {
+    test::UiFixture f({540, 960});
+    SceneLoadResult r = loadSceneFile(f.h.scene(), std::string(PEELRUN_SOURCE_ASSETS) + "/scenes/ui-demo.json");
+    ASSERT_TRUE(r.ok()) << r.errors.front();
+    Scene& scene = f.h.scene();
+    GameObject* win = below(scene, "win");
+    ASSERT_TRUE(win);
+    EXPECT_FALSE(win->activeSelf());
+    Button* showWin = buttonAt(scene, "ShowWinButton");
+    ASSERT_TRUE(showWin);
+    EXPECT_TRUE(f.events->clickButton(*showWin));
+    EXPECT_TRUE(win->activeSelf());
+    // The panel now lies over the buttons below it.
+    EXPECT_FALSE(f.events->clickButton(*showWin));
+    f.h.step();
+    Button* next = buttonAt(scene, "win/NextButton");
+    ASSERT_TRUE(next);
+    EXPECT_TRUE(f.events->clickButton(*next));
+    EXPECT_FALSE(win->activeSelf());
+
+    // Holding the hold area hides its hint until the finger lifts.
+    GameObject* hint = below(scene, "HoldArea/HoldHint");
+    ASSERT_TRUE(hint);
+    f.stage().inject(InputEvent::touch(0, TouchPhase::Began, {270, 480}));
+    f.h.step();
+    EXPECT_FALSE(hint->activeSelf());
+    f.stage().inject(InputEvent::touch(0, TouchPhase::Ended, {270, 480}));
+    f.h.step();
+    EXPECT_TRUE(hint->activeSelf());
+}
+
+} // namespace
+} // namespace peel
