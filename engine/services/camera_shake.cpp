@@ -5,6 +5,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/transform.h"
+#include "engine/render/camera.h"
 
 namespace peel {
 
@@ -33,6 +34,7 @@ void CameraShake::setCamera(Transform* camera) { explicit_ = camera; }
 
 Transform* CameraShake::camera() const {
     if (Transform* t = explicit_.get()) return t;
+    if (Camera* main = Camera::main()) return &main->transform();
     Engine* engine = Engine::current();
     if (!engine) return nullptr;
     GameObject* go = engine->scene().findWithTag("MainCamera");

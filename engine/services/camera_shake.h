@@ -18,7 +18,8 @@ class Transform;
 // camera by a delta, so code that moves the camera (absolutely or step by
 // step) keeps working and never sees the wobble. Shakes overlap by adding.
 // The main camera is the one set with setCamera(), or else the first
-// active object tagged "MainCamera".
+// enabled camera tagged "MainCamera" (Camera::main()), or else the first
+// active object with that tag.
 class CameraShake : public Stage {
 public:
     // How strongly a shake acts at t in [0, 1] of its duration.

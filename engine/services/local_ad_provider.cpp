@@ -298,7 +298,25 @@ void LocalAdProvider::update(Engine& engine) {
 }
 
 void LocalAdProvider::lateUpdate(Engine&) {
-    if (drawList_) appendQuads(*drawList_);
+    appended_.clear();
+    if (!drawList_) return;
+    appendedAt_ = drawList_->quads.size();
+    appendQuads(*drawList_);
+    appended_.assign(drawList_->quads.begin() + long(appendedAt_), drawList_->quads.end());
+}
+
+void LocalAdProvider::render(Engine&) {
+    if (!drawList_ || appended_.empty()) return;
+    auto& q = drawList_->quads;
+    bool present = q.size() >= appendedAt_ + appended_.size();
+    for (size_t i = 0; present && i < appended_.size(); ++i) {
+        const UiQuad& a = q[appendedAt_ + i];
+        const UiQuad& b = appended_[i];
+        present = a.min == b.min && a.max == b.max && a.color.r == b.color.r && a.color.a == b.color.a && !a.image;
+    }
+    if (present) return;
+    appendedAt_ = q.size();
+    q.insert(q.end(), appended_.begin(), appended_.end());
 }
 
 PEEL_REFLECT(AdError, "AdError") {

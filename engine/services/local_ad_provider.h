@@ -1,18 +1,19 @@
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/math.h"
 #include "engine/core/stage.h"
 #include "engine/services/advertising.h"
+#include "engine/ui/draw_list.h"
 
 namespace peel {
 
 class Engine;
 class Reachability;
 struct UiDrawList;
-struct UiQuad;
 
 // An advertising service without a network behind it. Loads fill after a
 // delay of real time (the game may be frozen meanwhile) unless the network
@@ -79,7 +80,11 @@ public:
     bool unitInitialized(AdUnit unit) const { return initialized_[int(unit)]; }
 
     void update(Engine& engine) override;
+    // The overlay goes on top of the UI: added after the UI stage has filled
+    // the draw list (late update), and again before drawing if a later
+    // stage cleared the list meanwhile.
     void lateUpdate(Engine& engine) override;
+    void render(Engine& engine) override;
 
 private:
     struct Pending {
@@ -100,6 +105,8 @@ private:
     Engine& engine_;
     Reachability* reachability_;
     UiDrawList* drawList_ = nullptr;
+    std::vector<UiQuad> appended_; // what lateUpdate added, to notice it was cleared away
+    size_t appendedAt_ = 0;
     std::vector<Record> calls_;
     std::vector<std::string> events_;
     std::vector<Pending> queue_;

@@ -191,5 +191,32 @@ TEST_F(AdProviderTest, AShownAdClosesByItselfWhenAskedTo) {
     EXPECT_EQ(heard.back(), "closed");
 }
 
+// Clears and refills the draw list in the late update, as the UI layer does.
+class ClearingUi : public Stage {
+public:
+    explicit ClearingUi(UiDrawList& l) : list(l) {}
+    void lateUpdate(Engine&) override {
+        list.clear();
+        list.quads.push_back(UiQuad{Vec2(10), Vec2(20)});
+    }
+    UiDrawList& list;
+};
+
+TEST_F(AdProviderTest, TheOverlayStaysOnTopWhateverOrderTheUiRunsIn) {
+    h.engine().addStage(std::make_unique<ClearingUi>(list)); // after the provider: clears its quads
+    ads.init("key", AdUnit::Interstitial);
+    ads.loadInterstitial();
+    frame(6);
+    ads.showInterstitial();
+    frame();
+    ASSERT_EQ(list.quads.size(), 1u); // only the UI's, for now
+    ads.render(h.engine());           // before drawing, the overlay comes back on top
+    ASSERT_GT(list.quads.size(), 3u);
+    EXPECT_EQ(list.quads[1].max, Vec2(1000, 500));
+    size_t n = list.quads.size();
+    ads.render(h.engine()); // never twice
+    EXPECT_EQ(list.quads.size(), n);
+}
+
 } // namespace
 } // namespace peel
