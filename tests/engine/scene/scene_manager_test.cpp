@@ -25,7 +25,7 @@ protected:
         write("scenes.json", R"({"scenes": ["scenes/boot.json", "scenes/level1.json", "scenes/broken.json"]})");
         write("scenes/boot.json", R"({"objects": [{"id": "Boot", "components": [{"type": "TestProbe"}]},
                                                   {"id": "Keeper", "children": [{"id": "KeeperChild"}]}]})");
-        write("scenes/level1.json", R"({"objects": [{"id": "Level1"}]})");
+        write("scenes/level1.json", R"({"objects": [{"id": "Level1", "components": [{"type": "TestProbe"}]}]})");
         write("scenes/broken.json", R"({"objects": [{"id": "Broken", "components": [{"type": "Missing"}]}]})");
         setAssetsRoot(root_);
     }
@@ -64,7 +64,9 @@ TEST_F(SceneManagerTest, LoadsAtTheEndOfTheFrameAndKeepsPersistentObjects) {
     h.step();
     EXPECT_FALSE(m.loadPending());
     EXPECT_EQ(h.scene().find("Boot"), nullptr);
-    EXPECT_NE(h.scene().find("Level1"), nullptr);
+    ASSERT_NE(h.scene().find("Level1"), nullptr);
+    // The new scene wakes already knowing it is the active one.
+    EXPECT_EQ(h.scene().find("Level1")->getComponent<TestProbe>()->awakeSceneIndex, 1);
     EXPECT_NE(h.scene().find("Keeper"), nullptr);
     EXPECT_NE(h.scene().find("Keeper/KeeperChild"), nullptr);
     EXPECT_EQ(m.activeSceneIndex(), 1);

@@ -1,10 +1,18 @@
 #include "test_components.h"
 
+#include "engine/scene/scene_manager.h"
+
 namespace peel::scenetest {
 
 std::vector<std::string>& callLog() {
     static std::vector<std::string> log;
     return log;
+}
+
+void TestProbe::awake() {
+    awakeCount = count;
+    awakeSawProbe = bool(otherProbe);
+    if (SceneManager* m = SceneManager::current()) awakeSceneIndex = m->activeSceneIndex();
 }
 
 PEEL_REFLECT(Mood, "TestMood") {

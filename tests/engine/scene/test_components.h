@@ -62,11 +62,9 @@ public:
     void setPower(int p) { power_ = p; }
     int awakeCount = -1;           // `count` as awake saw it
     bool awakeSawProbe = false;    // otherProbe resolved when awake ran
+    int awakeSceneIndex = -2;      // the active scene's build index when awake ran
 
-    void awake() override {
-        awakeCount = count;
-        awakeSawProbe = bool(otherProbe);
-    }
+    void awake() override;
 
     void Hit() { callLog().push_back(gameObject().name() + ".Hit"); }
     void Add(int n) { callLog().push_back(gameObject().name() + ".Add(" + std::to_string(n) + ")"); }
