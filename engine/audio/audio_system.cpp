@@ -40,6 +40,7 @@ AudioSystem& installAudio(Engine& engine, const AudioOptions& options) {
         if (!backend) logInfo(cat("Audio: ", error, "; playing silently"));
     }
     if (!backend) backend = std::make_unique<SilentAudioBackend>();
+    else logInfo(cat("Audio: ", backend->name()));
     return engine.addStage(std::make_unique<AudioSystem>(std::move(backend)));
 }
 

@@ -297,8 +297,10 @@ void LocalAdProvider::update(Engine& engine) {
     }
 }
 
-void LocalAdProvider::lateUpdate(Engine&) {
+void LocalAdProvider::lateUpdate(Engine& engine) {
     appended_.clear();
+    // The UI may be installed after the services: find its draw list when it is there.
+    if (!drawList_) drawList_ = engine.find<UiDrawList>();
     if (!drawList_) return;
     appendedAt_ = drawList_->quads.size();
     appendQuads(*drawList_);

@@ -49,7 +49,8 @@ public:
     void setFill(bool fill) { fill_ = fill; }
     // A shown ad closes by itself after this many real seconds (0: only the close button closes it).
     void setAutoClose(float realSeconds) { autoClose_ = realSeconds; }
-    // The overlay and banner are added to this draw list every frame (none: not drawn).
+    // The overlay and banner are added to this draw list every frame (by
+    // default the engine's UiDrawList, once there is one).
     void setDrawList(UiDrawList* list) { drawList_ = list; }
 
     // The player's side of the overlay: a click at a screen point (pixels,

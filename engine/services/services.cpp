@@ -12,7 +12,6 @@
 #include "engine/services/settings_store.h"
 #include "engine/services/thread_pool.h"
 #include "engine/services/tween.h"
-#include "engine/ui/draw_list.h"
 
 namespace peel {
 namespace {
@@ -47,7 +46,6 @@ void installServices(Engine& engine, const ServiceOptions& options) {
     engine.provide<Advertising>(&ads);
     ads.setFillDelay(options.adFillDelay);
     ads.setAutoClose(options.adAutoClose >= 0 ? options.adAutoClose : (options.headless ? 1.0f : 0.0f));
-    if (auto* list = engine.find<UiDrawList>()) ads.setDrawList(list);
 }
 
 } // namespace peel

@@ -14,7 +14,9 @@ namespace {
 // this keeps a 0.5 s tween at 60 frames per second to exactly 30 frames.
 constexpr double Tolerance = 1e-6;
 
-Transform* transformOf(ObjectId id) { return dynamic_cast<Transform*>(ObjectTable::resolve(id)); }
+// A tween's target id was taken from a Transform, and an id never resolves to
+// another object, so whatever it resolves to is that Transform.
+Transform* transformOf(ObjectId id) { return static_cast<Transform*>(ObjectTable::resolve(id)); }
 
 Vec3 withAxes(Vec3 current, const Vec3& value, uint8_t axes) {
     if (axes & 1) current.x = value.x;
@@ -24,9 +26,9 @@ Vec3 withAxes(Vec3 current, const Vec3& value, uint8_t axes) {
 }
 } // namespace
 
-void Tween::startUp() {
+void Tween::startUp(Transform* t) {
     started_ = true;
-    Transform* t = transformOf(target_);
+    if (!t && kind_ != Kind::Float) return;
     switch (kind_) {
     case Kind::Position: from_ = t->position(); break;
     case Kind::LocalPosition: from_ = t->localPosition(); break;
@@ -43,7 +45,7 @@ void Tween::startUp() {
     }
 }
 
-void Tween::apply(float legT, int leg) {
+void Tween::apply(Transform* t, float legT, int leg) {
     // A backwards leg of a yoyo plays the curve in reverse.
     bool backwards = loopType_ == LoopType::Yoyo && (leg % 2 == 1);
     float e = evaluateEase(ease_, backwards ? 1 - legT : legT);
@@ -58,12 +60,11 @@ void Tween::apply(float legT, int leg) {
         if (setter_) setter_(v.x);
         return;
     }
-    Transform* t = transformOf(target_);
     if (!t) return;
     switch (kind_) {
-    case Kind::Position: t->setPosition(withAxes(t->position(), v, axes_)); break;
-    case Kind::LocalPosition: t->setLocalPosition(withAxes(t->localPosition(), v, axes_)); break;
-    case Kind::LocalScale: t->setLocalScale(withAxes(t->localScale(), v, axes_)); break;
+    case Kind::Position: t->setPosition(axes_ == 7 ? v : withAxes(t->position(), v, axes_)); break;
+    case Kind::LocalPosition: t->setLocalPosition(axes_ == 7 ? v : withAxes(t->localPosition(), v, axes_)); break;
+    case Kind::LocalScale: t->setLocalScale(axes_ == 7 ? v : withAxes(t->localScale(), v, axes_)); break;
     case Kind::Rotation:
     case Kind::LocalRotation: {
         Quat q = rotateMode_ == RotateMode::Fast ? math::slerpUnclamped(qFrom_, qTo_, e) : math::euler(v);
@@ -75,18 +76,18 @@ void Tween::apply(float legT, int leg) {
     }
 }
 
-bool Tween::advance(double dt, std::vector<std::function<void()>>& callbacks) {
+bool Tween::advance(Transform* t, double dt, std::vector<std::function<void()>>& callbacks) {
     if (delayElapsed_ < delay_) {
         delayElapsed_ += dt;
         if (delayElapsed_ + Tolerance < delay_) return false;
         dt = delayElapsed_ - delay_;
         delayElapsed_ = delay_;
     }
-    if (!started_) startUp();
+    if (!started_) startUp(t);
     elapsed_ += dt;
     int loops = loops_ == 0 ? 1 : loops_;
     if (duration_ <= 0) {
-        apply(1, 0);
+        apply(t, 1, 0);
         completedLoops_ = loops < 0 ? 1 : loops;
         complete_ = true;
         if (onStepComplete_) callbacks.push_back(onStepComplete_);
@@ -97,7 +98,7 @@ bool Tween::advance(double dt, std::vector<std::function<void()>>& callbacks) {
     int finishedLegs = int(std::floor(legs));
     if (loops > 0 && finishedLegs >= loops) {
         // The last loop ends exactly on its end value.
-        apply(1, loops - 1);
+        apply(t, 1, loops - 1);
         for (; completedLoops_ < loops; ++completedLoops_)
             if (onStepComplete_) callbacks.push_back(onStepComplete_);
         complete_ = true;
@@ -110,10 +111,10 @@ bool Tween::advance(double dt, std::vector<std::function<void()>>& callbacks) {
     if (finishedLegs > 0 && legT < Tolerance && elapsed_ + Tolerance >= double(finishedLegs) * duration_ &&
         elapsed_ - double(finishedLegs) * duration_ <= Tolerance) {
         // Exactly on a loop boundary: show the end of the leg just finished.
-        apply(1, finishedLegs - 1);
+        apply(t, 1, finishedLegs - 1);
         return false;
     }
-    apply(legT, finishedLegs);
+    apply(t, legT, finishedLegs);
     return false;
 }
 
@@ -197,15 +198,15 @@ Tween* TweenManager::findTween(TweenId id) const {
 
 void TweenManager::completeNow(Tween& t, std::vector<std::function<void()>>& callbacks) {
     if (!t.active()) return;
-    bool targetAlive = t.kind_ == Tween::Kind::Float ? (!t.target_ || ObjectTable::resolve(t.target_))
-                                                     : transformOf(t.target_) != nullptr;
+    Transform* target = t.kind_ == Tween::Kind::Float ? nullptr : transformOf(t.target_);
+    bool targetAlive = t.kind_ == Tween::Kind::Float ? (!t.target_ || ObjectTable::resolve(t.target_)) : target != nullptr;
     if (!targetAlive) {
         t.killed_ = true;
         return;
     }
-    if (!t.started_) t.startUp();
+    if (!t.started_) t.startUp(target);
     int loops = t.loops_ < 0 ? 1 : std::max(1, t.loops_);
-    t.apply(1, loops - 1);
+    t.apply(target, 1, loops - 1);
     t.complete_ = true;
     if (t.onComplete_) callbacks.push_back(t.onComplete_);
 }
@@ -282,8 +283,8 @@ void TweenManager::advance(double scaledDt, double realDt) {
     for (size_t i = 0; i < n; ++i) {
         Tween& t = *tweens_[i];
         if (!t.active()) continue;
-        bool alive = t.kind_ == Tween::Kind::Float ? (!t.target_ || ObjectTable::resolve(t.target_))
-                                                   : transformOf(t.target_) != nullptr;
+        Transform* target = t.kind_ == Tween::Kind::Float ? nullptr : transformOf(t.target_);
+        bool alive = t.kind_ == Tween::Kind::Float ? (!t.target_ || ObjectTable::resolve(t.target_)) : target != nullptr;
         if (!alive) {
             t.killed_ = true;
             continue;
@@ -293,11 +294,11 @@ void TweenManager::advance(double scaledDt, double realDt) {
         if (dt <= 0 && t.delay_ > 0 && t.delayElapsed_ < t.delay_) continue;
         if (dt <= 0 && t.duration_ > 0) {
             // Frozen time: the tween takes its start value but does not move.
-            if (!t.started_) t.startUp();
+            if (!t.started_) t.startUp(target);
             continue;
         }
-        t.advance(dt, callbacks);
-        runCallbacks(callbacks);
+        t.advance(target, dt, callbacks);
+        if (!callbacks.empty()) runCallbacks(callbacks);
     }
     --depth_;
     sweep();

@@ -77,10 +77,10 @@ public:
 
 private:
     friend class TweenManager;
-    void startUp();
-    void apply(float legT, int leg);
-    // Advances by dt; true when the tween has finished.
-    bool advance(double dt, std::vector<std::function<void()>>& callbacks);
+    void startUp(Transform* t);
+    void apply(Transform* t, float legT, int leg);
+    // Advances by dt; true when the tween has finished. t is the target (null for a float tween).
+    bool advance(Transform* t, double dt, std::vector<std::function<void()>>& callbacks);
 
     TweenId id_ = 0;
     Kind kind_ = Kind::Position;
