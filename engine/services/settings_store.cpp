@@ -11,6 +11,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "engine/core/log.h"
@@ -200,6 +201,12 @@ bool SettingsStore::save() {
         logWarning(cat("Settings file ", path_.string(), " could not be written"));
         fs::remove(temp, ec);
         return false;
+    }
+    // The rename itself lasts only once the folder is on disk too.
+    fs::path folder = path_.has_parent_path() ? path_.parent_path() : fs::path(".");
+    if (int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY); fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
     }
     return true;
 }
