@@ -18,7 +18,9 @@ bool installInput(Engine& engine, const InputOptions& options) {
     if (!options.scriptPath.empty()) {
         InputScriptResult result = loadInputScript(options.scriptPath);
         if (result.script) {
-            backend = std::make_unique<ScriptedInputBackend>(std::move(*result.script));
+            auto scripted = std::make_unique<ScriptedInputBackend>(std::move(*result.script));
+            if (!options.headless) scripted->setCompanion(std::make_unique<SdlInputBackend>(false));
+            backend = std::move(scripted);
         } else {
             for (const std::string& line : result.errors) logError(line);
             logError(cat(options.scriptPath, ": the input script was not played"));

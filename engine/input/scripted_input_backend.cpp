@@ -15,6 +15,10 @@ ScriptedInputBackend::ScriptedInputBackend(InputScript script) : script_(std::mo
 }
 
 void ScriptedInputBackend::poll(Engine& engine, std::vector<InputEvent>& out) {
+    if (companion_) {
+        dropped_.clear();
+        companion_->poll(engine, dropped_);
+    }
     const uint64_t frame = engine.time().frameCount;
     // A small tolerance so that 30 frames of 1/60 s reach "time": 0.5.
     const double now = double(engine.time().unscaledTime) + 1e-4;

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <vector>
 
 #include "engine/input/input_backend.h"
@@ -16,6 +17,9 @@ public:
     void poll(Engine& engine, std::vector<InputEvent>& out) override;
     bool finished() const override;
     const InputScript& script() const { return script_; }
+    // A backend polled every frame before the script whose events are dropped
+    // (in a window: the SDL queue, kept drained for quit and window events).
+    void setCompanion(std::unique_ptr<InputBackend> companion) { companion_ = std::move(companion); }
 
 private:
     struct Pending {
@@ -29,6 +33,8 @@ private:
     size_t nextFrame_ = 0, nextTime_ = 0;
     std::vector<Pending> releases_; // the second half of presses and taps
     bool screenSent_ = false;
+    std::unique_ptr<InputBackend> companion_;
+    std::vector<InputEvent> dropped_;
 };
 
 } // namespace peel

@@ -103,7 +103,7 @@ KeyCode SdlInputBackend::keyFromSdl(SDL_Keycode k) {
     }
 }
 
-SdlInputBackend::SdlInputBackend() {
+SdlInputBackend::SdlInputBackend(bool devices) : devices_(devices) {
     // Touches must not arrive twice: the input state simulates the mouse itself.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -181,6 +181,14 @@ int SdlInputBackend::fingerSlot(SDL_FingerID finger, bool create) {
 
 void SdlInputBackend::poll(Engine& engine, std::vector<InputEvent>& out) {
     if (!ok_) return;
+    if (!devices_) {
+        SDL_Event ev;
+        while (SDL_PollEvent(&ev)) {
+            for (auto& l : listeners()) l.fn(ev);
+            if (ev.type == SDL_QUIT) engine.quit();
+        }
+        return;
+    }
     if (SDL_Window* w = window()) {
         int width = 0, height = 0;
         SDL_GetWindowSize(w, &width, &height);
@@ -282,7 +290,7 @@ void SdlInputBackend::poll(Engine& engine, std::vector<InputEvent>& out) {
 }
 
 void SdlInputBackend::applyCursor(const CursorState& cursor) {
-    if (!ok_) return;
+    if (!ok_ || !devices_) return;
     SDL_SetRelativeMouseMode(cursor.lockState == CursorLockMode::Locked ? SDL_TRUE : SDL_FALSE);
     if (SDL_Window* w = window()) SDL_SetWindowGrab(w, cursor.lockState == CursorLockMode::Confined ? SDL_TRUE : SDL_FALSE);
     SDL_ShowCursor(cursor.visible ? SDL_ENABLE : SDL_DISABLE);

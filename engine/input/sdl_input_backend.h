@@ -16,7 +16,10 @@ namespace peel {
 // which sees every event before it is turned into input.
 class SdlInputBackend final : public InputBackend {
 public:
-    SdlInputBackend();
+    // Without devices it only keeps the queue drained: listeners still see
+    // every event and a quit still ends the run, but no input comes out (the
+    // companion of a script played in a window).
+    explicit SdlInputBackend(bool devices = true);
     ~SdlInputBackend() override;
 
     const char* name() const override { return "sdl"; }
@@ -42,6 +45,7 @@ private:
     Vec2 flip(float x, float y) const { return {x, screen_.y - y}; }
 
     bool ok_ = false;
+    bool devices_ = true;
     SDL_Window* window_ = nullptr;
     Vec2 screen_{0};
     struct Pad {
