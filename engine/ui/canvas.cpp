@@ -10,8 +10,9 @@
 
 namespace peel {
 namespace {
-std::vector<Canvas*>& registry() {
-    static std::vector<Canvas*> list;
+// Ids, not pointers: a canvas that went away without being disabled is skipped.
+std::vector<ObjectId>& registry() {
+    static std::vector<ObjectId> list;
     return list;
 }
 } // namespace
@@ -24,13 +25,21 @@ void Canvas::awake() {
 
 void Canvas::onEnable() {
     auto& list = registry();
-    if (std::find(list.begin(), list.end(), this) == list.end()) list.push_back(this);
+    if (std::find(list.begin(), list.end(), id()) == list.end()) list.push_back(id());
 }
 
-void Canvas::onDisable() { std::erase(registry(), this); }
-void Canvas::onDestroy() { std::erase(registry(), this); }
+void Canvas::onDisable() { std::erase(registry(), id()); }
+void Canvas::onDestroy() { std::erase(registry(), id()); }
 
-const std::vector<Canvas*>& Canvas::enabledCanvases() { return registry(); }
+const std::vector<Canvas*>& Canvas::enabledCanvases() {
+    static std::vector<Canvas*> live;
+    live.clear();
+    auto& ids = registry();
+    std::erase_if(ids, [](ObjectId i) { return ObjectTable::resolve(i) == nullptr; });
+    for (ObjectId i : ids)
+        if (auto* c = dynamic_cast<Canvas*>(ObjectTable::resolve(i))) live.push_back(c);
+    return live;
+}
 
 float Canvas::effectiveScale(Vec2 screen) const {
     if (scaleMode == CanvasScaleMode::ConstantPixelSize) return scaleFactor > 0 ? scaleFactor : 1;

@@ -212,5 +212,24 @@ TEST_F(EventSystemTest, ButtonsAreTintedWhilePressed) {
     EXPECT_EQ(img.tint(), b.normalColor);
 }
 
+
+TEST_F(EventSystemTest, TheMouseEntersAndLeavesElements) {
+    Canvas& canvas = f.canvas();
+    Image& img = f.element("hover", canvas, {0, 0}, {0.5f, 0.5f}, {0, 0});
+    auto& receiver = img.gameObject().addComponent<PointerEventReceiver>();
+    receiver.addEntry(PointerEventType::PointerEnter, [] { g_trace.push_back("enter"); });
+    receiver.addEntry(PointerEventType::PointerExit, [] { g_trace.push_back("exit"); });
+    f.stage().inject(InputEvent::mouseMoveTo({900, 1900}));
+    f.h.step();
+    f.stage().inject(InputEvent::mouseMoveTo({100, 100}));
+    f.h.step();
+    f.stage().inject(InputEvent::mouseMoveTo({120, 100}));
+    f.h.step();
+    EXPECT_EQ(take(), (Trace{"enter"}));
+    f.stage().inject(InputEvent::mouseMoveTo({900, 100}));
+    f.h.step();
+    EXPECT_EQ(take(), (Trace{"exit"}));
+}
+
 } // namespace
 } // namespace peel
