@@ -1,0 +1,9 @@
+#include "game/scraper/bricks.h"
+
+#include "engine/reflect/type_builder.h"
+
+namespace peel {
+
+PEEL_REFLECT(bricks, "bricks") { type.base<Component>().field("childern", &bricks::childern); }
+
+} // namespace peel

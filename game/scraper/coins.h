@@ -1,0 +1,32 @@
+#pragma once
+#include "engine/core/component.h"
+#include "engine/core/transform.h"
+#include "engine/ui/text.h"
+
+namespace peel {
+
+// A spinning coin that the spiral, or a flying brick, sends to the
+// collection point. The label shows how many coins the player has collected
+// in this level.
+class coins : public Component {
+public:
+    Ref<Transform> movepoint;
+    Ref<Text> cointext;
+    // The coin's own frame counter, raised by one in every frame update.
+    int coincount_ = 0;
+
+    void update() override;
+    void onTriggerEnter(Collider& other) override;
+
+    // Coins collected in the running level (each coin counts once).
+    static int collectedInLevel();
+
+    static constexpr float SpinSpeed = 100; // degrees per second about local z
+    static constexpr float FlightTime = 50;
+
+private:
+    void collect();
+    bool collected_ = false;
+};
+
+} // namespace peel

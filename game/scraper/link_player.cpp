@@ -1,0 +1,50 @@
+#include "game/scraper/link_player.h"
+
+#include "engine/core/engine.h"
+#include "engine/core/scene.h"
+#include "engine/physics/collider.h"
+#include "engine/reflect/type_builder.h"
+#include "engine/services/tween.h"
+#include "game/scraper/scraper_services.h"
+
+namespace peel {
+
+void Link_Player::onTriggerEnter(Collider& other) {
+    GameObject& gate = other.gameObject();
+    if (!gate.compareTag("multiply")) return;
+    // A gate counts once.
+    gate.setTag("Untagged");
+    if (!scraper_spwan || !parent) return;
+    for (int i = 0; i < ScrapersPerGate; ++i) {
+        GameObject& clone = scene().instantiate(*scraper_spwan, parent->transform().position(), transform().rotation());
+        clone.transform().setParent(&parent->transform(), true);
+        spwand_scraper.push_back(clone);
+        // One pair of moves per scraper in the list; the first to arrive
+        // kills the rest, so each of the first two moves once.
+        for (size_t n = 0; n < spwand_scraper.size(); ++n) {
+            if (spwand_scraper.size() > 0 && spwand_scraper[0] && point1) moveOut(*spwand_scraper[0], *point1, 1);
+            if (spwand_scraper.size() > 1 && spwand_scraper[1] && point2) moveOut(*spwand_scraper[1], *point2, 2);
+        }
+    }
+}
+
+void Link_Player::moveOut(GameObject& scraper, const Transform& point, float duration) {
+    TweenManager* tw = scraper::tweens(engine());
+    if (!tw) return;
+    Ref<Transform> mover(scraper.transform());
+    tw->move(*mover, point.position(), duration).setEase(Ease::Linear).onComplete([mover] {
+        if (!mover) return;
+        if (TweenManager* again = scraper::tweens(mover->engine())) again->kill(*mover);
+    });
+}
+
+PEEL_REFLECT(Link_Player, "Link_Player") {
+    type.base<Component>()
+        .field("scraper_spwan", &Link_Player::scraper_spwan)
+        .field("parent", &Link_Player::parent)
+        .field("spwand_scraper", &Link_Player::spwand_scraper)
+        .field("point1", &Link_Player::point1)
+        .field("point2", &Link_Player::point2);
+}
+
+} // namespace peel

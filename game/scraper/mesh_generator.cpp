@@ -1,0 +1,112 @@
+#include "game/scraper/mesh_generator.h"
+
+#include <algorithm>
+
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/scene.h"
+#include "engine/physics/capsule_collider.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/reflect/type_builder.h"
+#include "engine/render/mesh_filter.h"
+#include "game/scraper/follow_scraper.h"
+
+namespace peel {
+
+namespace {
+// A capsule thinner than this would be a degenerate shape for the simulation.
+constexpr float MinimumCapsuleRadius = 0.01f;
+} // namespace
+
+void MeshGenerator::start() {
+    transform().setRotation(math::euler(startingEulerAngles));
+    ensureMesh();
+    // A generator stopped before its first frame keeps its initial block.
+    if (stoppedBeforeStart_) return;
+    scrape = true;
+    tZero = engine().time().time;
+    rotation = math::euler(rotationEulerAngles);
+}
+
+void MeshGenerator::ensureMesh() {
+    if (mesh && !strip_.vertices().empty()) return;
+    mesh = std::make_shared<Mesh>();
+    mesh->name = "Spiral";
+    mesh->dynamic = true;
+    if (auto* filter = gameObject().getComponent<MeshFilter>()) filter->setMesh(mesh);
+    CreateMesh();
+    UpdateMesh();
+}
+
+void MeshGenerator::update() {
+    const float now = engine().time().time;
+    if (scrape) {
+        Rotate(rotation, Vec3(0));
+        Shift(Vec3(0, unitLength + (now - tZero) / 10, 0));
+        ExtrudeSpiral();
+        UpdateMesh();
+    } else if (now - tEnd > spiralLifeSpan) {
+        scene().destroy(gameObject());
+    }
+}
+
+void MeshGenerator::StopScraping() {
+    if (!started()) stoppedBeforeStart_ = true;
+    ensureMesh();
+    scrape = false;
+    if (auto* follow = gameObject().getComponent<FollowScraper>()) follow->setEnabled(false);
+    tEnd = engine().time().time;
+    if (auto* capsule = gameObject().getComponent<CapsuleCollider>()) {
+        const SpiralStrip::Fit fit = strip_.fitCapsule();
+        capsule->center = fit.center;
+        capsule->radius = std::max(fit.radius, MinimumCapsuleRadius);
+        capsule->setEnabled(true);
+    }
+    if (auto* body = gameObject().getComponent<Rigidbody>()) body->setVelocity(spiralVelocity);
+}
+
+void MeshGenerator::Rotate(const Quat& q, const Vec3& center) { strip_.rotate(q, center); }
+
+void MeshGenerator::Shift(const Vec3& offset) { strip_.shift(offset); }
+
+void MeshGenerator::CreateMesh() { strip_.create(unitLength, thickness); }
+
+void MeshGenerator::ExtrudeSpiral() { strip_.extrude(); }
+
+void MeshGenerator::UpdateMesh() {
+    if (!mesh) return;
+    // Past 65 536 vertices 16-bit indices would wrap: widen them first.
+    if (strip_.vertexCount() > MaxShortIndexVertices && mesh->indexFormat() != IndexFormat::UInt32)
+        mesh->setIndexFormat(IndexFormat::UInt32);
+    mesh->setVertices(std::span<const Vec3>(strip_.vertices()));
+    mesh->setTriangles(std::span<const uint32_t>(strip_.triangles()));
+    mesh->recalculateNormals();
+}
+
+PEEL_REFLECT(MeshGenerator, "MeshGenerator") {
+    type.base<Component>()
+        .field("mesh", &MeshGenerator::mesh)
+        .property("vertices", [](const MeshGenerator& g) { return g.vertices(); })
+        .property("triangles",
+                  [](const MeshGenerator& g) {
+                      return std::vector<int>(g.triangles().begin(), g.triangles().end());
+                  })
+        .field("unitLength", &MeshGenerator::unitLength)
+        .field("thickness", &MeshGenerator::thickness)
+        .field("startingEulerAngles", &MeshGenerator::startingEulerAngles)
+        .field("rotationEulerAngles", &MeshGenerator::rotationEulerAngles)
+        .field("spiralVelocity", &MeshGenerator::spiralVelocity)
+        .field("spiralLifeSpan", &MeshGenerator::spiralLifeSpan)
+        .field("tZero", &MeshGenerator::tZero)
+        .field("tEnd", &MeshGenerator::tEnd)
+        .field("scrape", &MeshGenerator::scrape)
+        .field("rotation", &MeshGenerator::rotation)
+        .operation("StopScraping", &MeshGenerator::StopScraping)
+        .operation("Rotate", &MeshGenerator::Rotate)
+        .operation("Shift", &MeshGenerator::Shift)
+        .operation("CreateMesh", &MeshGenerator::CreateMesh)
+        .operation("ExtrudeSpiral", &MeshGenerator::ExtrudeSpiral)
+        .operation("UpdateMesh", &MeshGenerator::UpdateMesh);
+}
+
+} // namespace peel

@@ -1,0 +1,56 @@
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+#include "engine/render/mesh.h"
+#include "game/scraper/spiral_strip.h"
+
+namespace peel {
+
+// Peels the ground into a curled strip: once per rendered frame the whole
+// strip turns by `rotation` about the origin, is pushed along local +y by
+// unitLength plus a tenth of the seconds scraped, and gains a fresh
+// cross-section at the origin, where the blade is. StopScraping() fits the
+// capsule around the spiral, launches it and starts its life span.
+class MeshGenerator : public Component {
+public:
+    std::shared_ptr<Mesh> mesh;
+    float unitLength = 0.1f;
+    float thickness = 0.05f;
+    Vec3 startingEulerAngles{0};
+    Vec3 rotationEulerAngles{0};
+    Vec3 spiralVelocity{0};
+    float spiralLifeSpan = 3;
+    float tZero = 0;
+    float tEnd = 0;
+    bool scrape = false;
+    Quat rotation{1, 0, 0, 0};
+
+    void start() override;
+    void update() override;
+
+    void StopScraping();
+    void Rotate(const Quat& rotation, const Vec3& center);
+    void Shift(const Vec3& offset);
+    void CreateMesh();
+    void ExtrudeSpiral();
+    void UpdateMesh();
+
+    // The strip in the generator's local space.
+    const std::vector<Vec3>& vertices() const { return strip_.vertices(); }
+    const std::vector<uint32_t>& triangles() const { return strip_.triangles(); }
+    const SpiralStrip& strip() const { return strip_; }
+
+    // The most vertices 16-bit indices can address.
+    static constexpr size_t MaxShortIndexVertices = 65536;
+
+private:
+    void ensureMesh();
+
+    SpiralStrip strip_;
+    bool stoppedBeforeStart_ = false;
+};
+
+} // namespace peel

@@ -1,0 +1,24 @@
+#include "game/scraper/move.h"
+
+#include "engine/core/engine.h"
+#include "engine/core/transform.h"
+#include "engine/input/input.h"
+#include "engine/reflect/type_builder.h"
+
+namespace peel {
+
+void Move::update() {
+    const Input& input = Input::of(engine());
+    const float dt = engine().time().deltaTime;
+    Transform& t = transform();
+    t.setPosition(t.position() + math::Right * input.getAxis("Horizontal") * Speed * dt);
+    t.setPosition(t.position() + math::Forward * input.getAxis("Vertical") * Speed * dt);
+}
+
+struct MoveReflection {
+    static void describe(TypeBuilder<Move>& type) { type.base<Component>().stored("Speed", &Move::Speed); }
+};
+
+PEEL_REFLECT(Move, "Move") { MoveReflection::describe(type); }
+
+} // namespace peel

@@ -1,0 +1,16 @@
+#pragma once
+#include "engine/core/component.h"
+
+namespace peel {
+
+// Moves the object with the "Horizontal" and "Vertical" axes (a tester's mover).
+class Move : public Component {
+public:
+    void update() override;
+
+private:
+    friend struct MoveReflection;
+    float Speed = 5; // units per second per unit of axis input
+};
+
+} // namespace peel

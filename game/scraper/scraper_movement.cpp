@@ -1,0 +1,157 @@
+#include "game/scraper/scraper_movement.h"
+
+#include "engine/core/engine.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/collision.h"
+#include "engine/reflect/type_builder.h"
+#include "engine/services/tween.h"
+#include "game/scraper/click_listener.h"
+#include "game/scraper/follow_scraper.h"
+#include "game/scraper/mesh_generator.h"
+#include "game/scraper/scraper_services.h"
+
+namespace peel {
+
+namespace {
+void stopGenerator(const Ref<GameObject>& generator) {
+    if (generator)
+        if (auto* g = generator->getComponent<MeshGenerator>()) g->StopScraping();
+}
+} // namespace
+
+void ScraperMovement::start() { fov = 60; }
+
+void ScraperMovement::update() {
+    Engine& e = engine();
+    if (scraper) scraper->setVelocity(velocity);
+    if (Camera* c = cam.get())
+        c->fieldOfView += (fov - c->fieldOfView) * std::clamp(2 * e.time().deltaTime, 0.0f, 1.0f);
+    ClickListener* listener = ClickListener::instance.get();
+    if (listener && listener->_input && scraper::pressHeld(e) && grasseffect) grasseffect->setActive(true);
+    if (scraper::pressReleased(e) && grasseffect) grasseffect->setActive(false);
+}
+
+Vec3 ScraperMovement::bodyPosition() const {
+    return scraper ? scraper->transform().position() : transform().position();
+}
+
+void ScraperMovement::onTriggerEnter(Collider& other) {
+    const GameObject& marker = other.gameObject();
+    if (marker.compareTag("endpoint")) finish();
+    if (marker.compareTag("end") && !triggered) zoneEnds();
+    if (marker.compareTag("start") && triggered) zoneResumes();
+    if (marker.compareTag("stickman")) touchFigure();
+}
+
+Routine ScraperMovement::_delaypanel() {
+    co_await WaitSeconds{5};
+    scraper::winRun();
+}
+
+void ScraperMovement::finish() {
+    velocity = Vec3(0);
+    startRoutine(_delaypanel());
+    if (Camera* c = cam.get())
+        if (TweenManager* tw = scraper::tweens(engine())) {
+            if (movepoint) tw->move(c->transform(), movepoint->position(), 0.5f).setEase(Ease::Linear);
+            // The quaternion's x taken as degrees: the view ends within a degree of level.
+            const Quat q = scraper ? scraper->transform().rotation() : transform().rotation();
+            tw->rotate(c->transform(), Vec3(q.x, -62, 5), 0.5f).setEase(Ease::Linear);
+        }
+    fov = 106;
+    if (_camScript) _camScript->setEnabled(false);
+    if (ClickListener* listener = ClickListener::instance.get()) {
+        listener->_input = false;
+        stopGenerator(listener->spiralGenerator);
+    }
+}
+
+void ScraperMovement::zoneEnds() {
+    if (ClickListener* listener = ClickListener::instance.get()) {
+        listener->_input = false;
+        listener->canscrap = true;
+        listener->stop = true;
+    }
+    triggered = true;
+    logInfo("end");
+    if (grasseffect) grasseffect->setActive(false);
+    if (effect) effect->gameObject().setActive(false);
+}
+
+void ScraperMovement::zoneResumes() {
+    if (effect) effect->gameObject().setActive(true);
+    ClickListener* listener = ClickListener::instance.get();
+    if (listener) {
+        listener->canscrap = false;
+        listener->stop = false;
+        listener->_input = true;
+        if (scraper::pressHeld(engine()) && listener->scraperDown) {
+            // The stroke held through the zone ends here; the next frame starts a new one.
+            listener->scraperDown = false;
+            if (bodyPosition().y > 1 && listener->scraper) listener->scraper->translate({0, 1, 0}, Space::World);
+            logInfo("input");
+        }
+    }
+    triggered = false;
+    if (listener) listener->trigered = false;
+    logInfo("start");
+}
+
+void ScraperMovement::touchFigure() {
+    logInfo("triggered");
+    scraper::loseRun();
+    if (scraper) scraper->useGravity = true;
+    for (const Ref<GameObject>& part : rb) {
+        if (!part) continue;
+        if (!part->getComponent<Rigidbody>()) part->addComponent<Rigidbody>();
+        scraper::shakeCamera(engine(), 0.5f, 10);
+    }
+    velocity = Vec3(0);
+    setEnabled(false);
+}
+
+void ScraperMovement::onCollisionEnter(const Collision& collision) {
+    const GameObject* other = collision.gameObject();
+    if (!other) return;
+    if (other->compareTag("bricks") || other->compareTag("iron") || other->compareTag("stickmanbox")) crash();
+}
+
+void ScraperMovement::crash() {
+    if (_camScript) _camScript->setEnabled(false);
+    if (ClickListener* listener = ClickListener::instance.get()) listener->stop = true;
+    velocity = Vec3(0);
+    scraper::loseRun();
+    scraper::pauseSound("cut");
+    if (Rigidbody* body = scraper.get()) {
+        body->addForce({0, 10, 0}, ForceMode::Force);
+        if (auto* box = body->gameObject().getComponent<BoxCollider>()) box->setEnabled(false);
+    }
+    scraper::playSound("dead");
+    for (const Ref<GameObject>& part : rb) {
+        if (!part) continue;
+        if (!part->getComponent<Rigidbody>()) part->addComponent<Rigidbody>();
+        scraper::shakeCamera(engine(), 0.2f, 5);
+    }
+    setEnabled(false);
+}
+
+struct ScraperMovementReflection {
+    static void describe(TypeBuilder<ScraperMovement>& type) {
+        type.base<Component>()
+            .field("scraper", &ScraperMovement::scraper)
+            .field("velocity", &ScraperMovement::velocity)
+            .field("rb", &ScraperMovement::rb)
+            .field("effect", &ScraperMovement::effect)
+            .field("shockeffect", &ScraperMovement::shockeffect)
+            .field("movepoint", &ScraperMovement::movepoint)
+            .field("cam", &ScraperMovement::cam)
+            .field("_camScript", &ScraperMovement::_camScript)
+            .stored("triggered", &ScraperMovement::triggered)
+            .field("grasseffect", &ScraperMovement::grasseffect)
+            .stored("fov", &ScraperMovement::fov);
+    }
+};
+
+PEEL_REFLECT(ScraperMovement, "ScraperMovement") { ScraperMovementReflection::describe(type); }
+
+} // namespace peel

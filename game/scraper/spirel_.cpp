@@ -1,0 +1,82 @@
+#include "game/scraper/spirel_.h"
+
+#include "engine/anim/animator.h"
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/collision.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/reflect/type_builder.h"
+#include "engine/services/tween.h"
+#include "game/scraper/bricks.h"
+#include "game/scraper/scraper_services.h"
+
+namespace peel {
+
+void Spirel_::onCollisionEnter(const Collision& collision) {
+    GameObject* other = collision.gameObject();
+    if (!other) return;
+    // A spiral bursts one wall; a later wall stays whole and stays fatal.
+    if (other->compareTag("bricks") && !istrigger) burstWall(*other);
+    if (other->compareTag("board")) shoveBoard(*other);
+    if (other->compareTag("stickmanbox")) other->setActive(false);
+}
+
+void Spirel_::burstWall(GameObject& wall) {
+    Engine& e = engine();
+    scraper::playSound("brick");
+    istrigger = true;
+    scraper::vibrate(e, 100);
+    scraper::shakeCamera(e, 0.5f, 10);
+    if (auto* box = wall.getComponent<BoxCollider>()) box->setEnabled(false);
+    auto* pieces = wall.getComponent<bricks>();
+    if (!pieces) return;
+    // Copy: detaching a piece must not disturb the walk over the list.
+    const std::vector<Ref<GameObject>> list = pieces->childern;
+    for (const Ref<GameObject>& piece : list) {
+        if (!piece) continue;
+        Rigidbody* body = piece->getComponent<Rigidbody>();
+        if (!body) body = &piece->addComponent<Rigidbody>();
+        Random& random = e.random();
+        const float x = float(random.range(-1000, 0)); // a whole number in [-1000, -1]
+        const float y = random.range(-forwardforce_brick, forwardforce_brick);
+        const float z = random.range(-forwardforce_brick, forwardforce_brick);
+        body->addForce({x, y, z}, ForceMode::Force);
+        piece->transform().setParent(nullptr, true);
+    }
+}
+
+void Spirel_::shoveBoard(GameObject& board) {
+    Engine& e = engine();
+    if (scraper::isMobilePlatform()) scraper::vibrate(e, 10);
+    if (TweenManager* tw = scraper::tweens(e)) {
+        Ref<GameObject> target(board);
+        tw->moveZ(board.transform(), transform().position().z + 1, 0.1f)
+            .setEase(Ease::Linear)
+            .onComplete([target] {
+                if (target && target->transform().childCount() > 1)
+                    target->transform().child(1)->gameObject().setActive(true);
+            });
+    }
+    if (auto* box = board.getComponent<BoxCollider>()) box->setEnabled(false);
+}
+
+void Spirel_::onTriggerEnter(Collider& other) {
+    GameObject& figure = other.gameObject();
+    if (!figure.compareTag("stickman")) return;
+    Engine& e = engine();
+    scraper::playSound("stickman");
+    // Knocked over: the scraper may now touch it, and later spirals ignore it.
+    figure.setTag("Untagged");
+    if (scraper::isMobilePlatform()) scraper::vibrate(e, 10);
+    if (auto* animator = figure.getComponent<Animator>()) animator->setEnabled(false);
+    scraper::shakeCamera(e, 0.5f, 10);
+}
+
+PEEL_REFLECT(Spirel_, "Spirel_") {
+    type.base<Component>()
+        .field("forwardforce_brick", &Spirel_::forwardforce_brick)
+        .field("istrigger", &Spirel_::istrigger);
+}
+
+} // namespace peel
