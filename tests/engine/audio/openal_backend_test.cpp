@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <unistd.h>
 
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
@@ -53,6 +59,75 @@ TEST(OpenAlBackend, InstallFallsBackToSilentWhenAskedOrWithoutADevice) {
     test::Harness h;
     AudioSystem& audio = installAudio(h.engine(), AudioOptions{.silent = true});
     EXPECT_STREQ(audio.backendName(), "silent");
+}
+
+// What really reaches the device: OpenAL's wave driver writes the mix to a
+// file. The driver is chosen when OpenAL starts, so the playing runs in a
+// child process of this test program with its own configuration.
+namespace {
+std::string wavePath() {
+    const char* p = std::getenv("PEEL_WAVE_CHILD");
+    return p ? p : "";
+}
+} // namespace
+
+TEST(OpenAlWaveChild, PlaysAToneIntoTheWaveDriver) {
+    if (wavePath().empty()) GTEST_SKIP() << "run by OpenAlBackend.WhatIsPlayedIsHeard";
+    std::string error;
+    auto backend = makeOpenAlBackend(error);
+    ASSERT_TRUE(backend) << error;
+    {
+        test::Harness h;
+        h.engine().addStage(std::make_unique<AudioSystem>(std::move(backend)));
+        auto clip = AudioClip::create("tone", 44100 * 2, 1, 44100);
+        for (size_t i = 0; i < clip->data.size(); ++i)
+            clip->data[i] = 0.5f * std::sin(2 * 3.14159265f * 440 * float(i) / 44100);
+        auto& s = h.scene().createObject("Speaker").addComponent<AudioSource>();
+        s.clip = clip;
+        s.pitch = std::getenv("PEEL_WAVE_PITCH") ? std::strtof(std::getenv("PEEL_WAVE_PITCH"), nullptr) : 1;
+        s.play();
+        for (int i = 0; i < 30; ++i) {
+            h.step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    } // the device closes and finishes the file
+}
+
+TEST(OpenAlBackend, WhatIsPlayedIsHeard) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("peel-wave-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    for (float pitch : {1.0f, 2.0f}) {
+        fs::path wav = dir / "out.wav", conf = dir / "alsoft.conf";
+        fs::remove(wav);
+        std::ofstream(conf) << "[general]\ndrivers = wave\nchannels = mono\nfrequency = 44100\n[wave]\nfile = "
+                            << wav.string() << "\n";
+        std::string command = "ALSOFT_DRIVERS=wave ALSOFT_CONF=" + conf.string() + " PEEL_WAVE_CHILD=" + wav.string() +
+                              " PEEL_WAVE_PITCH=" + std::to_string(pitch) +
+                              " /proc/self/exe --gtest_filter=OpenAlWaveChild.* > /dev/null 2>&1";
+        // /proc/self/exe of the shell is the shell: name this program instead.
+        std::string self = fs::read_symlink("/proc/self/exe").string();
+        command.replace(command.find("/proc/self/exe"), 14, self);
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        std::string error;
+        auto heard = loadAudioFile(wav, error);
+        if (!heard || heard->samples() < 4410) GTEST_SKIP() << "the wave driver wrote nothing: " << error;
+        // Skip the first tenth of a second (the device starting), then measure.
+        size_t from = 4410 * size_t(heard->channels), to = heard->data.size();
+        double sq = 0;
+        int crossings = 0;
+        for (size_t i = from; i < to; i += size_t(heard->channels)) {
+            sq += double(heard->data[i]) * heard->data[i];
+            if (i >= from + size_t(heard->channels))
+                crossings += (heard->data[i - size_t(heard->channels)] < 0) != (heard->data[i] < 0);
+        }
+        size_t frames = (to - from) / size_t(heard->channels);
+        double rms = std::sqrt(sq / double(frames));
+        double hz = crossings / 2.0 / (double(frames) / heard->frequency);
+        EXPECT_GT(rms, 0.05) << "pitch " << pitch;
+        EXPECT_NEAR(hz, 440 * pitch, 440 * pitch * 0.1) << "pitch " << pitch;
+    }
+    fs::remove_all(dir);
 }
 
 } // namespace
