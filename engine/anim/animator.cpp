@@ -169,6 +169,10 @@ void Animator::bind() {
                     index = int(bindings_.size() - 1);
                 }
             }
+            if (index >= 0) {
+                bindings_[size_t(index)].rotated |= !track.rotations.empty();
+                bindings_[size_t(index)].moved |= !track.positions.empty();
+            }
             trackBinding_[m].push_back(index);
         }
     }
@@ -192,9 +196,7 @@ void Animator::evaluate() {
     }
     // Which bones each motion moves, so a motion without a track for a bone
     // pulls it towards the rest pose by its weight.
-    static thread_local std::vector<char> hasRot, hasPos, anyRot, anyPos;
-    anyRot.assign(nb, 0);
-    anyPos.assign(nb, 0);
+    static thread_local std::vector<char> hasRot, hasPos;
     for (size_t m = 0; m < motions.size(); ++m) {
         if (w[m] <= 0 || !motions[m].clip) continue;
         const AnimationClip& clip = *motions[m].clip;
@@ -208,13 +210,13 @@ void Animator::evaluate() {
             if (clip.sampleRotation(clip.tracks[k], t, q)) {
                 rotW[size_t(b)] += w[m];
                 rot[size_t(b)] = math::slerp(rot[size_t(b)], q, w[m] / rotW[size_t(b)]);
-                hasRot[size_t(b)] = anyRot[size_t(b)] = 1;
+                hasRot[size_t(b)] = 1;
             }
             Vec3 p;
             if (clip.samplePosition(clip.tracks[k], t, p)) {
                 posW[size_t(b)] += w[m];
                 pos[size_t(b)] = math::lerp(pos[size_t(b)], p, w[m] / posW[size_t(b)]);
-                hasPos[size_t(b)] = anyPos[size_t(b)] = 1;
+                hasPos[size_t(b)] = 1;
             }
         }
         for (size_t b = 0; b < nb; ++b) {
@@ -231,8 +233,8 @@ void Animator::evaluate() {
     for (size_t b = 0; b < nb; ++b) {
         Transform* bone = bindings_[b].ref.get();
         if (!bone) continue;
-        if (anyRot[b]) bone->setLocalRotation(rot[b]);
-        if (anyPos[b]) bone->setLocalPosition(pos[b]);
+        if (bindings_[b].rotated) bone->setLocalRotation(rot[b]);
+        if (bindings_[b].moved) bone->setLocalPosition(pos[b]);
     }
 }
 

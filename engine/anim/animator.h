@@ -85,6 +85,8 @@ private:
         Ref<Transform> ref;
         Quat restRotation;
         Vec3 restPosition;
+        bool rotated = false; // some motion has a rotation track for it
+        bool moved = false;   // some motion has a position track for it
     };
     std::vector<Binding> bindings_;
     // Per motion and track: the binding index (-1: no such bone).

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include "engine/render/mesh.h"
+#include "engine/render/procedural_mesh.h"
+
+namespace peel {
+namespace {
+
+// The spiral's first block: its front face at z = 0 faces -z, the back +z.
+Mesh block() {
+    Mesh m;
+    std::vector<Vec3> v = {{0, 1, 0}, {1, 1, 0}, {0, 0, 0}, {1, 0, 0}, {0, 1, 1}, {1, 1, 1}, {0, 0, 1}, {1, 0, 1}};
+    std::vector<int> t = {3, 2, 0, 3, 0, 1, 7, 4, 6, 7, 5, 4};
+    m.setVertices(std::move(v));
+    m.setTriangles(std::span<const int>(t));
+    return m;
+}
+
+TEST(Mesh, NormalsFaceTheSideTrianglesAreWoundClockwiseFrom) {
+    Mesh m = block();
+    m.recalculateNormals();
+    ASSERT_EQ(m.normals().size(), 8u);
+    for (int i : {0, 1, 2, 3}) EXPECT_TRUE(math::approximately(m.normals()[size_t(i)], Vec3(0, 0, -1))) << i;
+    for (int i : {4, 5, 6, 7}) EXPECT_TRUE(math::approximately(m.normals()[size_t(i)], Vec3(0, 0, 1))) << i;
+}
+
+TEST(Mesh, EveryChangeBumpsTheVersionSoTheDeviceUploadsAgain) {
+    Mesh m = block();
+    uint64_t v0 = m.version();
+    m.recalculateNormals();
+    uint64_t v1 = m.version();
+    EXPECT_GT(v1, v0);
+    std::vector<Vec3> more(m.vertices());
+    more.push_back({0, 0, 2});
+    m.setVertices(more);
+    EXPECT_GT(m.version(), v1);
+    EXPECT_EQ(m.vertexCount(), 9);
+}
+
+TEST(Mesh, BoundsFollowVerticesAndSubMeshesKeepTheirOwn) {
+    Mesh m;
+    std::vector<Vec3> v = {{-1, 0, 0}, {1, 0, 0}, {0, 2, 0}, {5, 5, 5}, {6, 5, 5}, {5, 6, 5}};
+    m.setVertices(v);
+    std::vector<uint32_t> a = {0, 2, 1}, b = {0, 2, 1};
+    m.setTriangles(std::span<const uint32_t>(a), 0);
+    m.setTriangles(std::span<const uint32_t>(b), 1, true, 3); // base vertex 3
+    EXPECT_EQ(m.subMeshCount(), 2);
+    EXPECT_EQ(m.getTriangles(1), (std::vector<uint32_t>{3, 5, 4}));
+    EXPECT_TRUE(math::approximately(m.bounds().min(), Vec3(-1, 0, 0)));
+    EXPECT_TRUE(math::approximately(m.bounds().max(), Vec3(6, 6, 5)));
+    EXPECT_TRUE(math::approximately(m.subMesh(1).bounds.min(), Vec3(5, 5, 5)));
+    EXPECT_EQ(m.triangles().size(), 6u);
+    m.setSubMeshCount(3);
+    EXPECT_TRUE(m.getTriangles(2).empty());
+    m.setSubMeshCount(1);
+    EXPECT_EQ(m.triangles().size(), 3u);
+}
+
+TEST(Mesh, IndexWidthGrowsPast16BitsAndRefusesToShrinkBelowTheVertexCount) {
+    Mesh m;
+    std::vector<Vec3> v(70000, Vec3(0));
+    m.setVertices(v);
+    std::vector<uint32_t> small = {0, 1, 2};
+    m.setTriangles(std::span<const uint32_t>(small), 0);
+    EXPECT_EQ(m.effectiveIndexFormat(), IndexFormat::UInt16);
+    std::vector<uint32_t> far = {0, 1, 69999};
+    m.setTriangles(std::span<const uint32_t>(far), 0);
+    EXPECT_EQ(m.effectiveIndexFormat(), IndexFormat::UInt32);
+    EXPECT_FALSE(m.setIndexFormat(IndexFormat::UInt16));
+    EXPECT_TRUE(m.setIndexFormat(IndexFormat::UInt32));
+}
+
+TEST(Mesh, TangentsArePerpendicularToNormalsAndFollowU) {
+    auto q = procedural::quad();
+    ASSERT_EQ(q->tangents().size(), size_t(q->vertexCount()));
+    for (int i = 0; i < q->vertexCount(); ++i) {
+        Vec4 t = q->tangents()[size_t(i)];
+        EXPECT_NEAR(glm::dot(Vec3(t), q->normals()[size_t(i)]), 0, 1e-5f);
+        EXPECT_TRUE(math::approximately(Vec3(t), Vec3(1, 0, 0))); // u runs along +x on the quad
+    }
+}
+
+TEST(Mesh, ACopyOwnsItsDataAndIsANewResource) {
+    auto original = procedural::cube();
+    Mesh copy(*original);
+    EXPECT_NE(copy.serial(), original->serial());
+    EXPECT_EQ(copy.vertices(), original->vertices());
+    copy.clear();
+    EXPECT_EQ(copy.vertexCount(), 0);
+    EXPECT_EQ(original->vertexCount(), 24);
+}
+
+} // namespace
+} // namespace peel
