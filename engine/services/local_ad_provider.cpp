@@ -246,7 +246,9 @@ bool LocalAdProvider::click(const Vec2& p) {
         if (!inside(p, min, max)) return false;
         record("click banner");
         post("onBannerAdClickedEvent", [this] { onBannerAdClickedEvent.invoke(); });
+        // The player follows the banner out and comes back.
         post("onBannerAdScreenPresentedEvent", [this] { onBannerAdScreenPresentedEvent.invoke(); });
+        post("onBannerAdLeftApplicationEvent", [this] { onBannerAdLeftApplicationEvent.invoke(); });
         post("onBannerAdScreenDismissedEvent", [this] { onBannerAdScreenDismissedEvent.invoke(); });
         return true;
     }

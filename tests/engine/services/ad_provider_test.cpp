@@ -157,6 +157,16 @@ TEST_F(AdProviderTest, BannerLoadsThenShowsAndHidesAtItsEdge) {
     EXPECT_TRUE(list.quads.empty());
     ads.displayBanner();
     EXPECT_TRUE(ads.bannerVisible());
+
+    // A click on the banner takes the player out and back.
+    Vec2 min, max;
+    ads.bannerRect(list.screenSize, min, max);
+    EXPECT_FALSE(ads.click(Vec2(500, 400))); // above the banner: not the ad's
+    EXPECT_TRUE(ads.click((min + max) / 2.0f));
+    frame();
+    std::vector<std::string> tail(ads.events().end() - 4, ads.events().end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"onBannerAdClickedEvent", "onBannerAdScreenPresentedEvent",
+                                              "onBannerAdLeftApplicationEvent", "onBannerAdScreenDismissedEvent"}));
 }
 
 TEST_F(AdProviderTest, EveryCallIsRecordedAndRepeatedQueriesFold) {
