@@ -9,9 +9,15 @@
 namespace peel {
 namespace {
 
+// Looked up by string_view without making a string (names are read every step).
+struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
 struct KeyNames {
-    std::vector<std::string> byCode;                  // empty where no key
-    std::unordered_map<std::string, KeyCode> byName; // includes aliases
+    std::vector<std::string> byCode; // empty where no key
+    std::unordered_map<std::string, KeyCode, NameHash, std::equal_to<>> byName; // includes aliases
 
     void add(std::string name, int code) {
         if (byCode[code].empty()) byCode[code] = name;
@@ -85,7 +91,7 @@ std::string keyCodeName(KeyCode code) {
 std::optional<KeyCode> parseKeyCode(std::string_view text) {
     if (text.empty()) return std::nullopt;
     const auto& table = names().byName;
-    if (auto it = table.find(std::string(text)); it != table.end()) return it->second;
+    if (auto it = table.find(text); it != table.end()) return it->second;
     std::string_view digits = text;
     if (digits.front() == '+' || digits.front() == '-') digits.remove_prefix(1);
     if (digits.empty()) return std::nullopt;

@@ -26,13 +26,10 @@ void ScriptedInputBackend::poll(Engine& engine, std::vector<InputEvent>& out) {
         screenSent_ = true;
         if (script_.screen) out.push_back(InputEvent::screenSize(*script_.screen));
     }
-    struct Due {
-        size_t order;
-        int part; // 0: the event, 1: a release of an earlier press
-        InputEvent event;
-    };
-    std::vector<Due> due;
-    std::vector<Pending> newReleases;
+    auto& due = due_;
+    auto& newReleases = newReleases_;
+    due.clear();
+    newReleases.clear();
     auto take = [&](const InputScript::Entry& e) {
         due.push_back({e.order, 0, e.event});
         if (e.releaseAfterFrames > 0) {

@@ -27,6 +27,11 @@ private:
         size_t order;
         InputEvent event;
     };
+    struct Due {
+        size_t order;
+        int part; // 0: the event, 1: the release of an earlier press
+        InputEvent event;
+    };
     InputScript script_;
     std::vector<size_t> byFrame_; // indices of frame-keyed entries, by frame
     std::vector<size_t> byTime_;  // indices of time-keyed entries, by time
@@ -35,6 +40,8 @@ private:
     bool screenSent_ = false;
     std::unique_ptr<InputBackend> companion_;
     std::vector<InputEvent> dropped_;
+    std::vector<Due> due_;                 // scratch, kept between frames
+    std::vector<Pending> newReleases_;
 };
 
 } // namespace peel
