@@ -108,3 +108,23 @@ TEST(RectTransform, AFullScreenChangeReflowsAnchoredElements) {
 
 } // namespace
 } // namespace peel
+
+namespace peel {
+namespace {
+
+TEST(RectTransform, AClonedElementKeepsOneRectWithItsValues) {
+    test::UiFixture f;
+    Canvas& canvas = f.canvas();
+    Image& img = f.element("e", canvas, {0, 0}, {0, 0}, {120, 80}, {60, 40}, {0.5f, 0.5f});
+    img.gameObject().addComponent<Button>();
+    GameObject& copy = f.h.scene().instantiate(img.gameObject(), &canvas.transform());
+    EXPECT_EQ(copy.getComponents<RectTransform>().size(), 1u);
+    RectTransform* rt = copy.getComponent<RectTransform>();
+    ASSERT_TRUE(rt);
+    EXPECT_EQ(rt->screenRect().min, Vec2(0, 0));
+    EXPECT_EQ(rt->screenRect().size, Vec2(120, 80));
+    EXPECT_TRUE(f.events->clickButton(*copy.getComponent<Button>()));
+}
+
+} // namespace
+} // namespace peel
