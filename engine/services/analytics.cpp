@@ -1,5 +1,6 @@
 #include "engine/services/analytics.h"
 
+#include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
@@ -30,7 +31,9 @@ bool Analytics::progression(Status status, const std::string& label) {
     line["status"] = statusName(status);
     line["label"] = label;
     Engine* engine = Engine::current();
-    line["time"] = engine ? double(engine->time().unscaledTime) : 0.0;
+    // Milliseconds are plenty, and keep float noise out of the file.
+    double seconds = engine ? double(engine->time().unscaledTime) : 0.0;
+    line["time"] = std::round(seconds * 1000.0) / 1000.0;
     std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 
     std::error_code ec;

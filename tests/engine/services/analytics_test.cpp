@@ -32,11 +32,11 @@ protected:
 };
 
 TEST_F(AnalyticsTest, ProgressionEventsAreAppendedAsJsonLines) {
-    test::Harness h(0.25f);
+    test::Harness h(0.1f);
     Analytics analytics(file);
     analytics.initialize();
     analytics.progression(Analytics::Status::Start, "Level 1");
-    h.step(6); // 1.5 s of real time
+    h.step(15); // 1.5 s of real time, in steps that floats cannot add up exactly
     analytics.progression(Analytics::Status::Fail, "Level 1");
     analytics.progression(Analytics::Status::Complete, "Level \"2\"");
 
@@ -44,7 +44,7 @@ TEST_F(AnalyticsTest, ProgressionEventsAreAppendedAsJsonLines) {
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], nlohmann::json::parse(R"({"event":"progression","status":"start","label":"Level 1","time":0})"));
     EXPECT_EQ(lines[1]["status"], "fail");
-    EXPECT_DOUBLE_EQ(lines[1]["time"].get<double>(), 1.5);
+    EXPECT_EQ(lines[1]["time"].get<double>(), 1.5);
     EXPECT_EQ(lines[2]["status"], "complete");
     EXPECT_EQ(lines[2]["label"], "Level \"2\"");
 
