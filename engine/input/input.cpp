@@ -55,8 +55,9 @@ Input::Input() { touches_.reserve(10); }
 
 Input& Input::of(Engine& engine) {
     if (Input* installed = engine.find<Input>()) return *installed;
-    static Input idle;
-    return idle;
+    // An engine without an input stage gets a state of its own that nothing
+    // fills (installInput later adopts it).
+    return engine.own(std::make_unique<Input>());
 }
 
 void Input::beginFrame(float realDeltaTime) {

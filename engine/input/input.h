@@ -42,7 +42,7 @@ class Input {
 public:
     Input();
 
-    // The installed input of an engine, or a shared idle one (nothing held).
+    // The input of an engine; one without input installed gets an idle one (nothing held).
     static Input& of(Engine& engine);
 
     // The frame: clear the per-frame state, apply the events, derive the rest.
