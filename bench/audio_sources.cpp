@@ -32,25 +32,32 @@ void runSources(benchmark::State& state, bool playing) {
             s.playOneShot(clip, 0.5f);
         }
     }
-    for (auto _ : state) engine.step(1.0f / 60.0f);
+    for (auto _ : state)
+        engine.step(1.0f / 60.0f);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-void BM_FramePlayingSources(benchmark::State& state) { runSources(state, true); }
-void BM_FrameIdleSources(benchmark::State& state) { runSources(state, false); }
+void BM_FramePlayingSources(benchmark::State& state) {
+    runSources(state, true);
+}
+void BM_FrameIdleSources(benchmark::State& state) {
+    runSources(state, false);
+}
 BENCHMARK(BM_FramePlayingSources)->Arg(16)->Arg(256);
 BENCHMARK(BM_FrameIdleSources)->Arg(16)->Arg(256);
 
 void BM_SynthesizeCoinRecipe(benchmark::State& state) {
     std::string error;
-    for (auto _ : state) benchmark::DoNotOptimize(loadSoundRecipe(assetsRoot() / "sounds/coin.json", error));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(loadSoundRecipe(assetsRoot() / "sounds/coin.json", error));
 }
 void BM_DecodeCoinWav(benchmark::State& state) {
     std::string error;
     auto clip = loadSoundRecipe(assetsRoot() / "sounds/coin.json", error);
     auto file = std::filesystem::temp_directory_path() / "peel-bench-coin.wav";
     writeWavFile(*clip, file, error);
-    for (auto _ : state) benchmark::DoNotOptimize(loadAudioFile(file, error));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(loadAudioFile(file, error));
     std::filesystem::remove(file);
 }
 BENCHMARK(BM_SynthesizeCoinRecipe);

@@ -19,19 +19,22 @@ void BM_TweenedTransforms(benchmark::State& state) {
         Transform& t = engine.scene().createObject("T").transform();
         tweens.move(t, Vec3(float(i), 1, 2), 1.0f).setLoops(-1, LoopType::Yoyo);
     }
-    for (auto _ : state) tweens.advance(1.0 / 60.0, 1.0 / 60.0);
+    for (auto _ : state)
+        tweens.advance(1.0 / 60.0, 1.0 / 60.0);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 void BM_HandMovedTransforms(benchmark::State& state) {
     Engine engine;
     std::vector<Transform*> all;
-    for (int i = 0; i < state.range(0); ++i) all.push_back(&engine.scene().createObject("T").transform());
+    for (int i = 0; i < state.range(0); ++i)
+        all.push_back(&engine.scene().createObject("T").transform());
     float t = 0;
     for (auto _ : state) {
         t += 1.0f / 60.0f;
         float u = math::pingPong(t, 1.0f);
-        for (size_t i = 0; i < all.size(); ++i) all[i]->setPosition(Vec3(float(i), 1, 2) * (1 - (1 - u) * (1 - u)));
+        for (size_t i = 0; i < all.size(); ++i)
+            all[i]->setPosition(Vec3(float(i), 1, 2) * (1 - (1 - u) * (1 - u)));
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -40,7 +43,8 @@ BENCHMARK(BM_HandMovedTransforms)->Arg(100)->Arg(1000);
 
 int scan(int n) {
     int sum = 0;
-    for (int i = 0; i < n; ++i) sum += (i * 7) % 3 == 0;
+    for (int i = 0; i < n; ++i)
+        sum += (i * 7) % 3 == 0;
     return sum;
 }
 
@@ -55,7 +59,8 @@ void BM_PoolRoundTrip(benchmark::State& state) {
     }
 }
 void BM_InlineWork(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(scan(int(state.range(0))));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(scan(int(state.range(0))));
 }
 BENCHMARK(BM_PoolRoundTrip)->Arg(1000)->Arg(100000);
 BENCHMARK(BM_InlineWork)->Arg(1000)->Arg(100000);

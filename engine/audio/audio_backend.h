@@ -20,7 +20,8 @@ public:
     virtual Voice createVoice() = 0;
     virtual void destroyVoice(Voice voice) = 0;
     // Plays clip from offsetSeconds; a voice plays one clip at a time.
-    virtual void play(Voice voice, const std::shared_ptr<AudioClip>& clip, float offsetSeconds, bool loop) = 0;
+    virtual void play(Voice voice, const std::shared_ptr<AudioClip>& clip, float offsetSeconds,
+                      bool loop) = 0;
     virtual void pause(Voice voice) = 0;
     virtual void resume(Voice voice) = 0;
     virtual void stop(Voice voice) = 0;

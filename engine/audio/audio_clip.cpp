@@ -43,7 +43,8 @@ std::shared_ptr<AudioClip> loadAudioFile(const std::filesystem::path& file, std:
     sf_count_t read = sf_readf_float(sf, clip->data.data(), info.frames);
     sf_close(sf);
     if (read < info.frames) clip->data.resize(size_t(read) * size_t(clip->channels));
-    for (float& v : clip->data) v = std::isfinite(v) ? std::clamp(v, -1.0f, 1.0f) : 0.0f;
+    for (float& v : clip->data)
+        v = std::isfinite(v) ? std::clamp(v, -1.0f, 1.0f) : 0.0f;
     return clip;
 }
 
@@ -71,11 +72,15 @@ std::shared_ptr<AudioClip> loadAudioClipAsset(const std::string& relativePath, s
     auto file = resolveAssetPath(relativePath, error);
     if (!file) return nullptr;
     std::string ext = file->extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     std::shared_ptr<AudioClip> clip;
-    if (ext == ".json") clip = loadSoundRecipe(*file, error);
-    else if (ext == ".wav" || ext == ".ogg" || ext == ".flac" || ext == ".oga") clip = loadAudioFile(*file, error);
-    else error = cat(relativePath, ": not a sound (expected .wav, .ogg, .flac or a .json sound recipe)");
+    if (ext == ".json")
+        clip = loadSoundRecipe(*file, error);
+    else if (ext == ".wav" || ext == ".ogg" || ext == ".flac" || ext == ".oga")
+        clip = loadAudioFile(*file, error);
+    else
+        error = cat(relativePath, ": not a sound (expected .wav, .ogg, .flac or a .json sound recipe)");
     if (!clip) return nullptr;
     clip->name = file->stem().string();
     clip->path = relativePath;
@@ -90,8 +95,8 @@ PEEL_REFLECT(AudioClip, "AudioClip") {
         .property("name", [](const AudioClip& c) { return c.name; });
 }
 
-static const AssetLoaderRegistration audioClipLoader(
-    "AudioClip", [](const std::string& path, std::string& error) -> std::shared_ptr<Asset> {
+static const AssetLoaderRegistration
+    audioClipLoader("AudioClip", [](const std::string& path, std::string& error) -> std::shared_ptr<Asset> {
         return loadAudioClipAsset(path, error);
     });
 

@@ -25,7 +25,8 @@ float AudioMixerGroup::effectiveVolume() const {
     return v;
 }
 
-std::shared_ptr<AudioMixerGroup> loadAudioMixerGroupAsset(const std::string& relativePath, std::string& error) {
+std::shared_ptr<AudioMixerGroup> loadAudioMixerGroupAsset(const std::string& relativePath,
+                                                          std::string& error) {
     auto file = resolveAssetPath(relativePath, error);
     if (!file) return nullptr;
     std::ifstream in(*file);
@@ -107,9 +108,10 @@ PEEL_REFLECT(AudioMixerGroup, "AudioMixerGroup") {
         .property("name", [](const AudioMixerGroup& g) { return g.name; });
 }
 
-static const AssetLoaderRegistration mixerGroupLoader(
-    "AudioMixerGroup", [](const std::string& path, std::string& error) -> std::shared_ptr<Asset> {
-        return loadAudioMixerGroupAsset(path, error);
-    });
+static const AssetLoaderRegistration mixerGroupLoader("AudioMixerGroup",
+                                                      [](const std::string& path,
+                                                         std::string& error) -> std::shared_ptr<Asset> {
+                                                          return loadAudioMixerGroupAsset(path, error);
+                                                      });
 
 } // namespace peel

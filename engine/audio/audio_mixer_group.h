@@ -21,6 +21,7 @@ public:
     float effectiveVolume() const;
 };
 
-std::shared_ptr<AudioMixerGroup> loadAudioMixerGroupAsset(const std::string& relativePath, std::string& error);
+std::shared_ptr<AudioMixerGroup> loadAudioMixerGroupAsset(const std::string& relativePath,
+                                                          std::string& error);
 
 } // namespace peel

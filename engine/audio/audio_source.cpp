@@ -13,18 +13,23 @@
 
 namespace peel {
 
-AudioSource::~AudioSource() { detach(); }
+AudioSource::~AudioSource() {
+    detach();
+}
 
 void AudioSource::detach() {
     if (!system_) return;
     endSound(main_, true);
-    for (auto& s : oneShots_) endSound(s, true);
+    for (auto& s : oneShots_)
+        endSound(s, true);
     oneShots_.clear();
     system_->remove(*this);
     system_ = nullptr;
 }
 
-AudioBackend* AudioSource::backend() const { return system_ ? &system_->backend() : nullptr; }
+AudioBackend* AudioSource::backend() const {
+    return system_ ? &system_->backend() : nullptr;
+}
 
 void AudioSource::awake() {
     if (!system_)
@@ -35,9 +40,13 @@ void AudioSource::onEnable() {
     if (playOnAwake && clip) play();
 }
 
-void AudioSource::onDisable() { stop(); }
+void AudioSource::onDisable() {
+    stop();
+}
 
-void AudioSource::onDestroy() { detach(); }
+void AudioSource::onDestroy() {
+    detach();
+}
 
 float AudioSource::effectiveVolume() const {
     if (mute) return 0;
@@ -122,7 +131,8 @@ void AudioSource::unPause() {
 void AudioSource::stop() {
     paused_ = false;
     endSound(main_, false);
-    for (auto& s : oneShots_) endSound(s, true);
+    for (auto& s : oneShots_)
+        endSound(s, true);
     oneShots_.clear();
 }
 
@@ -188,9 +198,11 @@ void AudioSource::advance(float dt, uint64_t frame) {
         if (b && main_.voice) b->setLoop(main_.voice, loop);
     }
     move(main_);
-    for (auto& s : oneShots_) move(s);
-    oneShots_.erase(std::remove_if(oneShots_.begin(), oneShots_.end(), [](const Sound& s) { return !s.active; }),
-                    oneShots_.end());
+    for (auto& s : oneShots_)
+        move(s);
+    oneShots_.erase(
+        std::remove_if(oneShots_.begin(), oneShots_.end(), [](const Sound& s) { return !s.active; }),
+        oneShots_.end());
 }
 
 PEEL_REFLECT(AudioSource, "AudioSource") {

@@ -13,7 +13,8 @@ AudioSystem::AudioSystem(std::unique_ptr<AudioBackend> backend) : backend_(std::
 }
 
 AudioSystem::~AudioSystem() {
-    for (AudioSource* s : sources_) s->system_ = nullptr;
+    for (AudioSource* s : sources_)
+        s->system_ = nullptr;
 }
 
 void AudioSystem::add(AudioSource& source) {
@@ -28,7 +29,8 @@ void AudioSystem::remove(AudioSource& source) {
 void AudioSystem::update(Engine& engine) {
     const Time& t = engine.time();
     // A source may end or be destroyed by nothing here, so a plain loop is safe.
-    for (AudioSource* s : sources_) s->advance(t.unscaledDeltaTime, t.frameCount);
+    for (AudioSource* s : sources_)
+        s->advance(t.unscaledDeltaTime, t.frameCount);
     backend_->endUpdate();
 }
 
@@ -39,8 +41,10 @@ AudioSystem& installAudio(Engine& engine, const AudioOptions& options) {
         backend = makeOpenAlBackend(error);
         if (!backend) logInfo(cat("Audio: ", error, "; playing silently"));
     }
-    if (!backend) backend = std::make_unique<SilentAudioBackend>();
-    else logInfo(cat("Audio: ", backend->name()));
+    if (!backend)
+        backend = std::make_unique<SilentAudioBackend>();
+    else
+        logInfo(cat("Audio: ", backend->name()));
     return engine.addStage(std::make_unique<AudioSystem>(std::move(backend)));
 }
 

@@ -20,7 +20,8 @@ public:
             alSourceStop(v.source);
             alDeleteSources(1, &v.source);
         }
-        for (auto& [clip, b] : buffers_) alDeleteBuffers(1, &b.buffer);
+        for (auto& [clip, b] : buffers_)
+            alDeleteBuffers(1, &b.buffer);
         alcMakeContextCurrent(nullptr);
         alcDestroyContext(context_);
         alcCloseDevice(device_);
@@ -57,7 +58,8 @@ public:
         alSourcef(v->source, AL_SEC_OFFSET, std::max(0.0f, offset));
         v->userPaused = false;
         applyPitch(*v);
-        if (v->pitch > 0) alSourcePlay(v->source);
+        if (v->pitch > 0)
+            alSourcePlay(v->source);
         else {
             // Held at pitch 0: armed at the offset, starts when the pitch rises.
             alSourcePlay(v->source);
@@ -169,8 +171,10 @@ private:
             std::vector<int16_t> mono(size_t(clip->samples()));
             for (size_t f = 0; f < mono.size(); ++f) {
                 float sum = 0;
-                for (int c = 0; c < clip->channels; ++c) sum += clip->data[f * size_t(clip->channels) + size_t(c)];
-                mono[f] = int16_t(std::lround(std::clamp(sum / float(clip->channels), -1.0f, 1.0f) * 32767.0f));
+                for (int c = 0; c < clip->channels; ++c)
+                    sum += clip->data[f * size_t(clip->channels) + size_t(c)];
+                mono[f] =
+                    int16_t(std::lround(std::clamp(sum / float(clip->channels), -1.0f, 1.0f) * 32767.0f));
             }
             pcm.swap(mono);
             format = AL_FORMAT_MONO16;

@@ -31,7 +31,8 @@ struct Voice {
 struct Reader {
     std::string where;
     std::string error;
-    bool number(const json& obj, const std::string& pointer, const char* key, double& out, double min, double max) {
+    bool number(const json& obj, const std::string& pointer, const char* key, double& out, double min,
+                double max) {
         if (!error.empty() || !obj.contains(key)) return error.empty();
         const json& v = obj[key];
         if (!v.is_number()) {
@@ -56,9 +57,11 @@ bool readVoice(const json& v, const std::string& pointer, Reader& r, Voice& out)
     if (v.contains("waveform")) {
         const json& w = v["waveform"];
         std::string name = w.is_string() ? w.get<std::string>() : "";
-        static const std::pair<const char*, Wave> names[] = {
-            {"sine", Wave::Sine}, {"square", Wave::Square}, {"saw", Wave::Saw},
-            {"triangle", Wave::Triangle}, {"noise", Wave::Noise}};
+        static const std::pair<const char*, Wave> names[] = {{"sine", Wave::Sine},
+                                                             {"square", Wave::Square},
+                                                             {"saw", Wave::Saw},
+                                                             {"triangle", Wave::Triangle},
+                                                             {"noise", Wave::Noise}};
         bool found = false;
         for (auto& [n, wave] : names)
             if (name == n) {
@@ -66,14 +69,17 @@ bool readVoice(const json& v, const std::string& pointer, Reader& r, Voice& out)
                 found = true;
             }
         if (!found) {
-            r.error = cat(r.where, ": ", pointer, "/waveform: expected one of sine, square, saw, triangle, noise");
+            r.error =
+                cat(r.where, ": ", pointer, "/waveform: expected one of sine, square, saw, triangle, noise");
             return false;
         }
     }
     if (v.contains("slide")) {
         const json& s = v["slide"];
-        if (s == "exponential") out.exponential = true;
-        else if (s == "linear") out.exponential = false;
+        if (s == "exponential")
+            out.exponential = true;
+        else if (s == "linear")
+            out.exponential = false;
         else {
             r.error = cat(r.where, ": ", pointer, "/slide: expected \"linear\" or \"exponential\"");
             return false;
@@ -113,13 +119,16 @@ double envelopeAt(const Voice& v, double t) {
     double a = std::min(v.attack, v.duration);
     double rel = std::min(v.release, v.duration - a);
     double level;
-    if (t < a) level = a > 0 ? t / a : 1;
-    else if (t < a + v.decay) level = 1 - (1 - v.sustain) * ((t - a) / v.decay);
-    else level = v.sustain;
+    if (t < a)
+        level = a > 0 ? t / a : 1;
+    else if (t < a + v.decay)
+        level = 1 - (1 - v.sustain) * ((t - a) / v.decay);
+    else
+        level = v.sustain;
     double releaseStart = v.duration - rel;
     if (rel > 0 && t > releaseStart) {
         // Fade from whatever level the voice had reached.
-        double atStart = releaseStart < a ? (a > 0 ? releaseStart / a : 1)
+        double atStart = releaseStart < a             ? (a > 0 ? releaseStart / a : 1)
                          : releaseStart < a + v.decay ? 1 - (1 - v.sustain) * ((releaseStart - a) / v.decay)
                                                       : v.sustain;
         level = atStart * std::max(0.0, 1 - (t - releaseStart) / rel);
@@ -157,13 +166,19 @@ void render(const Voice& v, int rate, uint32_t seed, std::vector<float>& out) {
         phase -= std::floor(phase);
         double s = 0;
         switch (v.wave) {
-        case Wave::Sine: s = std::sin(TwoPi * phase); break;
+        case Wave::Sine:
+            s = std::sin(TwoPi * phase);
+            break;
         case Wave::Square:
             // A pulse without a DC offset: the high and low parts balance whatever the duty.
             s = (phase < v.duty ? 1 - v.duty : -v.duty) / std::max(v.duty, 1 - v.duty);
             break;
-        case Wave::Saw: s = 2 * phase - 1; break;
-        case Wave::Triangle: s = phase < 0.5 ? 4 * phase - 1 : 3 - 4 * phase; break;
+        case Wave::Saw:
+            s = 2 * phase - 1;
+            break;
+        case Wave::Triangle:
+            s = phase < 0.5 ? 4 * phase - 1 : 3 - 4 * phase;
+            break;
         case Wave::Noise:
             heldPhase += f * 2 / rate;
             if (heldPhase >= 1) {
@@ -210,10 +225,13 @@ std::shared_ptr<AudioClip> synthesizeSound(const json& recipe, std::string& erro
         return nullptr;
     }
     double length = 0;
-    for (auto& v : voices) length = std::max(length, v.start + v.duration);
+    for (auto& v : voices)
+        length = std::max(length, v.start + v.duration);
     auto clip = AudioClip::create("recipe", int(std::ceil(length * rate)), 1, int(rate));
-    for (size_t i = 0; i < voices.size(); ++i) render(voices[i], int(rate), uint32_t(seed) * 2654435761u + uint32_t(i), clip->data);
-    for (float& s : clip->data) s = std::clamp(s * float(volume), -1.0f, 1.0f);
+    for (size_t i = 0; i < voices.size(); ++i)
+        render(voices[i], int(rate), uint32_t(seed) * 2654435761u + uint32_t(i), clip->data);
+    for (float& s : clip->data)
+        s = std::clamp(s * float(volume), -1.0f, 1.0f);
     return clip;
 }
 

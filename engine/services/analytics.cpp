@@ -12,18 +12,25 @@ namespace peel {
 
 const char* Analytics::statusName(Status status) {
     switch (status) {
-    case Status::Start: return "start";
-    case Status::Complete: return "complete";
-    case Status::Fail: return "fail";
+    case Status::Start:
+        return "start";
+    case Status::Complete:
+        return "complete";
+    case Status::Fail:
+        return "fail";
     }
     return "start";
 }
 
-std::filesystem::path Analytics::defaultPath() { return SettingsStore::userDataDirectory() / "analytics.jsonl"; }
+std::filesystem::path Analytics::defaultPath() {
+    return SettingsStore::userDataDirectory() / "analytics.jsonl";
+}
 
 Analytics::Analytics(std::filesystem::path file) : path_(file.empty() ? defaultPath() : std::move(file)) {}
 
-void Analytics::initialize() { ++initializeCount_; }
+void Analytics::initialize() {
+    ++initializeCount_;
+}
 
 bool Analytics::progression(Status status, const std::string& label) {
     nlohmann::ordered_json line;

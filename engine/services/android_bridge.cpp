@@ -30,7 +30,8 @@ std::string RecordingAndroidBridge::Call::describe() const {
     } else if (!ints.empty()) {
         sep();
         out << "long[] {";
-        for (size_t i = 0; i < longs.size(); ++i) out << (i ? ", " : "") << longs[i];
+        for (size_t i = 0; i < longs.size(); ++i)
+            out << (i ? ", " : "") << longs[i];
         out << "}";
         for (int32_t v : ints) {
             sep();

@@ -15,11 +15,13 @@ public:
     virtual ~AndroidBridge() = default;
 
     virtual Handle findClass(const std::string& className) = 0;
-    virtual Handle getStaticObjectField(Handle cls, const std::string& field, const std::string& signature) = 0;
+    virtual Handle getStaticObjectField(Handle cls, const std::string& field,
+                                        const std::string& signature) = 0;
     virtual Handle callObject(Handle object, const std::string& method, const std::string& argument) = 0;
     virtual void call(Handle object, const std::string& method) = 0;
     virtual void call(Handle object, const std::string& method, int64_t argument) = 0;
-    virtual void call(Handle object, const std::string& method, const std::vector<int64_t>& array, int32_t argument) = 0;
+    virtual void call(Handle object, const std::string& method, const std::vector<int64_t>& array,
+                      int32_t argument) = 0;
 };
 
 // The desktop bridge: no Java behind it. It hands out fresh handles and
@@ -27,10 +29,10 @@ public:
 class RecordingAndroidBridge : public AndroidBridge {
 public:
     struct Call {
-        std::string kind;   // "findClass", "getStatic", "callObject", "call"
-        Handle target = 0;  // class or object handle (0 for findClass)
-        std::string name;   // class, field or method name
-        std::string text;   // string argument or field signature
+        std::string kind;  // "findClass", "getStatic", "callObject", "call"
+        Handle target = 0; // class or object handle (0 for findClass)
+        std::string name;  // class, field or method name
+        std::string text;  // string argument or field signature
         std::vector<int64_t> longs;
         std::vector<int32_t> ints;
         Handle result = 0;
@@ -43,7 +45,8 @@ public:
     Handle callObject(Handle object, const std::string& method, const std::string& argument) override;
     void call(Handle object, const std::string& method) override;
     void call(Handle object, const std::string& method, int64_t argument) override;
-    void call(Handle object, const std::string& method, const std::vector<int64_t>& array, int32_t argument) override;
+    void call(Handle object, const std::string& method, const std::vector<int64_t>& array,
+              int32_t argument) override;
 
     const std::vector<Call>& calls() const { return calls_; }
     void clear() { calls_.clear(); }

@@ -16,7 +16,9 @@ float CameraShake::defaultCurve(float t) {
     return (1 - t) * (1 - t);
 }
 
-void CameraShake::shakeOnce(float duration, float speed) { shakeOnce(duration, speed, DefaultAmount); }
+void CameraShake::shakeOnce(float duration, float speed) {
+    shakeOnce(duration, speed, DefaultAmount);
+}
 
 void CameraShake::shakeOnce(float duration, float speed, const Vec3& amount, Curve curve) {
     Shake s;
@@ -30,7 +32,9 @@ void CameraShake::shakeOnce(float duration, float speed, const Vec3& amount, Cur
     shakes_.push_back(std::move(s));
 }
 
-void CameraShake::setCamera(Transform* camera) { explicit_ = camera; }
+void CameraShake::setCamera(Transform* camera) {
+    explicit_ = camera;
+}
 
 Transform* CameraShake::camera() const {
     if (Transform* t = explicit_.get()) return t;
@@ -71,7 +75,8 @@ void CameraShake::lateUpdate(Engine& engine) {
         s.elapsed += dt;
         if (s.elapsed < s.duration) offset += offsetOf(s);
     }
-    shakes_.erase(std::remove_if(shakes_.begin(), shakes_.end(), [](const Shake& s) { return s.elapsed >= s.duration; }),
+    shakes_.erase(std::remove_if(shakes_.begin(), shakes_.end(),
+                                 [](const Shake& s) { return s.elapsed >= s.duration; }),
                   shakes_.end());
     Transform* cam = camera();
     if (!cam) return;

@@ -12,9 +12,12 @@ namespace peel {
 
 const char* adUnitName(AdUnit unit) {
     switch (unit) {
-    case AdUnit::RewardedVideo: return "REWARDED_VIDEO";
-    case AdUnit::Interstitial: return "INTERSTITIAL";
-    case AdUnit::Banner: return "BANNER";
+    case AdUnit::RewardedVideo:
+        return "REWARDED_VIDEO";
+    case AdUnit::Interstitial:
+        return "INTERSTITIAL";
+    case AdUnit::Banner:
+        return "BANNER";
     }
     return "?";
 }
@@ -23,20 +26,26 @@ namespace {
 const AdError NoConnection{520, "No internet connection"};
 const AdError NoFill{509, "No ads to show"};
 const AdError ShowingAlready{510, "An ad is already showing"};
-AdError notInitialised(AdUnit unit) { return {508, std::string(adUnitName(unit)) + " was not initialised"}; }
+AdError notInitialised(AdUnit unit) {
+    return {508, std::string(adUnitName(unit)) + " was not initialised"};
+}
 } // namespace
 
 LocalAdProvider::LocalAdProvider(Engine& engine, Reachability* reachability)
     : engine_(engine), reachability_(reachability) {}
 
-double LocalAdProvider::now() const { return engine_.time().unscaledTime; }
+double LocalAdProvider::now() const {
+    return engine_.time().unscaledTime;
+}
 
 Vec2 LocalAdProvider::screen() const {
     if (drawList_ && drawList_->screenSize.x > 0) return drawList_->screenSize;
     return {1280, 720};
 }
 
-bool LocalAdProvider::online() const { return !reachability_ || reachability_->reachable(); }
+bool LocalAdProvider::online() const {
+    return !reachability_ || reachability_->reachable();
+}
 
 void LocalAdProvider::record(std::string text) {
     if (!calls_.empty() && calls_.back().text == text) {
@@ -71,32 +80,39 @@ void LocalAdProvider::init(const std::string& appKey, AdUnit unit) {
 
 void LocalAdProvider::validateIntegration() {
     record("validateIntegration()");
-    logInfo(cat("Advertising: integration of the local provider is valid (app key \"", appKey_, "\"; units:",
-                initialized_[0] ? " REWARDED_VIDEO" : "", initialized_[1] ? " INTERSTITIAL" : "",
-                initialized_[2] ? " BANNER" : "", ")"));
+    logInfo(cat("Advertising: integration of the local provider is valid (app key \"", appKey_,
+                "\"; units:", initialized_[0] ? " REWARDED_VIDEO" : "",
+                initialized_[1] ? " INTERSTITIAL" : "", initialized_[2] ? " BANNER" : "", ")"));
 }
 
 void LocalAdProvider::loadBanner(const BannerSize& size, BannerPosition position) {
-    record(cat("loadBanner(", size.description, ", ", position == BannerPosition::Top ? "TOP" : "BOTTOM", ")"));
+    record(
+        cat("loadBanner(", size.description, ", ", position == BannerPosition::Top ? "TOP" : "BOTTOM", ")"));
     bannerSize_ = size;
     bannerPosition_ = position;
     bannerLoading_ = true;
     int generation = ++bannerGeneration_;
     AdError error = fillError(AdUnit::Banner);
     if (error.code) {
-        post("onBannerAdLoadFailedEvent", [this, error, generation] {
-            if (generation == bannerGeneration_) bannerLoading_ = false;
-            onBannerAdLoadFailedEvent.invoke(error);
-        }, fillDelay_);
+        post(
+            "onBannerAdLoadFailedEvent",
+            [this, error, generation] {
+                if (generation == bannerGeneration_) bannerLoading_ = false;
+                onBannerAdLoadFailedEvent.invoke(error);
+            },
+            fillDelay_);
         return;
     }
-    post("onBannerAdLoadedEvent", [this, generation] {
-        if (generation == bannerGeneration_) {
-            bannerLoading_ = false;
-            bannerLoaded_ = true;
-        }
-        onBannerAdLoadedEvent.invoke();
-    }, fillDelay_);
+    post(
+        "onBannerAdLoadedEvent",
+        [this, generation] {
+            if (generation == bannerGeneration_) {
+                bannerLoading_ = false;
+                bannerLoaded_ = true;
+            }
+            onBannerAdLoadedEvent.invoke();
+        },
+        fillDelay_);
 }
 
 void LocalAdProvider::displayBanner() {
@@ -122,17 +138,23 @@ void LocalAdProvider::loadInterstitial() {
     interstitialLoading_ = true;
     AdError error = fillError(AdUnit::Interstitial);
     if (error.code) {
-        post("onInterstitialAdLoadFailedEvent", [this, error] {
-            interstitialLoading_ = false;
-            onInterstitialAdLoadFailedEvent.invoke(error);
-        }, fillDelay_);
+        post(
+            "onInterstitialAdLoadFailedEvent",
+            [this, error] {
+                interstitialLoading_ = false;
+                onInterstitialAdLoadFailedEvent.invoke(error);
+            },
+            fillDelay_);
         return;
     }
-    post("onInterstitialAdReadyEvent", [this] {
-        interstitialLoading_ = false;
-        interstitialReady_ = true;
-        onInterstitialAdReadyEvent.invoke();
-    }, interstitialReady_ ? 0 : fillDelay_);
+    post(
+        "onInterstitialAdReadyEvent",
+        [this] {
+            interstitialLoading_ = false;
+            interstitialReady_ = true;
+            onInterstitialAdReadyEvent.invoke();
+        },
+        interstitialReady_ ? 0 : fillDelay_);
 }
 
 bool LocalAdProvider::isInterstitialReady() {
@@ -144,7 +166,8 @@ void LocalAdProvider::showInterstitial() {
     record("showInterstitial()");
     AdError error = !interstitialReady_ ? NoFill : showing_ != Showing::None ? ShowingAlready : AdError{};
     if (error.code) {
-        post("onInterstitialAdShowFailedEvent", [this, error] { onInterstitialAdShowFailedEvent.invoke(error); });
+        post("onInterstitialAdShowFailedEvent",
+             [this, error] { onInterstitialAdShowFailedEvent.invoke(error); });
         return;
     }
     interstitialReady_ = false;
@@ -158,11 +181,14 @@ void LocalAdProvider::scheduleRewardedFill() {
     if (rewardedLoading_ || rewardedAvailable_) return;
     if (fillError(AdUnit::RewardedVideo).code) return; // tried again when asked while online
     rewardedLoading_ = true;
-    post("onRewardedVideoAvailabilityChangedEvent", [this] {
-        rewardedLoading_ = false;
-        rewardedAvailable_ = true;
-        onRewardedVideoAvailabilityChangedEvent.invoke(true);
-    }, fillDelay_);
+    post(
+        "onRewardedVideoAvailabilityChangedEvent",
+        [this] {
+            rewardedLoading_ = false;
+            rewardedAvailable_ = true;
+            onRewardedVideoAvailabilityChangedEvent.invoke(true);
+        },
+        fillDelay_);
 }
 
 bool LocalAdProvider::isRewardedVideoAvailable() {
@@ -175,7 +201,8 @@ void LocalAdProvider::showRewardedVideo() {
     record("showRewardedVideo()");
     AdError error = !rewardedAvailable_ ? NoFill : showing_ != Showing::None ? ShowingAlready : AdError{};
     if (error.code) {
-        post("onRewardedVideoAdShowFailedEvent", [this, error] { onRewardedVideoAdShowFailedEvent.invoke(error); });
+        post("onRewardedVideoAdShowFailedEvent",
+             [this, error] { onRewardedVideoAdShowFailedEvent.invoke(error); });
         return;
     }
     showing_ = Showing::RewardedVideo;
@@ -214,7 +241,9 @@ void LocalAdProvider::closeButtonRect(const Vec2& s, Vec2& min, Vec2& max) const
 
 void LocalAdProvider::bannerRect(const Vec2& s, Vec2& min, Vec2& max) const {
     float height = std::clamp(s.y * 0.08f, 32.0f, 90.0f);
-    float width = bannerSize_.adaptive || bannerSize_.width <= 0 ? s.x : std::min(s.x, float(bannerSize_.width) * height / 50);
+    float width = bannerSize_.adaptive || bannerSize_.width <= 0
+                      ? s.x
+                      : std::min(s.x, float(bannerSize_.width) * height / 50);
     float x0 = (s.x - width) / 2;
     if (bannerPosition_ == BannerPosition::Top) {
         min = Vec2(x0, s.y - height);
@@ -262,13 +291,15 @@ void LocalAdProvider::appendQuads(UiDrawList& list) const {
         bannerRect(s, min, max);
         list.quads.push_back(UiQuad{min, max, Vec2(0), Vec2(1), Color{0.12f, 0.12f, 0.14f, 1}, nullptr});
         Vec2 inset(4);
-        list.quads.push_back(UiQuad{min + inset, max - inset, Vec2(0), Vec2(1), Color{0.85f, 0.75f, 0.2f, 1}, nullptr});
+        list.quads.push_back(
+            UiQuad{min + inset, max - inset, Vec2(0), Vec2(1), Color{0.85f, 0.75f, 0.2f, 1}, nullptr});
     }
     if (showing_ == Showing::None) return;
     list.quads.push_back(UiQuad{Vec2(0), s, Vec2(0), Vec2(1), Color{0, 0, 0, 0.88f}, nullptr});
     // The ad's card in the middle; rewarded videos get a progress-less green card.
     Vec2 card = s * 0.6f;
-    Color cardColor = showing_ == Showing::Interstitial ? Color{0.2f, 0.45f, 0.85f, 1} : Color{0.2f, 0.7f, 0.35f, 1};
+    Color cardColor =
+        showing_ == Showing::Interstitial ? Color{0.2f, 0.45f, 0.85f, 1} : Color{0.2f, 0.7f, 0.35f, 1};
     list.quads.push_back(UiQuad{(s - card) / 2.0f, (s + card) / 2.0f, Vec2(0), Vec2(1), cardColor, nullptr});
     closeButtonRect(s, min, max);
     list.quads.push_back(UiQuad{min, max, Vec2(0), Vec2(1), Color{0.9f, 0.9f, 0.9f, 1}, nullptr});
@@ -285,7 +316,8 @@ void LocalAdProvider::update(Engine& engine) {
     // events a listener posts meanwhile wait for a later frame.
     std::vector<Pending> due;
     std::vector<Pending> rest;
-    for (auto& p : queue_) (p.postedFrame < frame && p.due <= t + 1e-9 ? due : rest).push_back(std::move(p));
+    for (auto& p : queue_)
+        (p.postedFrame < frame && p.due <= t + 1e-9 ? due : rest).push_back(std::move(p));
     queue_ = std::move(rest);
     for (auto& p : due) {
         events_.push_back(p.name);
@@ -316,7 +348,8 @@ void LocalAdProvider::render(Engine&) {
     for (size_t i = 0; present && i < appended_.size(); ++i) {
         const UiQuad& a = q[appendedAt_ + i];
         const UiQuad& b = appended_[i];
-        present = a.min == b.min && a.max == b.max && a.color.r == b.color.r && a.color.a == b.color.a && !a.image;
+        present =
+            a.min == b.min && a.max == b.max && a.color.r == b.color.r && a.color.a == b.color.a && !a.image;
     }
     if (present) return;
     appendedAt_ = q.size();

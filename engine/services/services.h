@@ -12,7 +12,7 @@ struct ServiceOptions {
     bool headless = false;               // no gamepad rumble, ads close by themselves, deterministic tasks
     unsigned threads = 0;                // thread-pool workers; 0: the machine's count less one
     float adFillDelay = 1.0f;            // real seconds before a load of the local ad provider fills
-    float adAutoClose = -1;              // real seconds until a shown ad closes itself; < 0: 1 s headless, else never
+    float adAutoClose = -1; // real seconds until a shown ad closes itself; < 0: 1 s headless, else never
 };
 
 // Installs the platform services into the engine, each found through

@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include "engine/core/log.h"
@@ -26,9 +26,13 @@ fs::path SettingsStore::userDataDirectory() {
     return fs::current_path() / "peelrun-data";
 }
 
-fs::path SettingsStore::defaultPath() { return userDataDirectory() / "settings.json"; }
+fs::path SettingsStore::defaultPath() {
+    return userDataDirectory() / "settings.json";
+}
 
-SettingsStore::SettingsStore(fs::path file) : path_(file.empty() ? defaultPath() : std::move(file)) { load(); }
+SettingsStore::SettingsStore(fs::path file) : path_(file.empty() ? defaultPath() : std::move(file)) {
+    load();
+}
 
 void SettingsStore::reload() {
     values_.clear();
@@ -48,7 +52,8 @@ std::string timestamp() {
 fs::path asideName(const fs::path& file) {
     std::string base = file.string() + ".bad-" + timestamp();
     fs::path candidate = base;
-    for (int n = 1; fs::exists(candidate); ++n) candidate = base + "-" + std::to_string(n);
+    for (int n = 1; fs::exists(candidate); ++n)
+        candidate = base + "-" + std::to_string(n);
     return candidate;
 }
 
@@ -103,14 +108,17 @@ void SettingsStore::load() {
     std::vector<std::string> rejected;
     for (auto it = doc.begin(); it != doc.end(); ++it) {
         int v = 0;
-        if (asInt(it.value(), v)) values_[it.key()] = v;
-        else rejected.push_back(it.key());
+        if (asInt(it.value(), v))
+            values_[it.key()] = v;
+        else
+            rejected.push_back(it.key());
     }
     if (rejected.empty()) return;
     // The good keys stay in use; a copy of the whole file is kept, since the
     // next write drops the keys that are not integers.
     std::string keys;
-    for (auto& k : rejected) keys += (keys.empty() ? "\"" : ", \"") + k + "\"";
+    for (auto& k : rejected)
+        keys += (keys.empty() ? "\"" : ", \"") + k + "\"";
     fs::path copy = asideName(path_);
     fs::copy_file(path_, copy, ec);
     if (ec) {
@@ -121,8 +129,8 @@ void SettingsStore::load() {
         return;
     }
     movedAside_ = copy;
-    logWarning(cat("Settings file ", path_.string(), ": keys ", keys, " are not integers and are ignored; the file is kept as ",
-                   copy.string()));
+    logWarning(cat("Settings file ", path_.string(), ": keys ", keys,
+                   " are not integers and are ignored; the file is kept as ", copy.string()));
 }
 
 void SettingsStore::moveAside(const std::string& reason) {
@@ -131,13 +139,14 @@ void SettingsStore::moveAside(const std::string& reason) {
     fs::rename(path_, aside, ec);
     if (ec) {
         badFilePending_ = true;
-        logWarning(cat("Settings file ", path_.string(), " ", reason, "; defaults are used. It could not be moved aside (",
-                       ec.message(), "), so it will not be overwritten"));
+        logWarning(cat("Settings file ", path_.string(), " ", reason,
+                       "; defaults are used. It could not be moved aside (", ec.message(),
+                       "), so it will not be overwritten"));
         return;
     }
     movedAside_ = aside;
-    logWarning(cat("Settings file ", path_.string(), " ", reason, "; defaults are used and the file was moved to ",
-                   aside.string()));
+    logWarning(cat("Settings file ", path_.string(), " ", reason,
+                   "; defaults are used and the file was moved to ", aside.string()));
 }
 
 int SettingsStore::getInt(const std::string& key, int defaultValue) const {
@@ -145,7 +154,9 @@ int SettingsStore::getInt(const std::string& key, int defaultValue) const {
     return it == values_.end() ? defaultValue : it->second;
 }
 
-bool SettingsStore::hasKey(const std::string& key) const { return values_.count(key) != 0; }
+bool SettingsStore::hasKey(const std::string& key) const {
+    return values_.count(key) != 0;
+}
 
 bool SettingsStore::setInt(const std::string& key, int value) {
     values_[key] = value;
@@ -170,14 +181,16 @@ bool SettingsStore::save() {
         fs::path aside = asideName(path_);
         if (fs::exists(path_, ec)) fs::rename(path_, aside, ec);
         if (ec) {
-            logWarning(cat("Settings file ", path_.string(), " is not written: the earlier file could not be moved aside"));
+            logWarning(cat("Settings file ", path_.string(),
+                           " is not written: the earlier file could not be moved aside"));
             return false;
         }
         movedAside_ = aside;
         badFilePending_ = false;
     }
     nlohmann::json doc = nlohmann::json::object();
-    for (auto& [k, v] : values_) doc[k] = v;
+    for (auto& [k, v] : values_)
+        doc[k] = v;
     std::string text = doc.dump(2) + "\n";
 
     std::error_code ec;

@@ -11,7 +11,8 @@ ThreadPool::ThreadPool(unsigned threads) {
         unsigned hw = std::thread::hardware_concurrency();
         threads = hw > 1 ? hw - 1 : 1;
     }
-    for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { workerLoop(); });
+    for (unsigned i = 0; i < threads; ++i)
+        workers_.emplace_back([this] { workerLoop(); });
 }
 
 ThreadPool::~ThreadPool() {
@@ -21,7 +22,8 @@ ThreadPool::~ThreadPool() {
         queue_.clear(); // work not yet started is dropped; running work finishes
     }
     wake_.notify_all();
-    for (auto& t : workers_) t.join();
+    for (auto& t : workers_)
+        t.join();
 }
 
 void ThreadPool::submit(std::function<void()> work, std::function<void()> finish) {
@@ -85,7 +87,8 @@ size_t ThreadPool::drain() {
         outstanding_ -= jobs.size();
     }
     if (deterministic_)
-        std::sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) { return a.sequence < b.sequence; });
+        std::sort(jobs.begin(), jobs.end(),
+                  [](const Job& a, const Job& b) { return a.sequence < b.sequence; });
     size_t ran = 0;
     auto guarded = [&](std::function<void()>& fn) {
         try {
@@ -97,8 +100,10 @@ size_t ThreadPool::drain() {
         }
         ++ran;
     };
-    for (auto& j : jobs) guarded(j.finish);
-    for (auto& c : calls) guarded(c);
+    for (auto& j : jobs)
+        guarded(j.finish);
+    for (auto& c : calls)
+        guarded(c);
     return ran;
 }
 

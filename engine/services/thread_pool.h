@@ -52,14 +52,18 @@ public:
     // Runs fn on the main thread when the work is done (at once when it already is).
     template <class F> const Task& then(F fn) const {
         auto call = [s = state_, fn = std::move(fn)]() mutable {
-            if constexpr (std::is_void_v<R>) fn();
-            else fn(*s->result);
+            if constexpr (std::is_void_v<R>)
+                fn();
+            else
+                fn(*s->result);
         };
         auto guarded = [s = state_, call = std::move(call)]() mutable {
             if (!s->error) call();
         };
-        if (state_->done) guarded();
-        else state_->continuations.push_back(std::move(guarded));
+        if (state_->done)
+            guarded();
+        else
+            state_->continuations.push_back(std::move(guarded));
         return *this;
     }
 
@@ -96,13 +100,16 @@ public:
             state->done = true;
             if (state->error) reportTaskError(state->error);
             auto list = std::move(state->continuations);
-            for (auto& c : list) c();
+            for (auto& c : list)
+                c();
         };
         submit(
             [state, work = std::move(work)]() mutable {
                 try {
-                    if constexpr (std::is_void_v<R>) work();
-                    else state->result.emplace(work());
+                    if constexpr (std::is_void_v<R>)
+                        work();
+                    else
+                        state->result.emplace(work());
                 } catch (...) {
                     state->error = std::current_exception();
                 }
@@ -136,12 +143,12 @@ private:
     std::condition_variable wake_;
     std::condition_variable finished_;
     std::deque<Job> queue_;
-    std::vector<Job> completed_;       // work done, waiting for the main thread
+    std::vector<Job> completed_; // work done, waiting for the main thread
     std::vector<std::function<void()>> posted_;
     std::vector<std::thread> workers_;
     uint64_t nextSequence_ = 0;
-    size_t outstanding_ = 0;           // started and not yet delivered
-    size_t running_ = 0;               // queued or being worked on
+    size_t outstanding_ = 0; // started and not yet delivered
+    size_t running_ = 0;     // queued or being worked on
     bool stopping_ = false;
     bool deterministic_ = false;
 };

@@ -16,7 +16,9 @@ constexpr double Tolerance = 1e-6;
 
 // A tween's target id was taken from a Transform, and an id never resolves to
 // another object, so whatever it resolves to is that Transform.
-Transform* transformOf(ObjectId id) { return static_cast<Transform*>(ObjectTable::resolve(id)); }
+Transform* transformOf(ObjectId id) {
+    return static_cast<Transform*>(ObjectTable::resolve(id));
+}
 
 Vec3 withAxes(Vec3 current, const Vec3& value, uint8_t axes) {
     if (axes & 1) current.x = value.x;
@@ -30,9 +32,15 @@ void Tween::startUp(Transform* t) {
     started_ = true;
     if (!t && kind_ != Kind::Float) return;
     switch (kind_) {
-    case Kind::Position: from_ = t->position(); break;
-    case Kind::LocalPosition: from_ = t->localPosition(); break;
-    case Kind::LocalScale: from_ = t->localScale(); break;
+    case Kind::Position:
+        from_ = t->position();
+        break;
+    case Kind::LocalPosition:
+        from_ = t->localPosition();
+        break;
+    case Kind::LocalScale:
+        from_ = t->localScale();
+        break;
     case Kind::Rotation:
         qFrom_ = t->rotation();
         from_ = math::eulerAngles(qFrom_);
@@ -41,7 +49,9 @@ void Tween::startUp(Transform* t) {
         qFrom_ = t->localRotation();
         from_ = math::eulerAngles(qFrom_);
         break;
-    case Kind::Float: from_.x = getter_ ? getter_() : 0; break;
+    case Kind::Float:
+        from_.x = getter_ ? getter_() : 0;
+        break;
     }
 }
 
@@ -62,17 +72,26 @@ void Tween::apply(Transform* t, float legT, int leg) {
     }
     if (!t) return;
     switch (kind_) {
-    case Kind::Position: t->setPosition(axes_ == 7 ? v : withAxes(t->position(), v, axes_)); break;
-    case Kind::LocalPosition: t->setLocalPosition(axes_ == 7 ? v : withAxes(t->localPosition(), v, axes_)); break;
-    case Kind::LocalScale: t->setLocalScale(axes_ == 7 ? v : withAxes(t->localScale(), v, axes_)); break;
+    case Kind::Position:
+        t->setPosition(axes_ == 7 ? v : withAxes(t->position(), v, axes_));
+        break;
+    case Kind::LocalPosition:
+        t->setLocalPosition(axes_ == 7 ? v : withAxes(t->localPosition(), v, axes_));
+        break;
+    case Kind::LocalScale:
+        t->setLocalScale(axes_ == 7 ? v : withAxes(t->localScale(), v, axes_));
+        break;
     case Kind::Rotation:
     case Kind::LocalRotation: {
         Quat q = rotateMode_ == RotateMode::Fast ? math::slerpUnclamped(qFrom_, qTo_, e) : math::euler(v);
-        if (kind_ == Kind::Rotation) t->setRotation(q);
-        else t->setLocalRotation(q);
+        if (kind_ == Kind::Rotation)
+            t->setRotation(q);
+        else
+            t->setLocalRotation(q);
         break;
     }
-    case Kind::Float: break;
+    case Kind::Float:
+        break;
     }
 }
 
@@ -138,18 +157,42 @@ Tween& TweenManager::moveAxes(Tween::Kind kind, Transform& t, const Vec3& to, ui
     return tw;
 }
 
-Tween& TweenManager::move(Transform& t, const Vec3& to, float d) { return moveAxes(Tween::Kind::Position, t, to, 7, d); }
-Tween& TweenManager::moveX(Transform& t, float to, float d) { return moveAxes(Tween::Kind::Position, t, Vec3(to, 0, 0), 1, d); }
-Tween& TweenManager::moveY(Transform& t, float to, float d) { return moveAxes(Tween::Kind::Position, t, Vec3(0, to, 0), 2, d); }
-Tween& TweenManager::moveZ(Transform& t, float to, float d) { return moveAxes(Tween::Kind::Position, t, Vec3(0, 0, to), 4, d); }
-Tween& TweenManager::localMove(Transform& t, const Vec3& to, float d) { return moveAxes(Tween::Kind::LocalPosition, t, to, 7, d); }
-Tween& TweenManager::localMoveX(Transform& t, float to, float d) { return moveAxes(Tween::Kind::LocalPosition, t, Vec3(to, 0, 0), 1, d); }
-Tween& TweenManager::localMoveY(Transform& t, float to, float d) { return moveAxes(Tween::Kind::LocalPosition, t, Vec3(0, to, 0), 2, d); }
-Tween& TweenManager::localMoveZ(Transform& t, float to, float d) { return moveAxes(Tween::Kind::LocalPosition, t, Vec3(0, 0, to), 4, d); }
-Tween& TweenManager::scale(Transform& t, const Vec3& to, float d) { return moveAxes(Tween::Kind::LocalScale, t, to, 7, d); }
-Tween& TweenManager::scaleX(Transform& t, float to, float d) { return moveAxes(Tween::Kind::LocalScale, t, Vec3(to, 0, 0), 1, d); }
-Tween& TweenManager::scaleY(Transform& t, float to, float d) { return moveAxes(Tween::Kind::LocalScale, t, Vec3(0, to, 0), 2, d); }
-Tween& TweenManager::scaleZ(Transform& t, float to, float d) { return moveAxes(Tween::Kind::LocalScale, t, Vec3(0, 0, to), 4, d); }
+Tween& TweenManager::move(Transform& t, const Vec3& to, float d) {
+    return moveAxes(Tween::Kind::Position, t, to, 7, d);
+}
+Tween& TweenManager::moveX(Transform& t, float to, float d) {
+    return moveAxes(Tween::Kind::Position, t, Vec3(to, 0, 0), 1, d);
+}
+Tween& TweenManager::moveY(Transform& t, float to, float d) {
+    return moveAxes(Tween::Kind::Position, t, Vec3(0, to, 0), 2, d);
+}
+Tween& TweenManager::moveZ(Transform& t, float to, float d) {
+    return moveAxes(Tween::Kind::Position, t, Vec3(0, 0, to), 4, d);
+}
+Tween& TweenManager::localMove(Transform& t, const Vec3& to, float d) {
+    return moveAxes(Tween::Kind::LocalPosition, t, to, 7, d);
+}
+Tween& TweenManager::localMoveX(Transform& t, float to, float d) {
+    return moveAxes(Tween::Kind::LocalPosition, t, Vec3(to, 0, 0), 1, d);
+}
+Tween& TweenManager::localMoveY(Transform& t, float to, float d) {
+    return moveAxes(Tween::Kind::LocalPosition, t, Vec3(0, to, 0), 2, d);
+}
+Tween& TweenManager::localMoveZ(Transform& t, float to, float d) {
+    return moveAxes(Tween::Kind::LocalPosition, t, Vec3(0, 0, to), 4, d);
+}
+Tween& TweenManager::scale(Transform& t, const Vec3& to, float d) {
+    return moveAxes(Tween::Kind::LocalScale, t, to, 7, d);
+}
+Tween& TweenManager::scaleX(Transform& t, float to, float d) {
+    return moveAxes(Tween::Kind::LocalScale, t, Vec3(to, 0, 0), 1, d);
+}
+Tween& TweenManager::scaleY(Transform& t, float to, float d) {
+    return moveAxes(Tween::Kind::LocalScale, t, Vec3(0, to, 0), 2, d);
+}
+Tween& TweenManager::scaleZ(Transform& t, float to, float d) {
+    return moveAxes(Tween::Kind::LocalScale, t, Vec3(0, 0, to), 4, d);
+}
 
 Tween& TweenManager::rotate(Transform& t, const Vec3& euler, float d, RotateMode mode) {
     Tween& tw = add(Tween::Kind::Rotation, &t, d);
@@ -199,7 +242,8 @@ Tween* TweenManager::findTween(TweenId id) const {
 void TweenManager::completeNow(Tween& t, std::vector<std::function<void()>>& callbacks) {
     if (!t.active()) return;
     Transform* target = t.kind_ == Tween::Kind::Float ? nullptr : transformOf(t.target_);
-    bool targetAlive = t.kind_ == Tween::Kind::Float ? (!t.target_ || ObjectTable::resolve(t.target_)) : target != nullptr;
+    bool targetAlive =
+        t.kind_ == Tween::Kind::Float ? (!t.target_ || ObjectTable::resolve(t.target_)) : target != nullptr;
     if (!targetAlive) {
         t.killed_ = true;
         return;
@@ -239,7 +283,8 @@ bool TweenManager::kill(TweenId id, bool complete) {
 }
 
 void TweenManager::killAll() {
-    for (auto& t : tweens_) t->killed_ = true;
+    for (auto& t : tweens_)
+        t->killed_ = true;
     if (depth_ == 0) sweep();
 }
 
@@ -250,13 +295,15 @@ bool TweenManager::isActive(TweenId id) const {
 
 int TweenManager::activeCount() const {
     int n = 0;
-    for (auto& t : tweens_) n += t->active();
+    for (auto& t : tweens_)
+        n += t->active();
     return n;
 }
 
 int TweenManager::activeCount(const Object& target) const {
     int n = 0;
-    for (auto& t : tweens_) n += t->active() && t->target_ == target.id();
+    for (auto& t : tweens_)
+        n += t->active() && t->target_ == target.id();
     return n;
 }
 
@@ -284,7 +331,8 @@ void TweenManager::advance(double scaledDt, double realDt) {
         Tween& t = *tweens_[i];
         if (!t.active()) continue;
         Transform* target = t.kind_ == Tween::Kind::Float ? nullptr : transformOf(t.target_);
-        bool alive = t.kind_ == Tween::Kind::Float ? (!t.target_ || ObjectTable::resolve(t.target_)) : target != nullptr;
+        bool alive = t.kind_ == Tween::Kind::Float ? (!t.target_ || ObjectTable::resolve(t.target_))
+                                                   : target != nullptr;
         if (!alive) {
             t.killed_ = true;
             continue;

@@ -38,21 +38,23 @@ Stats statsOf(const std::vector<float>& d, size_t from = 0, size_t to = SIZE_MAX
 }
 int zeroCrossings(const std::vector<float>& d, size_t from, size_t to) {
     int n = 0;
-    for (size_t i = from + 1; i < to && i < d.size(); ++i) n += (d[i - 1] < 0) != (d[i] < 0);
+    for (size_t i = from + 1; i < to && i < d.size(); ++i)
+        n += (d[i - 1] < 0) != (d[i] < 0);
     return n;
 }
 
 TEST(SoundRecipe, ToneHasItsFrequencyLengthAndEnvelope) {
     std::string error;
     auto clip = synthesizeSound(json::parse(R"({"sampleRate": 8000, "waveform": "sine", "frequency": 400,
-        "duration": 0.5, "envelope": {"attack": 0.05, "release": 0.1}})"), error);
+        "duration": 0.5, "envelope": {"attack": 0.05, "release": 0.1}})"),
+                                error);
     ASSERT_TRUE(clip) << error;
     EXPECT_EQ(clip->frequency, 8000);
     EXPECT_EQ(clip->samples(), 4000);
     EXPECT_NEAR(clip->length(), 0.5f, 1e-6f);
     // 400 Hz: 800 zero crossings a second, 80 in a tenth of a second.
     EXPECT_NEAR(zeroCrossings(clip->data, 1600, 2400), 80, 2);
-    EXPECT_LT(std::fabs(clip->data[0]), 0.05f); // rises from silence
+    EXPECT_LT(std::fabs(clip->data[0]), 0.05f);       // rises from silence
     EXPECT_LT(statsOf(clip->data, 3990).peak, 0.05f); // and fades out
     EXPECT_NEAR(statsOf(clip->data, 1000, 3000).peak, 1.0f, 0.01f);
 }
@@ -95,8 +97,8 @@ TEST(SoundRecipe, BadRecipesNameWhereTheyAreWrong) {
 }
 
 TEST(SoundCatalogue, EveryGameSoundLoadsAndIsAudible) {
-    const char* names[] = {"cut", "jump", "boost", "dead", "lost", "win", "brick", "stickman", "coin",
-                           "hit0", "hit1", "hit2", "hit3", "hit4", "hit5"};
+    const char* names[] = {"cut",  "jump", "boost", "dead", "lost", "win",  "brick", "stickman",
+                           "coin", "hit0", "hit1",  "hit2", "hit3", "hit4", "hit5"};
     for (const char* name : names) {
         std::string error;
         auto asset = loadAsset(TypeRegistry::of<AudioClip>(), std::string("sounds/") + name + ".json", error);
@@ -106,13 +108,14 @@ TEST(SoundCatalogue, EveryGameSoundLoadsAndIsAudible) {
         EXPECT_GE(clip->length(), 0.1f) << name;
         EXPECT_LE(clip->length(), 2.0f) << name;
         Stats s = statsOf(clip->data);
-        EXPECT_GT(s.rms, 0.08f) << name;     // clearly audible
-        EXPECT_LT(s.peak, 0.99f) << name;    // never clipped
+        EXPECT_GT(s.rms, 0.08f) << name;             // clearly audible
+        EXPECT_LT(s.peak, 0.99f) << name;            // never clipped
         EXPECT_LT(std::fabs(s.mean), 0.02f) << name; // no offset
     }
     // The scraping loop starts and ends at full level, so it loops without a gap.
     std::string error;
-    auto cut = std::dynamic_pointer_cast<AudioClip>(loadAsset(TypeRegistry::of<AudioClip>(), "sounds/cut.json", error));
+    auto cut = std::dynamic_pointer_cast<AudioClip>(
+        loadAsset(TypeRegistry::of<AudioClip>(), "sounds/cut.json", error));
     ASSERT_TRUE(cut);
     size_t n = cut->data.size(), w = size_t(cut->frequency / 20);
     EXPECT_GT(statsOf(cut->data, 0, w).rms, 0.5f * statsOf(cut->data).rms);
@@ -146,7 +149,8 @@ protected:
         SNDFILE* f = sf_open((root / rel).c_str(), SFM_WRITE, &info);
         ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
         std::vector<float> data(size_t(frames * channels));
-        for (size_t i = 0; i < data.size(); ++i) data[i] = 0.5f * std::sin(float(i) * 0.05f);
+        for (size_t i = 0; i < data.size(); ++i)
+            data[i] = 0.5f * std::sin(float(i) * 0.05f);
         sf_writef_float(f, data.data(), frames);
         sf_close(f);
     }
@@ -181,7 +185,8 @@ TEST_F(AudioFilesTest, WavOggAndFlacDecode) {
     auto copy = load("sounds/copy.wav", error);
     ASSERT_TRUE(copy);
     ASSERT_EQ(copy->data.size(), a->data.size());
-    for (size_t i = 0; i < a->data.size(); i += 97) EXPECT_NEAR(copy->data[i], a->data[i], 1e-4f);
+    for (size_t i = 0; i < a->data.size(); i += 97)
+        EXPECT_NEAR(copy->data[i], a->data[i], 1e-4f);
 }
 
 TEST_F(AudioFilesTest, BrokenOrUnknownFilesAreRefusedWithTheirName) {
@@ -191,8 +196,11 @@ TEST_F(AudioFilesTest, BrokenOrUnknownFilesAreRefusedWithTheirName) {
     struct Case {
         const char* path;
         const char* mentions;
-    } cases[] = {{"sounds/broken.wav", "broken.wav"}, {"sounds/notes.txt", "not a sound"},
-                 {"sounds/bad.json", "bad.json"}, {"sounds/missing.wav", "missing.wav"}, {"../etc/passwd", ""}};
+    } cases[] = {{"sounds/broken.wav", "broken.wav"},
+                 {"sounds/notes.txt", "not a sound"},
+                 {"sounds/bad.json", "bad.json"},
+                 {"sounds/missing.wav", "missing.wav"},
+                 {"../etc/passwd", ""}};
     for (auto& c : cases) {
         std::string error;
         EXPECT_FALSE(load(c.path, error)) << c.path;
@@ -203,7 +211,8 @@ TEST_F(AudioFilesTest, BrokenOrUnknownFilesAreRefusedWithTheirName) {
 
 TEST_F(AudioFilesTest, MixerGroupsLoadWithParentsAndRefuseCycles) {
     std::ofstream(root / "mixers/master.json") << R"({"name": "Master", "volume": 0.5})";
-    std::ofstream(root / "mixers/sfx.json") << R"({"name": "SFX", "volume": 0.8, "parent": "mixers/master.json"})";
+    std::ofstream(root / "mixers/sfx.json")
+        << R"({"name": "SFX", "volume": 0.8, "parent": "mixers/master.json"})";
     std::ofstream(root / "mixers/a.json") << R"({"parent": "mixers/b.json"})";
     std::ofstream(root / "mixers/b.json") << R"({"parent": "mixers/a.json"})";
     std::ofstream(root / "mixers/loud.json") << R"({"volume": "very"})";

@@ -14,7 +14,8 @@ namespace {
 
 std::shared_ptr<AudioClip> clipOf(float seconds, int rate = 1000) {
     auto c = AudioClip::create("test", int(seconds * float(rate)), 1, rate);
-    for (size_t i = 0; i < c->data.size(); ++i) c->data[i] = (i % 2) ? 0.5f : -0.5f;
+    for (size_t i = 0; i < c->data.size(); ++i)
+        c->data[i] = (i % 2) ? 0.5f : -0.5f;
     return c;
 }
 
@@ -49,7 +50,7 @@ TEST_F(AudioSourceTest, PlayRestartsFromTheStartAndNeverOverlapsItself) {
 }
 
 TEST_F(AudioSourceTest, AClipEndsByItselfUnlessItLoops) {
-    AudioSource& once = makeSource(), &looped = makeSource();
+    AudioSource &once = makeSource(), &looped = makeSource();
     looped.loop = true;
     once.play();
     looped.play();

@@ -30,7 +30,8 @@ TEST(OpenAlBackend, PlaysPausesAndKeepsTheSameStateAsTheSilentOne) {
     test::Harness h;
     auto& audio = h.engine().addStage(std::make_unique<AudioSystem>(std::move(backend)));
     auto clip = AudioClip::create("tone", 44100, 1, 44100);
-    for (size_t i = 0; i < clip->data.size(); ++i) clip->data[i] = 0.3f * std::sin(float(i) * 0.06f);
+    for (size_t i = 0; i < clip->data.size(); ++i)
+        clip->data[i] = 0.3f * std::sin(float(i) * 0.06f);
     auto stereo = AudioClip::create("wide", 4410, 2, 44100);
 
     auto& s = h.scene().createObject("Speaker").addComponent<AudioSource>();
@@ -100,9 +101,11 @@ TEST(OpenAlBackend, WhatIsPlayedIsHeard) {
     for (float pitch : {1.0f, 2.0f}) {
         fs::path wav = dir / "out.wav", conf = dir / "alsoft.conf";
         fs::remove(wav);
-        std::ofstream(conf) << "[general]\ndrivers = wave\nchannels = mono\nfrequency = 44100\n[wave]\nfile = "
-                            << wav.string() << "\n";
-        std::string command = "ALSOFT_DRIVERS=wave ALSOFT_CONF=" + conf.string() + " PEEL_WAVE_CHILD=" + wav.string() +
+        std::ofstream(conf)
+            << "[general]\ndrivers = wave\nchannels = mono\nfrequency = 44100\n[wave]\nfile = "
+            << wav.string() << "\n";
+        std::string command = "ALSOFT_DRIVERS=wave ALSOFT_CONF=" + conf.string() +
+                              " PEEL_WAVE_CHILD=" + wav.string() +
                               " PEEL_WAVE_PITCH=" + std::to_string(pitch) +
                               " /proc/self/exe --gtest_filter=OpenAlWaveChild.* > /dev/null 2>&1";
         // /proc/self/exe of the shell is the shell: name this program instead.

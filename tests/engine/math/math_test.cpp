@@ -10,14 +10,15 @@ using namespace math;
 
 ::testing::AssertionResult near(const Vec3& a, const Vec3& b, float tolerance = 1e-4f) {
     if (glm::length(a - b) <= tolerance) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", " << b.y
-                                         << ", " << b.z << ")";
+    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x
+                                         << ", " << b.y << ", " << b.z << ")";
 }
 
 ::testing::AssertionResult sameRotation(const Quat& a, const Quat& b, float tolerance = 1e-4f) {
     if (std::fabs(glm::dot(a, b)) > 1 - tolerance) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "rotations differ: (" << a.x << ", " << a.y << ", " << a.z << ", " << a.w
-                                         << ") vs (" << b.x << ", " << b.y << ", " << b.z << ", " << b.w << ")";
+    return ::testing::AssertionFailure()
+           << "rotations differ: (" << a.x << ", " << a.y << ", " << a.z << ", " << a.w << ") vs (" << b.x
+           << ", " << b.y << ", " << b.z << ", " << b.w << ")";
 }
 
 // Degrees equal modulo 360.
@@ -25,8 +26,8 @@ using namespace math;
     for (int i = 0; i < 3; ++i) {
         float d = std::fmod(std::fabs(a[i] - b[i]), 360.0f);
         if (std::min(d, 360.0f - d) > tolerance)
-            return ::testing::AssertionFailure() << "angles (" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x
-                                                 << ", " << b.y << ", " << b.z << ")";
+            return ::testing::AssertionFailure() << "angles (" << a.x << ", " << a.y << ", " << a.z
+                                                 << ") vs (" << b.x << ", " << b.y << ", " << b.z << ")";
     }
     return ::testing::AssertionSuccess();
 }
@@ -49,8 +50,8 @@ TEST(MathEuler, AppliesZThenXThenY) {
 }
 
 TEST(MathEuler, RoundTripsIntoZeroTo360) {
-    const Vec3 cases[] = {{0, 0, 0},     {10, 20, 30},  {45, 0, 0},     {0, 270, 0},  {0, 0, 359},
-                          {80, 190, 5},  {300, 45, 200}, {359.5f, 1, 2}, {12, 345, 90}, {271, 10, 10}};
+    const Vec3 cases[] = {{0, 0, 0},    {10, 20, 30},   {45, 0, 0},     {0, 270, 0},   {0, 0, 359},
+                          {80, 190, 5}, {300, 45, 200}, {359.5f, 1, 2}, {12, 345, 90}, {271, 10, 10}};
     for (const Vec3& a : cases) {
         Vec3 back = eulerAngles(euler(a));
         EXPECT_TRUE(sameAngles(back, a)) << "for (" << a.x << ", " << a.y << ", " << a.z << ")";
@@ -80,7 +81,8 @@ TEST(MathEuler, StraightUpOrDownStillRebuildsTheRotation) {
     const Vec3 cases[] = {{90, 30, 0}, {90, 0, 30}, {270, 45, 20}, {-90, 10, 0}};
     for (const Vec3& a : cases) {
         Quat q = euler(a);
-        EXPECT_TRUE(sameRotation(euler(eulerAngles(q)), q)) << "for (" << a.x << ", " << a.y << ", " << a.z << ")";
+        EXPECT_TRUE(sameRotation(euler(eulerAngles(q)), q))
+            << "for (" << a.x << ", " << a.y << ", " << a.z << ")";
     }
 }
 
@@ -141,7 +143,7 @@ TEST(MathSlerp, DirectionsInterpolateAngleAndLength) {
 TEST(MathFromTo, RotatesOneDirectionOntoAnother) {
     struct Case {
         Vec3 from, to;
-    } cases[] = {{Right, Up}, {Forward, Vec3(1, 1, 0)}, {Vec3(0, 0, 5), Vec3(0, 0, 2)}, {Right, -Right},
+    } cases[] = {{Right, Up}, {Forward, Vec3(1, 1, 0)}, {Vec3(0, 0, 5), Vec3(0, 0, 2)},    {Right, -Right},
                  {Up, -Up},   {Forward, -Forward},      {Vec3(1, 2, 3), Vec3(-3, 1, 0.5f)}};
     for (auto& c : cases) {
         Quat q = fromToRotation(c.from, c.to);
@@ -180,9 +182,10 @@ TEST(MathProjection, OnPlaneOnNormalAndReflection) {
 TEST(MathRepeat, WrapsIntoTheLength) {
     struct Case {
         float t, length, expected;
-    } cases[] = {{0, 3, 0}, {1, 3, 1}, {3, 3, 0}, {4.5f, 3, 1.5f}, {-1, 3, 2}, {-3, 3, 0}, {7.5f, 2.5f, 0},
-                 {370, 360, 10}, {-10, 360, 350}};
-    for (auto& c : cases) EXPECT_NEAR(repeat(c.t, c.length), c.expected, 1e-4f) << c.t << " in " << c.length;
+    } cases[] = {{0, 3, 0},  {1, 3, 1},       {3, 3, 0},      {4.5f, 3, 1.5f}, {-1, 3, 2},
+                 {-3, 3, 0}, {7.5f, 2.5f, 0}, {370, 360, 10}, {-10, 360, 350}};
+    for (auto& c : cases)
+        EXPECT_NEAR(repeat(c.t, c.length), c.expected, 1e-4f) << c.t << " in " << c.length;
     EXPECT_NEAR(pingPong(3.5f, 2), 0.5f, 1e-5f);
     EXPECT_NEAR(deltaAngle(350, 10), 20.0f, 1e-4f);
     EXPECT_NEAR(deltaAngle(10, 350), -20.0f, 1e-4f);

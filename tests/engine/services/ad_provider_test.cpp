@@ -24,8 +24,10 @@ protected:
         ads.onInterstitialAdShowSucceededEvent.addListener(note("showSucceeded"));
         ads.onInterstitialAdClosedEvent.addListener(note("closed"));
         ads.onInterstitialAdClickedEvent.addListener(note("clicked"));
-        ads.onInterstitialAdLoadFailedEvent.addListener([this](AdError e) { heard.push_back("loadFailed:" + e.description); });
-        ads.onInterstitialAdShowFailedEvent.addListener([this](AdError e) { heard.push_back("showFailed:" + e.description); });
+        ads.onInterstitialAdLoadFailedEvent.addListener(
+            [this](AdError e) { heard.push_back("loadFailed:" + e.description); });
+        ads.onInterstitialAdShowFailedEvent.addListener(
+            [this](AdError e) { heard.push_back("showFailed:" + e.description); });
     }
     void frame(int n = 1) {
         for (int i = 0; i < n; ++i) {
@@ -122,7 +124,8 @@ TEST_F(AdProviderTest, RewardedVideoBecomesAvailableAndGrantsItsRewardOnClose) {
     ads.onRewardedVideoAdOpenedEvent.addListener([&] { events.push_back("opened"); });
     ads.onRewardedVideoAdStartedEvent.addListener([&] { events.push_back("started"); });
     ads.onRewardedVideoAdEndedEvent.addListener([&] { events.push_back("ended"); });
-    ads.onRewardedVideoAdRewardedEvent.addListener([&](AdPlacement p) { events.push_back("rewarded:" + p.rewardName); });
+    ads.onRewardedVideoAdRewardedEvent.addListener(
+        [&](AdPlacement p) { events.push_back("rewarded:" + p.rewardName); });
     ads.onRewardedVideoAdClosedEvent.addListener([&] { events.push_back("closed"); });
 
     ads.init("key", AdUnit::RewardedVideo);
@@ -136,8 +139,9 @@ TEST_F(AdProviderTest, RewardedVideoBecomesAvailableAndGrantsItsRewardOnClose) {
     EXPECT_FALSE(ads.isRewardedVideoAvailable());
     frame(6);
     EXPECT_TRUE(ads.isRewardedVideoAvailable()); // the next one filled
-    EXPECT_EQ(events, (std::vector<std::string>{"available", "opened", "started", "ended", "rewarded:Virtual Item",
-                                                "closed", "unavailable", "available"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"available", "opened", "started", "ended", "rewarded:Virtual Item",
+                                        "closed", "unavailable", "available"}));
 }
 
 TEST_F(AdProviderTest, BannerLoadsThenShowsAndHidesAtItsEdge) {
@@ -165,15 +169,17 @@ TEST_F(AdProviderTest, BannerLoadsThenShowsAndHidesAtItsEdge) {
     EXPECT_TRUE(ads.click((min + max) / 2.0f));
     frame();
     std::vector<std::string> tail(ads.events().end() - 4, ads.events().end());
-    EXPECT_EQ(tail, (std::vector<std::string>{"onBannerAdClickedEvent", "onBannerAdScreenPresentedEvent",
-                                              "onBannerAdLeftApplicationEvent", "onBannerAdScreenDismissedEvent"}));
+    EXPECT_EQ(tail,
+              (std::vector<std::string>{"onBannerAdClickedEvent", "onBannerAdScreenPresentedEvent",
+                                        "onBannerAdLeftApplicationEvent", "onBannerAdScreenDismissedEvent"}));
 }
 
 TEST_F(AdProviderTest, EveryCallIsRecordedAndRepeatedQueriesFold) {
     ads.init("app-key", AdUnit::RewardedVideo);
     ads.init("app-key", AdUnit::Interstitial);
     ads.validateIntegration();
-    for (int i = 0; i < 100; ++i) ads.isInterstitialReady();
+    for (int i = 0; i < 100; ++i)
+        ads.isInterstitialReady();
     ads.loadInterstitial();
     const auto& calls = ads.calls();
     ASSERT_EQ(calls.size(), 5u);

@@ -16,15 +16,17 @@ std::vector<nlohmann::json> readLines(const fs::path& file) {
     std::vector<nlohmann::json> out;
     std::ifstream in(file);
     std::string line;
-    while (std::getline(in, line)) out.push_back(nlohmann::json::parse(line));
+    while (std::getline(in, line))
+        out.push_back(nlohmann::json::parse(line));
     return out;
 }
 
 class AnalyticsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        file = fs::temp_directory_path() / ("peel-analytics-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".jsonl");
+        file = fs::temp_directory_path() /
+               ("peel-analytics-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".jsonl");
         fs::remove(file);
     }
     void TearDown() override { fs::remove(file); }
@@ -42,7 +44,8 @@ TEST_F(AnalyticsTest, ProgressionEventsAreAppendedAsJsonLines) {
 
     auto lines = readLines(file);
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0], nlohmann::json::parse(R"({"event":"progression","status":"start","label":"Level 1","time":0})"));
+    EXPECT_EQ(lines[0], nlohmann::json::parse(
+                            R"({"event":"progression","status":"start","label":"Level 1","time":0})"));
     EXPECT_EQ(lines[1]["status"], "fail");
     EXPECT_EQ(lines[1]["time"].get<double>(), 1.5);
     EXPECT_EQ(lines[2]["status"], "complete");
@@ -52,7 +55,9 @@ TEST_F(AnalyticsTest, ProgressionEventsAreAppendedAsJsonLines) {
     std::ifstream in(file);
     std::string first;
     std::getline(in, first);
-    EXPECT_EQ(first.rfind("{\"event\":\"progression\",\"status\":\"start\",\"label\":\"Level 1\",\"time\":", 0), 0u) << first;
+    EXPECT_EQ(
+        first.rfind("{\"event\":\"progression\",\"status\":\"start\",\"label\":\"Level 1\",\"time\":", 0), 0u)
+        << first;
 }
 
 TEST_F(AnalyticsTest, ASecondRunAppendsToTheSameFile) {

@@ -62,7 +62,8 @@ TEST(AndroidBridge, TheDesktopBridgeRecordsTheVibratorCalls) {
     EXPECT_NE(activity, vibrator);
     ASSERT_EQ(bridge.calls().size(), 6u);
     std::vector<std::string> lines;
-    for (auto& c : bridge.calls()) lines.push_back(c.describe());
+    for (auto& c : bridge.calls())
+        lines.push_back(c.describe());
     EXPECT_EQ(lines[0], "findClass com.example.PlayerActivity -> 1");
     EXPECT_EQ(lines[1], "getStatic 1.currentActivity Landroid/app/Activity; -> 2");
     EXPECT_EQ(lines[2], "callObject 2.getSystemService(\"vibrator\") -> 3");

@@ -19,9 +19,8 @@ class SettingsStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Log::setConsoleEnabled(false);
-        dir = fs::temp_directory_path() /
-              ("peel-settings-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() / ("peel-settings-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
         file = dir / "settings.json";
@@ -88,7 +87,8 @@ TEST_F(SettingsStoreTest, EveryWriteReplacesTheFileAndKeepsOtherKeys) {
     EXPECT_EQ(reread.getInt("level"), 3);
     EXPECT_EQ(reread.getInt("levelnumber"), 5);
     int entries = 0;
-    for ([[maybe_unused]] auto& e : fs::directory_iterator(dir)) ++entries;
+    for ([[maybe_unused]] auto& e : fs::directory_iterator(dir))
+        ++entries;
     EXPECT_EQ(entries, 1);
 
     EXPECT_TRUE(store.deleteKey("level"));
@@ -113,7 +113,8 @@ TEST_F(SettingsStoreTest, AWriteReplacesByRenameNotInPlace) {
 TEST_F(SettingsStoreTest, CorruptFileIsMovedAsideWithAWarningAndDefaultsApply) {
     const std::string cases[] = {"{\"level\": 4,", "not json at all", "[1, 2, 3]", "", "\"level\""};
     for (const std::string& bad : cases) {
-        for (auto& p : asideFiles()) fs::remove(p);
+        for (auto& p : asideFiles())
+            fs::remove(p);
         write(bad);
         LogCapture log;
         SettingsStore store(file);
@@ -133,7 +134,8 @@ TEST_F(SettingsStoreTest, CorruptFileIsMovedAsideWithAWarningAndDefaultsApply) {
 }
 
 TEST_F(SettingsStoreTest, NonIntegerValuesAreIgnoredAndTheFileIsKept) {
-    const std::string text = R"({"level": 3, "levelnumber": "seven", "volume": 0.5, "count": 4.0, "huge": 1e12})";
+    const std::string text =
+        R"({"level": 3, "levelnumber": "seven", "volume": 0.5, "count": 4.0, "huge": 1e12})";
     write(text);
     LogCapture log;
     SettingsStore store(file);
@@ -179,8 +181,10 @@ TEST_F(SettingsStoreTest, DefaultFolderFollowsXdgDataHome) {
     }
     EXPECT_TRUE(fs::exists(dir / "peelrun" / "settings.json"));
     EXPECT_EQ(SettingsStore().getInt("level"), 9);
-    if (old) ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
-    else ::unsetenv("XDG_DATA_HOME");
+    if (old)
+        ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
 }
 
 } // namespace

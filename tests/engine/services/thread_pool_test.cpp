@@ -24,8 +24,10 @@ public:
         startFrame = engine().time().frameCount;
         Task<int> task = pool->run([] { return 6 * 7; });
         if (finishFirst) pool->drain(); // done before it is awaited
-        if (task.done()) skippedTheWait = true;
-        else co_await task;
+        if (task.done())
+            skippedTheWait = true;
+        else
+            co_await task;
         resumedOn = std::this_thread::get_id();
         resumeFrame = engine().time().frameCount;
         result = task.get();
@@ -108,14 +110,16 @@ TEST_F(ThreadPoolTest, DeterministicDeliveryKeepsTheStartingOrder) {
     std::vector<int> order;
     for (int i = 0; i < 20; ++i) {
         pool->run([i] {
-                std::this_thread::sleep_for(std::chrono::microseconds((20 - i) * 50)); // later ones finish first
+                std::this_thread::sleep_for(
+                    std::chrono::microseconds((20 - i) * 50)); // later ones finish first
                 return i;
             })
             .then([&](int v) { order.push_back(v); });
     }
     h.step();
     ASSERT_EQ(order.size(), 20u);
-    for (int i = 0; i < 20; ++i) EXPECT_EQ(order[size_t(i)], i);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(order[size_t(i)], i);
     EXPECT_EQ(pool->pending(), 0u);
 }
 
@@ -128,7 +132,8 @@ TEST(ThreadPool, PostedCallsRunAtTheNextDrainAndDestructionWaitsForRunningWork) 
         EXPECT_EQ(ran, 0);
         EXPECT_EQ(pool.drain(), 1u);
         EXPECT_EQ(ran, 1);
-        for (int i = 0; i < 3; ++i) pool.run([&] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); });
+        for (int i = 0; i < 3; ++i)
+            pool.run([&] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); });
     } // no crash, no hang
     SUCCEED();
 }

@@ -58,11 +58,13 @@ TEST(Ease, CurvesStartAtZeroEndAtOneAndKnownMidpoints) {
     struct Case {
         Ease ease;
         float t, value;
-    } cases[] = {{Ease::Linear, 0.25f, 0.25f},   {Ease::InQuad, 0.5f, 0.25f},    {Ease::OutQuad, 0.5f, 0.75f},
-                 {Ease::InOutQuad, 0.25f, 0.125f}, {Ease::InCubic, 0.5f, 0.125f}, {Ease::OutCubic, 0.5f, 0.875f},
-                 {Ease::InOutSine, 0.5f, 0.5f},  {Ease::InOutCubic, 0.5f, 0.5f}, {Ease::OutSine, 1.0f / 3, 0.5f},
-                 {Ease::Linear, 2.0f, 1.0f},     {Ease::Linear, -1.0f, 0.0f}};
-    for (auto& c : cases) EXPECT_NEAR(evaluateEase(c.ease, c.t), c.value, 1e-4f) << int(c.ease) << " at " << c.t;
+    } cases[] = {
+        {Ease::Linear, 0.25f, 0.25f},     {Ease::InQuad, 0.5f, 0.25f},    {Ease::OutQuad, 0.5f, 0.75f},
+        {Ease::InOutQuad, 0.25f, 0.125f}, {Ease::InCubic, 0.5f, 0.125f},  {Ease::OutCubic, 0.5f, 0.875f},
+        {Ease::InOutSine, 0.5f, 0.5f},    {Ease::InOutCubic, 0.5f, 0.5f}, {Ease::OutSine, 1.0f / 3, 0.5f},
+        {Ease::Linear, 2.0f, 1.0f},       {Ease::Linear, -1.0f, 0.0f}};
+    for (auto& c : cases)
+        EXPECT_NEAR(evaluateEase(c.ease, c.t), c.value, 1e-4f) << int(c.ease) << " at " << c.t;
     EXPECT_GT(evaluateEase(Ease::OutBack, 0.7f), 1.0f); // overshoots
 }
 
@@ -88,9 +90,11 @@ TEST_F(TweenTest, YoyoForeverGoesBackAndForthAndNeverCompletes) {
 }
 
 TEST_F(TweenTest, LoopTypesRestartAndIncrementalAndAFiniteCount) {
-    Transform& a = make(), &b = make();
+    Transform &a = make(), &b = make();
     int doneA = 0;
-    tweens.moveX(a, 1, 0.5f).setEase(Ease::Linear).setLoops(3, LoopType::Restart).onComplete([&] { ++doneA; });
+    tweens.moveX(a, 1, 0.5f).setEase(Ease::Linear).setLoops(3, LoopType::Restart).onComplete([&] {
+        ++doneA;
+    });
     tweens.moveX(b, 1, 0.5f).setEase(Ease::Linear).setLoops(3, LoopType::Incremental);
     h.step(45); // halfway through the second loop
     EXPECT_NEAR(a.position().x, 0.5f, 1e-4f);
@@ -131,7 +135,7 @@ TEST_F(TweenTest, IgnoringTimeScaleRunsWhileFrozen) {
 }
 
 TEST_F(TweenTest, KillStopsOnlyThatTargetsTweensWithoutCompletion) {
-    Transform& a = make(), &b = make();
+    Transform &a = make(), &b = make();
     int completions = 0;
     tweens.moveX(a, 1, 1).onComplete([&] { ++completions; });
     tweens.scale(a, 3, 1).onComplete([&] { ++completions; });
@@ -196,7 +200,7 @@ TEST_F(TweenTest, PerAxisMoveLeavesTheOtherAxesToOtherCode) {
 TEST_F(TweenTest, WorldAndLocalSpaceUnderAMovedParent) {
     Transform& parent = make(Vec3(10, 0, 0));
     parent.setLocalScale(Vec3(2));
-    Transform& world = make(), &local = make();
+    Transform &world = make(), &local = make();
     world.setParent(&parent, false);
     local.setParent(&parent, false);
     tweens.move(world, Vec3(0, 0, 4), 0.5f);
@@ -249,7 +253,7 @@ TEST_F(TweenTest, DestroyedTargetDropsItsTweenSilently) {
 }
 
 TEST_F(TweenTest, AThrowingCompletionIsLoggedAndOthersStillRun) {
-    Transform& a = make(), &b = make();
+    Transform &a = make(), &b = make();
     bool second = false;
     tweens.moveX(a, 1, 0.1f).onComplete([] { throw std::runtime_error("boom"); });
     tweens.moveX(b, 1, 0.1f).onComplete([&] { second = true; });
