@@ -46,11 +46,14 @@ TEST_P(BladeHeights, StrokeLowersAndRaisesTheBlade) {
     press();
     h.step(2);
     EXPECT_NEAR(run.blade->position().y, c.down, 1e-5f);
+    EXPECT_EQ(played("cut"), 1);
     GameObject* generator = run.listener->spiralGenerator.get();
     ASSERT_TRUE(generator);
     release();
     h.step();
     EXPECT_NEAR(run.blade->position().y, c.up, 1e-5f);
+    EXPECT_TRUE(paused("cut"));
+    EXPECT_EQ(played("jump"), 1);
     EXPECT_FALSE(run.listener->scraperDown);
     EXPECT_FALSE(run.listener->spiralGenerator);
     EXPECT_FALSE(run.trail->emitting);
@@ -112,6 +115,7 @@ TEST_F(BoostTest, BoostNeedsMoreThanOneAndAHalfSeconds) {
 
     frame();
     EXPECT_TRUE(run.listener->boost);
+    EXPECT_EQ(played("boost"), 1);
     EXPECT_TRUE(run.effect->isEmitting());
     EXPECT_EQ(shakes().shakesStarted(), 1);
     EXPECT_EQ(tweens().activeCount(run.effect->transform()), 1);

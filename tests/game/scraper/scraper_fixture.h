@@ -36,7 +36,7 @@ namespace peel::test {
 // A headless engine with input, physics and the platform services, one
 // fixed step per frame at 60 frames a second.
 class ScraperTest : public ::testing::Test {
-protected:
+public:
     ScraperTest() {
         InputOptions input;
         input.headless = true;
@@ -53,7 +53,11 @@ protected:
         installAudio(h.engine(), AudioOptions{true});
         h.time().fixedDeltaTime = 1.0f / 60.0f;
         makeManagers();
+        // The spiral is peeled at the blade: it never pushes the scraper itself.
+        physics().ignoreLayerCollision(SpiralLayer, ScraperLayer);
     }
+    static constexpr int SpiralLayer = 8;
+    static constexpr int ScraperLayer = 9;
 
     // The catalogue with every sound the game plays, and the level's panels.
     void makeManagers() {
@@ -81,6 +85,14 @@ protected:
         manager2.win = winPanel;
         manager2.lost = lostPanel;
         manager2.Level_panel = levelPanel;
+    }
+    // Steps until `done` holds (at most `limit` frames); the frames stepped, or -1.
+    template <class F> int stepUntil(F&& done, int limit = 1200) {
+        for (int i = 1; i <= limit; ++i) {
+            h.step();
+            if (done()) return i;
+        }
+        return -1;
     }
     // How often a sound has been started.
     int played(const std::string& name) {
@@ -135,6 +147,7 @@ protected:
         templates_->setActive(false);
         GameObject& t = object("Spiral", Vec3(0), &templates_->transform());
         t.setTag("spirel");
+        t.setLayer(SpiralLayer);
         auto& g = t.addComponent<MeshGenerator>();
         g.unitLength = unitLength;
         g.thickness = thickness;
@@ -174,6 +187,7 @@ protected:
     Run makeRun(float bladeHeight = 2, float bodyHeight = 0.5f) {
         Run r{};
         r.body = &object("Scraper", {0, bodyHeight, 0});
+        r.body->setLayer(ScraperLayer);
         r.rigidbody = &r.body->addComponent<Rigidbody>();
         r.rigidbody->useGravity = false;
         r.rigidbody->freezeRotation = true;
