@@ -1,6 +1,7 @@
 #include "engine/ui/ui_layout.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
@@ -21,18 +22,29 @@ void UiLayout::run(Engine& engine) {
         const GameObject& go = c->gameObject();
         for (auto& comp : go.components())
             if (auto* g = dynamic_cast<Graphic*>(comp.get()); g && g->enabled()) elements_.push_back({g, g->id(), box});
-        for (Transform* child : go.transform().children()) visit(*child, box);
+        for (Transform* child : go.transform().children()) visit(*child, box, 0);
     }
 }
 
-void UiLayout::visit(const Transform& t, const UiBox& parent) {
+namespace {
+// How far a local rotation turns the element on the screen (about the view axis).
+float screenAngle(const Quat& q) {
+    if (q == Quat(1, 0, 0, 0)) return 0;
+    Vec3 x = q * Vec3(1, 0, 0);
+    return std::atan2(x.y, x.x) * math::Rad2Deg;
+}
+} // namespace
+
+void UiLayout::visit(const Transform& t, const UiBox& parent, float parentAngle) {
     const GameObject& go = t.gameObject();
     if (!go.activeInHierarchy()) return;
     UiBox box = parent;
     if (auto* rt = go.getComponent<RectTransform>()) box = rt->placeIn(parent);
+    float angle = parentAngle + screenAngle(t.localRotation());
     for (auto& comp : go.components())
-        if (auto* g = dynamic_cast<Graphic*>(comp.get()); g && g->enabled()) elements_.push_back({g, g->id(), box});
-    for (Transform* child : t.children()) visit(*child, box);
+        if (auto* g = dynamic_cast<Graphic*>(comp.get()); g && g->enabled())
+            elements_.push_back({g, g->id(), box, angle});
+    for (Transform* child : t.children()) visit(*child, box, angle);
 }
 
 Graphic* UiLayout::raycast(Vec2 p) const {

@@ -14,6 +14,7 @@ struct UiElement {
     Graphic* graphic = nullptr;
     ObjectId id;
     UiBox box;
+    float angle = 0; // degrees counter-clockwise on the screen, from the element and its parents
 };
 
 // Lays out every root canvas of an engine (lowest sortingOrder first, then
@@ -27,7 +28,7 @@ public:
     Graphic* raycast(Vec2 screenPoint) const;
 
 private:
-    void visit(const Transform& t, const UiBox& parent);
+    void visit(const Transform& t, const UiBox& parent, float parentAngle);
     std::vector<UiElement> elements_;
     std::vector<class Canvas*> roots_;
 };

@@ -21,7 +21,15 @@ void UiStage::draw(Engine& engine) {
     list.clear();
     list.screenSize = uiScreenSize(engine);
     UiDrawContext context{list, fonts_.available() ? &fonts_ : nullptr};
-    for (const UiElement& e : layout_.elements()) e.graphic->draw(e.box, context);
+    for (const UiElement& e : layout_.elements()) {
+        size_t first = list.quads.size();
+        e.graphic->draw(e.box, context);
+        if (e.angle == 0) continue;
+        for (size_t i = first; i < list.quads.size(); ++i) {
+            list.quads[i].angle = e.angle;
+            list.quads[i].pivot = e.box.pivotPoint;
+        }
+    }
 }
 
 } // namespace peel

@@ -143,3 +143,27 @@ TEST(FontLibrary, AFullAtlasStartsAgain) {
 
 } // namespace
 } // namespace peel
+
+namespace peel {
+namespace {
+
+TEST(UiDraw, TurnedElementsCarryTheirAngleAndPivot) {
+    test::UiFixture f;
+    Canvas& canvas = f.canvas();
+    Image& wheel = f.element("wheel", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {200, 200});
+    Image& mark = f.element("mark", wheel, {0.5f, 1}, {0.5f, 1}, {20, 20});
+    Image& still = f.element("still", canvas, {0, 0}, {0, 0}, {10, 10});
+    wheel.transform().setLocalEulerAngles({0, 0, 30});
+    mark.transform().setLocalEulerAngles({0, 0, 15});
+    f.h.step();
+    const auto& q = f.ui->drawList().quads;
+    ASSERT_EQ(q.size(), 3u);
+    EXPECT_NEAR(std::fabs(q[0].angle), 30, 1e-3);
+    EXPECT_NEAR(q[1].angle, q[0].angle * 1.5f, 1e-3); // the parent's turn and its own
+    EXPECT_EQ(q[0].pivot, Vec2(500, 1000));
+    EXPECT_EQ(q[2].angle, 0);
+    (void)still;
+}
+
+} // namespace
+} // namespace peel
