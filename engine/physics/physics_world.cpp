@@ -2,6 +2,8 @@
 
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
 #include <algorithm>
+#include <chrono>
+#include <deque>
 #include <unordered_map>
 
 #include "engine/core/engine.h"
@@ -86,6 +88,9 @@ struct ColliderRec {
     int child = -1;
     std::unique_ptr<Entry> own;
     uint64_t version = 0;
+    uint64_t listenEpoch = 0;
+    HookMask listens = 0; // hooks implemented on the objects that hear this collider
+    std::vector<PairState*> touching; // pairs this collider is in, on either side
 };
 
 struct PairContact {
@@ -94,11 +99,17 @@ struct PairContact {
     float impulse;
 };
 
+// Two colliders touching. Lives from the first touch until the touch ends or
+// either collider leaves; a dropped pair stays allocated until the next
+// dispatch, so deliveries in progress can still read it.
 struct PairState {
-    ColliderRec* lo = nullptr;
+    ColliderRec* lo = nullptr; // lower registration sequence
     ColliderRec* hi = nullptr;
+    uint64_t key = 0;
+    size_t index = 0; // in Impl::pairs
     bool trigger = false;
     bool entered = false;
+    bool dead = false;
     uint64_t seen = 0;
     std::vector<PairContact> contacts;
 };
@@ -125,12 +136,6 @@ Quat jointFrame(Vec3 primary, Vec3 secondary) {
     secondary = glm::normalize(glm::cross(third, primary));
     glm::mat3 m(primary, secondary, third);
     return glm::normalize(glm::quat_cast(m));
-}
-
-bool hasHook(const GameObject& go, Hook h) {
-    for (auto& c : go.components())
-        if (c->hooks() & hookBit(h)) return true;
-    return false;
 }
 
 } // namespace physics_detail
@@ -164,15 +169,71 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<ColliderRec>> graveRecs;
     std::vector<std::unique_ptr<btCollisionShape>> graveShapes;
     std::vector<std::unique_ptr<TriangleStore>> graveTriangles;
-    std::unordered_map<uint64_t, PairState> pairs;
+    std::vector<std::unique_ptr<PairState>> pairs;
+    std::vector<std::unique_ptr<PairState>> deadPairs;
+
+    PairState* findPair(ColliderRec* lo, ColliderRec* hi) const {
+        // The ground touches everything: search the shorter list.
+        const auto& list = lo->touching.size() <= hi->touching.size() ? lo->touching : hi->touching;
+        for (PairState* p : list)
+            if (p->lo == lo && p->hi == hi) return p;
+        return nullptr;
+    }
+    PairState* addPair(ColliderRec* lo, ColliderRec* hi) {
+        auto p = std::make_unique<PairState>();
+        p->lo = lo;
+        p->hi = hi;
+        p->key = pairKey(lo->seq, hi->seq);
+        p->trigger = lo->trigger || hi->trigger;
+        p->index = pairs.size();
+        lo->touching.push_back(p.get());
+        hi->touching.push_back(p.get());
+        pairs.push_back(std::move(p));
+        return pairs.back().get();
+    }
+    static void unlink(std::vector<PairState*>& list, PairState* p) {
+        auto it = std::find(list.begin(), list.end(), p);
+        if (it == list.end()) return;
+        *it = list.back();
+        list.pop_back();
+    }
+    void dropPair(PairState* p) {
+        if (p->dead) return;
+        p->dead = true;
+        unlink(p->lo->touching, p);
+        unlink(p->hi->touching, p);
+        size_t i = p->index;
+        std::unique_ptr<PairState> owned = std::move(pairs[i]);
+        if (i + 1 != pairs.size()) {
+            pairs[i] = std::move(pairs.back());
+            pairs[i]->index = i;
+        }
+        pairs.pop_back();
+        deadPairs.push_back(std::move(owned));
+    }
     uint32_t nextSeq = 1;
     uint64_t stepId = 0;
+    uint64_t listenEpoch = 1;
+
+    HookMask listensOf(ColliderRec& r) {
+        if (r.listenEpoch == listenEpoch) return r.listens;
+        r.listenEpoch = listenEpoch;
+        r.listens = 0;
+        if (!r.collider) return 0;
+        for (auto& c : r.collider->gameObject().components()) r.listens |= c->hooks();
+        if (r.attached && &r.attached->gameObject() != &r.collider->gameObject())
+            for (auto& c : r.attached->gameObject().components()) r.listens |= c->hooks();
+        return r.listens;
+    }
     bool matrixChanged = false;
 
     // Scratch, kept between steps.
-    std::vector<uint64_t> eventKeys;
-    std::vector<uint64_t> exitKeys;
-    Collision scratchA, scratchB;
+    std::vector<PairState*> events;
+    std::vector<PairState*> exits;
+    // Contact records handed to listeners, two per delivery level (a listener
+    // may end other touches, which delivers again before it returns).
+    std::deque<Collision> scratch;
+    int depth = 0;
 
     explicit Impl(PhysicsWorld& w) : owner(w) {
         filter.impl = this;
@@ -689,18 +750,11 @@ void PhysicsWorld::removeCollider(Collider& c) {
     auto* r = Impl::recOf(c);
     if (!r) return;
     Impl& I = *impl_;
+    ++I.listenEpoch;
     // End every touch of this collider, both sides hearing the exit.
-    std::vector<PairState> ended;
-    for (auto it = I.pairs.begin(); it != I.pairs.end();) {
-        if (it->second.lo == r || it->second.hi == r) {
-            if (it->second.entered) ended.push_back(std::move(it->second));
-            it = I.pairs.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    std::sort(ended.begin(), ended.end(),
-              [](const PairState& a, const PairState& b) { return pairKey(a.lo->seq, a.hi->seq) < pairKey(b.lo->seq, b.hi->seq); });
+    std::vector<PairState*> ended(r->touching.begin(), r->touching.end());
+    std::sort(ended.begin(), ended.end(), [](const PairState* a, const PairState* b) { return a->key < b->key; });
+    for (PairState* p : ended) I.dropPair(p);
     I.unplace(*r);
     r->removed = true;
     c.record_ = nullptr;
@@ -710,7 +764,9 @@ void PhysicsWorld::removeCollider(Collider& c) {
         I.recs.erase(it);
     }
     structureDirty_ = true;
-    for (PairState& p : ended) {
+    for (PairState* pair : ended) {
+        PairState& p = *pair;
+        if (!p.entered) continue;
         for (ColliderRec* side : {p.lo, p.hi})
             if (side->attached && side->attached->record_) {
                 Entry* e = Impl::bodyEntry(*side->attached);
@@ -906,7 +962,9 @@ void PhysicsWorld::simulate(float dt) {
     for (auto& j : I.joints)
         if (j->constraint) I.updateJoint(*j, dt);
 
+    auto bulletStart = std::chrono::steady_clock::now();
     I.world.stepSimulation(dt, 0, dt);
+    bulletSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - bulletStart).count();
     ++stepCount_;
 
     // Simulated poses back to the transforms.
@@ -962,8 +1020,12 @@ void PhysicsWorld::breakJoints(float) {
 void PhysicsWorld::dispatchContacts() {
     Impl& I = *impl_;
     uint64_t step = ++I.stepId;
-    I.eventKeys.clear();
-    I.exitKeys.clear();
+    ++I.listenEpoch;
+    const HookMask contactHooks =
+        hookBit(Hook::CollisionEnter) | hookBit(Hook::CollisionStay) | hookBit(Hook::CollisionExit);
+    I.events.clear();
+    I.exits.clear();
+    I.deadPairs.clear();
     int count = I.dispatcher.getNumManifolds();
     for (int i = 0; i < count; ++i) {
         btPersistentManifold* m = I.dispatcher.getManifoldByIndexInternal(i);
@@ -973,30 +1035,37 @@ void PhysicsWorld::dispatchContacts() {
         const btCollisionObject* o1 = m->getBody1();
         bool compound0 = o0->getCollisionShape()->isCompound();
         bool compound1 = o1->getCollisionShape()->isCompound();
+        // The points of one manifold nearly always belong to one collider pair.
+        int last0 = -2, last1 = -2;
+        PairState* current = nullptr;
+        bool swapped = false;
         for (int k = 0; k < n; ++k) {
             const btManifoldPoint& pt = m->getContactPoint(k);
             if (pt.getDistance() > contactOffset) continue;
-            ColliderRec* a = I.childRec(o0, compound0 ? pt.m_index0 : 0);
-            ColliderRec* b = I.childRec(o1, compound1 ? pt.m_index1 : 0);
-            if (!a || !b || a == b) continue;
-            if (!(collisionMasks_[a->layer] & layers::bit(b->layer))) continue;
-            bool swapped = a->seq > b->seq;
-            ColliderRec* lo = swapped ? b : a;
-            ColliderRec* hi = swapped ? a : b;
-            uint64_t key = pairKey(lo->seq, hi->seq);
-            auto [it, fresh] = I.pairs.try_emplace(key);
-            PairState& ps = it->second;
-            if (fresh) {
-                ps.lo = lo;
-                ps.hi = hi;
-                ps.trigger = lo->trigger || hi->trigger;
+            int i0 = compound0 ? pt.m_index0 : 0, i1 = compound1 ? pt.m_index1 : 0;
+            if (i0 != last0 || i1 != last1) {
+                last0 = i0;
+                last1 = i1;
+                current = nullptr;
+                ColliderRec* a = I.childRec(o0, i0);
+                ColliderRec* b = I.childRec(o1, i1);
+                if (!a || !b || a == b) continue;
+                if (!(collisionMasks_[a->layer] & layers::bit(b->layer))) continue;
+                swapped = a->seq > b->seq;
+                ColliderRec* lo = swapped ? b : a;
+                ColliderRec* hi = swapped ? a : b;
+                current = I.findPair(lo, hi);
+                if (!current) current = I.addPair(lo, hi);
+                if (current->seen != step) {
+                    current->seen = step;
+                    current->contacts.clear();
+                    I.events.push_back(current);
+                }
             }
-            if (ps.seen != step) {
-                ps.seen = step;
-                ps.contacts.clear();
-                I.eventKeys.push_back(key);
-            }
+            if (!current) continue;
+            PairState& ps = *current;
             if (ps.trigger || ps.contacts.size() >= 8) continue;
+            if (!((I.listensOf(*ps.lo) | I.listensOf(*ps.hi)) & contactHooks)) continue; // nobody reads the points
             // Bullet's normal points from body 1 towards body 0.
             Vec3 normal = fromBt(pt.m_normalWorldOnB);
             if (swapped) normal = -normal; // now from hi towards lo
@@ -1004,29 +1073,26 @@ void PhysicsWorld::dispatchContacts() {
             ps.contacts.push_back({point, normal, pt.getDistance(), pt.getAppliedImpulse()});
         }
     }
-    for (auto& [key, ps] : I.pairs)
-        if (ps.seen != step) I.exitKeys.push_back(key);
-    std::sort(I.eventKeys.begin(), I.eventKeys.end());
-    std::sort(I.exitKeys.begin(), I.exitKeys.end());
+    for (auto& p : I.pairs)
+        if (p->seen != step) I.exits.push_back(p.get());
+    auto byKey = [](const PairState* a, const PairState* b) { return a->key < b->key; };
+    std::sort(I.events.begin(), I.events.end(), byKey);
+    std::sort(I.exits.begin(), I.exits.end(), byKey);
 
-    for (uint64_t key : I.eventKeys) {
-        auto it = I.pairs.find(key);
-        if (it == I.pairs.end()) continue; // a listener removed it
-        PairState& ps = it->second;
-        bool enter = !ps.entered;
-        ps.entered = true;
-        if (ps.trigger) {
-            if (enter) deliverTrigger(ps, true);
+    for (PairState* p : I.events) {
+        if (p->dead) continue; // a listener ended it
+        bool enter = !p->entered;
+        p->entered = true;
+        if (p->trigger) {
+            if (enter) deliverTrigger(*p, true);
         } else {
-            deliverCollision(ps, enter ? Hook::CollisionEnter : Hook::CollisionStay);
+            deliverCollision(*p, enter ? Hook::CollisionEnter : Hook::CollisionStay);
         }
     }
-    for (uint64_t key : I.exitKeys) {
-        auto it = I.pairs.find(key);
-        if (it == I.pairs.end()) continue;
-        PairState ps = std::move(it->second);
-        I.pairs.erase(it);
-        if (ps.entered) deliverExit(ps);
+    for (PairState* p : I.exits) {
+        if (p->dead) continue;
+        I.dropPair(p);
+        if (p->entered) deliverExit(*p);
     }
 }
 
@@ -1066,14 +1132,16 @@ void PhysicsWorld::deliverCollision(const PairState& psRef, Hook hook) {
     // Copy what is needed: listeners may end this pair while it is delivered.
     ColliderRec* lo = psRef.lo;
     ColliderRec* hi = psRef.hi;
-    uint64_t key = pairKey(lo->seq, hi->seq);
-    bool any = false;
-    forReceivers(*lo, [&](GameObject& g) { any = any || hasHook(g, hook); });
-    forReceivers(*hi, [&](GameObject& g) { any = any || hasHook(g, hook); });
-    if (!any) return;
-    fillCollision(I.scratchA, psRef, true);
-    fillCollision(I.scratchB, psRef, false);
-    Collision forLo = I.scratchA, forHi = I.scratchB;
+    if (!((I.listensOf(*lo) | I.listensOf(*hi)) & hookBit(hook))) return;
+    if (I.scratch.size() < size_t(2 * (I.depth + 1))) I.scratch.resize(size_t(2 * (I.depth + 1)));
+    Collision& forLo = I.scratch[size_t(2 * I.depth)];
+    Collision& forHi = I.scratch[size_t(2 * I.depth + 1)];
+    struct Level {
+        int& d;
+        ~Level() { --d; }
+    } level{++I.depth};
+    fillCollision(forLo, psRef, true);
+    fillCollision(forHi, psRef, false);
     auto send = [hook](GameObject& g, const Collision& col) {
         g.scene().dispatch(g, hook, [&](Component& c) {
             if (hook == Hook::CollisionEnter) c.onCollisionEnter(col);
@@ -1083,16 +1151,14 @@ void PhysicsWorld::deliverCollision(const PairState& psRef, Hook hook) {
     };
     forReceivers(*lo, [&](GameObject& g) { send(g, forLo); });
     // The far side still exists only if its collider is still registered.
-    if (hook != Hook::CollisionExit && I.pairs.find(key) == I.pairs.end()) return;
+    if (hook != Hook::CollisionExit && psRef.dead) return;
     if (!hi->collider) return;
     forReceivers(*hi, [&](GameObject& g) { send(g, forHi); });
 }
 
 void PhysicsWorld::deliverTrigger(const PairState& ps, bool enter) {
-    Impl& I = *impl_;
     ColliderRec* lo = ps.lo;
     ColliderRec* hi = ps.hi;
-    uint64_t key = pairKey(lo->seq, hi->seq);
     Ref<Collider> loC(lo->collider), hiC(hi->collider);
     Hook hook = enter ? Hook::TriggerEnter : Hook::TriggerExit;
     auto send = [&](ColliderRec& r, Ref<Collider> other) {
@@ -1106,7 +1172,7 @@ void PhysicsWorld::deliverTrigger(const PairState& ps, bool enter) {
         });
     };
     send(*lo, hiC);
-    if (enter && I.pairs.find(key) == I.pairs.end()) return;
+    if (enter && ps.dead) return;
     if (!loC || !hiC) return;
     send(*hi, loC);
 }

@@ -63,6 +63,8 @@ public:
     // Brings pending changes into the simulation without stepping.
     void syncTransforms();
     uint64_t stepCount() const { return stepCount_; }
+    // Seconds spent inside Bullet's own step so far (benchmarks set our work against it).
+    double bulletSeconds() const { return bulletSeconds_; }
 
     // Queries. Directions need not be normalised; a zero direction hits nothing.
     bool raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance = Infinity,
@@ -130,6 +132,7 @@ private:
     bool structureDirty_ = true;
     uint64_t stepCount_ = 0;
     uint64_t syncedChanges_ = 0;
+    double bulletSeconds_ = 0;
     uint32_t collisionMasks_[layers::Count];
 };
 
