@@ -44,6 +44,10 @@ public:
             error(where, "expected a whole number");
             return std::nullopt;
         }
+        if (v.is_number_float() && std::fabs(v.get<double>()) > 1e15) {
+            error(where, "expected a number from " + std::to_string(lo) + " to " + std::to_string(hi));
+            return std::nullopt;
+        }
         long n = v.is_number_integer() ? v.get<long>() : long(v.get<double>());
         if (n < lo || n > hi) {
             error(where, "expected a number from " + std::to_string(lo) + " to " + std::to_string(hi) + ", got " +
@@ -189,7 +193,7 @@ std::optional<InputScript::Entry> readEntry(Reader& r, const Json& obj, const st
     } else if (type == "scroll") {
         ok &= r.members(obj, where, {"frame", "time", "type", "delta"});
         e.type = InputEvent::Type::MouseWheel;
-        if (!obj.contains("delta") || !obj["delta"].is_number()) {
+        if (!obj.contains("delta") || !obj["delta"].is_number() || !std::isfinite(obj["delta"].get<float>())) {
             r.error(where + "/delta", "a scroll needs \"delta\": a number of notches");
             ok = false;
         } else {
