@@ -110,6 +110,12 @@ void Mesh::setTriangles(std::span<const uint32_t> indices, int index, bool calcu
     else changed();
 }
 
+void Mesh::setTriangles(std::span<const int> indices, int index, bool calculateBounds, int baseVertex) {
+    std::vector<uint32_t> wide(indices.size());
+    for (size_t i = 0; i < indices.size(); ++i) wide[i] = uint32_t(std::max(indices[i], 0));
+    setTriangles(std::span<const uint32_t>(wide), index, calculateBounds, baseVertex);
+}
+
 void Mesh::setTriangles(std::span<const uint16_t> indices, int index, bool calculateBounds, int baseVertex) {
     std::vector<uint32_t> wide(indices.begin(), indices.end());
     setTriangles(std::span<const uint32_t>(wide), index, calculateBounds, baseVertex);

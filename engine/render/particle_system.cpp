@@ -69,7 +69,7 @@ void ParticleSystem::simulate(float dt) {
     if (dt <= 0) return;
     if (playing_) {
         playTime_ += dt;
-        if (emitting_) {
+        if (emitting_ && emissionEnabled) {
             emitAccumulator_ += emissionRate * dt;
             int n = int(emitAccumulator_);
             emitAccumulator_ -= float(n);
@@ -208,6 +208,7 @@ PEEL_REFLECT(ParticleSystem, "ParticleSystem") {
         .field("startColor", &ParticleSystem::startColor)
         .field("endColor", &ParticleSystem::endColor)
         .field("gravityModifier", &ParticleSystem::gravityModifier)
+        .field("emissionEnabled", &ParticleSystem::emissionEnabled)
         .field("emissionRate", &ParticleSystem::emissionRate)
         .field("burstCount", &ParticleSystem::burstCount)
         .field("maxParticles", &ParticleSystem::maxParticles)

@@ -50,6 +50,7 @@ public:
     Color startColor = Color::white();
     Color endColor{1, 1, 1, 0};
     float gravityModifier = 0;
+    bool emissionEnabled = true; // off: no emission over time (Emit and bursts still work)
     float emissionRate = 10;   // particles per second
     int burstCount = 0;        // emitted at once when playing starts
     int maxParticles = 1000;

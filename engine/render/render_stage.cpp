@@ -24,6 +24,7 @@ void RenderStage::requestScreenshot(std::string path, uint64_t frame) { shots_.p
 
 void RenderStage::prepare(Engine& engine) {
     renderers_ = Renderer::all(engine.scene());
+    lodGroups_ = engine.scene().findObjectsOfType<LODGroup>();
     for (Renderer* r : renderers_)
         if (r->isVisible()) r->prepare();
 }
@@ -37,7 +38,7 @@ void RenderStage::collect(Engine& engine, const Camera& camera, float aspect, st
     // Renderers that a level-of-detail group hides from this camera.
     static thread_local std::vector<const Renderer*> hidden;
     hidden.clear();
-    for (LODGroup* g : engine.scene().findObjectsOfType<LODGroup>()) {
+    for (LODGroup* g : lodGroups_) {
         if (!g->isActiveAndEnabled()) continue;
         int level = g->levelFor(camera, aspect);
         for (int i = 0; i < g->lodCount(); ++i) {
@@ -50,6 +51,24 @@ void RenderStage::collect(Engine& engine, const Camera& camera, float aspect, st
                 if (r) hidden.erase(std::remove(hidden.begin(), hidden.end(), r.get()), hidden.end());
     }
     const Vec3 eye = camera.transform().position();
+    // The six planes of the view volume, pointing inwards (Gribb and Hartmann).
+    const Mat4 vp = camera.projectionMatrix(aspect) * camera.worldToCameraMatrix();
+    Vec4 planes[6];
+    for (int i = 0; i < 3; ++i) {
+        Vec4 row(vp[0][i], vp[1][i], vp[2][i], vp[3][i]);
+        Vec4 w(vp[0][3], vp[1][3], vp[2][3], vp[3][3]);
+        planes[i * 2] = w + row;
+        planes[i * 2 + 1] = w - row;
+    }
+    auto visible = [&](const Bounds& b) {
+        float radius = glm::length(b.extents);
+        for (const Vec4& p : planes) {
+            float len = glm::length(Vec3(p));
+            if (len < 1e-12f) continue;
+            if ((glm::dot(Vec3(p), b.center) + p.w) / len < -radius) return false;
+        }
+        return true;
+    };
     for (Renderer* r : renderers_) {
         if (!r->isVisible()) continue;
         int layer = r->gameObject().layer();
@@ -58,7 +77,9 @@ void RenderStage::collect(Engine& engine, const Camera& camera, float aspect, st
         RenderSource src = r->source();
         if (!src.mesh || src.mesh->vertexCount() == 0) continue;
         const auto& mats = r->sharedMaterials;
-        float distance = glm::distance(eye, r->bounds().center);
+        const Bounds bounds = r->bounds();
+        if (!visible(bounds)) continue;
+        float distance = glm::distance(eye, bounds.center);
         for (int s = 0; s < src.mesh->subMeshCount(); ++s) {
             const Material* m = mats.empty() ? nullptr : mats[size_t(std::min<int>(s, int(mats.size()) - 1))].get();
             if (!m) m = fallback_.get();

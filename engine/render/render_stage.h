@@ -10,6 +10,7 @@ namespace peel {
 
 class Engine;
 class Renderer;
+class LODGroup;
 
 // Draws the scene once per frame: every enabled camera (those with a target
 // texture first, then by depth), then the UI draw list over the screen.
@@ -39,6 +40,7 @@ private:
     };
     std::vector<Shot> shots_;
     std::vector<Renderer*> renderers_;
+    std::vector<LODGroup*> lodGroups_;
     std::vector<DrawCall> calls_;
     std::shared_ptr<Material> fallback_;
 };

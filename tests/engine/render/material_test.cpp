@@ -92,3 +92,31 @@ TEST(Material, MeshAssetsComeFromBuiltInPaths) {
 
 } // namespace
 } // namespace peel
+
+#include <filesystem>
+
+#include "engine/render/render_stage.h"
+
+namespace peel {
+namespace {
+
+TEST(Texture, PngRoundTripKeepsPixelsAndOrientation) {
+    auto file = (std::filesystem::temp_directory_path() / "peel_texture_test.png").string();
+    // Rows bottom first: a red bottom row and a blue top row.
+    std::vector<uint8_t> px = {255, 0, 0, 255, 255, 0, 0, 255, 0, 0, 255, 255, 0, 0, 255, 128};
+    ASSERT_TRUE(writePng(file, 2, 2, px));
+    auto t = Texture::loadPng(file);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->width(), 2);
+    EXPECT_EQ(t->getPixel(0, 0), Color(1, 0, 0, 1));
+    Color top = t->getPixel(1, 1);
+    EXPECT_EQ(top.b, 1);
+    EXPECT_NEAR(top.a, 128 / 255.0f, 1e-6f);
+    std::filesystem::remove(file);
+    LogCapture log;
+    EXPECT_EQ(Texture::loadPng(file), nullptr);
+    EXPECT_TRUE(log.contains(LogLevel::Error, file));
+}
+
+} // namespace
+} // namespace peel

@@ -204,6 +204,9 @@ TEST_F(StageTest, OpaqueFirstThenTransparentFarToNearAndHiddenLayersLeftOut) {
     thing("Wall", {0, 0, 5}, opaque);
     thing("FarGlass", {0, 0, 20}, glass);
     thing("Hidden", {0, 0, 3}, opaque, 8);
+    thing("Behind", {0, 0, -20}, opaque);
+    thing("FarOff", {0, 0, 2000}, opaque); // beyond the far plane
+    thing("Aside", {40, 0, 5}, opaque);
     camera->cullingMask = ~(1 << 8);
     EXPECT_EQ(submitted(), (std::vector<std::string>{"Wall", "FarGlass", "NearGlass"}));
     EXPECT_EQ(Camera::main(), camera);
