@@ -81,7 +81,8 @@ void CanvasFrame(benchmark::State& state) {
     for (auto _ : state) {
         if (changing) {
             ++frame;
-            for (size_t i = 0; i < s.labels.size(); ++i) s.labels[i]->text = " " + std::to_string((frame + int(i)) % 1000);
+            for (size_t i = 0; i < s.labels.size(); ++i)
+                s.labels[i]->text = " " + std::to_string((frame + int(i)) % 1000);
         }
         s.ui->draw(s.engine);
         benchmark::DoNotOptimize(s.ui->drawList().quads.data());

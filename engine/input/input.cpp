@@ -33,25 +33,35 @@ float applyDeadZone(float v) {
 
 const char* touchPhaseName(TouchPhase phase) {
     switch (phase) {
-    case TouchPhase::Began: return "began";
-    case TouchPhase::Moved: return "moved";
-    case TouchPhase::Stationary: return "stationary";
-    case TouchPhase::Ended: return "ended";
-    case TouchPhase::Canceled: return "canceled";
+    case TouchPhase::Began:
+        return "began";
+    case TouchPhase::Moved:
+        return "moved";
+    case TouchPhase::Stationary:
+        return "stationary";
+    case TouchPhase::Ended:
+        return "ended";
+    case TouchPhase::Canceled:
+        return "canceled";
     }
     return "?";
 }
 
 const char* cursorLockModeName(CursorLockMode mode) {
     switch (mode) {
-    case CursorLockMode::None: return "None";
-    case CursorLockMode::Locked: return "Locked";
-    case CursorLockMode::Confined: return "Confined";
+    case CursorLockMode::None:
+        return "None";
+    case CursorLockMode::Locked:
+        return "Locked";
+    case CursorLockMode::Confined:
+        return "Confined";
     }
     return "?";
 }
 
-Input::Input() { touches_.reserve(10); }
+Input::Input() {
+    touches_.reserve(10);
+}
 
 Input& Input::of(Engine& engine) {
     if (Input* installed = engine.find<Input>()) return *installed;
@@ -66,7 +76,8 @@ void Input::beginFrame(float realDeltaTime) {
     previousKeys_ = keys_;
     previousRealMouse_ = realMouse_;
     previousMouse_ = mouse_;
-    for (auto& pad : pads_) pad.previous = pad.held;
+    for (auto& pad : pads_)
+        pad.previous = pad.held;
     primaryWasHeld_ = primaryHeld_;
     mouseDelta_ = Vec2(0);
     scroll_ = Vec2(0);
@@ -81,7 +92,8 @@ void Input::beginFrame(float realDeltaTime) {
     // Second changes held back from the last frame come first, in order.
     deferring_.swap(deferred_);
     deferred_.clear();
-    for (const InputEvent& e : deferring_) apply(e);
+    for (const InputEvent& e : deferring_)
+        apply(e);
     deferring_.clear();
 }
 
@@ -91,14 +103,26 @@ bool Input::changedThisFrame(uint64_t key) const {
 
 void Input::apply(const InputEvent& e) {
     switch (e.type) {
-    case InputEvent::Type::Key: applyKey(e); break;
-    case InputEvent::Type::MouseButton: applyMouseButton(e); break;
-    case InputEvent::Type::MouseMove: applyMouseMove(e); break;
-    case InputEvent::Type::MouseWheel: scroll_ += e.delta; break;
-    case InputEvent::Type::Touch: applyTouch(e); break;
+    case InputEvent::Type::Key:
+        applyKey(e);
+        break;
+    case InputEvent::Type::MouseButton:
+        applyMouseButton(e);
+        break;
+    case InputEvent::Type::MouseMove:
+        applyMouseMove(e);
+        break;
+    case InputEvent::Type::MouseWheel:
+        scroll_ += e.delta;
+        break;
+    case InputEvent::Type::Touch:
+        applyTouch(e);
+        break;
     case InputEvent::Type::GamepadButton:
     case InputEvent::Type::GamepadAxis:
-    case InputEvent::Type::GamepadConnected: applyGamepad(e); break;
+    case InputEvent::Type::GamepadConnected:
+        applyGamepad(e);
+        break;
     case InputEvent::Type::ScreenSize:
         if (e.position.x > 0 && e.position.y > 0) screen_ = e.position;
         break;
@@ -144,7 +168,8 @@ void Input::applyMouseMove(const InputEvent& e) {
 
 void Input::applyTouch(const InputEvent& e) {
     touchSeen_ = true;
-    auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.fingerId == e.code; });
+    auto it =
+        std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.fingerId == e.code; });
     uint64_t k = changeKey(TouchChange, 0, e.code);
     bool lifting = e.phase == TouchPhase::Ended || e.phase == TouchPhase::Canceled;
     if (e.phase == TouchPhase::Began && (it == touches_.end() || !it->onScreen())) {
@@ -190,7 +215,8 @@ void Input::applyGamepad(const InputEvent& e) {
     }
     pad.connected = true;
     if (e.type == InputEvent::Type::GamepadAxis) {
-        if (e.code >= 0 && e.code < int(GamepadAxis::Count)) pad.axes[e.code] = std::clamp(e.value, -1.0f, 1.0f);
+        if (e.code >= 0 && e.code < int(GamepadAxis::Count))
+            pad.axes[e.code] = std::clamp(e.value, -1.0f, 1.0f);
         return;
     }
     if (e.code < 0 || e.code >= GamepadButtonCount || pad.held[e.code] == e.down) return;
@@ -216,7 +242,8 @@ void Input::endFrameEvents() {
 
 void Input::newFrame(float realDeltaTime, const std::vector<InputEvent>& events) {
     beginFrame(realDeltaTime);
-    for (const InputEvent& e : events) apply(e);
+    for (const InputEvent& e : events)
+        apply(e);
     endFrameEvents();
 }
 
@@ -237,7 +264,8 @@ void Input::updateSimulatedMouse() {
         simulatedHeld_ = false;
         return;
     }
-    auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.fingerId == mouseFinger_; });
+    auto it = std::find_if(touches_.begin(), touches_.end(),
+                           [&](const Touch& t) { return t.fingerId == mouseFinger_; });
     if (it == touches_.end()) {
         mouseFinger_ = -1;
         simulatedHeld_ = false;
@@ -362,14 +390,18 @@ bool Input::anyKeyDown() const {
 
 // Mouse.
 
-bool Input::getMouseButton(int b) const { return b >= 0 && b < MouseButtonCount && mouse_[b]; }
+bool Input::getMouseButton(int b) const {
+    return b >= 0 && b < MouseButtonCount && mouse_[b];
+}
 bool Input::getMouseButtonDown(int b) const {
     return b >= 0 && b < MouseButtonCount && mouse_[b] && !previousMouse_[b];
 }
 bool Input::getMouseButtonUp(int b) const {
     return b >= 0 && b < MouseButtonCount && !mouse_[b] && previousMouse_[b];
 }
-bool Input::getRealMouseButton(int b) const { return b >= 0 && b < MouseButtonCount && realMouse_[b]; }
+bool Input::getRealMouseButton(int b) const {
+    return b >= 0 && b < MouseButtonCount && realMouse_[b];
+}
 bool Input::getRealMouseButtonDown(int b) const {
     return b >= 0 && b < MouseButtonCount && realMouse_[b] && !previousRealMouse_[b];
 }
@@ -401,7 +433,8 @@ static void smoothTowards(float& value, float target, float dt) {
 void Input::updateAxes(float dt) {
     smoothTowards(horizontal_.value,
                   keyAxisRaw(KeyCode::LeftArrow, KeyCode::A, KeyCode::RightArrow, KeyCode::D), dt);
-    smoothTowards(vertical_.value, keyAxisRaw(KeyCode::DownArrow, KeyCode::S, KeyCode::UpArrow, KeyCode::W), dt);
+    smoothTowards(vertical_.value, keyAxisRaw(KeyCode::DownArrow, KeyCode::S, KeyCode::UpArrow, KeyCode::W),
+                  dt);
 }
 
 float Input::stick(GamepadAxis axis) const {
@@ -426,46 +459,64 @@ struct AxisName {
     int id;
 };
 constexpr AxisName axisNames[] = {
-    {"Horizontal", 0}, {"Vertical", 1},   {"Mouse X", 2},    {"Mouse Y", 3},     {"Mouse ScrollWheel", 4},
-    {"LeftStickX", 5}, {"LeftStickY", 6}, {"RightStickX", 7}, {"RightStickY", 8}, {"LeftTrigger", 9},
-    {"RightTrigger", 10},
+    {"Horizontal", 0},        {"Vertical", 1},    {"Mouse X", 2},       {"Mouse Y", 3},
+    {"Mouse ScrollWheel", 4}, {"LeftStickX", 5},  {"LeftStickY", 6},    {"RightStickX", 7},
+    {"RightStickY", 8},       {"LeftTrigger", 9}, {"RightTrigger", 10},
 };
 int axisId(std::string_view name) {
     for (auto& a : axisNames)
         if (name == a.name) return a.id;
     return -1;
 }
-float larger(float a, float b) { return std::fabs(a) >= std::fabs(b) ? a : b; }
+float larger(float a, float b) {
+    return std::fabs(a) >= std::fabs(b) ? a : b;
+}
 } // namespace
 
-bool Input::hasAxis(std::string_view name) { return axisId(name) >= 0; }
+bool Input::hasAxis(std::string_view name) {
+    return axisId(name) >= 0;
+}
 
 float Input::getAxis(std::string_view name) const {
     switch (axisId(name)) {
-    case 0: return larger(horizontal_.value, stick(GamepadAxis::LeftX));
-    case 1: return larger(vertical_.value, stick(GamepadAxis::LeftY));
+    case 0:
+        return larger(horizontal_.value, stick(GamepadAxis::LeftX));
+    case 1:
+        return larger(vertical_.value, stick(GamepadAxis::LeftY));
     case -1:
         if (warnOnce(name)) logWarning(cat("Input: no axis is named \"", name, "\""));
         return 0;
-    default: return getAxisRaw(name);
+    default:
+        return getAxisRaw(name);
     }
 }
 
 float Input::getAxisRaw(std::string_view name) const {
     switch (axisId(name)) {
-    case 0: return larger(keyAxisRaw(KeyCode::LeftArrow, KeyCode::A, KeyCode::RightArrow, KeyCode::D),
-                          stick(GamepadAxis::LeftX));
-    case 1: return larger(keyAxisRaw(KeyCode::DownArrow, KeyCode::S, KeyCode::UpArrow, KeyCode::W),
-                          stick(GamepadAxis::LeftY));
-    case 2: return mouseDelta_.x * MouseAxisScale;
-    case 3: return mouseDelta_.y * MouseAxisScale;
-    case 4: return scroll_.y * MouseAxisScale;
-    case 5: return stick(GamepadAxis::LeftX);
-    case 6: return stick(GamepadAxis::LeftY);
-    case 7: return stick(GamepadAxis::RightX);
-    case 8: return stick(GamepadAxis::RightY);
-    case 9: return stick(GamepadAxis::LeftTrigger);
-    case 10: return stick(GamepadAxis::RightTrigger);
+    case 0:
+        return larger(keyAxisRaw(KeyCode::LeftArrow, KeyCode::A, KeyCode::RightArrow, KeyCode::D),
+                      stick(GamepadAxis::LeftX));
+    case 1:
+        return larger(keyAxisRaw(KeyCode::DownArrow, KeyCode::S, KeyCode::UpArrow, KeyCode::W),
+                      stick(GamepadAxis::LeftY));
+    case 2:
+        return mouseDelta_.x * MouseAxisScale;
+    case 3:
+        return mouseDelta_.y * MouseAxisScale;
+    case 4:
+        return scroll_.y * MouseAxisScale;
+    case 5:
+        return stick(GamepadAxis::LeftX);
+    case 6:
+        return stick(GamepadAxis::LeftY);
+    case 7:
+        return stick(GamepadAxis::RightX);
+    case 8:
+        return stick(GamepadAxis::RightY);
+    case 9:
+        return stick(GamepadAxis::LeftTrigger);
+    case 10:
+        return stick(GamepadAxis::RightTrigger);
     default:
         if (warnOnce(name)) logWarning(cat("Input: no axis is named \"", name, "\""));
         return 0;

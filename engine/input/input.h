@@ -168,8 +168,8 @@ private:
     CursorState cursor_;
     Vec2 screen_{1080, 1920};
 
-    std::vector<uint64_t> changed_;      // keys of state changes this frame
-    std::vector<InputEvent> deferred_;   // second changes, for the next frame
+    std::vector<uint64_t> changed_;    // keys of state changes this frame
+    std::vector<InputEvent> deferred_; // second changes, for the next frame
     std::vector<InputEvent> deferring_;
     float frameDelta_ = 0;
     uint64_t frame_ = 0;

@@ -10,11 +10,15 @@ namespace peel {
 
 InputRecorder::InputRecorder(std::string path) : path_(std::move(path)) {}
 
-InputRecorder::~InputRecorder() { save(); }
+InputRecorder::~InputRecorder() {
+    save();
+}
 
 void InputRecorder::record(uint64_t frame, float frameLength, const std::vector<InputEvent>& events) {
-    if (frameLength_ < 0) frameLength_ = frameLength;
-    else if (frameLength_ != frameLength) frameLength_ = 0;
+    if (frameLength_ < 0)
+        frameLength_ = frameLength;
+    else if (frameLength_ != frameLength)
+        frameLength_ = 0;
     for (const InputEvent& e : events) {
         InputScript::Entry entry;
         entry.frame = frame;

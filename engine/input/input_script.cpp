@@ -23,7 +23,8 @@ public:
     Reader(std::string file, std::vector<std::string>& errors) : file_(std::move(file)), errors_(errors) {}
 
     void error(const std::string& where, const std::string& what) {
-        if (errors_.size() < MaxErrors) errors_.push_back(file_ + ": " + (where.empty() ? "/" : where) + ": " + what);
+        if (errors_.size() < MaxErrors)
+            errors_.push_back(file_ + ": " + (where.empty() ? "/" : where) + ": " + what);
     }
 
     std::optional<Vec2> vec2(const Json& v, const std::string& where) {
@@ -40,7 +41,8 @@ public:
     }
 
     std::optional<int> integer(const Json& v, const std::string& where, long lo, long hi) {
-        if (!v.is_number_integer() && !(v.is_number_float() && std::floor(v.get<double>()) == v.get<double>())) {
+        if (!v.is_number_integer() &&
+            !(v.is_number_float() && std::floor(v.get<double>()) == v.get<double>())) {
             error(where, "expected a whole number");
             return std::nullopt;
         }
@@ -50,8 +52,8 @@ public:
         }
         long n = v.is_number_integer() ? v.get<long>() : long(v.get<double>());
         if (n < lo || n > hi) {
-            error(where, "expected a number from " + std::to_string(lo) + " to " + std::to_string(hi) + ", got " +
-                             std::to_string(n));
+            error(where, "expected a number from " + std::to_string(lo) + " to " + std::to_string(hi) +
+                             ", got " + std::to_string(n));
             return std::nullopt;
         }
         return int(n);
@@ -79,7 +81,8 @@ public:
                 if (it.key() == a) known = true;
             if (!known) {
                 std::string list;
-                for (const char* a : allowed) list += std::string(list.empty() ? "" : ", ") + "\"" + a + "\"";
+                for (const char* a : allowed)
+                    list += std::string(list.empty() ? "" : ", ") + "\"" + a + "\"";
                 error(where + "/" + it.key(), "unknown member (this event takes " + list + ")");
                 ok = false;
             }
@@ -101,11 +104,14 @@ std::optional<InputScript::Entry> readEntry(Reader& r, const Json& obj, const st
     bool ok = true;
     bool hasFrame = obj.contains("frame"), hasTime = obj.contains("time");
     if (hasFrame == hasTime) {
-        r.error(where, "an event needs exactly one of \"frame\" (a frame number from 1) or \"time\" (seconds)");
+        r.error(where,
+                "an event needs exactly one of \"frame\" (a frame number from 1) or \"time\" (seconds)");
         ok = false;
     } else if (hasFrame) {
-        if (auto f = r.integer(obj["frame"], where + "/frame", 1, 1L << 40)) entry.frame = uint64_t(*f);
-        else ok = false;
+        if (auto f = r.integer(obj["frame"], where + "/frame", 1, 1L << 40))
+            entry.frame = uint64_t(*f);
+        else
+            ok = false;
     } else {
         const Json& t = obj["time"];
         if (!t.is_number() || t.get<double>() < 0 || !std::isfinite(t.get<double>())) {
@@ -116,8 +122,9 @@ std::optional<InputScript::Entry> readEntry(Reader& r, const Json& obj, const st
         }
     }
     if (!obj.contains("type") || !obj["type"].is_string()) {
-        r.error(where + "/type", "missing \"type\" (key, mouseButton, mouseMove, scroll, touch, gamepadButton, "
-                                 "gamepadAxis, gamepad, screen)");
+        r.error(where + "/type",
+                "missing \"type\" (key, mouseButton, mouseMove, scroll, touch, gamepadButton, "
+                "gamepadAxis, gamepad, screen)");
         return std::nullopt;
     }
     std::string type = obj["type"].get<std::string>();
@@ -127,8 +134,10 @@ std::optional<InputScript::Entry> readEntry(Reader& r, const Json& obj, const st
             entry.releaseAfterFrames = 1;
             return;
         }
-        if (auto n = r.integer(obj[member], where + "/" + member, 1, 1 << 30)) entry.releaseAfterFrames = *n;
-        else ok = false;
+        if (auto n = r.integer(obj[member], where + "/" + member, 1, 1 << 30))
+            entry.releaseAfterFrames = *n;
+        else
+            ok = false;
     };
 
     if (type == "key") {
@@ -140,11 +149,15 @@ std::optional<InputScript::Entry> readEntry(Reader& r, const Json& obj, const st
         } else {
             const Json& k = obj["key"];
             std::optional<KeyCode> code;
-            if (k.is_string()) code = parseKeyCode(k.get<std::string>());
-            else if (k.is_number_integer()) code = KeyCode(k.get<int>());
-            if (!code || int(*code) <= 0 || int(*code) >= int(KeyCode::Mouse0) || keyCodeName(*code).empty()) {
-                r.error(where + "/key", "not a keyboard key: " + k.dump() +
-                                            " (mouse buttons and gamepad buttons have event types of their own)");
+            if (k.is_string())
+                code = parseKeyCode(k.get<std::string>());
+            else if (k.is_number_integer())
+                code = KeyCode(k.get<int>());
+            if (!code || int(*code) <= 0 || int(*code) >= int(KeyCode::Mouse0) ||
+                keyCodeName(*code).empty()) {
+                r.error(where + "/key",
+                        "not a keyboard key: " + k.dump() +
+                            " (mouse buttons and gamepad buttons have event types of their own)");
                 ok = false;
             } else {
                 e.code = int(*code);
@@ -152,8 +165,10 @@ std::optional<InputScript::Entry> readEntry(Reader& r, const Json& obj, const st
         }
         if (auto a = r.action(obj, where)) {
             e.down = *a != 0;
-            if (*a == 2) releaseFrames("frames");
-            else if (obj.contains("frames")) r.error(where + "/frames", "only a \"press\" takes \"frames\""), ok = false;
+            if (*a == 2)
+                releaseFrames("frames");
+            else if (obj.contains("frames"))
+                r.error(where + "/frames", "only a \"press\" takes \"frames\""), ok = false;
         } else {
             ok = false;
         }
@@ -170,8 +185,10 @@ std::optional<InputScript::Entry> readEntry(Reader& r, const Json& obj, const st
         }
         if (auto a = r.action(obj, where)) {
             e.down = *a != 0;
-            if (*a == 2) releaseFrames("frames");
-            else if (obj.contains("frames")) r.error(where + "/frames", "only a \"press\" takes \"frames\""), ok = false;
+            if (*a == 2)
+                releaseFrames("frames");
+            else if (obj.contains("frames"))
+                r.error(where + "/frames", "only a \"press\" takes \"frames\""), ok = false;
         } else {
             ok = false;
         }
@@ -179,21 +196,28 @@ std::optional<InputScript::Entry> readEntry(Reader& r, const Json& obj, const st
         ok &= r.members(obj, where, {"frame", "time", "type", "position", "delta"});
         e.type = InputEvent::Type::MouseMove;
         if (!obj.contains("position") && !obj.contains("delta")) {
-            r.error(where, "a mouseMove needs \"position\" [x, y] (pixels from the bottom-left) or \"delta\" [dx, dy]");
+            r.error(
+                where,
+                "a mouseMove needs \"position\" [x, y] (pixels from the bottom-left) or \"delta\" [dx, dy]");
             ok = false;
         }
         if (obj.contains("position")) {
-            if (auto p = r.vec2(obj["position"], where + "/position")) e.position = *p, e.hasPosition = true;
-            else ok = false;
+            if (auto p = r.vec2(obj["position"], where + "/position"))
+                e.position = *p, e.hasPosition = true;
+            else
+                ok = false;
         }
         if (obj.contains("delta")) {
-            if (auto d = r.vec2(obj["delta"], where + "/delta")) e.delta = *d, e.hasDelta = true;
-            else ok = false;
+            if (auto d = r.vec2(obj["delta"], where + "/delta"))
+                e.delta = *d, e.hasDelta = true;
+            else
+                ok = false;
         }
     } else if (type == "scroll") {
         ok &= r.members(obj, where, {"frame", "time", "type", "delta"});
         e.type = InputEvent::Type::MouseWheel;
-        if (!obj.contains("delta") || !obj["delta"].is_number() || !std::isfinite(obj["delta"].get<float>())) {
+        if (!obj.contains("delta") || !obj["delta"].is_number() ||
+            !std::isfinite(obj["delta"].get<float>())) {
             r.error(where + "/delta", "a scroll needs \"delta\": a number of notches");
             ok = false;
         } else {
@@ -220,16 +244,21 @@ std::optional<InputScript::Entry> readEntry(Reader& r, const Json& obj, const st
             ok = false;
         }
         const Json phase = obj.value("phase", Json());
-        if (phase == "began") e.phase = TouchPhase::Began;
-        else if (phase == "moved") e.phase = TouchPhase::Moved;
-        else if (phase == "ended") e.phase = TouchPhase::Ended;
-        else if (phase == "canceled") e.phase = TouchPhase::Canceled;
+        if (phase == "began")
+            e.phase = TouchPhase::Began;
+        else if (phase == "moved")
+            e.phase = TouchPhase::Moved;
+        else if (phase == "ended")
+            e.phase = TouchPhase::Ended;
+        else if (phase == "canceled")
+            e.phase = TouchPhase::Canceled;
         else if (phase == "tap") {
             e.phase = TouchPhase::Began;
             releaseFrames("frames");
         } else {
-            r.error(where + "/phase", "expected \"began\", \"moved\", \"ended\", \"canceled\" or \"tap\", got " +
-                                          (phase.is_null() ? std::string("nothing") : phase.dump()));
+            r.error(where + "/phase",
+                    "expected \"began\", \"moved\", \"ended\", \"canceled\" or \"tap\", got " +
+                        (phase.is_null() ? std::string("nothing") : phase.dump()));
             ok = false;
         }
         if (phase != "tap" && obj.contains("frames"))
@@ -238,8 +267,10 @@ std::optional<InputScript::Entry> readEntry(Reader& r, const Json& obj, const st
         ok &= r.members(obj, where, {"frame", "time", "type", "pad", "button", "action", "frames"});
         e.type = InputEvent::Type::GamepadButton;
         if (obj.contains("pad")) {
-            if (auto p = r.integer(obj["pad"], where + "/pad", 0, GamepadCount - 1)) e.pad = *p;
-            else ok = false;
+            if (auto p = r.integer(obj["pad"], where + "/pad", 0, GamepadCount - 1))
+                e.pad = *p;
+            else
+                ok = false;
         }
         if (!obj.contains("button")) {
             r.error(where, "missing \"button\" (0 to 19)");
@@ -251,8 +282,10 @@ std::optional<InputScript::Entry> readEntry(Reader& r, const Json& obj, const st
         }
         if (auto a = r.action(obj, where)) {
             e.down = *a != 0;
-            if (*a == 2) releaseFrames("frames");
-            else if (obj.contains("frames")) r.error(where + "/frames", "only a \"press\" takes \"frames\""), ok = false;
+            if (*a == 2)
+                releaseFrames("frames");
+            else if (obj.contains("frames"))
+                r.error(where + "/frames", "only a \"press\" takes \"frames\""), ok = false;
         } else {
             ok = false;
         }
@@ -260,21 +293,25 @@ std::optional<InputScript::Entry> readEntry(Reader& r, const Json& obj, const st
         ok &= r.members(obj, where, {"frame", "time", "type", "pad", "axis", "value"});
         e.type = InputEvent::Type::GamepadAxis;
         if (obj.contains("pad")) {
-            if (auto p = r.integer(obj["pad"], where + "/pad", 0, GamepadCount - 1)) e.pad = *p;
-            else ok = false;
+            if (auto p = r.integer(obj["pad"], where + "/pad", 0, GamepadCount - 1))
+                e.pad = *p;
+            else
+                ok = false;
         }
         const Json axis = obj.value("axis", Json());
         int found = -1;
         for (int i = 0; i < int(GamepadAxis::Count); ++i)
             if (axis == gamepadAxisNames[i]) found = i;
         if (found < 0) {
-            r.error(where + "/axis", "expected \"LeftX\", \"LeftY\", \"RightX\", \"RightY\", \"LeftTrigger\" or "
-                                     "\"RightTrigger\", got " +
-                                         (axis.is_null() ? std::string("nothing") : axis.dump()));
+            r.error(where + "/axis",
+                    "expected \"LeftX\", \"LeftY\", \"RightX\", \"RightY\", \"LeftTrigger\" or "
+                    "\"RightTrigger\", got " +
+                        (axis.is_null() ? std::string("nothing") : axis.dump()));
             ok = false;
         }
         e.code = found;
-        if (!obj.contains("value") || !obj["value"].is_number() || std::fabs(obj["value"].get<double>()) > 1) {
+        if (!obj.contains("value") || !obj["value"].is_number() ||
+            std::fabs(obj["value"].get<double>()) > 1) {
             r.error(where + "/value", "expected a number from -1 to 1");
             ok = false;
         } else {
@@ -284,8 +321,10 @@ std::optional<InputScript::Entry> readEntry(Reader& r, const Json& obj, const st
         ok &= r.members(obj, where, {"frame", "time", "type", "pad", "connected"});
         e.type = InputEvent::Type::GamepadConnected;
         if (obj.contains("pad")) {
-            if (auto p = r.integer(obj["pad"], where + "/pad", 0, GamepadCount - 1)) e.pad = *p;
-            else ok = false;
+            if (auto p = r.integer(obj["pad"], where + "/pad", 0, GamepadCount - 1))
+                e.pad = *p;
+            else
+                ok = false;
         }
         if (!obj.contains("connected") || !obj["connected"].is_boolean()) {
             r.error(where + "/connected", "expected true or false");
@@ -306,9 +345,10 @@ std::optional<InputScript::Entry> readEntry(Reader& r, const Json& obj, const st
             e.hasPosition = true;
         }
     } else {
-        r.error(where + "/type", "unknown event type \"" + type +
-                                     "\" (key, mouseButton, mouseMove, scroll, touch, gamepadButton, gamepadAxis, "
-                                     "gamepad, screen)");
+        r.error(where + "/type",
+                "unknown event type \"" + type +
+                    "\" (key, mouseButton, mouseMove, scroll, touch, gamepadButton, gamepadAxis, "
+                    "gamepad, screen)");
         return std::nullopt;
     }
     if (!ok) return std::nullopt;
@@ -344,10 +384,13 @@ void checkSequences(Reader& r, const InputScript& script, const std::vector<std:
         bool down = fingers.count(t.e.code) > 0;
         std::string f = "finger " + std::to_string(t.e.code);
         if (t.e.phase == TouchPhase::Began) {
-            if (down) r.error(t.where, f + " lands again at frame " + std::to_string(t.frame) + " without lifting first");
+            if (down)
+                r.error(t.where,
+                        f + " lands again at frame " + std::to_string(t.frame) + " without lifting first");
             fingers.insert(t.e.code);
         } else if (!down) {
-            r.error(t.where, f + " is not on the screen at frame " + std::to_string(t.frame) + " (it needs a \"began\" first)");
+            r.error(t.where, f + " is not on the screen at frame " + std::to_string(t.frame) +
+                                 " (it needs a \"began\" first)");
         } else if (t.e.phase == TouchPhase::Ended || t.e.phase == TouchPhase::Canceled) {
             fingers.erase(t.e.code);
         }
@@ -380,18 +423,23 @@ InputScriptResult parseInputScript(const std::string& text, const std::string& f
     InputScript script;
     r.members(root, "", {"version", "screen", "frameLength", "events"});
     if (root.contains("version")) {
-        if (root["version"] != 1) r.error("/version", "only version 1 is known, got " + root["version"].dump());
+        if (root["version"] != 1)
+            r.error("/version", "only version 1 is known, got " + root["version"].dump());
     }
     if (root.contains("screen")) {
         if (auto s = r.vec2(root["screen"], "/screen")) {
-            if (s->x < 1 || s->y < 1) r.error("/screen", "width and height must be at least 1");
-            else script.screen = *s;
+            if (s->x < 1 || s->y < 1)
+                r.error("/screen", "width and height must be at least 1");
+            else
+                script.screen = *s;
         }
     }
     if (root.contains("frameLength")) {
         const Json& f = root["frameLength"];
-        if (!f.is_number() || f.get<double>() <= 0) r.error("/frameLength", "expected seconds, a number above 0");
-        else script.frameLength = f.get<float>();
+        if (!f.is_number() || f.get<double>() <= 0)
+            r.error("/frameLength", "expected seconds, a number above 0");
+        else
+            script.frameLength = f.get<float>();
     }
     if (!root.contains("events") || !root["events"].is_array()) {
         r.error("/events", "expected an array of events");
@@ -432,8 +480,10 @@ static OrderedJson eventJson(const InputEvent& e) {
     case InputEvent::Type::Key: {
         std::string name = keyCodeName(KeyCode(e.code));
         j["type"] = "key";
-        if (name.empty()) j["key"] = e.code;
-        else j["key"] = name;
+        if (name.empty())
+            j["key"] = e.code;
+        else
+            j["key"] = name;
         j["action"] = action();
         break;
     }
@@ -482,7 +532,9 @@ static OrderedJson eventJson(const InputEvent& e) {
     return j;
 }
 
-std::string describeInputEvent(const InputEvent& e) { return eventJson(e).dump(); }
+std::string describeInputEvent(const InputEvent& e) {
+    return eventJson(e).dump();
+}
 
 std::string inputScriptToJson(const InputScript& script) {
     // One event per line keeps long recordings readable and diffable.
@@ -494,13 +546,18 @@ std::string inputScriptToJson(const InputScript& script) {
     bool first = true;
     for (const auto& entry : script.entries) {
         OrderedJson j;
-        if (entry.frame) j["frame"] = *entry.frame;
-        else j["time"] = entry.time.value_or(0);
+        if (entry.frame)
+            j["frame"] = *entry.frame;
+        else
+            j["time"] = entry.time.value_or(0);
         OrderedJson body = eventJson(entry.event);
-        for (auto it = body.begin(); it != body.end(); ++it) j[it.key()] = it.value();
+        for (auto it = body.begin(); it != body.end(); ++it)
+            j[it.key()] = it.value();
         if (entry.releaseAfterFrames > 0) {
-            if (entry.event.type == InputEvent::Type::Touch) j["phase"] = "tap";
-            else j["action"] = "press";
+            if (entry.event.type == InputEvent::Type::Touch)
+                j["phase"] = "tap";
+            else
+                j["action"] = "press";
             j["frames"] = entry.releaseAfterFrames;
         }
         out += first ? "\n    " : ",\n    ";

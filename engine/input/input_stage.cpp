@@ -10,7 +10,9 @@ InputStage::InputStage(Input& input, std::unique_ptr<InputBackend> backend)
     events_.reserve(64);
 }
 
-InputStage::~InputStage() { input_.setBackend(nullptr); }
+InputStage::~InputStage() {
+    input_.setBackend(nullptr);
+}
 
 void InputStage::setBackend(std::unique_ptr<InputBackend> backend) {
     backend_ = backend ? std::move(backend) : std::make_unique<IdleInputBackend>();

@@ -22,7 +22,8 @@ bool installInput(Engine& engine, const InputOptions& options) {
             if (!options.headless) scripted->setCompanion(std::make_unique<SdlInputBackend>(false));
             backend = std::move(scripted);
         } else {
-            for (const std::string& line : result.errors) logError(line);
+            for (const std::string& line : result.errors)
+                logError(line);
             logError(cat(options.scriptPath, ": the input script was not played"));
             ok = false;
         }

@@ -16,7 +16,7 @@ struct NameHash {
 };
 
 struct KeyNames {
-    std::vector<std::string> byCode; // empty where no key
+    std::vector<std::string> byCode;                                            // empty where no key
     std::unordered_map<std::string, KeyCode, NameHash, std::equal_to<>> byName; // includes aliases
 
     void add(std::string name, int code) {
@@ -26,51 +26,102 @@ struct KeyNames {
 
     KeyNames() : byCode(KeyCodeCount) {
         static const std::pair<const char*, KeyCode> fixed[] = {
-            {"None", KeyCode::None}, {"Backspace", KeyCode::Backspace}, {"Tab", KeyCode::Tab},
-            {"Clear", KeyCode::Clear}, {"Return", KeyCode::Return}, {"Pause", KeyCode::Pause},
-            {"Escape", KeyCode::Escape}, {"Space", KeyCode::Space}, {"Exclaim", KeyCode::Exclaim},
-            {"DoubleQuote", KeyCode::DoubleQuote}, {"Hash", KeyCode::Hash}, {"Dollar", KeyCode::Dollar},
-            {"Percent", KeyCode::Percent}, {"Ampersand", KeyCode::Ampersand}, {"Quote", KeyCode::Quote},
-            {"LeftParen", KeyCode::LeftParen}, {"RightParen", KeyCode::RightParen},
-            {"Asterisk", KeyCode::Asterisk}, {"Plus", KeyCode::Plus}, {"Comma", KeyCode::Comma},
-            {"Minus", KeyCode::Minus}, {"Period", KeyCode::Period}, {"Slash", KeyCode::Slash},
-            {"Colon", KeyCode::Colon}, {"Semicolon", KeyCode::Semicolon}, {"Less", KeyCode::Less},
-            {"Equals", KeyCode::Equals}, {"Greater", KeyCode::Greater}, {"Question", KeyCode::Question},
-            {"At", KeyCode::At}, {"LeftBracket", KeyCode::LeftBracket}, {"Backslash", KeyCode::Backslash},
-            {"RightBracket", KeyCode::RightBracket}, {"Caret", KeyCode::Caret},
-            {"Underscore", KeyCode::Underscore}, {"BackQuote", KeyCode::BackQuote},
-            {"LeftCurlyBracket", KeyCode::LeftCurlyBracket}, {"Pipe", KeyCode::Pipe},
-            {"RightCurlyBracket", KeyCode::RightCurlyBracket}, {"Tilde", KeyCode::Tilde},
-            {"Delete", KeyCode::Delete}, {"KeypadPeriod", KeyCode::KeypadPeriod},
-            {"KeypadDivide", KeyCode::KeypadDivide}, {"KeypadMultiply", KeyCode::KeypadMultiply},
-            {"KeypadMinus", KeyCode::KeypadMinus}, {"KeypadPlus", KeyCode::KeypadPlus},
-            {"KeypadEnter", KeyCode::KeypadEnter}, {"KeypadEquals", KeyCode::KeypadEquals},
-            {"UpArrow", KeyCode::UpArrow}, {"DownArrow", KeyCode::DownArrow},
-            {"RightArrow", KeyCode::RightArrow}, {"LeftArrow", KeyCode::LeftArrow},
-            {"Insert", KeyCode::Insert}, {"Home", KeyCode::Home}, {"End", KeyCode::End},
-            {"PageUp", KeyCode::PageUp}, {"PageDown", KeyCode::PageDown}, {"Numlock", KeyCode::Numlock},
-            {"CapsLock", KeyCode::CapsLock}, {"ScrollLock", KeyCode::ScrollLock},
-            {"RightShift", KeyCode::RightShift}, {"LeftShift", KeyCode::LeftShift},
-            {"RightControl", KeyCode::RightControl}, {"LeftControl", KeyCode::LeftControl},
-            {"RightAlt", KeyCode::RightAlt}, {"LeftAlt", KeyCode::LeftAlt},
-            {"RightCommand", KeyCode::RightCommand}, {"RightApple", KeyCode::RightCommand},
-            {"LeftCommand", KeyCode::LeftCommand}, {"LeftApple", KeyCode::LeftCommand},
-            {"LeftWindows", KeyCode::LeftWindows}, {"RightWindows", KeyCode::RightWindows},
-            {"AltGr", KeyCode::AltGr}, {"Help", KeyCode::Help}, {"Print", KeyCode::Print},
-            {"SysReq", KeyCode::SysReq}, {"Break", KeyCode::Break}, {"Menu", KeyCode::Menu},
+            {"None", KeyCode::None},
+            {"Backspace", KeyCode::Backspace},
+            {"Tab", KeyCode::Tab},
+            {"Clear", KeyCode::Clear},
+            {"Return", KeyCode::Return},
+            {"Pause", KeyCode::Pause},
+            {"Escape", KeyCode::Escape},
+            {"Space", KeyCode::Space},
+            {"Exclaim", KeyCode::Exclaim},
+            {"DoubleQuote", KeyCode::DoubleQuote},
+            {"Hash", KeyCode::Hash},
+            {"Dollar", KeyCode::Dollar},
+            {"Percent", KeyCode::Percent},
+            {"Ampersand", KeyCode::Ampersand},
+            {"Quote", KeyCode::Quote},
+            {"LeftParen", KeyCode::LeftParen},
+            {"RightParen", KeyCode::RightParen},
+            {"Asterisk", KeyCode::Asterisk},
+            {"Plus", KeyCode::Plus},
+            {"Comma", KeyCode::Comma},
+            {"Minus", KeyCode::Minus},
+            {"Period", KeyCode::Period},
+            {"Slash", KeyCode::Slash},
+            {"Colon", KeyCode::Colon},
+            {"Semicolon", KeyCode::Semicolon},
+            {"Less", KeyCode::Less},
+            {"Equals", KeyCode::Equals},
+            {"Greater", KeyCode::Greater},
+            {"Question", KeyCode::Question},
+            {"At", KeyCode::At},
+            {"LeftBracket", KeyCode::LeftBracket},
+            {"Backslash", KeyCode::Backslash},
+            {"RightBracket", KeyCode::RightBracket},
+            {"Caret", KeyCode::Caret},
+            {"Underscore", KeyCode::Underscore},
+            {"BackQuote", KeyCode::BackQuote},
+            {"LeftCurlyBracket", KeyCode::LeftCurlyBracket},
+            {"Pipe", KeyCode::Pipe},
+            {"RightCurlyBracket", KeyCode::RightCurlyBracket},
+            {"Tilde", KeyCode::Tilde},
+            {"Delete", KeyCode::Delete},
+            {"KeypadPeriod", KeyCode::KeypadPeriod},
+            {"KeypadDivide", KeyCode::KeypadDivide},
+            {"KeypadMultiply", KeyCode::KeypadMultiply},
+            {"KeypadMinus", KeyCode::KeypadMinus},
+            {"KeypadPlus", KeyCode::KeypadPlus},
+            {"KeypadEnter", KeyCode::KeypadEnter},
+            {"KeypadEquals", KeyCode::KeypadEquals},
+            {"UpArrow", KeyCode::UpArrow},
+            {"DownArrow", KeyCode::DownArrow},
+            {"RightArrow", KeyCode::RightArrow},
+            {"LeftArrow", KeyCode::LeftArrow},
+            {"Insert", KeyCode::Insert},
+            {"Home", KeyCode::Home},
+            {"End", KeyCode::End},
+            {"PageUp", KeyCode::PageUp},
+            {"PageDown", KeyCode::PageDown},
+            {"Numlock", KeyCode::Numlock},
+            {"CapsLock", KeyCode::CapsLock},
+            {"ScrollLock", KeyCode::ScrollLock},
+            {"RightShift", KeyCode::RightShift},
+            {"LeftShift", KeyCode::LeftShift},
+            {"RightControl", KeyCode::RightControl},
+            {"LeftControl", KeyCode::LeftControl},
+            {"RightAlt", KeyCode::RightAlt},
+            {"LeftAlt", KeyCode::LeftAlt},
+            {"RightCommand", KeyCode::RightCommand},
+            {"RightApple", KeyCode::RightCommand},
+            {"LeftCommand", KeyCode::LeftCommand},
+            {"LeftApple", KeyCode::LeftCommand},
+            {"LeftWindows", KeyCode::LeftWindows},
+            {"RightWindows", KeyCode::RightWindows},
+            {"AltGr", KeyCode::AltGr},
+            {"Help", KeyCode::Help},
+            {"Print", KeyCode::Print},
+            {"SysReq", KeyCode::SysReq},
+            {"Break", KeyCode::Break},
+            {"Menu", KeyCode::Menu},
         };
-        for (auto& [name, code] : fixed) add(name, int(code));
+        for (auto& [name, code] : fixed)
+            add(name, int(code));
         for (int i = 0; i < 10; ++i) {
             add("Alpha" + std::to_string(i), int(KeyCode::Alpha0) + i);
             add("Keypad" + std::to_string(i), int(KeyCode::Keypad0) + i);
         }
-        for (int i = 0; i < 26; ++i) add(std::string(1, char('A' + i)), int(KeyCode::A) + i);
-        for (int i = 0; i < 15; ++i) add("F" + std::to_string(i + 1), int(KeyCode::F1) + i);
-        for (int i = 0; i < MouseButtonCount; ++i) add("Mouse" + std::to_string(i), int(mouseKey(i)));
+        for (int i = 0; i < 26; ++i)
+            add(std::string(1, char('A' + i)), int(KeyCode::A) + i);
+        for (int i = 0; i < 15; ++i)
+            add("F" + std::to_string(i + 1), int(KeyCode::F1) + i);
+        for (int i = 0; i < MouseButtonCount; ++i)
+            add("Mouse" + std::to_string(i), int(mouseKey(i)));
         for (int b = 0; b < GamepadButtonCount; ++b) {
             add("JoystickButton" + std::to_string(b), int(joystickKey(b)));
             for (int pad = 0; pad < GamepadCount; ++pad)
-                add("Joystick" + std::to_string(pad + 1) + "Button" + std::to_string(b), int(joystickKey(pad, b)));
+                add("Joystick" + std::to_string(pad + 1) + "Button" + std::to_string(b),
+                    int(joystickKey(pad, b)));
         }
     }
 };

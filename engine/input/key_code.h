@@ -35,7 +35,15 @@ enum class KeyCode : int {
     Period = 46,
     Slash = 47,
     Alpha0 = 48,
-    Alpha1, Alpha2, Alpha3, Alpha4, Alpha5, Alpha6, Alpha7, Alpha8, Alpha9,
+    Alpha1,
+    Alpha2,
+    Alpha3,
+    Alpha4,
+    Alpha5,
+    Alpha6,
+    Alpha7,
+    Alpha8,
+    Alpha9,
     Colon = 58,
     Semicolon = 59,
     Less = 60,
@@ -50,14 +58,46 @@ enum class KeyCode : int {
     Underscore = 95,
     BackQuote = 96,
     A = 97,
-    B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z,
     LeftCurlyBracket = 123,
     Pipe = 124,
     RightCurlyBracket = 125,
     Tilde = 126,
     Delete = 127,
     Keypad0 = 256,
-    Keypad1, Keypad2, Keypad3, Keypad4, Keypad5, Keypad6, Keypad7, Keypad8, Keypad9,
+    Keypad1,
+    Keypad2,
+    Keypad3,
+    Keypad4,
+    Keypad5,
+    Keypad6,
+    Keypad7,
+    Keypad8,
+    Keypad9,
     KeypadPeriod = 266,
     KeypadDivide = 267,
     KeypadMultiply = 268,
@@ -75,7 +115,20 @@ enum class KeyCode : int {
     PageUp = 280,
     PageDown = 281,
     F1 = 282,
-    F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12, F13, F14, F15,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
+    F13,
+    F14,
+    F15,
     Numlock = 300,
     CapsLock = 301,
     ScrollLock = 302,
@@ -96,20 +149,29 @@ enum class KeyCode : int {
     Break = 318,
     Menu = 319,
     Mouse0 = 323,
-    Mouse1, Mouse2, Mouse3, Mouse4, Mouse5, Mouse6,
+    Mouse1,
+    Mouse2,
+    Mouse3,
+    Mouse4,
+    Mouse5,
+    Mouse6,
     JoystickButton0 = 330,
     Joystick1Button0 = 350,
     Joystick8Button19 = 509,
 };
 
-constexpr int KeyCodeCount = 510;      // every code is below this
+constexpr int KeyCodeCount = 510; // every code is below this
 constexpr int MouseButtonCount = 7;
 constexpr int GamepadCount = 8;
 constexpr int GamepadButtonCount = 20;
 
-constexpr KeyCode mouseKey(int button) { return KeyCode(int(KeyCode::Mouse0) + button); }
+constexpr KeyCode mouseKey(int button) {
+    return KeyCode(int(KeyCode::Mouse0) + button);
+}
 // Button `button` of any gamepad.
-constexpr KeyCode joystickKey(int button) { return KeyCode(int(KeyCode::JoystickButton0) + button); }
+constexpr KeyCode joystickKey(int button) {
+    return KeyCode(int(KeyCode::JoystickButton0) + button);
+}
 // Button `button` of gamepad `pad` (0 based: pad 0 is "Joystick1").
 constexpr KeyCode joystickKey(int pad, int button) {
     return KeyCode(int(KeyCode::Joystick1Button0) + pad * GamepadButtonCount + button);

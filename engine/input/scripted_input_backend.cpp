@@ -10,8 +10,10 @@ ScriptedInputBackend::ScriptedInputBackend(InputScript script) : script_(std::mo
     for (size_t i = 0; i < script_.entries.size(); ++i)
         (script_.entries[i].frame ? byFrame_ : byTime_).push_back(i);
     auto& en = script_.entries;
-    std::stable_sort(byFrame_.begin(), byFrame_.end(), [&](size_t a, size_t b) { return *en[a].frame < *en[b].frame; });
-    std::stable_sort(byTime_.begin(), byTime_.end(), [&](size_t a, size_t b) { return *en[a].time < *en[b].time; });
+    std::stable_sort(byFrame_.begin(), byFrame_.end(),
+                     [&](size_t a, size_t b) { return *en[a].frame < *en[b].frame; });
+    std::stable_sort(byTime_.begin(), byTime_.end(),
+                     [&](size_t a, size_t b) { return *en[a].time < *en[b].time; });
 }
 
 void ScriptedInputBackend::poll(Engine& engine, std::vector<InputEvent>& out) {
@@ -55,7 +57,8 @@ void ScriptedInputBackend::poll(Engine& engine, std::vector<InputEvent>& out) {
     std::stable_sort(due.begin(), due.end(), [](const Due& a, const Due& b) {
         return a.part != b.part ? a.part > b.part : a.order < b.order;
     });
-    for (auto& d : due) out.push_back(d.event);
+    for (auto& d : due)
+        out.push_back(d.event);
     releases_.insert(releases_.end(), newReleases.begin(), newReleases.end());
 }
 

@@ -40,7 +40,7 @@ private:
     bool screenSent_ = false;
     std::unique_ptr<InputBackend> companion_;
     std::vector<InputEvent> dropped_;
-    std::vector<Due> due_;                 // scratch, kept between frames
+    std::vector<Due> due_; // scratch, kept between frames
     std::vector<Pending> newReleases_;
 };
 

@@ -20,34 +20,57 @@ int g_nextListener = 1;
 
 int padButton(Uint8 b) {
     switch (b) {
-    case SDL_CONTROLLER_BUTTON_A: return 0;
-    case SDL_CONTROLLER_BUTTON_B: return 1;
-    case SDL_CONTROLLER_BUTTON_X: return 2;
-    case SDL_CONTROLLER_BUTTON_Y: return 3;
-    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return 4;
-    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return 5;
-    case SDL_CONTROLLER_BUTTON_BACK: return 6;
-    case SDL_CONTROLLER_BUTTON_START: return 7;
-    case SDL_CONTROLLER_BUTTON_LEFTSTICK: return 8;
-    case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return 9;
-    case SDL_CONTROLLER_BUTTON_GUIDE: return 10;
-    case SDL_CONTROLLER_BUTTON_DPAD_UP: return 11;
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return 12;
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return 13;
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return 14;
-    default: return -1;
+    case SDL_CONTROLLER_BUTTON_A:
+        return 0;
+    case SDL_CONTROLLER_BUTTON_B:
+        return 1;
+    case SDL_CONTROLLER_BUTTON_X:
+        return 2;
+    case SDL_CONTROLLER_BUTTON_Y:
+        return 3;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+        return 4;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+        return 5;
+    case SDL_CONTROLLER_BUTTON_BACK:
+        return 6;
+    case SDL_CONTROLLER_BUTTON_START:
+        return 7;
+    case SDL_CONTROLLER_BUTTON_LEFTSTICK:
+        return 8;
+    case SDL_CONTROLLER_BUTTON_RIGHTSTICK:
+        return 9;
+    case SDL_CONTROLLER_BUTTON_GUIDE:
+        return 10;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+        return 11;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+        return 12;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+        return 13;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+        return 14;
+    default:
+        return -1;
     }
 }
 
 int padAxis(Uint8 a) {
     switch (a) {
-    case SDL_CONTROLLER_AXIS_LEFTX: return int(GamepadAxis::LeftX);
-    case SDL_CONTROLLER_AXIS_LEFTY: return int(GamepadAxis::LeftY);
-    case SDL_CONTROLLER_AXIS_RIGHTX: return int(GamepadAxis::RightX);
-    case SDL_CONTROLLER_AXIS_RIGHTY: return int(GamepadAxis::RightY);
-    case SDL_CONTROLLER_AXIS_TRIGGERLEFT: return int(GamepadAxis::LeftTrigger);
-    case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: return int(GamepadAxis::RightTrigger);
-    default: return -1;
+    case SDL_CONTROLLER_AXIS_LEFTX:
+        return int(GamepadAxis::LeftX);
+    case SDL_CONTROLLER_AXIS_LEFTY:
+        return int(GamepadAxis::LeftY);
+    case SDL_CONTROLLER_AXIS_RIGHTX:
+        return int(GamepadAxis::RightX);
+    case SDL_CONTROLLER_AXIS_RIGHTY:
+        return int(GamepadAxis::RightY);
+    case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+        return int(GamepadAxis::LeftTrigger);
+    case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+        return int(GamepadAxis::RightTrigger);
+    default:
+        return -1;
     }
 }
 
@@ -63,43 +86,79 @@ KeyCode SdlInputBackend::keyFromSdl(SDL_Keycode k) {
     if (k >= SDLK_F13 && k <= SDLK_F15) return KeyCode(int(KeyCode::F13) + (k - SDLK_F13));
     if (k >= SDLK_KP_1 && k <= SDLK_KP_9) return KeyCode(int(KeyCode::Keypad1) + (k - SDLK_KP_1));
     switch (k) {
-    case SDLK_KP_0: return KeyCode::Keypad0;
-    case SDLK_KP_PERIOD: return KeyCode::KeypadPeriod;
-    case SDLK_KP_DIVIDE: return KeyCode::KeypadDivide;
-    case SDLK_KP_MULTIPLY: return KeyCode::KeypadMultiply;
-    case SDLK_KP_MINUS: return KeyCode::KeypadMinus;
-    case SDLK_KP_PLUS: return KeyCode::KeypadPlus;
-    case SDLK_KP_ENTER: return KeyCode::KeypadEnter;
-    case SDLK_KP_EQUALS: return KeyCode::KeypadEquals;
-    case SDLK_UP: return KeyCode::UpArrow;
-    case SDLK_DOWN: return KeyCode::DownArrow;
-    case SDLK_RIGHT: return KeyCode::RightArrow;
-    case SDLK_LEFT: return KeyCode::LeftArrow;
-    case SDLK_INSERT: return KeyCode::Insert;
-    case SDLK_HOME: return KeyCode::Home;
-    case SDLK_END: return KeyCode::End;
-    case SDLK_PAGEUP: return KeyCode::PageUp;
-    case SDLK_PAGEDOWN: return KeyCode::PageDown;
-    case SDLK_NUMLOCKCLEAR: return KeyCode::Numlock;
-    case SDLK_CAPSLOCK: return KeyCode::CapsLock;
-    case SDLK_SCROLLLOCK: return KeyCode::ScrollLock;
-    case SDLK_RSHIFT: return KeyCode::RightShift;
-    case SDLK_LSHIFT: return KeyCode::LeftShift;
-    case SDLK_RCTRL: return KeyCode::RightControl;
-    case SDLK_LCTRL: return KeyCode::LeftControl;
-    case SDLK_RALT: return KeyCode::RightAlt;
-    case SDLK_LALT: return KeyCode::LeftAlt;
-    case SDLK_RGUI: return KeyCode::RightCommand;
-    case SDLK_LGUI: return KeyCode::LeftCommand;
-    case SDLK_MODE: return KeyCode::AltGr;
-    case SDLK_HELP: return KeyCode::Help;
-    case SDLK_PRINTSCREEN: return KeyCode::Print;
-    case SDLK_SYSREQ: return KeyCode::SysReq;
-    case SDLK_PAUSE: return KeyCode::Pause;
+    case SDLK_KP_0:
+        return KeyCode::Keypad0;
+    case SDLK_KP_PERIOD:
+        return KeyCode::KeypadPeriod;
+    case SDLK_KP_DIVIDE:
+        return KeyCode::KeypadDivide;
+    case SDLK_KP_MULTIPLY:
+        return KeyCode::KeypadMultiply;
+    case SDLK_KP_MINUS:
+        return KeyCode::KeypadMinus;
+    case SDLK_KP_PLUS:
+        return KeyCode::KeypadPlus;
+    case SDLK_KP_ENTER:
+        return KeyCode::KeypadEnter;
+    case SDLK_KP_EQUALS:
+        return KeyCode::KeypadEquals;
+    case SDLK_UP:
+        return KeyCode::UpArrow;
+    case SDLK_DOWN:
+        return KeyCode::DownArrow;
+    case SDLK_RIGHT:
+        return KeyCode::RightArrow;
+    case SDLK_LEFT:
+        return KeyCode::LeftArrow;
+    case SDLK_INSERT:
+        return KeyCode::Insert;
+    case SDLK_HOME:
+        return KeyCode::Home;
+    case SDLK_END:
+        return KeyCode::End;
+    case SDLK_PAGEUP:
+        return KeyCode::PageUp;
+    case SDLK_PAGEDOWN:
+        return KeyCode::PageDown;
+    case SDLK_NUMLOCKCLEAR:
+        return KeyCode::Numlock;
+    case SDLK_CAPSLOCK:
+        return KeyCode::CapsLock;
+    case SDLK_SCROLLLOCK:
+        return KeyCode::ScrollLock;
+    case SDLK_RSHIFT:
+        return KeyCode::RightShift;
+    case SDLK_LSHIFT:
+        return KeyCode::LeftShift;
+    case SDLK_RCTRL:
+        return KeyCode::RightControl;
+    case SDLK_LCTRL:
+        return KeyCode::LeftControl;
+    case SDLK_RALT:
+        return KeyCode::RightAlt;
+    case SDLK_LALT:
+        return KeyCode::LeftAlt;
+    case SDLK_RGUI:
+        return KeyCode::RightCommand;
+    case SDLK_LGUI:
+        return KeyCode::LeftCommand;
+    case SDLK_MODE:
+        return KeyCode::AltGr;
+    case SDLK_HELP:
+        return KeyCode::Help;
+    case SDLK_PRINTSCREEN:
+        return KeyCode::Print;
+    case SDLK_SYSREQ:
+        return KeyCode::SysReq;
+    case SDLK_PAUSE:
+        return KeyCode::Pause;
     case SDLK_APPLICATION:
-    case SDLK_MENU: return KeyCode::Menu;
-    case SDLK_CLEAR: return KeyCode::Clear;
-    default: return KeyCode::None;
+    case SDLK_MENU:
+        return KeyCode::Menu;
+    case SDLK_CLEAR:
+        return KeyCode::Clear;
+    default:
+        return KeyCode::None;
     }
 }
 
@@ -136,7 +195,8 @@ SDL_Window* SdlInputBackend::window() {
     window_ = SDL_GL_GetCurrentWindow();
     if (!window_) window_ = SDL_GetKeyboardFocus();
     if (!window_) window_ = SDL_GetMouseFocus();
-    for (Uint32 id = 1; !window_ && id <= 8; ++id) window_ = SDL_GetWindowFromID(id);
+    for (Uint32 id = 1; !window_ && id <= 8; ++id)
+        window_ = SDL_GetWindowFromID(id);
     return window_;
 }
 
@@ -184,7 +244,8 @@ void SdlInputBackend::poll(Engine& engine, std::vector<InputEvent>& out) {
     if (!devices_) {
         SDL_Event ev;
         while (SDL_PollEvent(&ev)) {
-            for (auto& l : listeners()) l.fn(ev);
+            for (auto& l : listeners())
+                l.fn(ev);
             if (ev.type == SDL_QUIT) engine.quit();
         }
         return;
@@ -200,9 +261,12 @@ void SdlInputBackend::poll(Engine& engine, std::vector<InputEvent>& out) {
     }
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
-        for (auto& l : listeners()) l.fn(ev);
+        for (auto& l : listeners())
+            l.fn(ev);
         switch (ev.type) {
-        case SDL_QUIT: engine.quit(); break;
+        case SDL_QUIT:
+            engine.quit();
+            break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             if (ev.key.repeat) break;
@@ -222,12 +286,23 @@ void SdlInputBackend::poll(Engine& engine, std::vector<InputEvent>& out) {
             if (ev.button.which == SDL_TOUCH_MOUSEID) break;
             int b = -1;
             switch (ev.button.button) {
-            case SDL_BUTTON_LEFT: b = 0; break;
-            case SDL_BUTTON_RIGHT: b = 1; break;
-            case SDL_BUTTON_MIDDLE: b = 2; break;
-            case SDL_BUTTON_X1: b = 3; break;
-            case SDL_BUTTON_X2: b = 4; break;
-            default: b = ev.button.button - 1 < MouseButtonCount ? ev.button.button - 1 : -1;
+            case SDL_BUTTON_LEFT:
+                b = 0;
+                break;
+            case SDL_BUTTON_RIGHT:
+                b = 1;
+                break;
+            case SDL_BUTTON_MIDDLE:
+                b = 2;
+                break;
+            case SDL_BUTTON_X1:
+                b = 3;
+                break;
+            case SDL_BUTTON_X2:
+                b = 4;
+                break;
+            default:
+                b = ev.button.button - 1 < MouseButtonCount ? ev.button.button - 1 : -1;
             }
             if (b >= 0) {
                 out.push_back(InputEvent::mouseMoveTo(flip(float(ev.button.x), float(ev.button.y))));
@@ -249,14 +324,19 @@ void SdlInputBackend::poll(Engine& engine, std::vector<InputEvent>& out) {
             bool down = ev.type == SDL_FINGERDOWN;
             int slot = fingerSlot(ev.tfinger.fingerId, down);
             if (slot < 0) break;
-            TouchPhase phase = down ? TouchPhase::Began
-                                    : ev.type == SDL_FINGERUP ? TouchPhase::Ended : TouchPhase::Moved;
+            TouchPhase phase = down                      ? TouchPhase::Began
+                               : ev.type == SDL_FINGERUP ? TouchPhase::Ended
+                                                         : TouchPhase::Moved;
             out.push_back(InputEvent::touch(slot, phase, p));
             if (phase == TouchPhase::Ended) fingers_.erase(ev.tfinger.fingerId);
             break;
         }
-        case SDL_CONTROLLERDEVICEADDED: openController(ev.cdevice.which, out); break;
-        case SDL_CONTROLLERDEVICEREMOVED: closeController(ev.cdevice.which, out); break;
+        case SDL_CONTROLLERDEVICEADDED:
+            openController(ev.cdevice.which, out);
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            closeController(ev.cdevice.which, out);
+            break;
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP:
             for (int i = 0; i < GamepadCount; ++i)
@@ -284,7 +364,8 @@ void SdlInputBackend::poll(Engine& engine, std::vector<InputEvent>& out) {
                 }
             }
             break;
-        default: break;
+        default:
+            break;
         }
     }
 }
@@ -292,7 +373,8 @@ void SdlInputBackend::poll(Engine& engine, std::vector<InputEvent>& out) {
 void SdlInputBackend::applyCursor(const CursorState& cursor) {
     if (!ok_ || !devices_) return;
     SDL_SetRelativeMouseMode(cursor.lockState == CursorLockMode::Locked ? SDL_TRUE : SDL_FALSE);
-    if (SDL_Window* w = window()) SDL_SetWindowGrab(w, cursor.lockState == CursorLockMode::Confined ? SDL_TRUE : SDL_FALSE);
+    if (SDL_Window* w = window())
+        SDL_SetWindowGrab(w, cursor.lockState == CursorLockMode::Confined ? SDL_TRUE : SDL_FALSE);
     SDL_ShowCursor(cursor.visible ? SDL_ENABLE : SDL_DISABLE);
 }
 

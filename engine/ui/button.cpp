@@ -44,8 +44,11 @@ void Button::onPointerEvent(PointerEventType type, const PointerEventData&) {
     case PointerEventType::PointerUp:
         if (pressCount_ > 0) --pressCount_;
         break;
-    case PointerEventType::PointerClick: Click(); break;
-    default: break;
+    case PointerEventType::PointerClick:
+        Click();
+        break;
+    default:
+        break;
     }
 }
 

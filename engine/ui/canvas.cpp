@@ -17,7 +17,9 @@ std::vector<ObjectId>& registry() {
 }
 } // namespace
 
-Vec2 uiScreenSize(Engine& engine) { return Input::of(engine).screenSize(); }
+Vec2 uiScreenSize(Engine& engine) {
+    return Input::of(engine).screenSize();
+}
 
 void Canvas::awake() {
     if (!gameObject().getComponent<RectTransform>()) gameObject().addComponent<RectTransform>();
@@ -28,8 +30,12 @@ void Canvas::onEnable() {
     if (std::find(list.begin(), list.end(), id()) == list.end()) list.push_back(id());
 }
 
-void Canvas::onDisable() { std::erase(registry(), id()); }
-void Canvas::onDestroy() { std::erase(registry(), id()); }
+void Canvas::onDisable() {
+    std::erase(registry(), id());
+}
+void Canvas::onDestroy() {
+    std::erase(registry(), id());
+}
 
 const std::vector<Canvas*>& Canvas::enabledCanvases() {
     static std::vector<Canvas*> live;
@@ -50,7 +56,9 @@ float Canvas::effectiveScale(Vec2 screen) const {
     return std::exp2(logW + (logH - logW) * m);
 }
 
-UiBox Canvas::rootBox(Vec2 screen) const { return screenBox(screen, effectiveScale(screen)); }
+UiBox Canvas::rootBox(Vec2 screen) const {
+    return screenBox(screen, effectiveScale(screen));
+}
 
 bool Canvas::isRootCanvas() const {
     for (const Transform* p = transform().parent(); p; p = p->parent())

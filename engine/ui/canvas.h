@@ -18,8 +18,8 @@ public:
     CanvasScaleMode scaleMode = CanvasScaleMode::ScaleWithScreenSize;
     Vec2 referenceResolution{1080, 1920};
     float matchWidthOrHeight = 0.5f;
-    float scaleFactor = 1; // ConstantPixelSize: pixels per canvas unit
-    int sortingOrder = 0;  // higher draws on top and takes pointers first
+    float scaleFactor = 1;      // ConstantPixelSize: pixels per canvas unit
+    int sortingOrder = 0;       // higher draws on top and takes pointers first
     Ref<Component> worldCamera; // accepted for screen-space-camera canvases
 
     void awake() override;

@@ -12,11 +12,16 @@ namespace {
 
 const char* eventName(PointerEventType t) {
     switch (t) {
-    case PointerEventType::PointerEnter: return "pointer-enter";
-    case PointerEventType::PointerExit: return "pointer-exit";
-    case PointerEventType::PointerDown: return "pointer-down";
-    case PointerEventType::PointerUp: return "pointer-up";
-    case PointerEventType::PointerClick: return "click";
+    case PointerEventType::PointerEnter:
+        return "pointer-enter";
+    case PointerEventType::PointerExit:
+        return "pointer-exit";
+    case PointerEventType::PointerDown:
+        return "pointer-down";
+    case PointerEventType::PointerUp:
+        return "pointer-up";
+    case PointerEventType::PointerClick:
+        return "click";
     }
     return "pointer";
 }
@@ -51,10 +56,11 @@ void EventSystem::execute(GameObject& target, PointerEventType type, const Point
         try {
             dynamic_cast<PointerHandler*>(c)->onPointerEvent(type, data);
         } catch (const std::exception& e) {
-            logError(cat("UI: ", c->typeName(), " on \"", c->gameObject().name(), "\" failed in ", eventName(type), ": ",
-                         e.what()));
+            logError(cat("UI: ", c->typeName(), " on \"", c->gameObject().name(), "\" failed in ",
+                         eventName(type), ": ", e.what()));
         } catch (...) {
-            logError(cat("UI: ", c->typeName(), " on \"", c->gameObject().name(), "\" failed in ", eventName(type)));
+            logError(cat("UI: ", c->typeName(), " on \"", c->gameObject().name(), "\" failed in ",
+                         eventName(type)));
         }
     }
 }
@@ -65,7 +71,9 @@ GameObject* EventSystem::raycast(Vec2 p) {
     return g ? &g->gameObject() : nullptr;
 }
 
-bool EventSystem::pointerIsDown(int id) const { return pointers_.count(id) > 0; }
+bool EventSystem::pointerIsDown(int id) const {
+    return pointers_.count(id) > 0;
+}
 
 void EventSystem::pointerDown(int id, Vec2 p, int button) {
     if (pointers_.count(id)) pointerUp(id, p);
@@ -96,7 +104,8 @@ void EventSystem::pointerUp(int id, Vec2 p) {
     ptr.data.pointerEnter = Ref<GameObject>(hit);
     GameObject* clickTarget = handlerFor(hit, PointerEventType::PointerClick);
     press = ptr.data.pointerPress.get();
-    if (press && clickTarget == press && ptr.eligibleForClick) execute(*press, PointerEventType::PointerClick, ptr.data);
+    if (press && clickTarget == press && ptr.eligibleForClick)
+        execute(*press, PointerEventType::PointerClick, ptr.data);
 }
 
 void EventSystem::pointerCancel(int id) {
@@ -105,7 +114,8 @@ void EventSystem::pointerCancel(int id) {
     Pointer ptr = it->second;
     pointers_.erase(it);
     // The element still hears the pointer go up, but a cancelled touch never clicks.
-    if (GameObject* press = ptr.data.pointerPress.get()) execute(*press, PointerEventType::PointerUp, ptr.data);
+    if (GameObject* press = ptr.data.pointerPress.get())
+        execute(*press, PointerEventType::PointerUp, ptr.data);
 }
 
 bool EventSystem::click(Vec2 p) {
@@ -139,7 +149,8 @@ void EventSystem::updateHover(Vec2 p, bool present) {
     data.position = p;
     data.pointerEnter = Ref<GameObject>(now);
     hover_ = Ref<GameObject>(now);
-    if (before && wants(*before, PointerEventType::PointerExit)) execute(*before, PointerEventType::PointerExit, data);
+    if (before && wants(*before, PointerEventType::PointerExit))
+        execute(*before, PointerEventType::PointerExit, data);
     if (now) execute(*now, PointerEventType::PointerEnter, data);
 }
 
@@ -147,11 +158,18 @@ void EventSystem::process() {
     Input& in = Input::of(engine_);
     for (const Touch& t : in.touches()) {
         switch (t.phase) {
-        case TouchPhase::Began: pointerDown(t.fingerId, t.position); break;
-        case TouchPhase::Ended: pointerUp(t.fingerId, t.position); break;
-        case TouchPhase::Canceled: pointerCancel(t.fingerId); break;
+        case TouchPhase::Began:
+            pointerDown(t.fingerId, t.position);
+            break;
+        case TouchPhase::Ended:
+            pointerUp(t.fingerId, t.position);
+            break;
+        case TouchPhase::Canceled:
+            pointerCancel(t.fingerId);
+            break;
         default:
-            if (auto it = pointers_.find(t.fingerId); it != pointers_.end()) it->second.data.position = t.position;
+            if (auto it = pointers_.find(t.fingerId); it != pointers_.end())
+                it->second.data.position = t.position;
             break;
         }
     }

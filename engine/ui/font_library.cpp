@@ -27,10 +27,14 @@ struct FontLibrary::Face {
 namespace {
 const char* faceFile(FontFace f) {
     switch (f) {
-    case FontFace::Regular: return "DejaVuSans.ttf";
-    case FontFace::Bold: return "DejaVuSans-Bold.ttf";
-    case FontFace::Italic: return "DejaVuSans-Oblique.ttf";
-    case FontFace::BoldItalic: return "DejaVuSans-BoldOblique.ttf";
+    case FontFace::Regular:
+        return "DejaVuSans.ttf";
+    case FontFace::Bold:
+        return "DejaVuSans-Bold.ttf";
+    case FontFace::Italic:
+        return "DejaVuSans-Oblique.ttf";
+    case FontFace::BoldItalic:
+        return "DejaVuSans-BoldOblique.ttf";
     }
     return "DejaVuSans.ttf";
 }
@@ -53,23 +57,28 @@ FontLibrary::FontLibrary(std::string directory, int atlasSize) {
     atlas_->width = atlas_->height = std::max(64, atlasSize);
     atlas_->rgba.assign(size_t(atlas_->width) * size_t(atlas_->height) * 4, 0);
     // White everywhere: glyph coverage goes into alpha, so the quad's colour tints it.
-    for (size_t i = 0; i < atlas_->rgba.size(); i += 4) atlas_->rgba[i] = atlas_->rgba[i + 1] = atlas_->rgba[i + 2] = 255;
+    for (size_t i = 0; i < atlas_->rgba.size(); i += 4)
+        atlas_->rgba[i] = atlas_->rgba[i + 1] = atlas_->rgba[i + 2] = 255;
 }
 
 FontLibrary::~FontLibrary() = default;
 
-bool FontLibrary::available() const { return faces_[0]->ok; }
+bool FontLibrary::available() const {
+    return faces_[0]->ok;
+}
 
 FontLibrary::Face* FontLibrary::face(FontFace f) {
     Face* wanted = faces_[size_t(f)].get();
     if (wanted->ok) return wanted;
-    if (f == FontFace::BoldItalic && faces_[size_t(FontFace::Bold)]->ok) return faces_[size_t(FontFace::Bold)].get();
+    if (f == FontFace::BoldItalic && faces_[size_t(FontFace::Bold)]->ok)
+        return faces_[size_t(FontFace::Bold)].get();
     return faces_[0]->ok ? faces_[0].get() : nullptr;
 }
 
 void FontLibrary::reset() {
     glyphs_.clear();
-    for (size_t i = 3; i < atlas_->rgba.size(); i += 4) atlas_->rgba[i] = 0;
+    for (size_t i = 3; i < atlas_->rgba.size(); i += 4)
+        atlas_->rgba[i] = 0;
     penX_ = penY_ = 1;
     shelf_ = 0;
     ++generation_;

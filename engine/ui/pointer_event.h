@@ -5,18 +5,24 @@
 namespace peel {
 
 // The pointer events a UI element can receive (numbered as designers know them).
-enum class PointerEventType { PointerEnter = 0, PointerExit = 1, PointerDown = 2, PointerUp = 3, PointerClick = 4 };
+enum class PointerEventType {
+    PointerEnter = 0,
+    PointerExit = 1,
+    PointerDown = 2,
+    PointerUp = 3,
+    PointerClick = 4
+};
 
 // Mouse buttons are pointers -1 (left), -2 (right), -3 (middle); fingers are
 // their finger ids; pointers pressed by code count from -100 down.
 struct PointerEventData {
     int pointerId = -1;
-    int button = 0;     // 0 left, 1 right, 2 middle
-    Vec2 position{0};   // screen pixels, bottom-left origin
+    int button = 0;   // 0 left, 1 right, 2 middle
+    Vec2 position{0}; // screen pixels, bottom-left origin
     Vec2 pressPosition{0};
-    Ref<GameObject> pointerEnter;       // the object the pointer is over (the graphic hit)
-    Ref<GameObject> pointerPress;       // the object that took the press
-    Ref<GameObject> rawPointerPress;    // the graphic hit at the press
+    Ref<GameObject> pointerEnter;    // the object the pointer is over (the graphic hit)
+    Ref<GameObject> pointerPress;    // the object that took the press
+    Ref<GameObject> rawPointerPress; // the graphic hit at the press
 };
 
 // A component that takes pointer events. The event system looks for the

@@ -37,7 +37,8 @@ PEEL_REFLECT(PointerEventType, "PointerEventType") {
 }
 
 PEEL_REFLECT(PointerEventReceiver::Entry, "PointerEventEntry") {
-    type.field("eventID", &PointerEventReceiver::Entry::eventID).field("callback", &PointerEventReceiver::Entry::callback);
+    type.field("eventID", &PointerEventReceiver::Entry::eventID)
+        .field("callback", &PointerEventReceiver::Entry::callback);
 }
 
 PEEL_REFLECT(PointerEventReceiver, "PointerEventReceiver") {

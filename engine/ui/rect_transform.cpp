@@ -35,7 +35,8 @@ UiBox RectTransform::box() const {
     if (Canvas* c = gameObject().getComponent<Canvas>(); c && c->enabled() && c->isRootCanvas())
         return c->rootBox(screen);
     const Transform* p = transform().parent();
-    while (p && !p->gameObject().getComponent<RectTransform>()) p = p->parent();
+    while (p && !p->gameObject().getComponent<RectTransform>())
+        p = p->parent();
     UiBox parent = p ? p->gameObject().getComponent<RectTransform>()->box() : screenBox(screen);
     return placeIn(parent);
 }
@@ -81,7 +82,8 @@ PEEL_REFLECT(RectTransform, "RectTransform") {
         .field("anchoredPosition", &RectTransform::anchoredPosition)
         .field("sizeDelta", &RectTransform::sizeDelta)
         .property("rect", &RectTransform::rect)
-        .property("anchoredPosition3D", &RectTransform::anchoredPosition3D, &RectTransform::setAnchoredPosition3D);
+        .property("anchoredPosition3D", &RectTransform::anchoredPosition3D,
+                  &RectTransform::setAnchoredPosition3D);
 }
 
 } // namespace peel

@@ -41,7 +41,10 @@ public:
     // The rect in its own units, relative to the pivot: (x, y, width, height)
     // with x = -pivot.x * width.
     Vec4 rect() const;
-    Vec2 size() const { Vec4 r = rect(); return {r.z, r.w}; }
+    Vec2 size() const {
+        Vec4 r = rect();
+        return {r.z, r.w};
+    }
     // Where the element is on the screen now (computed on each call, so it
     // sees changes made earlier in the frame).
     UiBox box() const;
@@ -59,7 +62,8 @@ public:
 // every canvas is laid out in screen space, so the result does not depend on it.
 bool screenPointToLocalPointInRectangle(const RectTransform& rect, Vec2 screenPoint, const Component* camera,
                                         Vec2& localPoint);
-bool rectangleContainsScreenPoint(const RectTransform& rect, Vec2 screenPoint, const Component* camera = nullptr);
+bool rectangleContainsScreenPoint(const RectTransform& rect, Vec2 screenPoint,
+                                  const Component* camera = nullptr);
 
 // The box an element without a parent element is laid out in: the whole screen.
 UiBox screenBox(Vec2 screenSize, float scaleFactor = 1);

@@ -9,12 +9,15 @@ namespace peel {
 namespace {
 
 std::optional<Color> parseColor(std::string_view v) {
-    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        v = v.substr(1, v.size() - 2);
     if (!v.empty() && v[0] == '#') {
         std::string_view hex = v.substr(1);
         for (char c : hex)
             if (!std::isxdigit(static_cast<unsigned char>(c))) return std::nullopt;
-        auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : (std::tolower(c) - 'a' + 10); };
+        auto digit = [](char c) {
+            return std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : (std::tolower(c) - 'a' + 10);
+        };
         auto byteAt = [&](size_t i) { return float(digit(hex[i]) * 16 + digit(hex[i + 1])) / 255.0f; };
         auto nibble = [&](size_t i) { return float(digit(hex[i]) * 17) / 255.0f; };
         if (hex.size() == 3) return Color(nibble(0), nibble(1), nibble(2), 1);
@@ -28,11 +31,11 @@ std::optional<Color> parseColor(std::string_view v) {
         uint32_t rgb;
     };
     static const Named named[] = {
-        {"black", 0x000000}, {"white", 0xffffff},   {"red", 0xff0000},    {"green", 0x008000},
-        {"blue", 0x0000ff},  {"yellow", 0xffff00},  {"orange", 0xffa500}, {"purple", 0x800080},
-        {"cyan", 0x00ffff},  {"aqua", 0x00ffff},    {"magenta", 0xff00ff}, {"fuchsia", 0xff00ff},
-        {"grey", 0x808080},  {"gray", 0x808080},    {"lime", 0x00ff00},   {"brown", 0xa52a2a},
-        {"navy", 0x000080},  {"maroon", 0x800000},  {"olive", 0x808000},  {"silver", 0xc0c0c0},
+        {"black", 0x000000}, {"white", 0xffffff},    {"red", 0xff0000},       {"green", 0x008000},
+        {"blue", 0x0000ff},  {"yellow", 0xffff00},   {"orange", 0xffa500},    {"purple", 0x800080},
+        {"cyan", 0x00ffff},  {"aqua", 0x00ffff},     {"magenta", 0xff00ff},   {"fuchsia", 0xff00ff},
+        {"grey", 0x808080},  {"gray", 0x808080},     {"lime", 0x00ff00},      {"brown", 0xa52a2a},
+        {"navy", 0x000080},  {"maroon", 0x800000},   {"olive", 0x808000},     {"silver", 0xc0c0c0},
         {"teal", 0x008080},  {"darkblue", 0x0000a0}, {"lightblue", 0xadd8e6},
     };
     for (auto& n : named)
@@ -80,8 +83,10 @@ struct Parser {
     void flush() {
         if (pending.empty()) return;
         TextStyle s = style();
-        if (!runs.empty() && runs.back().style == s) runs.back().text += pending;
-        else runs.push_back({pending, s});
+        if (!runs.empty() && runs.back().style == s)
+            runs.back().text += pending;
+        else
+            runs.push_back({pending, s});
         pending.clear();
     }
     // True when `tag` (between < and >) is a tag we apply.
@@ -147,7 +152,8 @@ std::vector<TextRun> plainText(std::string_view text, const TextStyle& base) {
 
 std::string stripRichText(std::string_view text) {
     std::string out;
-    for (auto& run : parseRichText(text, TextStyle{})) out += run.text;
+    for (auto& run : parseRichText(text, TextStyle{}))
+        out += run.text;
     return out;
 }
 

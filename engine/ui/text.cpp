@@ -26,8 +26,17 @@ Vec2 Text::preferredSize() {
 
 void Text::draw(const UiBox& box, UiDrawContext& context) {
     if (!context.fonts || text.empty()) return;
-    CacheKey key{text, fontSize, fontStyle, alignment, supportRichText, wrap, lineSpacing, color,
-                 box.screen.size, box.scale, context.fonts->generation()};
+    CacheKey key{text,
+                 fontSize,
+                 fontStyle,
+                 alignment,
+                 supportRichText,
+                 wrap,
+                 lineSpacing,
+                 color,
+                 box.screen.size,
+                 box.scale,
+                 context.fonts->generation()};
     if (!(key == key_)) {
         key_ = std::move(key);
         cached_.clear();
@@ -82,6 +91,8 @@ PEEL_REFLECT(Text, "Text") {
         .operation("SetText", &Text::setText);
 }
 
-PEEL_REFLECT(RichTextLabel, "RichTextLabel") { type.base<Text>(); }
+PEEL_REFLECT(RichTextLabel, "RichTextLabel") {
+    type.base<Text>();
+}
 
 } // namespace peel

@@ -26,7 +26,7 @@ struct Item {
     FontFace face;
     int px;
     Color color;
-    float x = 0;     // pen position within its line
+    float x = 0; // pen position within its line
     float advance = 0;
 };
 
@@ -45,8 +45,9 @@ FontFace faceOf(const TextStyle& s) {
 
 } // namespace
 
-TextLayoutResult layoutText(const std::vector<TextRun>& runs, const UiRect& rect, const TextLayoutSettings& settings,
-                            FontLibrary& fonts, std::vector<UiQuad>* out) {
+TextLayoutResult layoutText(const std::vector<TextRun>& runs, const UiRect& rect,
+                            const TextLayoutSettings& settings, FontLibrary& fonts,
+                            std::vector<UiQuad>* out) {
     TextLayoutResult result;
     if (!fonts.available()) return result;
     thread_local std::vector<Item> items;
@@ -69,7 +70,8 @@ TextLayoutResult layoutText(const std::vector<TextRun>& runs, const UiRect& rect
         Item& it = items[i];
         if (it.cp == '\n') continue;
         it.advance = fonts.glyph(it.face, it.px, it.cp).advance;
-        if (i + 1 < items.size() && items[i + 1].face == it.face && items[i + 1].px == it.px && items[i + 1].cp != '\n')
+        if (i + 1 < items.size() && items[i + 1].face == it.face && items[i + 1].px == it.px &&
+            items[i + 1].cp != '\n')
             it.advance += fonts.kerning(it.face, it.px, it.cp, items[i + 1].cp);
     }
 
@@ -107,7 +109,8 @@ TextLayoutResult layoutText(const std::vector<TextRun>& runs, const UiRect& rect
     finish(items.size(), items.size());
 
     // Line metrics: the tallest size on each line decides its height.
-    int basePx = std::max(1, int(std::lround((runs.empty() ? 32.0f : runs.front().style.size) * settings.pixelScale)));
+    int basePx =
+        std::max(1, int(std::lround((runs.empty() ? 32.0f : runs.front().style.size) * settings.pixelScale)));
     float total = 0, widest = 0;
     for (Line& l : lines) {
         l.width = 0;

@@ -21,8 +21,10 @@ void UiLayout::run(Engine& engine) {
         UiBox box = c->rootBox(screen);
         const GameObject& go = c->gameObject();
         for (auto& comp : go.components())
-            if (auto* g = dynamic_cast<Graphic*>(comp.get()); g && g->enabled()) elements_.push_back({g, g->id(), box});
-        for (Transform* child : go.transform().children()) visit(*child, box, 0);
+            if (auto* g = dynamic_cast<Graphic*>(comp.get()); g && g->enabled())
+                elements_.push_back({g, g->id(), box});
+        for (Transform* child : go.transform().children())
+            visit(*child, box, 0);
     }
 }
 
@@ -44,7 +46,8 @@ void UiLayout::visit(const Transform& t, const UiBox& parent, float parentAngle)
     for (auto& comp : go.components())
         if (auto* g = dynamic_cast<Graphic*>(comp.get()); g && g->enabled())
             elements_.push_back({g, g->id(), box, angle});
-    for (Transform* child : t.children()) visit(*child, box, angle);
+    for (Transform* child : t.children())
+        visit(*child, box, angle);
 }
 
 Graphic* UiLayout::raycast(Vec2 p) const {

@@ -11,9 +11,13 @@ UiStage::UiStage(Engine& engine, const UiOptions& options) : fonts_(options.font
     drawList_->quads.reserve(1024);
 }
 
-void UiStage::beginFrame(Engine&) { events_.process(); }
+void UiStage::beginFrame(Engine&) {
+    events_.process();
+}
 
-void UiStage::lateUpdate(Engine& engine) { draw(engine); }
+void UiStage::lateUpdate(Engine& engine) {
+    draw(engine);
+}
 
 void UiStage::draw(Engine& engine) {
     layout_.run(engine);

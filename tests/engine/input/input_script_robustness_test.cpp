@@ -31,8 +31,9 @@ TEST(InputScriptRobustness, DamagedScriptsNeverCrash) {
     ASSERT_TRUE(parseInputScript(sample, "sample.json").script);
     std::mt19937 rng(1234);
     const std::string base = sample;
-    const char* pieces[] = {"-1", "1e300", "null", "[]", "{}", "\"\"", "true", "[1]", "[1,2,3]", "1.5", "\"Mouse0\"",
-                            "\"began\"", "\"tap\"", "99999999999999999999"};
+    const char* pieces[] = {
+        "-1",  "1e300",   "null", "[]",         "{}",        "\"\"",    "true",
+        "[1]", "[1,2,3]", "1.5",  "\"Mouse0\"", "\"began\"", "\"tap\"", "99999999999999999999"};
     int accepted = 0, refused = 0;
     for (int i = 0; i < 3000; ++i) {
         std::string text = base;
@@ -40,9 +41,15 @@ TEST(InputScriptRobustness, DamagedScriptsNeverCrash) {
         for (int e = 0; e < edits; ++e) {
             size_t at = rng() % text.size();
             switch (rng() % 4) {
-            case 0: text.resize(at); break;
-            case 1: text[at] = char(32 + rng() % 95); break;
-            case 2: text.erase(at, 1 + rng() % 8); break;
+            case 0:
+                text.resize(at);
+                break;
+            case 1:
+                text[at] = char(32 + rng() % 95);
+                break;
+            case 2:
+                text.erase(at, 1 + rng() % 8);
+                break;
             default: {
                 // Replace a number or a string token with another value.
                 size_t end = text.find_first_of(",}]", at);
@@ -58,7 +65,8 @@ TEST(InputScriptRobustness, DamagedScriptsNeverCrash) {
         if (!r.script) {
             ++refused;
             ASSERT_FALSE(r.errors.empty());
-            for (const std::string& line : r.errors) ASSERT_EQ(line.rfind("damaged.json: ", 0), 0u) << line;
+            for (const std::string& line : r.errors)
+                ASSERT_EQ(line.rfind("damaged.json: ", 0), 0u) << line;
             continue;
         }
         ++accepted;

@@ -36,7 +36,8 @@ TEST(InputScript, BadScriptsAreRefusedWithFileWhereAndWhat) {
          "bad.json: /events/0: an event needs exactly one"},
         {R"({"events": [ {"frame": 1, "type": "key", "key": "A", "action": "hold"} ]})",
          "bad.json: /events/0/action: expected \"down\", \"up\" or \"press\""},
-        {R"({"events": [ {"frame": 1, "type": "jump"} ]})", "bad.json: /events/0/type: unknown event type \"jump\""},
+        {R"({"events": [ {"frame": 1, "type": "jump"} ]})",
+         "bad.json: /events/0/type: unknown event type \"jump\""},
         {R"({"events": [ {"frame": 1, "type": "mouseButton", "button": 9, "action": "down"} ]})",
          "bad.json: /events/0/button: expected a number from 0 to 6, got 9"},
         {R"({"events": [ {"frame": 1, "type": "touch", "finger": 0, "phase": "began", "position": [1]} ]})",
@@ -89,7 +90,8 @@ TEST(InputScript, AnUnplayableScriptLeavesTheEngineRunningWithoutInput) {
 
 TEST(InputScript, TimeKeyedEventsArriveAtTheirFrameUnderAFixedFrameLength) {
     test::Harness h(1.0f / 60.0f);
-    test::TempFile file("timed.json", R"({"events": [{"time": 0.5, "type": "key", "key": "W", "action": "down"}]})");
+    test::TempFile file("timed.json",
+                        R"({"events": [{"time": 0.5, "type": "key", "key": "W", "action": "down"}]})");
     ASSERT_TRUE(installInput(h.engine(), InputOptions{file.path(), "", true}));
     Input& input = *h.engine().find<Input>();
     h.step(29);
@@ -103,10 +105,11 @@ std::string snapshot(const Input& in) {
     std::ostringstream out;
     for (int k = 1; k < int(KeyCode::Mouse0); ++k)
         if (in.getKey(KeyCode(k))) out << "k" << k << (in.getKeyDown(KeyCode(k)) ? "v" : "") << " ";
-    for (int b = 0; b < 3; ++b) out << in.getMouseButton(b) << in.getMouseButtonDown(b) << in.getMouseButtonUp(b);
+    for (int b = 0; b < 3; ++b)
+        out << in.getMouseButton(b) << in.getMouseButtonDown(b) << in.getMouseButtonUp(b);
     out << " m" << in.mousePosition().x << "," << in.mousePosition().y << " d" << in.getAxis("Mouse X") << ","
-        << in.getAxis("Mouse Y") << " s" << in.getAxis("Mouse ScrollWheel") << " h" << in.getAxis("Horizontal")
-        << " p" << in.getKey("Joystick1Button2") << in.getAxis("RightStickY");
+        << in.getAxis("Mouse Y") << " s" << in.getAxis("Mouse ScrollWheel") << " h"
+        << in.getAxis("Horizontal") << " p" << in.getKey("Joystick1Button2") << in.getAxis("RightStickY");
     for (const Touch& t : in.touches())
         out << " t" << t.fingerId << ":" << int(t.phase) << "@" << t.position.x << "," << t.position.y;
     out << " screen" << in.screenSize().x;

@@ -35,7 +35,7 @@ TEST(InputState, HeldPressedAndReleasedPerFrame) {
                  {"frame": 7, "type": "key", "key": "Return", "action": "down"},
                  {"frame": 7, "type": "key", "key": "Return", "action": "up"})");
     ASSERT_TRUE(s.ok);
-    const KeyFrame space[] = {{1, false, false, false}, {2, true, true, false}, {3, true, false, false},
+    const KeyFrame space[] = {{1, false, false, false}, {2, true, true, false},  {3, true, false, false},
                               {4, true, false, false},  {5, false, false, true}, {6, false, false, false}};
     for (const KeyFrame& k : space) {
         s.h.step();
@@ -70,7 +70,7 @@ TEST(InputState, MouseButtonsAreKeysAndPressesRelease) {
     EXPECT_TRUE(s.input->primaryPressed());
     s.h.step(); // 3
     EXPECT_TRUE(s.input->getKey("Mouse0"));
-    EXPECT_FLOAT_EQ(s.input->getAxis("Mouse X"), 3.0f);  // 30 pixels
+    EXPECT_FLOAT_EQ(s.input->getAxis("Mouse X"), 3.0f); // 30 pixels
     EXPECT_FLOAT_EQ(s.input->getAxis("Mouse Y"), -4.0f);
     EXPECT_TRUE(s.input->primaryHeld());
     s.h.step(); // 4: the press of 2 frames ends; the right button goes down
@@ -140,7 +140,8 @@ TEST(InputState, TapWithinOneFrameIsSeenForOneFrame) {
 }
 
 TEST(InputState, TheFirstTouchActsAsTheMouseOnlyWhileSimulationIsOn) {
-    const char* events = R"({"frame": 1, "type": "touch", "finger": 0, "phase": "began", "position": [300, 400]},
+    const char* events =
+        R"({"frame": 1, "type": "touch", "finger": 0, "phase": "began", "position": [300, 400]},
                            {"frame": 2, "type": "touch", "finger": 1, "phase": "began", "position": [700, 800]},
                            {"frame": 3, "type": "touch", "finger": 0, "phase": "moved", "position": [310, 400]},
                            {"frame": 4, "type": "touch", "finger": 0, "phase": "ended", "position": [310, 400]})";
@@ -155,7 +156,7 @@ TEST(InputState, TheFirstTouchActsAsTheMouseOnlyWhileSimulationIsOn) {
         EXPECT_EQ(s.input->mousePosition(), simulate ? Vec2(300, 400) : Vec2(0));
         EXPECT_FALSE(s.input->getRealMouseButton(0));
         EXPECT_TRUE(s.input->primaryHeld()); // a touch holds the primary pointer either way
-        s.h.step(); // 2: the second finger does not take the mouse over
+        s.h.step();                          // 2: the second finger does not take the mouse over
         EXPECT_EQ(s.input->mousePosition(), simulate ? Vec2(300, 400) : Vec2(0));
         s.h.step(); // 3
         EXPECT_FLOAT_EQ(s.input->getAxis("Mouse X"), simulate ? 1.0f : 0.0f);

@@ -12,13 +12,34 @@ TEST(KeyCode, NamesAndNumbersAgree) {
         int code;
     };
     const Case cases[] = {
-        {"Backspace", 8},        {"Return", 13},          {"Escape", 27},          {"Space", 32},
-        {"Alpha0", 48},          {"Alpha9", 57},          {"A", 97},               {"Z", 122},
-        {"Delete", 127},         {"Keypad0", 256},        {"KeypadEnter", 271},    {"UpArrow", 273},
-        {"DownArrow", 274},      {"RightArrow", 275},     {"LeftArrow", 276},      {"F1", 282},
-        {"F15", 296},            {"RightShift", 303},     {"LeftShift", 304},      {"LeftControl", 306},
-        {"LeftAlt", 308},        {"Mouse0", 323},         {"Mouse6", 329},         {"JoystickButton0", 330},
-        {"JoystickButton19", 349}, {"Joystick1Button0", 350}, {"Joystick2Button5", 375}, {"Joystick8Button19", 509},
+        {"Backspace", 8},
+        {"Return", 13},
+        {"Escape", 27},
+        {"Space", 32},
+        {"Alpha0", 48},
+        {"Alpha9", 57},
+        {"A", 97},
+        {"Z", 122},
+        {"Delete", 127},
+        {"Keypad0", 256},
+        {"KeypadEnter", 271},
+        {"UpArrow", 273},
+        {"DownArrow", 274},
+        {"RightArrow", 275},
+        {"LeftArrow", 276},
+        {"F1", 282},
+        {"F15", 296},
+        {"RightShift", 303},
+        {"LeftShift", 304},
+        {"LeftControl", 306},
+        {"LeftAlt", 308},
+        {"Mouse0", 323},
+        {"Mouse6", 329},
+        {"JoystickButton0", 330},
+        {"JoystickButton19", 349},
+        {"Joystick1Button0", 350},
+        {"Joystick2Button5", 375},
+        {"Joystick8Button19", 509},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -32,7 +53,7 @@ TEST(KeyCode, NamesAndNumbersAgree) {
 }
 
 TEST(KeyCode, LookupIsExactAndNumbersNeedNoName) {
-    EXPECT_FALSE(parseKeyCode("space"));   // case-sensitive
+    EXPECT_FALSE(parseKeyCode("space")); // case-sensitive
     EXPECT_FALSE(parseKeyCode("a"));
     EXPECT_FALSE(parseKeyCode(" Space"));
     EXPECT_FALSE(parseKeyCode(""));

@@ -16,14 +16,27 @@ TEST(SdlInputBackend, KeysMapToTheirCodes) {
         KeyCode code;
     };
     const Case cases[] = {
-        {SDLK_SPACE, KeyCode::Space},   {SDLK_RETURN, KeyCode::Return},     {SDLK_a, KeyCode::A},
-        {SDLK_z, KeyCode::Z},           {SDLK_0, KeyCode::Alpha0},          {SDLK_9, KeyCode::Alpha9},
-        {SDLK_UP, KeyCode::UpArrow},    {SDLK_LEFT, KeyCode::LeftArrow},    {SDLK_LSHIFT, KeyCode::LeftShift},
-        {SDLK_RCTRL, KeyCode::RightControl}, {SDLK_F1, KeyCode::F1},        {SDLK_F15, KeyCode::F15},
-        {SDLK_KP_0, KeyCode::Keypad0},  {SDLK_KP_9, KeyCode::Keypad9},      {SDLK_ESCAPE, KeyCode::Escape},
-        {SDLK_BACKSPACE, KeyCode::Backspace}, {SDLK_DELETE, KeyCode::Delete}, {SDLK_VOLUMEUP, KeyCode::None},
+        {SDLK_SPACE, KeyCode::Space},
+        {SDLK_RETURN, KeyCode::Return},
+        {SDLK_a, KeyCode::A},
+        {SDLK_z, KeyCode::Z},
+        {SDLK_0, KeyCode::Alpha0},
+        {SDLK_9, KeyCode::Alpha9},
+        {SDLK_UP, KeyCode::UpArrow},
+        {SDLK_LEFT, KeyCode::LeftArrow},
+        {SDLK_LSHIFT, KeyCode::LeftShift},
+        {SDLK_RCTRL, KeyCode::RightControl},
+        {SDLK_F1, KeyCode::F1},
+        {SDLK_F15, KeyCode::F15},
+        {SDLK_KP_0, KeyCode::Keypad0},
+        {SDLK_KP_9, KeyCode::Keypad9},
+        {SDLK_ESCAPE, KeyCode::Escape},
+        {SDLK_BACKSPACE, KeyCode::Backspace},
+        {SDLK_DELETE, KeyCode::Delete},
+        {SDLK_VOLUMEUP, KeyCode::None},
     };
-    for (const Case& c : cases) EXPECT_EQ(SdlInputBackend::keyFromSdl(c.sdl), c.code) << SDL_GetKeyName(c.sdl);
+    for (const Case& c : cases)
+        EXPECT_EQ(SdlInputBackend::keyFromSdl(c.sdl), c.code) << SDL_GetKeyName(c.sdl);
 }
 
 // Pushes events into SDL's own queue (needs a video driver; the tests run
@@ -74,7 +87,7 @@ TEST(SdlInputBackend, EventsFromTheQueueBecomeInput) {
         EXPECT_TRUE(input.getKeyDown(KeyCode::D));
         EXPECT_TRUE(input.getMouseButtonDown(1));
         EXPECT_EQ(input.mousePosition(), Vec2(100, 400)); // y flipped: from the bottom
-        EXPECT_FLOAT_EQ(input.getAxis("Mouse Y"), -0.5f);  // SDL's y grows downwards
+        EXPECT_FLOAT_EQ(input.getAxis("Mouse Y"), -0.5f); // SDL's y grows downwards
         ASSERT_EQ(input.touchCount(), 1);
         EXPECT_EQ(input.getTouch(0).fingerId, 0); // SDL's finger ids become small numbers
         EXPECT_EQ(input.getTouch(0).position, Vec2(320, 360));

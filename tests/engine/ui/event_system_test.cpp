@@ -22,7 +22,9 @@ struct Tracer : Component, PointerHandler {
 
 struct Thrower : Component, PointerHandler {
     bool wantsPointerEvent(PointerEventType t) const override { return t == PointerEventType::PointerDown; }
-    void onPointerEvent(PointerEventType, const PointerEventData&) override { throw std::runtime_error("boom"); }
+    void onPointerEvent(PointerEventType, const PointerEventData&) override {
+        throw std::runtime_error("boom");
+    }
 };
 
 class EventSystemTest : public ::testing::Test {
@@ -44,7 +46,9 @@ protected:
         b.onClick.addListener([n] { g_trace.push_back(n + ".click"); });
         return b;
     }
-    void touch(int finger, TouchPhase phase, Vec2 p) { f.stage().inject(InputEvent::touch(finger, phase, p)); }
+    void touch(int finger, TouchPhase phase, Vec2 p) {
+        f.stage().inject(InputEvent::touch(finger, phase, p));
+    }
     using Trace = std::vector<std::string>;
     test::UiFixture f;
 };
@@ -211,7 +215,6 @@ TEST_F(EventSystemTest, ButtonsAreTintedWhilePressed) {
     f.h.step();
     EXPECT_EQ(img.tint(), b.normalColor);
 }
-
 
 TEST_F(EventSystemTest, TheMouseEntersAndLeavesElements) {
     Canvas& canvas = f.canvas();

@@ -48,17 +48,20 @@ TEST_F(TextTest, EachVisibleGlyphIsAQuadInsideTheRect) {
     // Centred: about as much room on either side.
     EXPECT_NEAR(left - r.min.x, r.max().x - right, 4.0f);
     // Reading order: left to right.
-    for (size_t i = 1; i < quads.size(); ++i) EXPECT_GT(quads[i].min.x, quads[i - 1].min.x);
+    for (size_t i = 1; i < quads.size(); ++i)
+        EXPECT_GT(quads[i].min.x, quads[i - 1].min.x);
 }
 
 TEST_F(TextTest, RichTextAppliesBoldColourAndSize) {
-    RichTextLabel& t = label<RichTextLabel>("a<b>a</b><color=#FF0000>a</color><size=64>a</size>", {1000, 300});
+    RichTextLabel& t =
+        label<RichTextLabel>("a<b>a</b><color=#FF0000>a</color><size=64>a</size>", {1000, 300});
     t.fontSize = 32;
     f.h.step();
     auto quads = glyphQuads(f.ui->drawList());
     ASSERT_EQ(quads.size(), 4u);
-    Vec2 plain = quads[0].max - quads[0].min, bold = quads[1].max - quads[1].min, big = quads[3].max - quads[3].min;
-    EXPECT_GT(bold.x, plain.x);       // the bold face is heavier
+    Vec2 plain = quads[0].max - quads[0].min, bold = quads[1].max - quads[1].min,
+         big = quads[3].max - quads[3].min;
+    EXPECT_GT(bold.x, plain.x);         // the bold face is heavier
     EXPECT_NEAR(big.y, 2 * plain.y, 3); // twice the size
     EXPECT_EQ(quads[2].color, Color(1, 0, 0, 1));
     EXPECT_EQ(quads[0].color, t.color);
@@ -80,7 +83,8 @@ TEST_F(TextTest, LongTextWrapsAtSpacesToTheRectWidth) {
     EXPECT_GE(wrapped.lines, 3);
     EXPECT_LE(wrapped.extent.x, 150);
     EXPECT_NEAR(wrapped.extent.y, single.extent.y * wrapped.lines, 1);
-    auto forced = layoutText(plainText("a\nb\n\nc", TextStyle{}), UiRect{{0, 0}, {500, 500}}, s, f.ui->fonts(), nullptr);
+    auto forced = layoutText(plainText("a\nb\n\nc", TextStyle{}), UiRect{{0, 0}, {500, 500}}, s,
+                             f.ui->fonts(), nullptr);
     EXPECT_EQ(forced.lines, 4);
 }
 
@@ -133,7 +137,8 @@ TEST(FontLibrary, AFullAtlasStartsAgain) {
     FontLibrary fonts(FontLibrary::DefaultDirectory, 128);
     if (!fonts.available()) GTEST_SKIP();
     uint64_t generation = fonts.generation();
-    for (uint32_t c = 'A'; c <= 'Z'; ++c) fonts.glyph(FontFace::Regular, 40, c);
+    for (uint32_t c = 'A'; c <= 'Z'; ++c)
+        fonts.glyph(FontFace::Regular, 40, c);
     EXPECT_GT(fonts.generation(), generation);
     Glyph g = fonts.glyph(FontFace::Regular, 40, 'Q');
     EXPECT_TRUE(g.visible);
