@@ -62,6 +62,18 @@ void RectTransform::setSizeWithCurrentAnchors(Vec2 size) {
     sizeDelta += size - current;
 }
 
+void RectTransform::setOffsetMin(Vec2 v) {
+    Vec2 change = v - offsetMin();
+    sizeDelta -= change;
+    anchoredPosition += change * (Vec2(1) - pivot);
+}
+
+void RectTransform::setOffsetMax(Vec2 v) {
+    Vec2 change = v - offsetMax();
+    sizeDelta += change;
+    anchoredPosition += change * pivot;
+}
+
 bool screenPointToLocalPointInRectangle(const RectTransform& rect, Vec2 screenPoint, const Component*,
                                         Vec2& localPoint) {
     UiBox b = rect.box();
@@ -82,6 +94,8 @@ PEEL_REFLECT(RectTransform, "RectTransform") {
         .field("anchoredPosition", &RectTransform::anchoredPosition)
         .field("sizeDelta", &RectTransform::sizeDelta)
         .property("rect", &RectTransform::rect)
+        .property("offsetMin", &RectTransform::offsetMin, &RectTransform::setOffsetMin)
+        .property("offsetMax", &RectTransform::offsetMax, &RectTransform::setOffsetMax)
         .property("anchoredPosition3D", &RectTransform::anchoredPosition3D,
                   &RectTransform::setAnchoredPosition3D);
 }

@@ -52,6 +52,11 @@ public:
     Vec3 anchoredPosition3D() const;
     void setAnchoredPosition3D(const Vec3& p);
     void setSizeWithCurrentAnchors(Vec2 size);
+    // The corners' distances from their anchors: bottom-left, top-right.
+    Vec2 offsetMin() const { return anchoredPosition - sizeDelta * pivot; }
+    Vec2 offsetMax() const { return anchoredPosition + sizeDelta * (Vec2(1) - pivot); }
+    void setOffsetMin(Vec2 v);
+    void setOffsetMax(Vec2 v);
 
     // The box of a child laid out in `parent`.
     UiBox placeIn(const UiBox& parent) const;

@@ -58,6 +58,20 @@ TEST(RectTransform, AnchorsPivotAndSizeGiveTheComputedRect) {
     }
 }
 
+TEST(RectTransform, OffsetsMoveOneCornerAndKeepTheOther) {
+    test::UiFixture f;
+    Canvas& canvas = f.canvas();
+    Image& img = f.element("e", canvas, {0, 0}, {1, 1}, {0, 0}, {0, 0}, {0.25f, 0.75f});
+    RectTransform& rt = *img.rectTransform();
+    rt.setOffsetMin({20, 30});
+    rt.setOffsetMax({-40, -50});
+    expectRect(rt.screenRect(), {20, 30}, {940, 1920});
+    EXPECT_NEAR(rt.offsetMin().x, 20, 1e-4);
+    EXPECT_NEAR(rt.offsetMax().y, -50, 1e-4);
+    rt.setOffsetMin({0, 0});
+    expectRect(rt.screenRect(), {0, 0}, {960, 1950});
+}
+
 TEST(RectTransform, TheCanvasScalesToItsReferenceResolution) {
     // Screen 540 x 960 against 1080 x 1920: half size either way.
     test::UiFixture f({540, 960});
