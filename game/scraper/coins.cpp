@@ -13,24 +13,24 @@
 namespace peel {
 
 namespace {
-// The count belongs to one level: a new level (a new press handler, or a new
-// engine) starts it again from zero.
-struct LevelTally {
-    const Engine* engine = nullptr;
+// The count of one level, kept by the engine that runs it: a new level (a
+// new press handler) starts it again from zero.
+struct LevelCoinTally {
     ObjectId level;
     int count = 0;
 };
-LevelTally g_tally;
 
-LevelTally& tallyFor(const Engine& engine) {
+LevelCoinTally& tallyFor(Engine& engine) {
+    LevelCoinTally* tally = engine.find<LevelCoinTally>();
+    if (!tally) tally = &engine.own(std::make_unique<LevelCoinTally>());
     const ObjectId level = ClickListener::instance ? ClickListener::instance.id() : ObjectId{};
-    if (g_tally.engine != &engine || g_tally.level != level) g_tally = {&engine, level, 0};
-    return g_tally;
+    if (tally->level != level) *tally = {level, 0};
+    return *tally;
 }
 } // namespace
 
 int coins::collectedInLevel() {
-    const Engine* e = Engine::current();
+    Engine* e = Engine::current();
     return e ? tallyFor(*e).count : 0;
 }
 
@@ -58,7 +58,7 @@ void coins::collect() {
             if (self) self->setActive(false);
         });
     }
-    LevelTally& tally = tallyFor(e);
+    LevelCoinTally& tally = tallyFor(e);
     if (!collected_) {
         collected_ = true;
         ++tally.count;
