@@ -71,9 +71,10 @@ bool numbers(const json& j, size_t lo, size_t hi, float* out) {
     return true;
 }
 
-std::shared_ptr<Texture> textureFrom(const json& j, const std::string& where, const std::string& key) {
+std::shared_ptr<Texture> textureFrom(const json& j, const std::string& where, const std::string& key,
+                                     std::string& error) {
     if (!j.is_string()) {
-        logError(cat(where, ": /", key, ": expected a texture path or \"procedural:NAME\""));
+        error = cat(where, ": /", key, ": expected a texture path or \"procedural:NAME\"");
         return nullptr;
     }
     std::string s = j.get<std::string>();
@@ -84,44 +85,46 @@ std::shared_ptr<Texture> textureFrom(const json& j, const std::string& where, co
         if (kind == "dot") return Texture::dot(32);
         if (kind == "white") return Texture::solid(Color::white());
         if (kind == "black") return Texture::solid(Color::black());
-        logError(cat(where, ": /", key, ": unknown procedural texture \"", kind, "\""));
+        error = cat(where, ": /", key, ": unknown procedural texture \"", kind, "\"");
         return nullptr;
     }
     std::string file = assetFile(s);
     if (file.empty()) {
-        logError(cat(where, ": /", key, ": \"", s, "\" is not a path under assets/"));
+        error = cat(where, ": /", key, ": \"", s, "\" is not a path under assets/");
         return nullptr;
     }
-    auto t = Texture::loadPng(file);
+    auto t = Texture::loadPng(file, error);
     if (t) t->path = s;
+    else error = cat(where, ": /", key, ": ", error);
     return t;
 }
 } // namespace
 
-std::shared_ptr<Material> Material::fromJson(const std::string& text, const std::string& where) {
+std::shared_ptr<Material> Material::fromJson(const std::string& text, const std::string& where, std::string& error) {
     json j = json::parse(text, nullptr, false);
     if (j.is_discarded() || !j.is_object()) {
-        logError(cat(where, ": not a JSON object"));
+        error = cat(where, ": not a JSON object");
         return nullptr;
     }
     auto m = std::make_shared<Material>();
     std::string shaderPath = "shaders/lit";
     if (j.contains("shader")) {
         if (!j["shader"].is_string()) {
-            logError(cat(where, ": /shader: expected a string"));
+            error = cat(where, ": /shader: expected a string");
             return nullptr;
         }
         shaderPath = j["shader"].get<std::string>();
     }
-    m->shader = Shader::find(shaderPath);
+    std::string shaderError;
+    m->shader = Shader::load(shaderPath, shaderError);
     if (!m->shader) {
-        logError(cat(where, ": /shader: cannot load \"", shaderPath, "\""));
+        error = cat(where, ": /shader: cannot load \"", shaderPath, "\" (", shaderError, ")");
         return nullptr;
     }
     auto color = [&](const json& v, const std::string& key, Color& out) {
         float c[4] = {1, 1, 1, 1};
         if (!numbers(v, 3, 4, c)) {
-            logError(cat(where, ": /", key, ": expected [r, g, b] or [r, g, b, a]"));
+            error = cat(where, ": /", key, ": expected [r, g, b] or [r, g, b, a]");
             return false;
         }
         out = Color(c[0], c[1], c[2], c[3]);
@@ -134,26 +137,26 @@ std::shared_ptr<Material> Material::fromJson(const std::string& text, const std:
             if (!color(v, key, c)) return nullptr;
             m->setColor(c);
         } else if (key == "texture") {
-            auto t = textureFrom(v, where, key);
+            auto t = textureFrom(v, where, key, error);
             if (!t) return nullptr;
             m->setMainTexture(t);
         } else if (key == "offset" || key == "scale") {
             float o[2];
             if (!numbers(v, 2, 2, o)) {
-                logError(cat(where, ": /", key, ": expected [x, y]"));
+                error = cat(where, ": /", key, ": expected [x, y]");
                 return nullptr;
             }
             if (key == "offset") m->setMainTextureOffset({o[0], o[1]});
             else m->setTextureScale("_MainTex", {o[0], o[1]});
         } else if (key == "queue") {
             if (!v.is_number_integer()) {
-                logError(cat(where, ": /queue: expected an integer"));
+                error = cat(where, ": /queue: expected an integer");
                 return nullptr;
             }
             m->renderQueue = v.get<int>();
         } else if (key == "colors" || key == "vectors" || key == "floats" || key == "textures") {
             if (!v.is_object()) {
-                logError(cat(where, ": /", key, ": expected an object of named values"));
+                error = cat(where, ": /", key, ": expected an object of named values");
                 return nullptr;
             }
             for (auto& [name, pv] : v.items()) {
@@ -165,24 +168,24 @@ std::shared_ptr<Material> Material::fromJson(const std::string& text, const std:
                 } else if (key == "vectors") {
                     float f[4] = {0, 0, 0, 0};
                     if (!numbers(pv, 2, 4, f)) {
-                        logError(cat(where, ": /", at, ": expected 2 to 4 numbers"));
+                        error = cat(where, ": /", at, ": expected 2 to 4 numbers");
                         return nullptr;
                     }
                     m->setVector(name, {f[0], f[1], f[2], f[3]});
                 } else if (key == "floats") {
                     if (!pv.is_number()) {
-                        logError(cat(where, ": /", at, ": expected a number"));
+                        error = cat(where, ": /", at, ": expected a number");
                         return nullptr;
                     }
                     m->setFloat(name, pv.get<float>());
                 } else {
-                    auto t = textureFrom(pv, where, at);
+                    auto t = textureFrom(pv, where, at, error);
                     if (!t) return nullptr;
                     m->setTexture(name, t);
                 }
             }
         } else {
-            logError(cat(where, ": /", key, ": unknown key (expected shader, color, texture, offset, scale, "
+            error = (cat(where, ": /", key, ": unknown key (expected shader, color, texture, offset, scale, "
                                              "queue, colors, vectors, floats, textures)"));
             return nullptr;
         }
@@ -190,14 +193,21 @@ std::shared_ptr<Material> Material::fromJson(const std::string& text, const std:
     return m;
 }
 
-std::shared_ptr<Material> Material::load(const std::string& path) {
+std::shared_ptr<Material> Material::fromJson(const std::string& text, const std::string& where) {
+    std::string error;
+    auto m = fromJson(text, where, error);
+    if (!m) logError(error);
+    return m;
+}
+
+std::shared_ptr<Material> Material::load(const std::string& path, std::string& error) {
     std::string file = assetFile(path);
     std::string text;
     if (file.empty() || !readTextFile(file, text)) {
-        logError(cat("Material ", path, ": cannot read the file"));
+        error = cat("Material ", path, ": cannot read the file");
         return nullptr;
     }
-    auto m = fromJson(text, path);
+    auto m = fromJson(text, path, error);
     if (m) {
         m->path = path;
         auto slash = path.find_last_of('/');
@@ -205,6 +215,13 @@ std::shared_ptr<Material> Material::load(const std::string& path) {
         if (auto dot = base.rfind(".json"); dot != std::string::npos) base = base.substr(0, dot);
         m->name = base;
     }
+    return m;
+}
+
+std::shared_ptr<Material> Material::load(const std::string& path) {
+    std::string error;
+    auto m = load(path, error);
+    if (!m) logError(error);
     return m;
 }
 

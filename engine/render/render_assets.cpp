@@ -18,13 +18,7 @@ std::shared_ptr<Asset> loadMesh(const std::string& path, std::string& error) {
 }
 
 std::shared_ptr<Asset> loadMaterial(const std::string& path, std::string& error) {
-    LogCapture capture;
-    auto m = Material::load(path);
-    if (!m) {
-        error = capture.lines().empty() ? path + ": cannot load the material" : capture.lines().back().text;
-        return nullptr;
-    }
-    return m;
+    return Material::load(path, error);
 }
 
 std::shared_ptr<Asset> loadTexture(const std::string& path, std::string& error) {
@@ -38,18 +32,13 @@ std::shared_ptr<Asset> loadTexture(const std::string& path, std::string& error) 
         else if (kind == "white") t = Texture::solid(Color::white());
         if (!t) error = cat(path, ": unknown procedural texture (checker, strip, dot, white)");
     } else {
-        LogCapture capture;
-        t = Texture::loadPng(assetFile(path));
-        if (!t) error = capture.lines().empty() ? path + ": cannot read the PNG" : capture.lines().back().text;
+        t = Texture::loadPng(assetFile(path), error);
     }
     return t;
 }
 
 std::shared_ptr<Asset> loadShader(const std::string& path, std::string& error) {
-    LogCapture capture;
-    auto s = Shader::find(path);
-    if (!s) error = capture.lines().empty() ? path + ": cannot load the shader" : capture.lines().back().text;
-    return s;
+    return Shader::load(path, error);
 }
 
 const AssetLoaderRegistration meshLoader("Mesh", loadMesh);

@@ -29,21 +29,28 @@ bool readTextFile(const std::string& file, std::string& out) {
 }
 
 std::shared_ptr<Shader> Shader::find(const std::string& path) {
+    std::string error;
+    auto s = load(path, error);
+    if (!s) logError(error);
+    return s;
+}
+
+std::shared_ptr<Shader> Shader::load(const std::string& path, std::string& error) {
     static std::map<std::string, std::weak_ptr<Shader>> cache;
     if (auto it = cache.find(path); it != cache.end())
         if (auto s = it->second.lock()) return s;
     std::string base = assetFile(path);
     if (base.empty()) {
-        logError(cat("Shader ", path, ": not a path under assets/"));
+        error = cat("Shader ", path, ": not a path under assets/");
         return nullptr;
     }
     auto s = std::make_shared<Shader>();
     if (!readTextFile(base + ".vert", s->vertexSource)) {
-        logError(cat("Shader ", path, ": cannot read ", path, ".vert"));
+        error = cat("Shader ", path, ": cannot read ", path, ".vert");
         return nullptr;
     }
     if (!readTextFile(base + ".frag", s->fragmentSource)) {
-        logError(cat("Shader ", path, ": cannot read ", path, ".frag"));
+        error = cat("Shader ", path, ": cannot read ", path, ".frag");
         return nullptr;
     }
     // A first line "// peel: blend=alpha queue=3000 zwrite=off cull=off" sets the fixed state.

@@ -25,6 +25,8 @@ public:
     // "shaders/lit" -> the two files; null and an error naming the file when missing.
     // Shaders are cached by path.
     static std::shared_ptr<Shader> find(const std::string& path);
+    // The same, leaving the reason in `error` instead of the log.
+    static std::shared_ptr<Shader> load(const std::string& path, std::string& error);
 };
 
 // The folder assets are read from (PEELRUN_ASSETS, else the source tree's).

@@ -48,11 +48,18 @@ Color Texture::getPixel(int x, int y) const {
 }
 
 std::shared_ptr<Texture> Texture::loadPng(const std::string& file) {
+    std::string error;
+    auto t = loadPng(file, error);
+    if (!t) logError(error);
+    return t;
+}
+
+std::shared_ptr<Texture> Texture::loadPng(const std::string& file, std::string& error) {
     int w = 0, h = 0, n = 0;
     stbi_set_flip_vertically_on_load(1);
     unsigned char* data = stbi_load(file.c_str(), &w, &h, &n, 4);
     if (!data) {
-        logError(cat("Texture ", file, ": cannot read PNG (", stbi_failure_reason() ? stbi_failure_reason() : "unknown", ")"));
+        error = cat("Texture ", file, ": cannot read PNG (", stbi_failure_reason() ? stbi_failure_reason() : "unknown", ")");
         return nullptr;
     }
     auto t = std::make_shared<Texture>();

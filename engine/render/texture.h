@@ -40,6 +40,7 @@ public:
     // A PNG under assets/ (a path relative to it, or absolute for tools). Null
     // and an error naming the file when it cannot be read.
     static std::shared_ptr<Texture> loadPng(const std::string& file);
+    static std::shared_ptr<Texture> loadPng(const std::string& file, std::string& error);
     // Generated images.
     static std::shared_ptr<Texture> solid(Color c);
     static std::shared_ptr<Texture> checker(int size, int cells, Color a, Color b);
