@@ -391,7 +391,9 @@ struct PhysicsWorld::Impl {
             e->object->setWorldTransform(colliderWorld(r));
             applySurface(*e->object, c);
             world.addCollisionObject(e->object.get(), -1, -1);
-            e->object->forceActivationState(r.attached ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+            // Always active: a static collider that code moves must refresh what it touches,
+            // sleeping bodies included.
+            e->object->forceActivationState(DISABLE_DEACTIVATION);
             e->inWorld = true;
             r.version = c.transform().version();
             r.entry = e.get();
@@ -453,6 +455,9 @@ struct PhysicsWorld::Impl {
             }
             rb.setMassProps(s.mass, inertia);
             rb.setAngularFactor(s.freeze ? 0.0f : 1.0f);
+            if (b.velocityPending_) rb.setLinearVelocity(toBt(b.velocity_));
+            if (b.angularPending_) rb.setAngularVelocity(toBt(b.angularVelocity_));
+            b.velocityPending_ = b.angularPending_ = false;
             if (rb.getActivationState() == DISABLE_DEACTIVATION) rb.forceActivationState(ACTIVE_TAG);
             rb.activate(true);
         }
@@ -864,9 +869,15 @@ bool PhysicsWorld::bodyVelocity(const Rigidbody& b, Vec3& v, Vec3& w) const {
 
 void PhysicsWorld::setBodyVelocity(Rigidbody& b, const Vec3* v, const Vec3* w) {
     auto* e = Impl::bodyEntry(b);
-    if (!e || e->applied.kinematic) return;
-    if (v) e->rb->setLinearVelocity(toBt(*v));
-    if (w) e->rb->setAngularVelocity(toBt(*w));
+    if (!e) return;
+    if (b.isKinematic) {
+        // A kinematic body moves only as its transform does.
+        b.velocityPending_ = b.angularPending_ = false;
+        return;
+    }
+    if (e->applied.kinematic) return; // becomes dynamic at the next sync, which applies it
+    if (v) e->rb->setLinearVelocity(toBt(*v)), b.velocityPending_ = false;
+    if (w) e->rb->setAngularVelocity(toBt(*w)), b.angularPending_ = false;
     if ((v && *v != Vec3(0)) || (w && *w != Vec3(0))) e->rb->activate(true);
 }
 

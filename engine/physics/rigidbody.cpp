@@ -14,6 +14,7 @@ Vec3 Rigidbody::velocity() const {
 
 void Rigidbody::setVelocity(const Vec3& v) {
     velocity_ = v;
+    velocityPending_ = true;
     if (world_) world_->setBodyVelocity(*this, &v, nullptr);
 }
 
@@ -25,6 +26,7 @@ Vec3 Rigidbody::angularVelocity() const {
 
 void Rigidbody::setAngularVelocity(const Vec3& w) {
     angularVelocity_ = w;
+    angularPending_ = true;
     if (world_) world_->setBodyVelocity(*this, nullptr, &w);
 }
 

@@ -66,6 +66,8 @@ private:
     Vec3 deltaV_{0}, deltaW_{0};      // instant changes at the next step (velocity units)
     Vec3 impulseTorque_{0};           // angular impulses, turned into deltaW at the step
     bool sleepRequested_ = false;
+    // Set while the body is switching from kinematic and cannot take a velocity yet.
+    bool velocityPending_ = false, angularPending_ = false;
 };
 
 } // namespace peel

@@ -197,3 +197,45 @@ TEST_F(Bodies, MaterialInstancesAreNamedAfterTheirSource) {
 
 } // namespace
 } // namespace peel::test
+
+namespace peel::test {
+namespace {
+
+TEST_F(Bodies, LeavingKinematicTakesTheVelocityGivenWithIt) {
+    GameObject& b = box("Limb", {0, 0, 0}, Vec3(1), true);
+    auto& rb = *b.getComponent<Rigidbody>();
+    rb.useGravity = false;
+    rb.isKinematic = true;
+    h.step(2);
+    rb.setVelocity({5, 0, 0}); // ignored while kinematic
+    h.step();
+    EXPECT_EQ(b.transform().position().x, 0.0f);
+    // Switched to physical with a start velocity in the same breath.
+    rb.isKinematic = false;
+    rb.setVelocity({3, 0, 0});
+    h.step();
+    EXPECT_NEAR(rb.velocity().x, 3.0f, 1e-4f);
+    EXPECT_NEAR(b.transform().position().x, 0.06f, 1e-4f);
+}
+
+TEST_F(Bodies, SleepingBodyNoticesATriggerMovedOntoIt) {
+    GameObject& g = box("Ground", {0, -0.5f, 0}, {20, 1, 20}, false);
+    (void)g;
+    GameObject& b = box("Box", {0, 0.5f, 0}, Vec3(1), true);
+    auto& rb = *b.getComponent<Rigidbody>();
+    h.step();
+    rb.sleep();
+    h.step(3);
+    ASSERT_TRUE(rb.isSleeping());
+    GameObject& zone = box("Zone", {10, 0.5f, 0}, Vec3(2), false);
+    zone.getComponent<BoxCollider>()->isTrigger = true;
+    auto& log = zone.addComponent<ContactLog>();
+    h.step();
+    EXPECT_TRUE(log.entries.empty());
+    zone.transform().setPosition({0, 0.5f, 0});
+    h.step();
+    EXPECT_EQ(log.kinds(), std::vector<std::string>{"triggerEnter"});
+}
+
+} // namespace
+} // namespace peel::test
