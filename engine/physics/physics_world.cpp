@@ -391,9 +391,10 @@ struct PhysicsWorld::Impl {
             e->object->setWorldTransform(colliderWorld(r));
             applySurface(*e->object, c);
             world.addCollisionObject(e->object.get(), -1, -1);
-            // Always active: a static collider that code moves must refresh what it touches,
-            // sleeping bodies included.
-            e->object->forceActivationState(DISABLE_DEACTIVATION);
+            // Triggers stay awake so that they notice sleeping bodies too; solid static
+            // colliders sleep (a pile at rest costs nothing) until code first moves them.
+            bool awake = r.attached || r.trigger;
+            e->object->forceActivationState(awake ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
             e->inWorld = true;
             r.version = c.transform().version();
             r.entry = e.get();
@@ -945,6 +946,8 @@ void PhysicsWorld::syncTransforms() {
         if (v == r.version) continue;
         r.version = v;
         r.own->object->setWorldTransform(I.colliderWorld(r));
+        if (r.own->object->getActivationState() != DISABLE_DEACTIVATION)
+            r.own->object->forceActivationState(DISABLE_DEACTIVATION);
         I.world.updateSingleAabb(r.own->object.get());
     }
     for (auto& j : I.joints)

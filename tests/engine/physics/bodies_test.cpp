@@ -239,3 +239,62 @@ TEST_F(Bodies, SleepingBodyNoticesATriggerMovedOntoIt) {
 
 } // namespace
 } // namespace peel::test
+
+namespace peel::test {
+namespace {
+
+// Two runs of the same scene give the same poses, bit for bit.
+TEST(PhysicsDeterminism, SameSceneSameRun) {
+    auto run = [] {
+        Harness h(0.02f);
+        installPhysics(h.engine());
+        GameObject& ground = h.scene().createObject("Ground");
+        ground.transform().setPosition({0, -0.5f, 0});
+        ground.addComponent<BoxCollider>().size = {20, 1, 20};
+        std::vector<Transform*> boxes;
+        for (int i = 0; i < 30; ++i) {
+            GameObject& b = h.scene().createObject("Box");
+            b.transform().setPosition({float(i % 3) * 0.7f, 0.5f + float(i) * 1.1f, float(i % 2) * 0.3f});
+            b.transform().setRotation(math::euler(0, float(i) * 17, 0));
+            b.addComponent<BoxCollider>();
+            b.addComponent<Rigidbody>();
+            boxes.push_back(&b.transform());
+        }
+        h.step(150);
+        std::vector<Vec3> out;
+        for (Transform* t : boxes) out.push_back(t->position());
+        return out;
+    };
+    auto a = run(), b = run();
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i], b[i]) << i;
+}
+
+TEST_F(Bodies, CharacterJointKeepsItsTwistWithinLimits) {
+    GameObject& upper = box("Upper", {0, 5, 0}, Vec3(0.3f), true);
+    upper.getComponent<Rigidbody>()->isKinematic = true;
+    GameObject& lower = box("Lower", {0, 4.5f, 0}, {0.3f, 0.7f, 0.3f}, true);
+    auto& joint = lower.addComponent<CharacterJoint>();
+    joint.connectedBody = upper.getComponent<Rigidbody>();
+    joint.anchor = {0, 0.35f, 0};
+    joint.axis = {0, 1, 0};
+    joint.swingAxis = {1, 0, 0};
+    joint.lowTwistLimit.limit = -10;
+    joint.highTwistLimit.limit = 10;
+    lower.getComponent<Rigidbody>()->setAngularVelocity({0, 20, 0}); // a hard twist
+    h.step(30);
+    float twist = math::angle(lower.transform().rotation(), math::Identity);
+    EXPECT_LT(twist, 20.0f);
+    EXPECT_NEAR(glm::distance(lower.transform().position(), Vec3(0, 4.5f, 0)), 0.0f, 0.05f);
+}
+
+TEST_F(Bodies, WorldGravityCanChange) {
+    world.setGravity({0, 0, 5});
+    GameObject& b = box("Box", {0, 0, 0}, Vec3(1), true);
+    h.step(50);
+    EXPECT_NEAR(b.getComponent<Rigidbody>()->velocity().z, 5.0f, 1e-3f);
+    EXPECT_NEAR(b.getComponent<Rigidbody>()->velocity().y, 0.0f, 1e-5f);
+}
+
+} // namespace
+} // namespace peel::test
