@@ -32,7 +32,8 @@ public:
 
     bool empty() const { return removers_.empty(); }
     void clear() {
-        for (auto& remove : removers_) remove();
+        for (auto& remove : removers_)
+            remove();
         removers_.clear();
     }
 

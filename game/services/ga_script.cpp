@@ -28,9 +28,15 @@ void GAScript::awake() {
     if (analytics) analytics->initialize();
 }
 
-void GAScript::LevelStart(std::string levelname) { report(engine(), Analytics::Status::Start, levelname); }
-void GAScript::LevelFail(std::string levelname) { report(engine(), Analytics::Status::Fail, levelname); }
-void GAScript::LevelCompleted(std::string levelname) { report(engine(), Analytics::Status::Complete, levelname); }
+void GAScript::LevelStart(std::string levelname) {
+    report(engine(), Analytics::Status::Start, levelname);
+}
+void GAScript::LevelFail(std::string levelname) {
+    report(engine(), Analytics::Status::Fail, levelname);
+}
+void GAScript::LevelCompleted(std::string levelname) {
+    report(engine(), Analytics::Status::Complete, levelname);
+}
 
 PEEL_REFLECT(GAScript, "GAScript") {
     type.base<Component>()

@@ -18,7 +18,8 @@ void ISBanner::start() {
     Advertising* ads = engine().find<Advertising>();
     if (!ads) return;
     subscriptions_.add(ads->onBannerAdClickedEvent, [] { logInfo("onBannerAdClickedEvent"); });
-    subscriptions_.add(ads->onBannerAdLeftApplicationEvent, [] { logInfo("onBannerAdLeftApplicationEvent"); });
+    subscriptions_.add(ads->onBannerAdLeftApplicationEvent,
+                       [] { logInfo("onBannerAdLeftApplicationEvent"); });
     subscriptions_.add(ads->onBannerAdLoadedEvent, [] { logInfo("onBannerAdLoadedEvent"); });
     subscriptions_.add(ads->onBannerAdLoadFailedEvent, [](AdError error) {
         logInfo(error.getDescription());
@@ -28,11 +29,16 @@ void ISBanner::start() {
         logInfo("onBannerAdScreenDismissedEvent");
         reloadBanner();
     });
-    subscriptions_.add(ads->onBannerAdScreenPresentedEvent, [] { logInfo("onBannerAdScreenPresentedEvent"); });
+    subscriptions_.add(ads->onBannerAdScreenPresentedEvent,
+                       [] { logInfo("onBannerAdScreenPresentedEvent"); });
 }
 
-void ISBanner::onDestroy() { subscriptions_.clear(); }
+void ISBanner::onDestroy() {
+    subscriptions_.clear();
+}
 
-PEEL_REFLECT(ISBanner, "ISBanner") { type.base<Component>(); }
+PEEL_REFLECT(ISBanner, "ISBanner") {
+    type.base<Component>();
+}
 
 } // namespace peel

@@ -34,8 +34,12 @@ void ISInterstitial::onEnable() {
     subscriptions_.add(ads->onInterstitialAdClosedEvent, reloadInterstitial);
 }
 
-void ISInterstitial::onDestroy() { subscriptions_.clear(); }
+void ISInterstitial::onDestroy() {
+    subscriptions_.clear();
+}
 
-PEEL_REFLECT(ISInterstitial, "ISInterstitial") { type.base<Component>(); }
+PEEL_REFLECT(ISInterstitial, "ISInterstitial") {
+    type.base<Component>();
+}
 
 } // namespace peel

@@ -11,7 +11,9 @@ namespace peel {
 
 Ref<ISManager> ISManager::instance;
 
-Advertising* ISManager::ads() const { return engine().find<Advertising>(); }
+Advertising* ISManager::ads() const {
+    return engine().find<Advertising>();
+}
 
 bool ISManager::reachable() const {
     auto* reach = engine().find<Reachability>();
@@ -101,7 +103,9 @@ bool ISManager::Connectivity() {
     return TimeGapFinished();
 }
 
-bool ISManager::ConnectedToInternet() { return reachable(); }
+bool ISManager::ConnectedToInternet() {
+    return reachable();
+}
 
 bool ISManager::TimeGapFinished() {
     timeGap -= engine().time().deltaTime;
@@ -110,7 +114,9 @@ bool ISManager::TimeGapFinished() {
 
 void ISManager::RewardCallBacks() {}
 
-void ISManager::PrintOut(std::string txt) { logInfo(txt); }
+void ISManager::PrintOut(std::string txt) {
+    logInfo(txt);
+}
 
 PEEL_REFLECT(ISManager, "ISManager") {
     type.base<Component>()

@@ -25,8 +25,12 @@ void ISRewarded::start() {
     });
 }
 
-void ISRewarded::onDestroy() { subscriptions_.clear(); }
+void ISRewarded::onDestroy() {
+    subscriptions_.clear();
+}
 
-PEEL_REFLECT(ISRewarded, "ISRewarded") { type.base<Component>(); }
+PEEL_REFLECT(ISRewarded, "ISRewarded") {
+    type.base<Component>();
+}
 
 } // namespace peel

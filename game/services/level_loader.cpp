@@ -21,13 +21,15 @@ void LevelLoader::start() {
     int stored = settings ? settings->getInt("level", 1) : 1;
     int index = LevelProgression::bootIndex(stored, scenes->sceneCount());
     if (index < 0) {
-        logError(cat("LevelLoader: the scene list holds no level after the boot scene (", scenes->sceneCount(),
-                     " scenes)"));
+        logError(cat("LevelLoader: the scene list holds no level after the boot scene (",
+                     scenes->sceneCount(), " scenes)"));
         return;
     }
     scenes->loadScene(index);
 }
 
-PEEL_REFLECT(LevelLoader, "LevelLoader") { type.base<Component>(); }
+PEEL_REFLECT(LevelLoader, "LevelLoader") {
+    type.base<Component>();
+}
 
 } // namespace peel

@@ -46,7 +46,9 @@ void showInterstitial() {
 }
 } // namespace
 
-void UIManager::awake() { instance = this; }
+void UIManager::awake() {
+    instance = this;
+}
 
 void UIManager::start() {
     SettingsStore* store = settings(engine());
@@ -56,7 +58,9 @@ void UIManager::start() {
     if (GAScript::Instance) GAScript::Instance->LevelStart(levelText());
 }
 
-std::string UIManager::levelText() const { return levelnum1 ? levelnum1->getText() : label_; }
+std::string UIManager::levelText() const {
+    return levelnum1 ? levelnum1->getText() : label_;
+}
 
 void UIManager::endRun() {
     if (Level_panel) Level_panel->setActive(false);
@@ -84,8 +88,10 @@ void UIManager::_lost() {
 void UIManager::restart() {
     if (SceneManager* scenes = sceneManager(engine())) {
         int index = scenes->activeSceneIndex();
-        if (index >= 0) scenes->loadScene(index);
-        else if (!scenes->activeScenePath().empty()) scenes->loadScene(scenes->activeScenePath());
+        if (index >= 0)
+            scenes->loadScene(index);
+        else if (!scenes->activeScenePath().empty())
+            scenes->loadScene(scenes->activeScenePath());
     }
     showInterstitial();
 }

@@ -57,7 +57,8 @@ TEST_F(AudioManagerTest, EachEntryGetsItsOwnSourceOnTheManagersObject) {
 
 TEST_F(AudioManagerTest, TheFirstEntryOfANameIsTheOnePlayed) {
     AudioManager& m = makeManager("Audio", {entry("coin"), entry("Coin"), entry("coin")});
-    for (int i = 0; i < 3; ++i) m.Play("coin");
+    for (int i = 0; i < 3; ++i)
+        m.Play("coin");
     EXPECT_EQ(m.sounds[0].source->playCount(), 3);
     EXPECT_EQ(m.sounds[1].source->playCount(), 0); // names compare case-sensitively
     EXPECT_EQ(m.sounds[2].source->playCount(), 0);
@@ -143,12 +144,14 @@ TEST_F(AudioManagerTest, PauseHoldsAPlayingSoundAndLeavesASilentOneSilent) {
 
 TEST_F(AudioManagerTest, HitMethodPlaysTheSixHitsInRotation) {
     std::vector<Sound> hits;
-    for (int i = 0; i < 6; ++i) hits.push_back(entry("hit" + std::to_string(i)));
+    for (int i = 0; i < 6; ++i)
+        hits.push_back(entry("hit" + std::to_string(i)));
     AudioManager& m = makeManager("Audio", hits);
     std::vector<int> played;
     for (int call = 0; call < 7; ++call) {
         std::vector<int> before;
-        for (auto& s : m.sounds) before.push_back(s.source->playCount());
+        for (auto& s : m.sounds)
+            before.push_back(s.source->playCount());
         m.HitMethod();
         for (int i = 0; i < 6; ++i)
             if (m.sounds[i].source->playCount() != before[i]) played.push_back(i);

@@ -23,8 +23,8 @@
 namespace peel {
 namespace {
 
-const char* const GameSounds[] = {"cut",   "jump",     "boost", "dead", "lost", "win",  "brick", "stickman",
-                                  "coin",  "hit0",     "hit1",  "hit2", "hit3", "hit4", "hit5"};
+const char* const GameSounds[] = {"cut",  "jump", "boost", "dead", "lost", "win",  "brick", "stickman",
+                                  "coin", "hit0", "hit1",  "hit2", "hit3", "hit4", "hit5"};
 
 // The boot scene and two levels made from the game's templates, as a
 // level maker would: every scene carries the managers, so a level also runs
@@ -36,7 +36,8 @@ protected:
         assets.copyFromSource("templates/game/managers.json");
         assets.copyFromSource("templates/game/level_ui.json");
         assets.copyFromSource("sounds/catalogue/sfx.json");
-        for (const char* name : GameSounds) assets.copyFromSource(std::string("sounds/") + name + ".json");
+        for (const char* name : GameSounds)
+            assets.copyFromSource(std::string("sounds/") + name + ".json");
         assets.write("scenes/boot.json", R"({"objects": [
           {"template": "templates/game/managers.json", "id": "managers"},
           {"id": "boot", "name": "Boot", "components": [{"type": "LevelLoader"}]}]})");
@@ -46,7 +47,8 @@ protected:
               {"template": "templates/game/level_ui.json", "id": "ui"},
               {"id": "press", "name": "Press", "active": false, "components": [{"type": "ClickListener"}]},
               {"id": "marker", "name": "Level)" + std::to_string(i) + R"("}]})");
-        assets.write("scenes.json", R"({"scenes": ["scenes/boot.json", "scenes/level1.json", "scenes/level2.json"]})");
+        assets.write("scenes.json",
+                     R"({"scenes": ["scenes/boot.json", "scenes/level1.json", "scenes/level2.json"]})");
 
         Engine& e = h.engine();
         InputOptions input;
@@ -77,10 +79,13 @@ protected:
     }
     int count(const std::string& rootName) const {
         int n = 0;
-        for (Transform* r : h.scene().roots()) n += r->gameObject().name() == rootName;
+        for (Transform* r : h.scene().roots())
+            n += r->gameObject().name() == rootName;
         return n;
     }
-    std::string label() const { return object("LevelUI", "Level_panel/LevelPill/levelnum1")->getComponent<Text>()->text; }
+    std::string label() const {
+        return object("LevelUI", "Level_panel/LevelPill/levelnum1")->getComponent<Text>()->text;
+    }
     Button& button(const std::string& path) const { return *object("LevelUI", path)->getComponent<Button>(); }
 
     test::ScratchAssets assets;
@@ -109,7 +114,8 @@ TEST_F(GameTemplates, TheTemplatesLoadAndWireUp) {
     EXPECT_EQ(ui->win.get(), object("LevelUI", "win"));
     EXPECT_EQ(ui->lost.get(), object("LevelUI", "lost"));
     EXPECT_EQ(ui->Level_panel.get(), object("LevelUI", "Level_panel"));
-    EXPECT_EQ(ui->levelnum1.get(), object("LevelUI", "Level_panel/LevelPill/levelnum1")->getComponent<RichTextLabel>());
+    EXPECT_EQ(ui->levelnum1.get(),
+              object("LevelUI", "Level_panel/LevelPill/levelnum1")->getComponent<RichTextLabel>());
     EXPECT_NE(object("LevelUI", "Level_panel/Coins/cointext")->getComponent<RichTextLabel>(), nullptr);
     EXPECT_FALSE(ui->win->activeSelf());
     EXPECT_FALSE(ui->lost->activeSelf());
@@ -156,8 +162,11 @@ TEST_F(GameTemplates, NextAndReplayButtonsDriveTheLevels) {
 
     auto lines = test::readProgression(assets.root() / "analytics.jsonl");
     using P = std::pair<std::string, std::string>;
-    EXPECT_EQ(lines, (std::vector<P>{{"start", "Level 1"}, {"complete", "Level 1"}, {"start", "Level 2"},
-                                     {"fail", "Level 2"}, {"start", "Level 2"}}));
+    EXPECT_EQ(lines, (std::vector<P>{{"start", "Level 1"},
+                                     {"complete", "Level 1"},
+                                     {"start", "Level 2"},
+                                     {"fail", "Level 2"},
+                                     {"start", "Level 2"}}));
 }
 
 } // namespace

@@ -30,7 +30,8 @@ protected:
     }
 
     void setOnline(bool online) {
-        reach->force(online ? NetworkReachability::ReachableViaCarrierDataNetwork : NetworkReachability::NotReachable);
+        reach->force(online ? NetworkReachability::ReachableViaCarrierDataNetwork
+                            : NetworkReachability::NotReachable);
     }
 
     // The advertising manager and its listeners on one persistent object.
@@ -60,7 +61,8 @@ protected:
 TEST_F(AdsTest, InitialisesEachUnitWithTheApplicationKey) {
     setOnline(false);
     makeManager(0);
-    EXPECT_EQ(ads->calls, (Lines{"init app-key REWARDED_VIDEO", "init app-key INTERSTITIAL", "init app-key BANNER"}));
+    EXPECT_EQ(ads->calls,
+              (Lines{"init app-key REWARDED_VIDEO", "init app-key INTERSTITIAL", "init app-key BANNER"}));
     EXPECT_TRUE(h.scene().find("Ads")->persistent());
 }
 
@@ -89,7 +91,8 @@ TEST_F(AdsTest, TheStartUpDelayCountsOnlyUnfrozenTimeWithTheNetworkUp) {
     EXPECT_TRUE(m.canShowAds);
     size_t from = mark();
     m.ShowInterstitialAds();
-    EXPECT_EQ(since(from), (Lines{"CanShowAds @ ShowInterstitialAds", "ads: hideBanner", "ads: showInterstitial"}));
+    EXPECT_EQ(since(from),
+              (Lines{"CanShowAds @ ShowInterstitialAds", "ads: hideBanner", "ads: showInterstitial"}));
 
     // Used up for good: a network drop blocks, its return unblocks at once.
     setOnline(false);
@@ -125,12 +128,21 @@ TEST_F(AdsTest, ShowingNeedsEitherPermissionOrAReadyAd) {
     };
     const Case cases[] = {
         // Not reported ready, yet asked to show: the service decides.
-        {true, true, false, {"CanShowAds @ ShowInterstitialAds", "ads: hideBanner", "ads: showInterstitial"},
+        {true,
+         true,
+         false,
+         {"CanShowAds @ ShowInterstitialAds", "ads: hideBanner", "ads: showInterstitial"},
          {"CanShowAds @ ShowRewadedVideo", "ads: hideBanner", "ads: showRewardedVideo"}},
-        {true, false, true, {"CanShowAds @ ShowInterstitialAds", "ads: hideBanner", "ads: showInterstitial"},
+        {true,
+         false,
+         true,
+         {"CanShowAds @ ShowInterstitialAds", "ads: hideBanner", "ads: showInterstitial"},
          {"CanShowAds @ ShowRewadedVideo", "ads: hideBanner", "ads: showRewardedVideo"}},
         // Offline the banner is left alone.
-        {false, false, true, {"CanShowAds @ ShowInterstitialAds", "ads: showInterstitial"},
+        {false,
+         false,
+         true,
+         {"CanShowAds @ ShowInterstitialAds", "ads: showInterstitial"},
          {"CanShowAds @ ShowRewadedVideo", "ads: showRewardedVideo"}},
         {true, false, false, {}, {}},
         {false, false, false, {}, {}},
@@ -139,8 +151,8 @@ TEST_F(AdsTest, ShowingNeedsEitherPermissionOrAReadyAd) {
     ISManager& m = makeManager(0);
     h.step();
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "online " << c.online << ", canShowAds " << c.canShow << ", available "
-                                        << c.available);
+        SCOPED_TRACE(testing::Message() << "online " << c.online << ", canShowAds " << c.canShow
+                                        << ", available " << c.available);
         setOnline(c.online);
         m.canShowAds = c.canShow;
         m.isInterstitialAdsAvaliable = m.isRewardedVideoAvaliable = c.available;
@@ -191,8 +203,9 @@ TEST_F(AdsTest, AFirstFrameOnlineLoadsTheAdsAQuarterSecondLater) {
     h.stepSeconds(0.2f);
     EXPECT_TRUE(since(from).empty());
     h.stepSeconds(0.1f);
-    EXPECT_EQ(since(from), (Lines{"CanShowAds @ LoadBannerAds", "ads: loadBanner SMART adaptive bottom",
-                                  "CanShowAds @ LoadInterstitialAds", "ads: loadInterstitial", "ads: displayBanner"}));
+    EXPECT_EQ(since(from),
+              (Lines{"CanShowAds @ LoadBannerAds", "ads: loadBanner SMART adaptive bottom",
+                     "CanShowAds @ LoadInterstitialAds", "ads: loadInterstitial", "ads: displayBanner"}));
     h.stepSeconds(2);
     EXPECT_EQ(ads->count("loadBanner SMART adaptive bottom"), 1); // once
 }
@@ -214,22 +227,29 @@ TEST_F(AdsTest, ListenersReactToTheServicesEvents) {
         Lines expected;
     };
     const Lines reloadBanner{"CanShowAds @ LoadBannerAds", "ads: loadBanner SMART adaptive bottom"};
-    const Lines reloadInterstitial{"CanShowAds @ LoadInterstitialAds", "ads: loadInterstitial", "ads: displayBanner"};
+    const Lines reloadInterstitial{"CanShowAds @ LoadInterstitialAds", "ads: loadInterstitial",
+                                   "ads: displayBanner"};
     auto with = [](Lines head, const Lines& tail) {
         head.insert(head.end(), tail.begin(), tail.end());
         return head;
     };
     const AdError error{509, "No ads to show"};
     const Case cases[] = {
-        {"banner clicked", [](Advertising& a) { a.onBannerAdClickedEvent.invoke(); }, {"onBannerAdClickedEvent"}},
-        {"banner left", [](Advertising& a) { a.onBannerAdLeftApplicationEvent.invoke(); },
+        {"banner clicked",
+         [](Advertising& a) { a.onBannerAdClickedEvent.invoke(); },
+         {"onBannerAdClickedEvent"}},
+        {"banner left",
+         [](Advertising& a) { a.onBannerAdLeftApplicationEvent.invoke(); },
          {"onBannerAdLeftApplicationEvent"}},
-        {"banner loaded", [](Advertising& a) { a.onBannerAdLoadedEvent.invoke(); }, {"onBannerAdLoadedEvent"}},
+        {"banner loaded",
+         [](Advertising& a) { a.onBannerAdLoadedEvent.invoke(); },
+         {"onBannerAdLoadedEvent"}},
         {"banner load failed", [&](Advertising& a) { a.onBannerAdLoadFailedEvent.invoke(error); },
          with({"No ads to show"}, reloadBanner)},
         {"banner dismissed", [](Advertising& a) { a.onBannerAdScreenDismissedEvent.invoke(); },
          with({"onBannerAdScreenDismissedEvent"}, reloadBanner)},
-        {"banner presented", [](Advertising& a) { a.onBannerAdScreenPresentedEvent.invoke(); },
+        {"banner presented",
+         [](Advertising& a) { a.onBannerAdScreenPresentedEvent.invoke(); },
          {"onBannerAdScreenPresentedEvent"}},
         {"interstitial ready", [](Advertising& a) { a.onInterstitialAdReadyEvent.invoke(); }, {}},
         {"interstitial shown", [](Advertising& a) { a.onInterstitialAdShowSucceededEvent.invoke(); }, {}},
@@ -239,15 +259,22 @@ TEST_F(AdsTest, ListenersReactToTheServicesEvents) {
          with({"No ads to show"}, reloadInterstitial)},
         {"interstitial show failed", [&](Advertising& a) { a.onInterstitialAdShowFailedEvent.invoke(error); },
          with({"No ads to show"}, reloadInterstitial)},
-        {"interstitial closed", [](Advertising& a) { a.onInterstitialAdClosedEvent.invoke(); }, reloadInterstitial},
+        {"interstitial closed", [](Advertising& a) { a.onInterstitialAdClosedEvent.invoke(); },
+         reloadInterstitial},
         {"video opened", [](Advertising& a) { a.onRewardedVideoAdOpenedEvent.invoke(); }, {}},
         {"video closed", [](Advertising& a) { a.onRewardedVideoAdClosedEvent.invoke(); }, {}},
-        {"video availability", [](Advertising& a) { a.onRewardedVideoAvailabilityChangedEvent.invoke(true); }, {}},
+        {"video availability",
+         [](Advertising& a) { a.onRewardedVideoAvailabilityChangedEvent.invoke(true); },
+         {}},
         {"video started", [](Advertising& a) { a.onRewardedVideoAdStartedEvent.invoke(); }, {}},
         {"video ended", [](Advertising& a) { a.onRewardedVideoAdEndedEvent.invoke(); }, {}},
-        {"reward", [](Advertising& a) { a.onRewardedVideoAdRewardedEvent.invoke(AdPlacement{"p", "coins", 5}); },
+        {"reward",
+         [](Advertising& a) {
+             a.onRewardedVideoAdRewardedEvent.invoke(AdPlacement{"p", "coins", 5});
+         },
          {"ads: displayBanner"}},
-        {"video show failed", [&](Advertising& a) { a.onRewardedVideoAdShowFailedEvent.invoke(error); },
+        {"video show failed",
+         [&](Advertising& a) { a.onRewardedVideoAdShowFailedEvent.invoke(error); },
          {"ads: displayBanner"}},
     };
     setOnline(true);
@@ -302,7 +329,8 @@ TEST_F(AdsTest, ACopyInALaterSceneRemovesItselfAndReactionsStaySingle) {
     EXPECT_EQ(h.scene().find("Analytics (level 2)"), nullptr);
     EXPECT_EQ(ISManager::instance.get(), &first);
     EXPECT_EQ(GAScript::Instance.get(), h.scene().find("Analytics")->getComponent<GAScript>());
-    EXPECT_EQ(ads->calls, (Lines{"init app-key REWARDED_VIDEO", "init app-key INTERSTITIAL", "init app-key BANNER"}));
+    EXPECT_EQ(ads->calls,
+              (Lines{"init app-key REWARDED_VIDEO", "init app-key INTERSTITIAL", "init app-key BANNER"}));
     h.step(2);
 
     // Disabling and enabling the interstitial listener does not double its reactions.

@@ -33,7 +33,8 @@ void writeGame(const test::ScratchAssets& assets, int levels) {
         std::string name = "scenes/level" + std::to_string(i) + ".json";
         list += ", \"" + name + "\"";
         assets.write(name, R"({"objects": [
-          {"id": "marker", "name": "Level)" + std::to_string(i) + R"("},
+          {"id": "marker", "name": "Level)" +
+                               std::to_string(i) + R"("},
           {"id": "ui", "name": "UI",
            "components": [{"type": "UIManager", "fields": {"win": {"ref": "win"}, "lost": {"ref": "lost"},
                            "Level_panel": {"ref": "panel"}, "levelnum1": {"ref": "label"}}}],
@@ -168,7 +169,8 @@ TEST(LevelFlow, NextGoesToTheFollowingSceneAndRaisesBothKeys) {
     game.h.step(2);
     EXPECT_EQ(game.active(), 4);
     EXPECT_EQ(game.label(), "Level 4");
-    EXPECT_EQ(game.progression(), (Progression{{"start", "Level 3"}, {"complete", "Level 3"}, {"start", "Level 4"}}));
+    EXPECT_EQ(game.progression(),
+              (Progression{{"start", "Level 3"}, {"complete", "Level 3"}, {"start", "Level 4"}}));
 }
 
 TEST(LevelFlow, PastTheLastSceneNextPicksAnyEarlierSceneAndStillCounts) {
@@ -216,7 +218,8 @@ TEST(LevelFlow, RestartReplaysTheLevelAndLeavesTheStoreAlone) {
     EXPECT_NE(UIManager::instance.get(), before);
     EXPECT_EQ(game.label(), "Level 5");
     EXPECT_EQ(test::readFile(game.settings->path()), stored);
-    EXPECT_EQ(game.progression(), (Progression{{"start", "Level 5"}, {"fail", "Level 5"}, {"start", "Level 5"}}));
+    EXPECT_EQ(game.progression(),
+              (Progression{{"start", "Level 5"}, {"fail", "Level 5"}, {"start", "Level 5"}}));
 }
 
 TEST(LevelFlow, WinningShowsTheWinPanelInTheSameFrame) {

@@ -47,7 +47,8 @@ public:
 
     int count(const std::string& call) const {
         int n = 0;
-        for (auto& c : calls) n += c == call;
+        for (auto& c : calls)
+            n += c == call;
         return n;
     }
 
@@ -68,8 +69,7 @@ class ScratchAssets {
 public:
     explicit ScratchAssets(const std::string& tag) : saved_(assetsRoot()) {
         static int serial = 0;
-        root_ = std::filesystem::temp_directory_path() /
-                cat("peelrun_", tag, "_", ::getpid(), "_", ++serial);
+        root_ = std::filesystem::temp_directory_path() / cat("peelrun_", tag, "_", ::getpid(), "_", ++serial);
         std::filesystem::remove_all(root_);
         std::filesystem::create_directories(root_ / "scenes");
         setAssetsRoot(root_);
@@ -105,9 +105,8 @@ private:
 struct StandInClickListener : Component {};
 inline void ensureClickListenerType() {
     if (TypeRegistry::find("ClickListener")) return;
-    defineType<StandInClickListener>("ClickListener", [](TypeBuilder<StandInClickListener>& type) {
-        type.base<Component>();
-    });
+    defineType<StandInClickListener>("ClickListener",
+                                     [](TypeBuilder<StandInClickListener>& type) { type.base<Component>(); });
 }
 
 // (status, label) of every progression line of an analytics file.
