@@ -1,9 +1,15 @@
 #include "engine/physics/joint.h"
 
 #include "engine/core/engine.h"
+#include "engine/core/game_object.h"
 #include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
 
 namespace peel {
+
+void Joint::awake() {
+    if (!gameObject().getComponent<Rigidbody>()) gameObject().addComponent<Rigidbody>();
+}
 
 void Joint::onEnable() {
     world_ = physicsWorldOf(engine());

@@ -51,6 +51,8 @@ public:
     Vec3 currentTorque() const { return currentTorque_; }
     bool broken() const { return broken_; }
 
+    // A joint needs a rigid body on its object; one is added when missing.
+    void awake() override;
     void onEnable() override;
     void onDisable() override;
 

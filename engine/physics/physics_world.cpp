@@ -88,6 +88,7 @@ struct ColliderRec {
     int child = -1;
     std::unique_ptr<Entry> own;
     uint64_t version = 0;
+    const PhysicMaterial* surface = nullptr;
     uint64_t listenEpoch = 0;
     HookMask listens = 0; // hooks implemented on the objects that hear this collider
     std::vector<PairState*> touching; // pairs this collider is in, on either side
@@ -506,6 +507,9 @@ struct PhysicsWorld::Impl {
             e.rb->setWorldTransform(bt);
             if (e.applied.kinematic) {
                 if (e.motion) e.motion->pose = bt;
+                // A jump is a teleport, not a motion that would fling what it touches.
+                if (glm::distance(p, e.lastPos) > 1.0f || math::angle(q, e.lastRot) > 30.0f)
+                    e.rb->setInterpolationWorldTransform(bt);
             } else {
                 e.rb->setInterpolationWorldTransform(bt);
                 e.rb->activate(true);
@@ -825,14 +829,11 @@ void PhysicsWorld::removeBody(Rigidbody& b) {
         r->placed = false;
         r->child = -1;
     }
-    for (auto& r : I.recs)
-        if (r->attached == &b) r->attached = nullptr, r->placed = r->placed && !r->own ? r->placed : r->placed;
-    // Triggers riding the body become static until the next step places them again.
-    for (auto& r : I.recs)
-        if (r->own && r->own->body == &b) {
-            I.unplace(*r);
-            r->attached = nullptr;
-        }
+    // Its colliders (children and riding triggers) are placed again at the next sync.
+    for (auto& r : I.recs) {
+        if (r->own && r->own->body == &b) I.unplace(*r);
+        if (r->attached == &b) r->attached = nullptr;
+    }
     b.record_ = nullptr;
     auto it = std::find_if(I.bodies.begin(), I.bodies.end(), [&](auto& p) { return p.get() == e; });
     if (it != I.bodies.end()) {
@@ -914,7 +915,16 @@ void PhysicsWorld::syncTransforms() {
         bool trigger = c.isTrigger;
         int layer = c.gameObject().layer();
         bool shapeChanged = !r.shape || !(key == r.key) || scale != r.scale || (att != r.attached && c.kind() == ColliderKind::Mesh);
-        if (!shapeChanged && r.placed && att == r.attached && trigger == r.trigger && layer == r.layer) continue;
+        if (!shapeChanged && r.placed && att == r.attached && trigger == r.trigger && layer == r.layer) {
+            const PhysicMaterial* surface = c.surface().get();
+            if (surface != r.surface && r.entry) {
+                r.surface = surface;
+                if (r.own) I.applySurface(*r.own->object, c);
+                else if (!r.entry->children.empty() && r.entry->children[0] == &r) I.applySurface(*r.entry->rb, c);
+            }
+            continue;
+        }
+        r.surface = c.surface().get();
         I.unplace(r);
         r.key = key;
         r.scale = scale;
