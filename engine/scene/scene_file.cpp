@@ -1182,9 +1182,10 @@ private:
 
 class Builder {
 public:
-    Builder(Scene& scene, Parser& parser) : scene_(scene), parser_(parser) {}
+    Builder(Scene& scene, Parser& parser, std::string fileName)
+        : scene_(scene), parser_(parser), fileName_(std::move(fileName)) {}
 
-    SceneLoadResult build(Transform* parent) {
+    SceneLoadResult build(Transform* parent, const SceneLoadOptions* options = nullptr) {
         SceneLoadResult result;
         std::vector<Ref<GameObject>> made;
         {
@@ -1204,14 +1205,20 @@ public:
                 for (auto& r : parser_.roots) setMembers(*r);
                 for (auto& t : parser_.holder) setMembers(*t);
             } catch (const std::exception& e) {
-                errors_.push_back(std::string("loading failed: ") + e.what());
+                errors_.push_back(fileName_ + ": /: loading failed: " + e.what());
             } catch (...) {
-                errors_.push_back("loading failed");
+                errors_.push_back(fileName_ + ": /: loading failed");
             }
             if (!errors_.empty()) {
                 for (auto& m : made)
                     if (m) scene_.destroyImmediate(*m);
                 result.roots.clear();
+            } else if (options && options->beforeWake) {
+                std::vector<GameObject*> roots;
+                for (auto& m : made)
+                    if (m) roots.push_back(m.get());
+                options->beforeWake(roots);
+                std::erase_if(result.roots, [](GameObject* g) { return !ObjectTable::resolve(g->id()); });
             }
         }
         result.errors = std::move(errors_);
@@ -1221,6 +1228,7 @@ public:
 private:
     Scene& scene_;
     Parser& parser_;
+    std::string fileName_;
     std::vector<std::string> errors_;
 
     void buildObject(ObjectPlan& p, Transform* parent) {
@@ -1247,9 +1255,17 @@ private:
             for (auto& m : c->members) {
                 Value current;
                 if (m.value.kind == ValuePlan::Kind::Record) current = m.field ? m.field->get(self) : m.property->get(self);
-                Value v = toValue(m.value, &current);
-                bool ok = m.field ? m.field->set(self, v) : m.property->set(self, v);
-                if (!ok) errors_.push_back(m.file + ": " + m.ptr + ": " + c->type->name + " refused the value");
+                std::string refusal;
+                try {
+                    Value v = toValue(m.value, &current);
+                    if (!(m.field ? m.field->set(self, v) : m.property->set(self, v))) refusal = "the value does not fit";
+                } catch (const std::exception& e) {
+                    refusal = e.what();
+                } catch (...) {
+                    refusal = "the setter failed";
+                }
+                if (!refusal.empty())
+                    errors_.push_back(m.file + ": " + m.ptr + ": " + c->type->name + "." + m.name + " refused the value: " + refusal);
             }
         }
         for (auto& child : p.children) setMembers(*child);
@@ -1377,7 +1393,8 @@ std::vector<std::string> checkSceneFile(const fs::path& file) {
     return checkSceneText(text, name);
 }
 
-SceneLoadResult loadSceneText(Scene& scene, std::string_view text, const std::string& fileName) {
+SceneLoadResult loadSceneText(Scene& scene, std::string_view text, const std::string& fileName,
+                              const SceneLoadOptions& options) {
     Parser parser;
     try {
         parser.parseDocument(text, fileName);
@@ -1385,16 +1402,22 @@ SceneLoadResult loadSceneText(Scene& scene, std::string_view text, const std::st
         parser.error(fileName, "", std::string("cannot be read: ") + e.what());
     }
     if (parser.failed()) return SceneLoadResult{parser.errors, {}};
-    Builder builder(scene, parser);
-    return builder.build(nullptr);
+    Builder builder(scene, parser, fileName);
+    return builder.build(nullptr, &options);
 }
 
-SceneLoadResult loadSceneFile(Scene& scene, const fs::path& file) {
+SceneLoadResult loadSceneText(Scene& scene, std::string_view text, const std::string& fileName) {
+    return loadSceneText(scene, text, fileName, SceneLoadOptions{});
+}
+
+SceneLoadResult loadSceneFile(Scene& scene, const fs::path& file, const SceneLoadOptions& options) {
     std::string text, why;
     std::string name = displayPath(file);
     if (!readFile(file, text, why)) return SceneLoadResult{{name + ": /: " + why}, {}};
-    return loadSceneText(scene, text, name);
+    return loadSceneText(scene, text, name, options);
 }
+
+SceneLoadResult loadSceneFile(Scene& scene, const fs::path& file) { return loadSceneFile(scene, file, SceneLoadOptions{}); }
 
 GameObject* instantiateTemplate(Scene& scene, const std::string& assetPath, Transform* parent,
                                 std::vector<std::string>* errors) {
@@ -1408,7 +1431,7 @@ GameObject* instantiateTemplate(Scene& scene, const std::string& assetPath, Tran
         if (errors) *errors = parser.errors;
         return nullptr;
     }
-    Builder builder(scene, parser);
+    Builder builder(scene, parser, assetPath);
     SceneLoadResult r = builder.build(parent);
     if (errors) *errors = r.errors;
     return r.roots.empty() ? nullptr : r.roots.front();

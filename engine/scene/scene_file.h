@@ -3,6 +3,7 @@
 // docs/scene-format.md). Every problem is reported as
 // "FILE: /json/pointer: what was expected"; a file with any problem makes nothing.
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,16 @@ struct SceneLoadResult {
 // With any error nothing is made (and nothing in the scene is touched).
 SceneLoadResult loadSceneFile(Scene& scene, const std::filesystem::path& file);
 SceneLoadResult loadSceneText(Scene& scene, std::string_view text, const std::string& fileName);
+
+struct SceneLoadOptions {
+    // Called once every object of the file is made and filled in, before any
+    // of them wakes, with the new root objects (the template holder included).
+    // Not called when the file fails. The scene manager clears the old scene here.
+    std::function<void(const std::vector<GameObject*>& made)> beforeWake;
+};
+SceneLoadResult loadSceneFile(Scene& scene, const std::filesystem::path& file, const SceneLoadOptions& options);
+SceneLoadResult loadSceneText(Scene& scene, std::string_view text, const std::string& fileName,
+                              const SceneLoadOptions& options);
 
 // Makes one instance of the template at `assetPath` (relative to assets/),
 // as a root or under `parent`. Null (with the errors) when the template is broken.

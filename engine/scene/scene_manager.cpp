@@ -1,8 +1,10 @@
 #include "engine/scene/scene_manager.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "engine/core/engine.h"
+#include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/scene/asset_paths.h"
 #include "engine/scene/scene_file.h"
@@ -89,25 +91,31 @@ void SceneManager::endFrame(Engine& engine) {
 }
 
 bool SceneManager::load(Engine& engine, const Request& request) {
-    // Check before touching anything: a broken file leaves the running scene as it is.
-    lastErrors_ = checkSceneFile(request.file);
-    if (lastErrors_.empty()) {
-        engine.scene().destroyNonPersistent();
+    Scene& scene = engine.scene();
+    SceneLoadOptions options;
+    // The new objects are made and filled in first; only then does the old
+    // scene go, just before the new one wakes. A file that fails, even in a
+    // setter, is rolled back and leaves the running scene as it was.
+    options.beforeWake = [&](const std::vector<GameObject*>& made) {
+        std::vector<Ref<GameObject>> doomed;
+        for (Transform* root : scene.roots()) {
+            GameObject& go = root->gameObject();
+            if (go.persistent() || std::find(made.begin(), made.end(), &go) != made.end()) continue;
+            doomed.emplace_back(go);
+        }
+        for (auto& d : doomed)
+            if (d) scene.destroyImmediate(*d);
         // The new scene's creation hooks already see it as the active scene.
         activeIndex_ = request.index;
         activePath_ = request.display;
-        SceneLoadResult result = loadSceneFile(engine.scene(), request.file);
-        lastErrors_ = std::move(result.errors);
-        if (lastErrors_.empty()) {
-            ++loadCount_;
-            logInfo(cat("Loaded scene ", request.index, ": ", request.display));
-            sceneLoaded.invoke(request.index);
-            return true;
-        }
-        // Only a file that changed between the check and the load gets here.
-        for (auto& e : lastErrors_) logError(e);
-        logError(cat("Scene \"", request.display, "\" failed to load after the old scene was cleared"));
-        return false;
+    };
+    SceneLoadResult result = loadSceneFile(scene, request.file, options);
+    lastErrors_ = std::move(result.errors);
+    if (lastErrors_.empty()) {
+        ++loadCount_;
+        logInfo(cat("Loaded scene ", request.index, ": ", request.display));
+        sceneLoaded.invoke(request.index);
+        return true;
     }
     for (auto& e : lastErrors_) logError(e);
     logError(cat("Scene \"", request.display, "\" was not loaded (", lastErrors_.size(), " error",

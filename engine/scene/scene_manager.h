@@ -13,10 +13,10 @@ namespace peel {
 class Engine;
 
 // Loads scenes by build index or by path. A load asked for during a frame
-// happens at the end of that frame (the last request wins): the new file is
-// checked first; when it has errors they are logged and the current scene
-// keeps running untouched. Otherwise every object that does not survive scene
-// loads is destroyed and the file's objects are made.
+// happens at the end of that frame (the last request wins): the file's objects
+// are made and filled in, then every older object that does not survive scene
+// loads is destroyed, then the new objects wake. When the file has errors they
+// are logged, nothing of it remains, and the current scene keeps running.
 class SceneManager : public Stage {
 public:
     SceneManager() = default;

@@ -274,6 +274,22 @@ TEST_F(SceneTest, AFileWithOneErrorMakesNothing) {
     EXPECT_EQ(find("fine"), nullptr);
 }
 
+TEST_F(SceneTest, ASetterThatThrowsRollsTheWholeFileBack) {
+    std::string text = R"({"objects": [
+      {"id": "early", "components": [{"type": "TestProbe", "fields": {"count": 1}}]},
+      {"id": "fussy", "components": [{"type": "TestFussy", "fields": {"strict": -1}}]}
+    ]})";
+    EXPECT_TRUE(checkSceneText(text, "test.json").empty()); // only running the setter can tell
+    auto r = load(text);
+    ASSERT_EQ(r.errors.size(), 1u);
+    EXPECT_EQ(r.errors[0], "test.json: /objects/1/components/0/fields/strict: TestFussy.strict refused the value: "
+                           "strict must not be negative");
+    EXPECT_TRUE(r.roots.empty());
+    EXPECT_EQ(h.scene().objectCount(), 0u);
+    h.step(); // nothing half-made wakes up later
+    EXPECT_EQ(h.scene().objectCount(), 0u);
+}
+
 TEST_F(SceneTest, ClassifiesFilesByTheirTopLevel) {
     EXPECT_EQ(classifySceneJson(R"({"objects": []})"), SceneFileKind::Scene);
     EXPECT_EQ(classifySceneJson(R"({"object": {}})"), SceneFileKind::Template);

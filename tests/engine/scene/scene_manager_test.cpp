@@ -92,6 +92,16 @@ TEST_F(SceneManagerTest, ABrokenSceneIsRefusedAndTheCurrentSceneKeepsRunning) {
     EXPECT_TRUE(h.log().contains(LogLevel::Error, "broken.json: /objects/0/components/0/type: unknown component type \"Missing\""));
     EXPECT_TRUE(h.log().contains(LogLevel::Error, "was not loaded"));
 
+    // A file whose problem shows only while it is being made is rolled back just the same.
+    write("scenes/fussy.json", R"({"objects": [{"id": "Fussy", "components": [{"type": "TestFussy", "fields": {"strict": -2}}]}]})");
+    EXPECT_TRUE(m.loadScene(std::string("scenes/fussy.json")));
+    h.step();
+    EXPECT_NE(h.scene().find("Boot"), nullptr);
+    EXPECT_EQ(h.scene().find("Fussy"), nullptr);
+    EXPECT_TRUE(h.log().contains(LogLevel::Error, "fussy.json: /objects/0/components/0/fields/strict: TestFussy.strict refused"));
+    EXPECT_EQ(m.activeSceneIndex(), 0);
+    EXPECT_EQ(m.activeScenePath(), "scenes/boot.json");
+
     EXPECT_FALSE(m.loadScene(7));
     EXPECT_TRUE(h.log().contains(LogLevel::Error, "Cannot load scene 7: the scene list has 3 scenes"));
     EXPECT_FALSE(m.loadScene(std::string("scenes/nothing.json")));

@@ -67,6 +67,8 @@ PEEL_REFLECT(TestProbe, "TestProbe") {
 
 PEEL_REFLECT(TestOther, "TestOther") { type.base<Component>().field("value", &TestOther::value); }
 
+PEEL_REFLECT(TestFussy, "TestFussy") { type.base<Component>().property("strict", &TestFussy::strict, &TestFussy::setStrict); }
+
 PEEL_REFLECT(TestAbstract, "TestAbstract") { type.base<Component>(); }
 
 } // namespace peel::scenetest

@@ -2,6 +2,7 @@
 // Small component, record and asset types that exercise every kind of value a
 // scene file can set.
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,19 @@ public:
 class TestOther : public Component {
 public:
     int value = 0;
+};
+
+// A setter that refuses some values by throwing, which no check can foresee.
+class TestFussy : public Component {
+public:
+    int strict() const { return strict_; }
+    void setStrict(int v) {
+        if (v < 0) throw std::invalid_argument("strict must not be negative");
+        strict_ = v;
+    }
+
+private:
+    int strict_ = 0;
 };
 
 // A base that cannot be added.
