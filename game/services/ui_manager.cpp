@@ -7,6 +7,7 @@
 #include "engine/scene/scene_manager.h"
 #include "engine/services/settings_store.h"
 #include "engine/ui/text.h"
+#include "game/scraper/click_listener.h"
 #include "game/services/audio_manager.h"
 #include "game/services/ga_script.h"
 #include "game/services/is_manager.h"
@@ -32,8 +33,10 @@ void playSound(const char* name) {
     if (AudioManager::instance) AudioManager::instance->Play(name);
 }
 
-// The level's press handler, found by its registered name.
+// The level's press handler: the one that registered itself, else the first
+// one in the scene (one that has not woken yet, on an inactive object).
 Component* findClickListener(Scene& scene) {
+    if (ClickListener::instance) return ClickListener::instance.get();
     Component* found = nullptr;
     scene.forEachObject([&](GameObject& go) {
         if (!found) found = go.getComponent("ClickListener");

@@ -25,7 +25,7 @@ using Progression = std::vector<std::pair<std::string, std::string>>;
 
 // A scene list of a boot scene and `levels` small levels, each with its
 // panels, its label and a press handler, marked by an object "Level<i>".
-void writeGame(const test::ScratchAssets& assets, int levels) {
+void writeGame(const test::ScratchAssets& assets, int levels, bool pressActive) {
     std::string list = R"({"scenes": ["scenes/boot.json")";
     assets.write("scenes/boot.json",
                  R"({"objects": [{"id": "boot", "name": "Boot", "components": [{"type": "LevelLoader"}]}]})");
@@ -43,7 +43,9 @@ void writeGame(const test::ScratchAssets& assets, int levels) {
               "children": [{"id": "label", "name": "levelnum1", "components": [{"type": "RichTextLabel"}]}]},
              {"id": "win", "name": "win", "active": false},
              {"id": "lost", "name": "lost", "active": false}]},
-          {"id": "press", "name": "Press", "active": false, "components": [{"type": "ClickListener"}]}
+          {"id": "press", "name": "Press", "active": )" +
+                               std::string(pressActive ? "true" : "false") +
+                               R"(, "components": [{"type": "ClickListener"}]}
         ]})");
     }
     assets.write("scenes.json", list + "]}");
@@ -52,9 +54,11 @@ void writeGame(const test::ScratchAssets& assets, int levels) {
 // The game's services and persistent managers around a scene list.
 class Game {
 public:
-    explicit Game(int levels = 4) : assets_("flow") {
+    // The press handlers sleep on inactive objects unless asked for: a
+    // running one freezes the level until its first press.
+    explicit Game(int levels = 4, bool pressActive = false) : assets_("flow") {
         test::ensureClickListenerType();
-        writeGame(assets_, levels);
+        writeGame(assets_, levels, pressActive);
         Engine& e = h.engine();
         settings = &e.own(std::make_unique<SettingsStore>(assets_.root() / "settings.json"));
         analytics = &e.own(std::make_unique<Analytics>(analyticsFile()));
@@ -210,12 +214,12 @@ TEST(LevelFlow, RestartReplaysTheLevelAndLeavesTheStoreAlone) {
     game.boot();
     ASSERT_EQ(game.active(), 2);
     std::string stored = test::readFile(game.settings->path());
-    UIManager* before = UIManager::instance.get();
+    ObjectId before = UIManager::instance->id();
     UIManager::instance->_lost();
     UIManager::instance->restart();
     game.h.step(2);
     EXPECT_EQ(game.active(), 2);
-    EXPECT_NE(UIManager::instance.get(), before);
+    EXPECT_FALSE(UIManager::instance->id() == before);
     EXPECT_EQ(game.label(), "Level 5");
     EXPECT_EQ(test::readFile(game.settings->path()), stored);
     EXPECT_EQ(game.progression(),
@@ -239,6 +243,26 @@ TEST(LevelFlow, WinningShowsTheWinPanelInTheSameFrame) {
     EXPECT_FALSE(game.object("UI/lost")->activeSelf());
     // Completion is reported by next, not here.
     EXPECT_EQ(game.progression(), (Progression{{"start", "Level 1"}}));
+}
+
+TEST(LevelFlow, TheRunningLevelsPressHandlerIsSwitchedOff) {
+    Game game(4, true);
+    game.boot();
+    Component* press = game.pressHandler();
+    ASSERT_NE(press, nullptr);
+    EXPECT_TRUE(press->isActiveAndEnabled());
+    ObjectId first = press->id();
+    UIManager::instance->_lost();
+    EXPECT_FALSE(press->enabled());
+    UIManager::instance->restart();
+    game.h.step(2);
+    // The replayed level brings a fresh one.
+    Component* again = game.pressHandler();
+    ASSERT_NE(again, nullptr);
+    EXPECT_FALSE(again->id() == first);
+    EXPECT_TRUE(again->isActiveAndEnabled());
+    UIManager::instance->_won();
+    EXPECT_FALSE(again->enabled());
 }
 
 TEST(LevelFlow, LosingHidesTheLevelPanelAtOnceAndShowsTheLossPanelLater) {
