@@ -119,7 +119,8 @@ bool SceneManager::load(Engine& engine, const Request& request) {
     }
     for (auto& e : lastErrors_) logError(e);
     logError(cat("Scene \"", request.display, "\" was not loaded (", lastErrors_.size(), " error",
-                 lastErrors_.size() == 1 ? "" : "s", "); the current scene keeps running"));
+                 lastErrors_.size() == 1 ? "" : "s", ")",
+                 activePath_.empty() ? "" : "; the current scene keeps running"));
     return false;
 }
 
