@@ -141,7 +141,8 @@ struct GlRenderDevice::Impl {
         auto it = programs.find(key);
         if (it != programs.end()) return it->second.ok ? &it->second : nullptr;
         Program& p = programs[key];
-        std::string defines = skinned ? "#define SKINNED 1\n#define MAX_BONES 64\n" : "#define MAX_BONES 64\n";
+        std::string bones = "#define MAX_BONES " + std::to_string(SkinnedMeshRenderer::MaxBones) + "\n";
+        std::string defines = skinned ? "#define SKINNED 1\n" + bones : bones;
         if (gles) defines += "#define GLES 1\n";
         GLuint vs = compile(GL_VERTEX_SHADER, shader->vertexSource, defines, shader->name);
         GLuint fs = compile(GL_FRAGMENT_SHADER, shader->fragmentSource, defines, shader->name);

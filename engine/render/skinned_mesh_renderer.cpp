@@ -1,6 +1,7 @@
 #include "engine/render/skinned_mesh_renderer.h"
 
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
 #include "engine/reflect/type_builder.h"
 
 namespace peel {
@@ -8,6 +9,11 @@ namespace peel {
 void SkinnedMeshRenderer::computeSkin() {
     const Mesh* m = sharedMesh.get();
     size_t n = m ? m->bindposes().size() : 0;
+    if (n > size_t(MaxBones) && !warned_) {
+        warned_ = true;
+        logWarning(cat("SkinnedMeshRenderer on ", gameObject().name(), ": mesh '", m->name, "' has ", n,
+                       " bones; only the first ", MaxBones, " are drawn"));
+    }
     skin_.resize(n);
     for (size_t i = 0; i < n; ++i) {
         Transform* b = i < bones.size() ? bones[i].get() : nullptr;
@@ -37,8 +43,7 @@ PEEL_REFLECT(SkinnedMeshRenderer, "SkinnedMeshRenderer") {
     type.base<Renderer>()
         .field("sharedMesh", &SkinnedMeshRenderer::sharedMesh)
         .field("bones", &SkinnedMeshRenderer::bones)
-        .field("rootBone", &SkinnedMeshRenderer::rootBone)
-        .field("updateWhenOffscreen", &SkinnedMeshRenderer::updateWhenOffscreen);
+        .field("rootBone", &SkinnedMeshRenderer::rootBone);
 }
 
 } // namespace peel

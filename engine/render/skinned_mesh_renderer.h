@@ -14,11 +14,9 @@ public:
     std::shared_ptr<Mesh> sharedMesh;
     std::vector<Ref<Transform>> bones;
     Ref<Transform> rootBone;
-    // Also update bounds from the bones every frame.
-    bool updateWhenOffscreen = false;
-
-    // The most bones one draw can take (the shader's array size).
-    static constexpr int MaxBones = 64;
+    // The most bones one draw can take (the shader's array size): 48 mat4
+    // stay inside the 256 vertex uniform vectors every GLES 3.0 device has.
+    static constexpr int MaxBones = 48;
 
     // Bone matrices of the current pose; a missing bone keeps its bind pose.
     const std::vector<Mat4>& boneMatrices() const { return skin_; }
@@ -29,6 +27,7 @@ public:
 
 private:
     std::vector<Mat4> skin_;
+    bool warned_ = false;
 };
 
 } // namespace peel

@@ -2,6 +2,8 @@
 // and what the render stage would submit.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "engine/core/game_object.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/physics_world.h"
@@ -231,6 +233,21 @@ TEST_F(StageTest, LevelOfDetailDrawsOneLevelBySizeOnScreen) {
         camera->transform().setPosition({0, 0, -c.distance});
         EXPECT_EQ(submitted(), c.drawn);
     }
+}
+
+TEST(Video, NoDisplayFallsBackToTheNullDeviceWithAReason) {
+    test::Harness h;
+    const char* old = std::getenv("SDL_VIDEODRIVER");
+    std::string saved = old ? old : "";
+    setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+    EXPECT_FALSE(installVideo(h.engine(), {.headless = false}));
+    if (old) setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+    else unsetenv("SDL_VIDEODRIVER");
+    EXPECT_TRUE(h.log().contains(LogLevel::Error, "Video: cannot"));
+    EXPECT_TRUE(h.engine().headless());
+    ASSERT_NE(h.engine().find<RenderDevice>(), nullptr);
+    EXPECT_TRUE(h.engine().find<RenderDevice>()->isNull());
+    h.step(2); // runs on as a headless engine
 }
 
 TEST(Video, HeadlessHasNoScreenToCapture) {
