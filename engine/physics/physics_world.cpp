@@ -167,9 +167,23 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<ColliderRec>> recs; // by sequence
     std::vector<std::unique_ptr<Entry>> bodies;    // by registration
     std::vector<std::unique_ptr<JointRec>> joints;
-    std::vector<std::unique_ptr<ColliderRec>> graveRecs;
-    std::vector<std::unique_ptr<btCollisionShape>> graveShapes;
-    std::vector<std::unique_ptr<TriangleStore>> graveTriangles;
+    // What left the simulation is kept until a sync has replaced every use of
+    // it and no delivery can still be reading it (freed after a step).
+    struct Grave {
+        uint64_t tag;
+        std::unique_ptr<ColliderRec> rec;
+        std::unique_ptr<btCollisionShape> shape;
+        std::unique_ptr<TriangleStore> triangles;
+    };
+    std::vector<Grave> graves;
+    uint64_t syncs = 0;
+    void bury(std::unique_ptr<ColliderRec> r) { graves.push_back({syncs, std::move(r), nullptr, nullptr}); }
+    void bury(std::unique_ptr<btCollisionShape> sh) { graves.push_back({syncs, nullptr, std::move(sh), nullptr}); }
+    void bury(std::unique_ptr<btCompoundShape> sh) { graves.push_back({syncs, nullptr, std::move(sh), nullptr}); }
+    void bury(std::unique_ptr<TriangleStore> t) { graves.push_back({syncs, nullptr, nullptr, std::move(t)}); }
+    void freeGraves() {
+        std::erase_if(graves, [this](const Grave& g) { return g.tag < syncs; });
+    }
     std::vector<std::unique_ptr<PairState>> pairs;
     std::vector<std::unique_ptr<PairState>> deadPairs;
 
@@ -285,8 +299,8 @@ struct PhysicsWorld::Impl {
 
     // Shapes.
     void buildShape(ColliderRec& r) {
-        if (r.shape) graveShapes.push_back(std::move(r.shape));
-        if (r.triangles) graveTriangles.push_back(std::move(r.triangles));
+        if (r.shape) bury(std::move(r.shape));
+        if (r.triangles) bury(std::move(r.triangles));
         Collider& c = *r.collider;
         Vec3 s = r.scale;
         r.offset = c.center * s;
@@ -488,7 +502,7 @@ struct PhysicsWorld::Impl {
         }
         if (e.children.empty()) e.layerBits = layers::bit(e.body->gameObject().layer());
         e.rb->setCollisionShape(e.children.empty() ? static_cast<btCollisionShape*>(e.empty.get()) : compound.get());
-        if (e.compound) graveShapes.push_back(std::move(e.compound));
+        if (e.compound) bury(std::move(e.compound));
         e.compound = std::move(compound);
         if (!e.children.empty()) applySurface(*e.rb, *e.children[0]->collider);
         applySettings(e);
@@ -770,7 +784,7 @@ void PhysicsWorld::removeCollider(Collider& c) {
     c.record_ = nullptr;
     auto it = std::find_if(I.recs.begin(), I.recs.end(), [&](auto& p) { return p.get() == r; });
     if (it != I.recs.end()) {
-        I.graveRecs.push_back(std::move(*it));
+        I.bury(std::move(*it));
         I.recs.erase(it);
     }
     structureDirty_ = true;
@@ -837,7 +851,7 @@ void PhysicsWorld::removeBody(Rigidbody& b) {
     b.record_ = nullptr;
     auto it = std::find_if(I.bodies.begin(), I.bodies.end(), [&](auto& p) { return p.get() == e; });
     if (it != I.bodies.end()) {
-        if ((*it)->compound) I.graveShapes.push_back(std::move((*it)->compound));
+        if ((*it)->compound) I.bury(std::move((*it)->compound));
         I.bodies.erase(it);
     }
     structureDirty_ = true;
@@ -964,9 +978,7 @@ void PhysicsWorld::syncTransforms() {
         if (!j->constraint && !j->joint->broken_) I.buildJoint(*j);
     structureDirty_ = false;
     syncedChanges_ = Transform::changeCount();
-    I.graveRecs.clear();
-    I.graveShapes.clear();
-    I.graveTriangles.clear();
+    ++I.syncs;
 }
 
 void PhysicsWorld::syncIfNeeded() {
@@ -1010,6 +1022,7 @@ void PhysicsWorld::simulate(float dt) {
     syncedChanges_ = Transform::changeCount();
     breakJoints(dt);
     dispatchContacts();
+    I.freeGraves();
 }
 
 void PhysicsWorld::breakJoints(float) {
