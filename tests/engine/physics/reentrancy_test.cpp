@@ -52,10 +52,19 @@ TEST_F(Reentrancy, ListenersMayDestroyDisableAndQueryWhileHearing) {
     }
     h.step(5);
     EXPECT_EQ(h.log().count(LogLevel::Error), 0);
-    // The zone heard the first visitor (and destroyed it); the others it touched went with exits.
-    EXPECT_GE(zoneVandal.exits, 0);
-    // What is left still simulates.
-    h.step(20);
+    // Every visitor was heard entering and destroyed, the later ones during the same delivery.
+    int visitors = 0;
+    h.scene().forEachObject([&](GameObject& g) { visitors += g.name() == "Visitor"; });
+    EXPECT_EQ(visitors, 0);
+    // What is left still simulates: boxes that lost their collider fall through the ground,
+    // the others rest on it.
+    h.step(30);
+    h.scene().forEachObject([&](GameObject& g) {
+        auto* c = g.getComponent<BoxCollider>();
+        if (!c || !g.getComponent<Rigidbody>()) return;
+        if (c->enabled()) EXPECT_NEAR(g.transform().position().y, 0.5f, 0.05f) << g.name();
+        else EXPECT_LT(g.transform().position().y, -0.5f) << g.name();
+    });
 }
 
 } // namespace
