@@ -81,6 +81,27 @@ TEST_F(Sandbox, GrassLiesDownWhereTheBallRolled) {
     EXPECT_GT(bent.r, standing.r + 0.12f);     // flattened blades show their pale side
 }
 
+TEST_F(Sandbox, MonitorShowsTheCameraPictureAndTheStripItsFrame) {
+    const SandboxRun& run = *desktop_;
+    ASSERT_TRUE(run.image.ok()) << run.log;
+    // The monitor camera looks down at the primitives: sky at the top of its
+    // picture, ground below; not the white of an empty screen.
+    Mean top = around(run, {0.2f, 3.65f, 4.98f}, 0.01f);
+    Mean bottom = around(run, {-0.9f, 2.15f, 4.98f}, 0.01f);
+    EXPECT_GT(top.b, top.r + 0.1f);
+    EXPECT_LT(bottom.b, bottom.r + 0.1f);
+    EXPECT_LT(brightness(bottom), 0.85f);
+    // The strip shows the band of its current frame (read near the quad's
+    // top edge, clear of the frame's bar marks).
+    ASSERT_GE(run.stripFrame, 0);
+    const Mean bands[] = {{0.9f, 0.2f, 0.2f}, {0.95f, 0.75f, 0.1f}, {0.2f, 0.8f, 0.3f}, {0.2f, 0.5f, 0.95f}, {0.7f, 0.3f, 0.9f}};
+    Mean want = bands[run.stripFrame];
+    Mean got = around(run, {4.6f, 2.4f + 0.5f, 3.99f}, 0.006f);
+    EXPECT_NEAR(got.r, want.r, 0.12f);
+    EXPECT_NEAR(got.g, want.g, 0.12f);
+    EXPECT_NEAR(got.b, want.b, 0.12f);
+}
+
 TEST_F(Sandbox, PhoneContextDrawsTheSameImage) {
     const SandboxRun& run = *desktop_;
     ASSERT_TRUE(run.image.ok()) << run.log;

@@ -12,6 +12,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/render_device.h"
 #include "game/scraper/grass_map_painter.h"
+#include "kit/behaviours/material_offset_animator.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/video.h"
 #include "engine/scene/asset_paths.h"
@@ -88,6 +89,7 @@ SandboxRun renderSandbox(int frames, bool gles, int width, int height) {
                     float aspect = cam->aspectFor(w, h);
                     run.viewProjection = cam->projectionMatrix(aspect) * cam->worldToCameraMatrix();
                 }
+                if (auto* strip = engine.scene().findObjectOfType<MaterialOffsetAnimator>()) run.stripFrame = strip->frame();
                 if (auto* painter = engine.scene().findObjectOfType<GrassMapPainter>()) {
                     run.patchWorldToLocal = painter->transform().worldToLocalMatrix();
                     if (painter->map()) engine.find<RenderDevice>()->readTexture(*painter->map(), run.bendMap);

@@ -27,6 +27,7 @@ struct SandboxRun {
     // The bend map's texels (128 x 128, rows bottom first) at the last frame.
     std::vector<uint8_t> bendMap;
     glm::mat4 patchWorldToLocal{1};
+    int stripFrame = -1; // the texture strip's frame at the last frame
     // Where a world point lands in the image, in fractions (x right, y down).
     glm::vec2 project(const glm::vec3& world) const;
     // The bend map's red channel at a world point on the patch (0..1).
