@@ -70,3 +70,37 @@ TEST_F(Sandbox, EverySensorFeedsItsResponder) {
 
 } // namespace
 } // namespace peel::test
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace peel::test {
+namespace {
+
+// The sandbox plays through the game program, headless and in an (offscreen) window.
+TEST(SandboxProgram, PlaysHeadlessAndInAWindow) {
+    for (bool headless : {true, false}) {
+        SCOPED_TRACE(headless ? "headless" : "window");
+        auto base = std::filesystem::temp_directory_path() / ("physics_sandbox_" + std::to_string(getpid()));
+        std::string logFile = base.string() + ".log", png = base.string() + ".png";
+        std::string cmd = std::string("SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null '") + PEELRUN_BINARY +
+                          "' --scene scenes/physics-sandbox.json --frames 90 --dt 0.0166667 --log '" + logFile + "'" +
+                          (headless ? " --headless" : " --width 320 --height 240 --screenshot '" + png + "'") +
+                          " > /dev/null 2>&1";
+        int rc = std::system(cmd.c_str());
+        std::stringstream log;
+        log << std::ifstream(logFile).rdbuf();
+        EXPECT_EQ(rc, 0) << log.str();
+        EXPECT_NE(log.str().find("physics-sandbox.json"), std::string::npos) << log.str();
+        EXPECT_EQ(log.str().find("ERROR"), std::string::npos) << log.str();
+        if (!headless) EXPECT_GT(std::filesystem::file_size(png), 1000u);
+        std::filesystem::remove(logFile);
+        std::filesystem::remove(png);
+    }
+}
+
+} // namespace
+} // namespace peel::test
