@@ -52,7 +52,8 @@ void BM_PileOurStep(benchmark::State& state) {
         state.PauseTiming();
         Pile pile(int(state.range(0)));
         state.ResumeTiming();
-        for (int i = 0; i < PileSteps; ++i) pile.world.simulate(Step);
+        for (int i = 0; i < PileSteps; ++i)
+            pile.world.simulate(Step);
     }
     state.SetItemsProcessed(state.iterations() * PileSteps);
 }
@@ -62,7 +63,8 @@ void BM_PileBulletDirect(benchmark::State& state) {
         state.PauseTiming();
         Pile pile(int(state.range(0)));
         state.ResumeTiming();
-        for (int i = 0; i < PileSteps; ++i) pile.world.bulletWorld().stepSimulation(Step, 0, Step);
+        for (int i = 0; i < PileSteps; ++i)
+            pile.world.bulletWorld().stepSimulation(Step, 0, Step);
     }
     state.SetItemsProcessed(state.iterations() * PileSteps);
 }
@@ -74,9 +76,11 @@ void BM_PileOverhead(benchmark::State& state) {
     for (auto _ : state) {
         Pile a(int(state.range(0))), b(int(state.range(0)));
         auto t0 = Clock::now();
-        for (int i = 0; i < PileSteps; ++i) a.world.simulate(Step);
+        for (int i = 0; i < PileSteps; ++i)
+            a.world.simulate(Step);
         auto t1 = Clock::now();
-        for (int i = 0; i < PileSteps; ++i) b.world.bulletWorld().stepSimulation(Step, 0, Step);
+        for (int i = 0; i < PileSteps; ++i)
+            b.world.bulletWorld().stepSimulation(Step, 0, Step);
         auto t2 = Clock::now();
         ours += std::chrono::duration<double>(t1 - t0).count();
         direct += std::chrono::duration<double>(t2 - t1).count();
@@ -95,7 +99,8 @@ void BM_PileOverheadWithinStep(benchmark::State& state) {
         Pile pile(int(state.range(0)));
         double before = pile.world.bulletSeconds();
         auto t0 = Clock::now();
-        for (int i = 0; i < PileSteps; ++i) pile.world.simulate(Step);
+        for (int i = 0; i < PileSteps; ++i)
+            pile.world.simulate(Step);
         total += std::chrono::duration<double>(Clock::now() - t0).count();
         bullet += pile.world.bulletSeconds() - before;
     }
@@ -126,13 +131,19 @@ void runResting(benchmark::State& state, bool listening) {
         b.addComponent<Rigidbody>();
         if (listening) b.addComponent<Listener>();
     }
-    for (int i = 0; i < 20; ++i) world.simulate(Step);
-    for (auto _ : state) world.simulate(Step);
+    for (int i = 0; i < 20; ++i)
+        world.simulate(Step);
+    for (auto _ : state)
+        world.simulate(Step);
     state.SetItemsProcessed(state.iterations() * n); // contact pairs
 }
 
-void BM_RestingPairsDelivered(benchmark::State& state) { runResting(state, true); }
-void BM_RestingPairsUnheard(benchmark::State& state) { runResting(state, false); }
+void BM_RestingPairsDelivered(benchmark::State& state) {
+    runResting(state, true);
+}
+void BM_RestingPairsUnheard(benchmark::State& state) {
+    runResting(state, false);
+}
 
 BENCHMARK(BM_PileOurStep)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PileBulletDirect)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -24,8 +24,10 @@ std::shared_ptr<PhysicMaterial> PhysicMaterial::instanceOf(const PhysicMaterial&
 
 std::shared_ptr<PhysicMaterial> Collider::material() {
     if (!instance_ || instanceSource_ != sharedMaterial.get()) {
-        if (sharedMaterial) instance_ = PhysicMaterial::instanceOf(*sharedMaterial);
-        else instance_ = PhysicMaterial::instanceOf(PhysicMaterial("Default"));
+        if (sharedMaterial)
+            instance_ = PhysicMaterial::instanceOf(*sharedMaterial);
+        else
+            instance_ = PhysicMaterial::instanceOf(PhysicMaterial("Default"));
         instanceSource_ = sharedMaterial.get();
     }
     return instance_;
@@ -42,7 +44,9 @@ Rigidbody* Collider::attachedRigidbody() const {
     return nullptr;
 }
 
-Vec3 Collider::worldCenter() const { return transform().transformPoint(center); }
+Vec3 Collider::worldCenter() const {
+    return transform().transformPoint(center);
+}
 
 Vec3 Collider::closestPoint(const Vec3& position) const {
     const Transform& t = transform();
@@ -92,7 +96,9 @@ Vec3 BoxCollider::closestPointLocal(const Vec3& local, const Vec3& scale) const 
     return glm::clamp(local, c - half, c + half);
 }
 
-Bounds BoxCollider::localBounds(const Vec3& scale) const { return {center * scale, glm::abs(size * scale) * 0.5f}; }
+Bounds BoxCollider::localBounds(const Vec3& scale) const {
+    return {center * scale, glm::abs(size * scale) * 0.5f};
+}
 
 // Sphere.
 ColliderShapeKey SphereCollider::shapeKey() const {
@@ -114,7 +120,9 @@ Vec3 SphereCollider::closestPointLocal(const Vec3& local, const Vec3& scale) con
     return c + d * (r / len);
 }
 
-Bounds SphereCollider::localBounds(const Vec3& scale) const { return {center * scale, Vec3(worldRadius(scale))}; }
+Bounds SphereCollider::localBounds(const Vec3& scale) const {
+    return {center * scale, Vec3(worldRadius(scale))};
+}
 
 // Capsule.
 ColliderShapeKey CapsuleCollider::shapeKey() const {
@@ -179,7 +187,8 @@ Vec3 closestOnTriangle(const Vec3& p, const Vec3& a, const Vec3& b, const Vec3& 
     float vb = d5 * d2 - d1 * d6;
     if (vb <= 0 && d2 >= 0 && d6 <= 0) return a + ac * (d2 / (d2 - d6));
     float va = d3 * d6 - d5 * d4;
-    if (va <= 0 && (d4 - d3) >= 0 && (d5 - d6) >= 0) return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
+    if (va <= 0 && (d4 - d3) >= 0 && (d5 - d6) >= 0)
+        return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
     float denom = 1.0f / (va + vb + vc);
     return a + ab * (vb * denom) + ac * (vc * denom);
 }
@@ -214,7 +223,8 @@ Vec3 MeshCollider::closestPointLocal(const Vec3& local, const Vec3& scale) const
 Bounds MeshCollider::localBounds(const Vec3& scale) const {
     if (!sharedMesh || sharedMesh->vertices().empty()) return {};
     Bounds b{sharedMesh->vertices()[0] * scale, Vec3(0)};
-    for (const Vec3& p : sharedMesh->vertices()) b.encapsulate(p * scale);
+    for (const Vec3& p : sharedMesh->vertices())
+        b.encapsulate(p * scale);
     return b;
 }
 

@@ -25,11 +25,11 @@ struct ContactPoint {
 
 // The contact record handed to the contact hooks, seen from the receiving side.
 struct Collision {
-    Ref<Collider> collider;      // the other collider
-    Ref<Rigidbody> rigidbody;    // the other collider's body, if any
-    Ref<Collider> thisCollider;  // the receiving side's collider
-    Vec3 relativeVelocity{0};    // velocity of the other side relative to this one at the contact
-    Vec3 impulse{0};             // total impulse the solver applied to resolve the contact this step
+    Ref<Collider> collider;     // the other collider
+    Ref<Rigidbody> rigidbody;   // the other collider's body, if any
+    Ref<Collider> thisCollider; // the receiving side's collider
+    Vec3 relativeVelocity{0};   // velocity of the other side relative to this one at the contact
+    Vec3 impulse{0};            // total impulse the solver applied to resolve the contact this step
     std::vector<ContactPoint> contacts;
 
     int contactCount() const { return int(contacts.size()); }

@@ -51,13 +51,19 @@ std::shared_ptr<Asset> loadPhysicMaterial(const std::string& relative, std::stri
     auto m = std::make_shared<PhysicMaterial>();
     m->name = std::filesystem::path(relative).stem().stem().string();
     for (auto& [key, value] : j.items()) {
-        if (key == "name" && value.is_string()) m->name = value.get<std::string>();
-        else if (key == "dynamicFriction" && value.is_number()) m->dynamicFriction = value.get<float>();
-        else if (key == "staticFriction" && value.is_number()) m->staticFriction = value.get<float>();
-        else if (key == "bounciness" && value.is_number()) m->bounciness = value.get<float>();
-        else if (key.rfind("//", 0) == 0) continue;
+        if (key == "name" && value.is_string())
+            m->name = value.get<std::string>();
+        else if (key == "dynamicFriction" && value.is_number())
+            m->dynamicFriction = value.get<float>();
+        else if (key == "staticFriction" && value.is_number())
+            m->staticFriction = value.get<float>();
+        else if (key == "bounciness" && value.is_number())
+            m->bounciness = value.get<float>();
+        else if (key.rfind("//", 0) == 0)
+            continue;
         else {
-            error = cat(relative, ": /", key, ": expected name (string), dynamicFriction, staticFriction or bounciness (numbers)");
+            error = cat(relative, ": /", key,
+                        ": expected name (string), dynamicFriction, staticFriction or bounciness (numbers)");
             return nullptr;
         }
     }
@@ -70,7 +76,8 @@ PEEL_REFLECT(Collider, "Collider") {
     type.base<Component>()
         .field("isTrigger", &Collider::isTrigger)
         .field("material", &Collider::sharedMaterial)
-        .property("attachedRigidbody", [](const Collider& c) { return Ref<Rigidbody>(c.attachedRigidbody()); })
+        .property("attachedRigidbody",
+                  [](const Collider& c) { return Ref<Rigidbody>(c.attachedRigidbody()); })
         .abstract();
 }
 
@@ -91,7 +98,9 @@ PEEL_REFLECT(CapsuleCollider, "CapsuleCollider") {
 }
 
 PEEL_REFLECT(MeshCollider, "MeshCollider") {
-    type.base<Collider>().field("sharedMesh", &MeshCollider::sharedMesh).field("convex", &MeshCollider::convex);
+    type.base<Collider>()
+        .field("sharedMesh", &MeshCollider::sharedMesh)
+        .field("convex", &MeshCollider::convex);
 }
 
 PEEL_REFLECT(ForceMode, "ForceMode") {
@@ -138,7 +147,9 @@ PEEL_REFLECT(SoftJointLimit, "SoftJointLimit") {
     type.field("limit", &SoftJointLimit::limit).field("bounciness", &SoftJointLimit::bounciness);
 }
 
-PEEL_REFLECT(JointLimits, "JointLimits") { type.field("min", &JointLimits::min).field("max", &JointLimits::max); }
+PEEL_REFLECT(JointLimits, "JointLimits") {
+    type.field("min", &JointLimits::min).field("max", &JointLimits::max);
+}
 
 PEEL_REFLECT(JointMotor, "JointMotor") {
     type.field("targetVelocity", &JointMotor::targetVelocity).field("force", &JointMotor::force);
@@ -158,7 +169,9 @@ PEEL_REFLECT(Joint, "Joint") {
         .property("currentTorque", &Joint::currentTorque);
 }
 
-PEEL_REFLECT(FixedJoint, "FixedJoint") { type.base<Joint>(); }
+PEEL_REFLECT(FixedJoint, "FixedJoint") {
+    type.base<Joint>();
+}
 
 PEEL_REFLECT(HingeJoint, "HingeJoint") {
     type.base<Joint>()

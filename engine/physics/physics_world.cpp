@@ -20,10 +20,18 @@
 
 namespace peel {
 
-GameObject* Collision::gameObject() const { return collider ? &collider->gameObject() : nullptr; }
-Transform* Collision::transform() const { return collider ? &collider->transform() : nullptr; }
-Rigidbody* RaycastHit::rigidbody() const { return collider ? collider->attachedRigidbody() : nullptr; }
-Transform* RaycastHit::transform() const { return collider ? &collider->transform() : nullptr; }
+GameObject* Collision::gameObject() const {
+    return collider ? &collider->gameObject() : nullptr;
+}
+Transform* Collision::transform() const {
+    return collider ? &collider->transform() : nullptr;
+}
+Rigidbody* RaycastHit::rigidbody() const {
+    return collider ? collider->attachedRigidbody() : nullptr;
+}
+Transform* RaycastHit::transform() const {
+    return collider ? &collider->transform() : nullptr;
+}
 
 namespace physics_detail {
 
@@ -90,7 +98,7 @@ struct ColliderRec {
     uint64_t version = 0;
     const PhysicMaterial* surface = nullptr;
     uint64_t listenEpoch = 0;
-    HookMask listens = 0; // hooks implemented on the objects that hear this collider
+    HookMask listens = 0;             // hooks implemented on the objects that hear this collider
     std::vector<PairState*> touching; // pairs this collider is in, on either side
 };
 
@@ -123,7 +131,9 @@ struct JointRec {
     Entry* b = nullptr;
 };
 
-uint64_t pairKey(uint32_t lo, uint32_t hi) { return (uint64_t(lo) << 32) | hi; }
+uint64_t pairKey(uint32_t lo, uint32_t hi) {
+    return (uint64_t(lo) << 32) | hi;
+}
 
 Quat jointFrame(Vec3 primary, Vec3 secondary) {
     primary = math::normalizeSafe(primary);
@@ -165,7 +175,7 @@ struct PhysicsWorld::Impl {
     } filter;
 
     std::vector<std::unique_ptr<ColliderRec>> recs; // by sequence
-    std::vector<std::unique_ptr<Entry>> bodies;    // by registration
+    std::vector<std::unique_ptr<Entry>> bodies;     // by registration
     std::vector<std::unique_ptr<JointRec>> joints;
     // What left the simulation is kept until a sync has replaced every use of
     // it and no delivery can still be reading it (freed after a step).
@@ -178,8 +188,12 @@ struct PhysicsWorld::Impl {
     std::vector<Grave> graves;
     uint64_t syncs = 0;
     void bury(std::unique_ptr<ColliderRec> r) { graves.push_back({syncs, std::move(r), nullptr, nullptr}); }
-    void bury(std::unique_ptr<btCollisionShape> sh) { graves.push_back({syncs, nullptr, std::move(sh), nullptr}); }
-    void bury(std::unique_ptr<btCompoundShape> sh) { graves.push_back({syncs, nullptr, std::move(sh), nullptr}); }
+    void bury(std::unique_ptr<btCollisionShape> sh) {
+        graves.push_back({syncs, nullptr, std::move(sh), nullptr});
+    }
+    void bury(std::unique_ptr<btCompoundShape> sh) {
+        graves.push_back({syncs, nullptr, std::move(sh), nullptr});
+    }
     void bury(std::unique_ptr<TriangleStore> t) { graves.push_back({syncs, nullptr, nullptr, std::move(t)}); }
     void freeGraves() {
         std::erase_if(graves, [this](const Grave& g) { return g.tag < syncs; });
@@ -235,9 +249,11 @@ struct PhysicsWorld::Impl {
         r.listenEpoch = listenEpoch;
         r.listens = 0;
         if (!r.collider) return 0;
-        for (auto& c : r.collider->gameObject().components()) r.listens |= c->hooks();
+        for (auto& c : r.collider->gameObject().components())
+            r.listens |= c->hooks();
         if (r.attached && &r.attached->gameObject() != &r.collider->gameObject())
-            for (auto& c : r.attached->gameObject().components()) r.listens |= c->hooks();
+            for (auto& c : r.attached->gameObject().components())
+                r.listens |= c->hooks();
         return r.listens;
     }
     bool matrixChanged = false;
@@ -311,16 +327,20 @@ struct PhysicsWorld::Impl {
             break;
         }
         case ColliderKind::Sphere:
-            r.shape = std::make_unique<btSphereShape>(std::max(1e-4f, static_cast<SphereCollider&>(c).worldRadius(s)));
+            r.shape = std::make_unique<btSphereShape>(
+                std::max(1e-4f, static_cast<SphereCollider&>(c).worldRadius(s)));
             break;
         case ColliderKind::Capsule: {
             auto& cap = static_cast<CapsuleCollider&>(c);
             float radius, half;
             cap.worldDimensions(s, radius, half);
             radius = std::max(radius, 1e-4f);
-            if (cap.axis() == 0) r.shape = std::make_unique<btCapsuleShapeX>(radius, half * 2);
-            else if (cap.axis() == 2) r.shape = std::make_unique<btCapsuleShapeZ>(radius, half * 2);
-            else r.shape = std::make_unique<btCapsuleShape>(radius, half * 2);
+            if (cap.axis() == 0)
+                r.shape = std::make_unique<btCapsuleShapeX>(radius, half * 2);
+            else if (cap.axis() == 2)
+                r.shape = std::make_unique<btCapsuleShapeZ>(radius, half * 2);
+            else
+                r.shape = std::make_unique<btCapsuleShape>(radius, half * 2);
             break;
         }
         case ColliderKind::Mesh: {
@@ -337,14 +357,16 @@ struct PhysicsWorld::Impl {
                                "' moves with a rigid body and is treated as convex"));
             if (mc.convex || onBody) {
                 auto hull = std::make_unique<btConvexHullShape>();
-                for (const Vec3& v : mesh->vertices()) hull->addPoint(toBt(v * s), false);
+                for (const Vec3& v : mesh->vertices())
+                    hull->addPoint(toBt(v * s), false);
                 hull->recalcLocalAabb();
                 hull->setMargin(0.005f);
                 r.shape = std::move(hull);
                 break;
             }
             auto store = std::make_unique<TriangleStore>();
-            for (const Vec3& v : mesh->vertices()) store->vertices.push_back(toBt(v * s));
+            for (const Vec3& v : mesh->vertices())
+                store->vertices.push_back(toBt(v * s));
             for (uint32_t i : mesh->triangles())
                 store->indices.push_back(int(std::min<size_t>(i, mesh->vertices().size() - 1)));
             int count = int(store->indices.size() / 3);
@@ -400,7 +422,8 @@ struct PhysicsWorld::Impl {
             e->object = std::make_unique<btCollisionObject>();
             e->object->setCollisionShape(r.shape.get());
             e->object->setUserPointer(e.get());
-            int flags = r.attached ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+            int flags =
+                r.attached ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
             if (r.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
             e->object->setCollisionFlags(flags);
             e->object->setWorldTransform(colliderWorld(r));
@@ -444,7 +467,8 @@ struct PhysicsWorld::Impl {
     void applySettings(Entry& e) {
         Rigidbody& b = *e.body;
         btRigidBody& rb = *e.rb;
-        BodySettings s{std::max(b.mass, 1e-7f), b.useGravity, b.isKinematic, b.detectCollisions, b.freezeRotation};
+        BodySettings s{std::max(b.mass, 1e-7f), b.useGravity, b.isKinematic, b.detectCollisions,
+                       b.freezeRotation};
         if (s == e.applied && !e.rebuild) return;
         bool refilter = e.inWorld && (s.kinematic != e.applied.kinematic || s.detect != e.applied.detect);
         if (refilter) {
@@ -466,8 +490,10 @@ struct PhysicsWorld::Impl {
             rb.setMotionState(nullptr);
             btVector3 inertia(0, 0, 0);
             if (!s.freeze) {
-                if (e.children.empty()) inertia = btVector3(1, 1, 1) * (0.1f * s.mass);
-                else e.compound->calculateLocalInertia(s.mass, inertia);
+                if (e.children.empty())
+                    inertia = btVector3(1, 1, 1) * (0.1f * s.mass);
+                else
+                    e.compound->calculateLocalInertia(s.mass, inertia);
             }
             rb.setMassProps(s.mass, inertia);
             rb.setAngularFactor(s.freeze ? 0.0f : 1.0f);
@@ -501,7 +527,8 @@ struct PhysicsWorld::Impl {
             e.layerBits |= layers::bit(r.layer);
         }
         if (e.children.empty()) e.layerBits = layers::bit(e.body->gameObject().layer());
-        e.rb->setCollisionShape(e.children.empty() ? static_cast<btCollisionShape*>(e.empty.get()) : compound.get());
+        e.rb->setCollisionShape(e.children.empty() ? static_cast<btCollisionShape*>(e.empty.get())
+                                                   : compound.get());
         if (e.compound) bury(std::move(e.compound));
         e.compound = std::move(compound);
         if (!e.children.empty()) applySurface(*e.rb, *e.children[0]->collider);
@@ -570,7 +597,8 @@ struct PhysicsWorld::Impl {
         if (!rb.isActive()) return;
         // Drag as the designer knows it: v *= 1 / (1 + drag * dt).
         if (b.drag > 0) rb.setLinearVelocity(rb.getLinearVelocity() * (1.0f / (1.0f + b.drag * dt)));
-        if (b.angularDrag > 0) rb.setAngularVelocity(rb.getAngularVelocity() * (1.0f / (1.0f + b.angularDrag * dt)));
+        if (b.angularDrag > 0)
+            rb.setAngularVelocity(rb.getAngularVelocity() * (1.0f / (1.0f + b.angularDrag * dt)));
     }
 
     // Joints.
@@ -613,13 +641,17 @@ struct PhysicsWorld::Impl {
             const Transform& tb = b->body->transform();
             btTransform worldB = toBt(tb.position(), tb.rotation());
             frameB = worldB.inverse() * worldFrame;
-            if (joint.autoConfigureConnectedAnchor) joint.connectedAnchor = fromBt(frameB.getOrigin()) / tb.lossyScale();
-            else frameB.setOrigin(toBt(joint.connectedAnchor * tb.lossyScale()));
+            if (joint.autoConfigureConnectedAnchor)
+                joint.connectedAnchor = fromBt(frameB.getOrigin()) / tb.lossyScale();
+            else
+                frameB.setOrigin(toBt(joint.connectedAnchor * tb.lossyScale()));
             rbB = b->rb;
         } else {
             frameB = worldFrame;
-            if (joint.autoConfigureConnectedAnchor) joint.connectedAnchor = fromBt(frameB.getOrigin());
-            else frameB.setOrigin(toBt(joint.connectedAnchor));
+            if (joint.autoConfigureConnectedAnchor)
+                joint.connectedAnchor = fromBt(frameB.getOrigin());
+            else
+                frameB.setOrigin(toBt(joint.connectedAnchor));
         }
 
         std::unique_ptr<btTypedConstraint> c;
@@ -635,15 +667,20 @@ struct PhysicsWorld::Impl {
             if (auto* ch = dynamic_cast<CharacterJoint*>(&joint)) {
                 d->setLinearLowerLimit(btVector3(0, 0, 0));
                 d->setLinearUpperLimit(btVector3(0, 0, 0));
-                d->setAngularLowerLimit(btVector3(ch->lowTwistLimit.limit, -ch->swing1Limit.limit,
-                                                  -ch->swing2Limit.limit) * math::Deg2Rad);
-                d->setAngularUpperLimit(btVector3(ch->highTwistLimit.limit, ch->swing1Limit.limit,
-                                                  ch->swing2Limit.limit) * math::Deg2Rad);
+                d->setAngularLowerLimit(
+                    btVector3(ch->lowTwistLimit.limit, -ch->swing1Limit.limit, -ch->swing2Limit.limit) *
+                    math::Deg2Rad);
+                d->setAngularUpperLimit(
+                    btVector3(ch->highTwistLimit.limit, ch->swing1Limit.limit, ch->swing2Limit.limit) *
+                    math::Deg2Rad);
             } else if (cfg) {
                 auto range = [](ConfigurableJointMotion m, float lo, float hi, float& outLo, float& outHi) {
-                    if (m == ConfigurableJointMotion::Locked) outLo = outHi = 0;
-                    else if (m == ConfigurableJointMotion::Limited) outLo = lo, outHi = hi;
-                    else outLo = 1, outHi = -1; // free
+                    if (m == ConfigurableJointMotion::Locked)
+                        outLo = outHi = 0;
+                    else if (m == ConfigurableJointMotion::Limited)
+                        outLo = lo, outHi = hi;
+                    else
+                        outLo = 1, outHi = -1; // free
                 };
                 float lo[6], hi[6];
                 float l = cfg->linearLimit.limit;
@@ -651,9 +688,12 @@ struct PhysicsWorld::Impl {
                 range(cfg->yMotion, -l, l, lo[1], hi[1]);
                 range(cfg->zMotion, -l, l, lo[2], hi[2]);
                 float r = math::Deg2Rad;
-                range(cfg->angularXMotion, cfg->lowAngularXLimit.limit * r, cfg->highAngularXLimit.limit * r, lo[3], hi[3]);
-                range(cfg->angularYMotion, -cfg->angularYLimit.limit * r, cfg->angularYLimit.limit * r, lo[4], hi[4]);
-                range(cfg->angularZMotion, -cfg->angularZLimit.limit * r, cfg->angularZLimit.limit * r, lo[5], hi[5]);
+                range(cfg->angularXMotion, cfg->lowAngularXLimit.limit * r, cfg->highAngularXLimit.limit * r,
+                      lo[3], hi[3]);
+                range(cfg->angularYMotion, -cfg->angularYLimit.limit * r, cfg->angularYLimit.limit * r, lo[4],
+                      hi[4]);
+                range(cfg->angularZMotion, -cfg->angularZLimit.limit * r, cfg->angularZLimit.limit * r, lo[5],
+                      hi[5]);
                 d->setLinearLowerLimit(btVector3(lo[0], lo[1], lo[2]));
                 d->setLinearUpperLimit(btVector3(hi[0], hi[1], hi[2]));
                 d->setAngularLowerLimit(btVector3(lo[3], lo[4], lo[5]));
@@ -690,7 +730,8 @@ struct PhysicsWorld::Impl {
         m.getEulerZYX(angles[2], angles[1], angles[0]);
         bool slerp = cfg->rotationDriveMode == RotationDriveMode::Slerp;
         for (int i = 0; i < 3; ++i) {
-            const JointDrive& drive = slerp ? cfg->slerpDrive : (i == 0 ? cfg->angularXDrive : cfg->angularYZDrive);
+            const JointDrive& drive =
+                slerp ? cfg->slerpDrive : (i == 0 ? cfg->angularXDrive : cfg->angularYZDrive);
             bool on = drive.positionSpring > 0 || drive.positionDamper > 0;
             d->enableSpring(3 + i, on);
             if (!on) continue;
@@ -708,7 +749,8 @@ struct PhysicsWorld::Impl {
 };
 
 PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(&engine) {
-    for (auto& m : collisionMasks_) m = layers::All;
+    for (auto& m : collisionMasks_)
+        m = layers::All;
     impl_ = std::make_unique<Impl>(*this);
 }
 
@@ -722,7 +764,9 @@ PhysicsWorld::~PhysicsWorld() {
         if (j->joint) j->joint->world_ = nullptr, j->joint->record_ = nullptr;
 }
 
-btDiscreteDynamicsWorld& PhysicsWorld::bulletWorld() { return impl_->world; }
+btDiscreteDynamicsWorld& PhysicsWorld::bulletWorld() {
+    return impl_->world;
+}
 
 void PhysicsWorld::setGravity(const Vec3& g) {
     gravity_ = g;
@@ -777,8 +821,10 @@ void PhysicsWorld::removeCollider(Collider& c) {
     ++I.listenEpoch;
     // End every touch of this collider, both sides hearing the exit.
     std::vector<PairState*> ended(r->touching.begin(), r->touching.end());
-    std::sort(ended.begin(), ended.end(), [](const PairState* a, const PairState* b) { return a->key < b->key; });
-    for (PairState* p : ended) I.dropPair(p);
+    std::sort(ended.begin(), ended.end(),
+              [](const PairState* a, const PairState* b) { return a->key < b->key; });
+    for (PairState* p : ended)
+        I.dropPair(p);
     I.unplace(*r);
     r->removed = true;
     c.record_ = nullptr;
@@ -928,13 +974,16 @@ void PhysicsWorld::syncTransforms() {
         Vec3 scale = glm::abs(c.transform().lossyScale());
         bool trigger = c.isTrigger;
         int layer = c.gameObject().layer();
-        bool shapeChanged = !r.shape || !(key == r.key) || scale != r.scale || (att != r.attached && c.kind() == ColliderKind::Mesh);
+        bool shapeChanged = !r.shape || !(key == r.key) || scale != r.scale ||
+                            (att != r.attached && c.kind() == ColliderKind::Mesh);
         if (!shapeChanged && r.placed && att == r.attached && trigger == r.trigger && layer == r.layer) {
             const PhysicMaterial* surface = c.surface().get();
             if (surface != r.surface && r.entry) {
                 r.surface = surface;
-                if (r.own) I.applySurface(*r.own->object, c);
-                else if (!r.entry->children.empty() && r.entry->children[0] == &r) I.applySurface(*r.entry->rb, c);
+                if (r.own)
+                    I.applySurface(*r.own->object, c);
+                else if (!r.entry->children.empty() && r.entry->children[0] == &r)
+                    I.applySurface(*r.entry->rb, c);
             }
             continue;
         }
@@ -951,7 +1000,8 @@ void PhysicsWorld::syncTransforms() {
     if (I.matrixChanged) {
         // Pairs are filtered when they form: let every object form them again.
         I.matrixChanged = false;
-        for (auto& e : I.bodies) e->rebuild = true;
+        for (auto& e : I.bodies)
+            e->rebuild = true;
         for (auto& r : I.recs)
             if (r->own && r->own->inWorld) {
                 I.world.removeCollisionObject(r->own->object.get());
@@ -959,8 +1009,10 @@ void PhysicsWorld::syncTransforms() {
             }
     }
     for (auto& e : I.bodies) {
-        if (e->rebuild) I.rebuildBody(*e);
-        else I.applySettings(*e);
+        if (e->rebuild)
+            I.rebuildBody(*e);
+        else
+            I.applySettings(*e);
         I.syncBodyPose(*e);
     }
     for (auto& rp : I.recs) {
@@ -1015,7 +1067,8 @@ void PhysicsWorld::simulate(float dt) {
         e.lastPos = p;
         e.lastRot = q;
         e.version = t.version();
-        for (ColliderRec* r : e.children) r->version = r->collider->transform().version();
+        for (ColliderRec* r : e.children)
+            r->version = r->collider->transform().version();
     }
 
     // Only the simulation moved transforms since the sync: queries need not sync again.
@@ -1033,7 +1086,8 @@ void PhysicsWorld::breakJoints(float) {
         Joint& joint = *j->joint;
         joint.currentForce_ = fromBt(j->feedback.m_appliedForceBodyA);
         joint.currentTorque_ = fromBt(j->feedback.m_appliedTorqueBodyA);
-        if (glm::length(joint.currentForce_) > joint.breakForce || glm::length(joint.currentTorque_) > joint.breakTorque)
+        if (glm::length(joint.currentForce_) > joint.breakForce ||
+            glm::length(joint.currentTorque_) > joint.breakTorque)
             broken.push_back(Ref<Joint>(joint));
     }
     for (auto& ref : broken) {
@@ -1102,7 +1156,8 @@ void PhysicsWorld::dispatchContacts() {
             if (!current) continue;
             PairState& ps = *current;
             if (ps.trigger || ps.contacts.size() >= 8) continue;
-            if (!((I.listensOf(*ps.lo) | I.listensOf(*ps.hi)) & contactHooks)) continue; // nobody reads the points
+            if (!((I.listensOf(*ps.lo) | I.listensOf(*ps.hi)) & contactHooks))
+                continue; // nobody reads the points
             // Bullet's normal points from body 1 towards body 0.
             Vec3 normal = fromBt(pt.m_normalWorldOnB);
             if (swapped) normal = -normal; // now from hi towards lo
@@ -1139,7 +1194,8 @@ template <class F> void forReceivers(ColliderRec& r, F&& f) {
     if (!r.collider) return;
     GameObject& own = r.collider->gameObject();
     Ref<GameObject> bodyObject;
-    if (r.attached && &r.attached->gameObject() != &own) bodyObject = Ref<GameObject>(r.attached->gameObject());
+    if (r.attached && &r.attached->gameObject() != &own)
+        bodyObject = Ref<GameObject>(r.attached->gameObject());
     f(own);
     if (GameObject* b = bodyObject.get()) f(*b);
 }
@@ -1181,9 +1237,12 @@ void PhysicsWorld::deliverCollision(const PairState& psRef, Hook hook) {
     fillCollision(forHi, psRef, false);
     auto send = [hook](GameObject& g, const Collision& col) {
         g.scene().dispatch(g, hook, [&](Component& c) {
-            if (hook == Hook::CollisionEnter) c.onCollisionEnter(col);
-            else if (hook == Hook::CollisionStay) c.onCollisionStay(col);
-            else c.onCollisionExit(col);
+            if (hook == Hook::CollisionEnter)
+                c.onCollisionEnter(col);
+            else if (hook == Hook::CollisionStay)
+                c.onCollisionStay(col);
+            else
+                c.onCollisionExit(col);
         });
     };
     forReceivers(*lo, [&](GameObject& g) { send(g, forLo); });
@@ -1203,8 +1262,10 @@ void PhysicsWorld::deliverTrigger(const PairState& ps, bool enter) {
             Collider* o = other.get();
             if (!o) return;
             g.scene().dispatch(g, hook, [&](Component& c) {
-                if (enter) c.onTriggerEnter(*o);
-                else c.onTriggerExit(*o);
+                if (enter)
+                    c.onTriggerEnter(*o);
+                else
+                    c.onTriggerExit(*o);
             });
         });
     };
@@ -1215,8 +1276,10 @@ void PhysicsWorld::deliverTrigger(const PairState& ps, bool enter) {
 }
 
 void PhysicsWorld::deliverExit(const PairState& ps) {
-    if (ps.trigger) deliverTrigger(ps, false);
-    else deliverCollision(ps, Hook::CollisionExit);
+    if (ps.trigger)
+        deliverTrigger(ps, false);
+    else
+        deliverCollision(ps, Hook::CollisionExit);
 }
 
 // Queries.
@@ -1265,7 +1328,8 @@ struct SweepCollector : btCollisionWorld::ConvexResultCallback {
 
 } // namespace
 
-ColliderRec* queryRec(PhysicsWorld::Impl* impl, const btCollisionObject* o, const btCollisionWorld::LocalShapeInfo* info) {
+ColliderRec* queryRec(PhysicsWorld::Impl* impl, const btCollisionObject* o,
+                      const btCollisionWorld::LocalShapeInfo* info) {
     auto* e = static_cast<const Entry*>(o->getUserPointer());
     if (!e) return nullptr;
     int index = 0;
@@ -1276,8 +1340,9 @@ ColliderRec* queryRec(PhysicsWorld::Impl* impl, const btCollisionObject* o, cons
 btScalar RayCollector::addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) {
     ColliderRec* rec = queryRec(impl, r.m_collisionObject, r.m_localShapeInfo);
     if (!filter.accepts(rec) || r.m_hitFraction <= 0) return m_closestHitFraction;
-    btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                     : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    btVector3 n = normalInWorldSpace
+                      ? r.m_hitNormalLocal
+                      : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
     RaycastHit hit;
     hit.collider = Ref<Collider>(rec->collider);
     hit.distance = r.m_hitFraction * length;
@@ -1298,17 +1363,21 @@ btScalar RayCollector::addSingleResult(btCollisionWorld::LocalRayResult& r, bool
 btScalar SweepCollector::addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) {
     ColliderRec* rec = queryRec(impl, r.m_hitCollisionObject, r.m_localShapeInfo);
     if (!filter.accepts(rec) || r.m_hitFraction <= 0) return m_closestHitFraction;
-    btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                     : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    btVector3 n = normalInWorldSpace
+                      ? r.m_hitNormalLocal
+                      : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
     RaycastHit hit;
     hit.collider = Ref<Collider>(rec->collider);
     hit.distance = r.m_hitFraction * length;
     hit.point = fromBt(r.m_hitPointLocal);
     hit.normal = math::normalizeSafe(fromBt(n));
     if (all) {
-        auto same = std::find_if(hits.begin(), hits.end(), [&](const RaycastHit& h) { return h.collider == hit.collider; });
-        if (same == hits.end()) hits.push_back(hit);
-        else if (hit.distance < same->distance) *same = hit;
+        auto same = std::find_if(hits.begin(), hits.end(),
+                                 [&](const RaycastHit& h) { return h.collider == hit.collider; });
+        if (same == hits.end())
+            hits.push_back(hit);
+        else if (hit.distance < same->distance)
+            *same = hit;
         return m_closestHitFraction;
     }
     if (!best || r.m_hitFraction < m_closestHitFraction) {
@@ -1438,8 +1507,8 @@ std::vector<Collider*> PhysicsWorld::overlapSphere(const Vec3& center, float rad
     return cb.out;
 }
 
-bool PhysicsWorld::raycastCollider(const Collider& c, const Vec3& origin, const Vec3& direction, RaycastHit& hit,
-                                   float maxDistance) {
+bool PhysicsWorld::raycastCollider(const Collider& c, const Vec3& origin, const Vec3& direction,
+                                   RaycastHit& hit, float maxDistance) {
     hit = RaycastHit{};
     Vec3 dir;
     float length;
@@ -1467,7 +1536,9 @@ bool PhysicsWorld::raycastCollider(const Collider& c, const Vec3& origin, const 
     return true;
 }
 
-PhysicsWorld* physicsWorldOf(const Engine& engine) { return engine.find<PhysicsWorld>(); }
+PhysicsWorld* physicsWorldOf(const Engine& engine) {
+    return engine.find<PhysicsWorld>();
+}
 
 PhysicsWorld& installPhysics(Engine& engine) {
     if (PhysicsWorld* w = engine.find<PhysicsWorld>()) return *w;

@@ -3,11 +3,11 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/math.h"
 #include "engine/core/hook.h"
+#include "engine/core/math.h"
 #include "engine/core/stage.h"
-#include "engine/physics/raycast_hit.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/raycast_hit.h"
 #include "engine/physics/rigidbody.h"
 
 class btDiscreteDynamicsWorld;
@@ -74,7 +74,8 @@ public:
                  uint32_t layerMask = layers::DefaultRaycastLayers,
                  QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     // Every collider along the ray, nearest first.
-    std::vector<RaycastHit> raycastAll(const Vec3& origin, const Vec3& direction, float maxDistance = Infinity,
+    std::vector<RaycastHit> raycastAll(const Vec3& origin, const Vec3& direction,
+                                       float maxDistance = Infinity,
                                        uint32_t layerMask = layers::DefaultRaycastLayers,
                                        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     // A sphere of `radius` swept along the ray; colliders it overlaps at the
@@ -82,14 +83,14 @@ public:
     bool sphereCast(const Vec3& origin, float radius, const Vec3& direction, RaycastHit& hit,
                     float maxDistance = Infinity, uint32_t layerMask = layers::DefaultRaycastLayers,
                     QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
-    std::vector<RaycastHit> sphereCastAll(const Vec3& origin, float radius, const Vec3& direction,
-                                          float maxDistance = Infinity,
-                                          uint32_t layerMask = layers::DefaultRaycastLayers,
-                                          QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    std::vector<RaycastHit>
+    sphereCastAll(const Vec3& origin, float radius, const Vec3& direction, float maxDistance = Infinity,
+                  uint32_t layerMask = layers::DefaultRaycastLayers,
+                  QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     // Colliders overlapping a sphere.
-    std::vector<Collider*> overlapSphere(const Vec3& center, float radius,
-                                         uint32_t layerMask = layers::All,
-                                         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    std::vector<Collider*>
+    overlapSphere(const Vec3& center, float radius, uint32_t layerMask = layers::All,
+                  QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 
     // Stage.
     void fixedStep(Engine&, float dt) override;

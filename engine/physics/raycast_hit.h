@@ -31,7 +31,9 @@ constexpr int Count = 32;
 constexpr int IgnoreRaycast = 2;
 constexpr uint32_t All = 0xffffffffu;
 constexpr uint32_t DefaultRaycastLayers = ~(1u << IgnoreRaycast);
-constexpr uint32_t bit(int layer) { return layer >= 0 && layer < Count ? 1u << layer : 0u; }
+constexpr uint32_t bit(int layer) {
+    return layer >= 0 && layer < Count ? 1u << layer : 0u;
+}
 } // namespace layers
 
 inline constexpr float Infinity = std::numeric_limits<float>::infinity();

@@ -38,24 +38,42 @@ void Rigidbody::addForce(const Vec3& f, ForceMode mode) {
     if (isKinematic) return;
     float m = mass > 0 ? mass : 1e-7f;
     switch (mode) {
-    case ForceMode::Force: force_ += f; break;
-    case ForceMode::Acceleration: force_ += f * m; break;
-    case ForceMode::Impulse: deltaV_ += f / m; break;
-    case ForceMode::VelocityChange: deltaV_ += f; break;
+    case ForceMode::Force:
+        force_ += f;
+        break;
+    case ForceMode::Acceleration:
+        force_ += f * m;
+        break;
+    case ForceMode::Impulse:
+        deltaV_ += f / m;
+        break;
+    case ForceMode::VelocityChange:
+        deltaV_ += f;
+        break;
     }
     if (world_) world_->wakeBody(*this);
 }
 
-void Rigidbody::addRelativeForce(const Vec3& f, ForceMode mode) { addForce(rotation() * f, mode); }
+void Rigidbody::addRelativeForce(const Vec3& f, ForceMode mode) {
+    addForce(rotation() * f, mode);
+}
 
 void Rigidbody::addTorque(const Vec3& t, ForceMode mode) {
     if (isKinematic) return;
     float m = mass > 0 ? mass : 1e-7f;
     switch (mode) {
-    case ForceMode::Force: torque_ += t; break;
-    case ForceMode::Acceleration: torque_ += t * m; break; // scaled by inertia at the step
-    case ForceMode::Impulse: impulseTorque_ += t; break;
-    case ForceMode::VelocityChange: deltaW_ += t; break;
+    case ForceMode::Force:
+        torque_ += t;
+        break;
+    case ForceMode::Acceleration:
+        torque_ += t * m;
+        break; // scaled by inertia at the step
+    case ForceMode::Impulse:
+        impulseTorque_ += t;
+        break;
+    case ForceMode::VelocityChange:
+        deltaW_ += t;
+        break;
     }
     if (world_) world_->wakeBody(*this);
 }
@@ -65,10 +83,18 @@ void Rigidbody::addForceAtPosition(const Vec3& f, const Vec3& p, ForceMode mode)
     Vec3 arm = p - position();
     Vec3 t = glm::cross(arm, f);
     switch (mode) {
-    case ForceMode::Force: addTorque(t, ForceMode::Force); break;
-    case ForceMode::Acceleration: addTorque(t * (mass > 0 ? mass : 1e-7f), ForceMode::Force); break;
-    case ForceMode::Impulse: addTorque(t, ForceMode::Impulse); break;
-    case ForceMode::VelocityChange: addTorque(t * (mass > 0 ? mass : 1e-7f), ForceMode::Impulse); break;
+    case ForceMode::Force:
+        addTorque(t, ForceMode::Force);
+        break;
+    case ForceMode::Acceleration:
+        addTorque(t * (mass > 0 ? mass : 1e-7f), ForceMode::Force);
+        break;
+    case ForceMode::Impulse:
+        addTorque(t, ForceMode::Impulse);
+        break;
+    case ForceMode::VelocityChange:
+        addTorque(t * (mass > 0 ? mass : 1e-7f), ForceMode::Impulse);
+        break;
     }
 }
 
@@ -89,10 +115,18 @@ bool Rigidbody::isSleeping() const {
     return sleepRequested_;
 }
 
-Vec3 Rigidbody::position() const { return transform().position(); }
-Quat Rigidbody::rotation() const { return transform().rotation(); }
-void Rigidbody::movePosition(const Vec3& p) { transform().setPosition(p); }
-void Rigidbody::moveRotation(const Quat& q) { transform().setRotation(q); }
+Vec3 Rigidbody::position() const {
+    return transform().position();
+}
+Quat Rigidbody::rotation() const {
+    return transform().rotation();
+}
+void Rigidbody::movePosition(const Vec3& p) {
+    transform().setPosition(p);
+}
+void Rigidbody::moveRotation(const Quat& q) {
+    transform().setRotation(q);
+}
 
 void Rigidbody::onEnable() {
     world_ = physicsWorldOf(engine());

@@ -62,9 +62,9 @@ private:
     PhysicsWorld* world_ = nullptr;
     void* record_ = nullptr;
     Vec3 velocity_{0}, angularVelocity_{0};
-    Vec3 force_{0}, torque_{0};       // continuous, for the next step
-    Vec3 deltaV_{0}, deltaW_{0};      // instant changes at the next step (velocity units)
-    Vec3 impulseTorque_{0};           // angular impulses, turned into deltaW at the step
+    Vec3 force_{0}, torque_{0};  // continuous, for the next step
+    Vec3 deltaV_{0}, deltaW_{0}; // instant changes at the next step (velocity units)
+    Vec3 impulseTorque_{0};      // angular impulses, turned into deltaW at the step
     bool sleepRequested_ = false;
     // Set while the body is switching from kinematic and cannot take a velocity yet.
     bool velocityPending_ = false, angularPending_ = false;

@@ -42,7 +42,9 @@ namespace {
 ObjectHealthController* healthOf(const Collider* c) {
     return c ? c->gameObject().getComponentInParent<ObjectHealthController>() : nullptr;
 }
-ObjectId otherOf(const ObjectCollisionPhysics::CollisionRecord& r) { return r ? r->OtherCollider.id() : ObjectId{}; }
+ObjectId otherOf(const ObjectCollisionPhysics::CollisionRecord& r) {
+    return r ? r->OtherCollider.id() : ObjectId{};
+}
 } // namespace
 
 void CollisionHealthController::SetHealth(CollisionRecord record) {
@@ -81,12 +83,14 @@ void CollisionHealthController::fixedUpdate() {
     float scale = engine().time().timeScale;
     auto snapshot = healthControllers;
     for (auto& [c, h] : snapshot)
-        if (ObjectHealthController* target = h.get()) target->setHealth(target->Health() + HealthDelta * scale);
+        if (ObjectHealthController* target = h.get())
+            target->setHealth(target->Health() + HealthDelta * scale);
 }
 
 void CollisionMaterialController::awake() {
     eventMap.clear();
-    for (size_t i = 0; i < MaterialEvents.size(); ++i) eventMap.emplace(MaterialEvents[i].name, i);
+    for (size_t i = 0; i < MaterialEvents.size(); ++i)
+        eventMap.emplace(MaterialEvents[i].name, i);
 }
 
 void CollisionMaterialController::UpdateMaterial(CollisionRecord record) {
@@ -102,7 +106,8 @@ void CollisionMaterialController::UpdateMaterial(CollisionRecord record) {
 void CollisionMaterialController::setMaterial(const std::string& name) {
     if (!InvokeEveryCollision && name == material) return;
     auto it = eventMap.find(name);
-    if (it != eventMap.end() && it->second < MaterialEvents.size()) MaterialEvents[it->second].OnCollide.Invoke();
+    if (it != eventMap.end() && it->second < MaterialEvents.size())
+        MaterialEvents[it->second].OnCollide.Invoke();
     material = name;
 }
 
@@ -152,7 +157,9 @@ struct ObjectHealthControllerAccess {
             .operation("SetFullHealth", &H::SetFullHealth);
     }
 };
-PEEL_REFLECT(ObjectHealthController, "ObjectHealthController") { ObjectHealthControllerAccess::describe(type); }
+PEEL_REFLECT(ObjectHealthController, "ObjectHealthController") {
+    ObjectHealthControllerAccess::describe(type);
+}
 
 PEEL_REFLECT(CollisionHealthController, "CollisionHealthController") {
     type.base<Component>()

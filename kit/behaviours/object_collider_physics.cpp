@@ -39,6 +39,8 @@ void ObjectColliderPhysics::UpdateCollisionData(CollisionData& data, const Colli
     data.Distance = glm::distance(transform().position(), p.point);
 }
 
-PEEL_REFLECT(ObjectColliderPhysics, "ObjectColliderPhysics") { type.base<ObjectCollisionPhysics>(); }
+PEEL_REFLECT(ObjectColliderPhysics, "ObjectColliderPhysics") {
+    type.base<ObjectCollisionPhysics>();
+}
 
 } // namespace peel

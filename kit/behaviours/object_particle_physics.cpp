@@ -27,6 +27,8 @@ void ObjectParticlePhysics::onParticleCollision(GameObject& other) {
     }
 }
 
-PEEL_REFLECT(ObjectParticlePhysics, "ObjectParticlePhysics") { type.base<ObjectCollisionPhysics>(); }
+PEEL_REFLECT(ObjectParticlePhysics, "ObjectParticlePhysics") {
+    type.base<ObjectCollisionPhysics>();
+}
 
 } // namespace peel

@@ -21,8 +21,10 @@ void ObjectRaycastPhysics::fixedUpdate() {
     // Not moving in tracking mode is a miss.
     if (world && length > 0 && glm::length(direction) > 0) {
         uint32_t mask = uint32_t(Mask);
-        if (Thickness > 0) world->sphereCast(origin, Thickness, direction, hit, length, mask, TriggerOption);
-        else world->raycast(origin, direction, hit, length, mask, TriggerOption);
+        if (Thickness > 0)
+            world->sphereCast(origin, Thickness, direction, hit, length, mask, TriggerOption);
+        else
+            world->raycast(origin, direction, hit, length, mask, TriggerOption);
     }
 
     Collider* target = hit.collider.get();
@@ -60,13 +62,21 @@ void ObjectRaycastPhysics::fixedUpdate() {
     marker->setPosition(hit.point);
     Vec3 f = transform().forward();
     switch (DirectionMode) {
-    case HitDirectionMode::SameAsTransform: marker->setForward(f); break;
-    case HitDirectionMode::AlongsideNormal: marker->setForward(hit.normal); break;
-    case HitDirectionMode::Reflect: marker->setForward(f - 2.0f * glm::dot(f, hit.normal) * hit.normal); break;
+    case HitDirectionMode::SameAsTransform:
+        marker->setForward(f);
+        break;
+    case HitDirectionMode::AlongsideNormal:
+        marker->setForward(hit.normal);
+        break;
+    case HitDirectionMode::Reflect:
+        marker->setForward(f - 2.0f * glm::dot(f, hit.normal) * hit.normal);
+        break;
     }
 }
 
-void ObjectRaycastPhysics::onEnable() { LastPosition = transform().position(); }
+void ObjectRaycastPhysics::onEnable() {
+    LastPosition = transform().position();
+}
 
 void ObjectRaycastPhysics::onDisable() {
     if (Transform* marker = HitShot.get())

@@ -13,7 +13,9 @@ void ObjectTriggerPhysics::onTriggerEnter(Collider& other) {
     OnCollisionEnterEvent.Invoke(data);
 }
 
-void ObjectTriggerPhysics::onTriggerExit(Collider& other) { exit(other.id()); }
+void ObjectTriggerPhysics::onTriggerExit(Collider& other) {
+    exit(other.id());
+}
 
 void ObjectTriggerPhysics::exit(ObjectId key) {
     CollisionRecord data;
@@ -34,7 +36,8 @@ void ObjectTriggerPhysics::fixedUpdate() {
         }
         UpdateCollisionData(*data, *c);
     }
-    for (ObjectId id : UnusedColliders) exit(id);
+    for (ObjectId id : UnusedColliders)
+        exit(id);
 }
 
 void ObjectTriggerPhysics::UpdateCollisionData(CollisionData& data, Collider& c) {

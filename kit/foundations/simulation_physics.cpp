@@ -53,8 +53,10 @@ void RigidbodyInterpolationPhysics::UpdateTransform() {
 void RigidbodyInterpolationPhysics::Interpolate(float lerp) {
     float t = std::clamp(lerp, 0.0f, 1.0f);
     if (InterpolatePosition)
-        transform().setLocalPosition(previousLocalPosition + (currentLocalPosition - previousLocalPosition) * t);
-    if (InterpolateRotation) transform().setLocalRotation(math::slerp(previousLocalRotation, currentLocalRotation, t));
+        transform().setLocalPosition(previousLocalPosition +
+                                     (currentLocalPosition - previousLocalPosition) * t);
+    if (InterpolateRotation)
+        transform().setLocalRotation(math::slerp(previousLocalRotation, currentLocalRotation, t));
 }
 
 void RigidbodyInterpolationPhysics::RevertTransform() {
@@ -76,7 +78,9 @@ void RigidbodyInterpolationPhysics::start() {
     registered_ = true;
 }
 
-void RigidbodyInterpolationPhysics::onTransformParentChanged() { UpdateTransform(); }
+void RigidbodyInterpolationPhysics::onTransformParentChanged() {
+    UpdateTransform();
+}
 
 void RigidbodyInterpolationPhysics::onDestroy() {
     ManagerSimulationPhysics* manager = ManagerSimulationPhysics::Instance.get();
@@ -85,7 +89,9 @@ void RigidbodyInterpolationPhysics::onDestroy() {
     list.erase(std::remove(list.begin(), list.end(), Ref<RigidbodyInterpolationPhysics>(this)), list.end());
 }
 
-void WorldTimeController::setTimeScale(float value) { timeScale = std::clamp(value, 0.0f, 1.0f); }
+void WorldTimeController::setTimeScale(float value) {
+    timeScale = std::clamp(value, 0.0f, 1.0f);
+}
 
 void WorldTimeController::update() {
     Time& t = engine().time();
@@ -93,9 +99,13 @@ void WorldTimeController::update() {
     t.fixedDeltaTime = std::clamp(initialFixedDeltaTime * timeScale, 0.004f, 0.1f);
 }
 
-void ApplicationFramerateController::awake() { engine().time().targetFrameRate = MaxFPS; }
+void ApplicationFramerateController::awake() {
+    engine().time().targetFrameRate = MaxFPS;
+}
 
-PEEL_REFLECT(ManagerSimulationPhysics, "ManagerSimulationPhysics") { type.base<Component>(); }
+PEEL_REFLECT(ManagerSimulationPhysics, "ManagerSimulationPhysics") {
+    type.base<Component>();
+}
 
 PEEL_REFLECT(RigidbodyInterpolationPhysics, "RigidbodyInterpolationPhysics") {
     type.base<Component>()
@@ -116,7 +126,9 @@ struct WorldTimeControllerAccess {
     }
 };
 
-PEEL_REFLECT(WorldTimeController, "WorldTimeController") { WorldTimeControllerAccess::describe(type); }
+PEEL_REFLECT(WorldTimeController, "WorldTimeController") {
+    WorldTimeControllerAccess::describe(type);
+}
 
 PEEL_REFLECT(ApplicationFramerateController, "ApplicationFramerateController") {
     type.base<Component>().field("MaxFPS", &ApplicationFramerateController::MaxFPS);

@@ -262,12 +262,14 @@ TEST(PhysicsDeterminism, SameSceneSameRun) {
         }
         h.step(150);
         std::vector<Vec3> out;
-        for (Transform* t : boxes) out.push_back(t->position());
+        for (Transform* t : boxes)
+            out.push_back(t->position());
         return out;
     };
     auto a = run(), b = run();
     ASSERT_EQ(a.size(), b.size());
-    for (size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i], b[i]) << i;
+    for (size_t i = 0; i < a.size(); ++i)
+        EXPECT_EQ(a[i], b[i]) << i;
 }
 
 TEST_F(Bodies, CharacterJointKeepsItsTwistWithinLimits) {

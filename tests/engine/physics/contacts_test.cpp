@@ -66,8 +66,10 @@ TEST_F(Contacts, DisablingOrDestroyingAColliderEndsItsContact) {
         auto& log = g.addComponent<ContactLog>();
         h.step(10);
         ASSERT_EQ(log.count("enter"), 1);
-        if (destroy) h.scene().destroyImmediate(b);
-        else b.getComponent<BoxCollider>()->setEnabled(false);
+        if (destroy)
+            h.scene().destroyImmediate(b);
+        else
+            b.getComponent<BoxCollider>()->setEnabled(false);
         EXPECT_EQ(log.count("exit"), 1);
         h.step(3);
         EXPECT_EQ(log.count("exit"), 1);
@@ -95,8 +97,10 @@ TEST_F(Contacts, TriggerOverlapEndsWhenTheOtherColliderGoesAway) {
         ASSERT_EQ(visitorLog.kinds(), std::vector<std::string>{"triggerEnter"});
         EXPECT_EQ(visitorLog.entries[0].other.get(), zone.getComponent<BoxCollider>());
 
-        if (c.destroy) h.scene().destroy(visitor);
-        else visitor.getComponent<BoxCollider>()->setEnabled(false);
+        if (c.destroy)
+            h.scene().destroy(visitor);
+        else
+            visitor.getComponent<BoxCollider>()->setEnabled(false);
         h.step(2);
         EXPECT_EQ(zoneLog.kinds(), (std::vector<std::string>{"triggerEnter", "triggerExit"}));
         h.scene().destroyImmediate(zone);
@@ -135,7 +139,8 @@ TEST_F(Contacts, WhichPairsTouch) {
             }
         auto& log = a.addComponent<ContactLog>();
         h.step(2);
-        if (std::string(c.expected).empty()) EXPECT_TRUE(log.entries.empty());
+        if (std::string(c.expected).empty())
+            EXPECT_TRUE(log.entries.empty());
         else {
             ASSERT_FALSE(log.entries.empty());
             EXPECT_EQ(log.entries.front().what, c.expected);

@@ -45,11 +45,15 @@ struct ContactLog : Component {
     void onCollisionExit(const Collision& c) override { entries.push_back({"exit", c.collider, c}); }
     void onTriggerEnter(Collider& c) override { entries.push_back({"triggerEnter", Ref<Collider>(c), {}}); }
     void onTriggerExit(Collider& c) override { entries.push_back({"triggerExit", Ref<Collider>(c), {}}); }
-    void onJointBreak(float f) override { entries.push_back({"jointBreak", {}, {}}); breakForce = f; }
+    void onJointBreak(float f) override {
+        entries.push_back({"jointBreak", {}, {}});
+        breakForce = f;
+    }
     float breakForce = 0;
     int count(const std::string& what) const {
         int n = 0;
-        for (auto& e : entries) n += e.what == what;
+        for (auto& e : entries)
+            n += e.what == what;
         return n;
     }
     std::vector<std::string> kinds() const {

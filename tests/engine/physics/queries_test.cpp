@@ -55,7 +55,8 @@ TEST_F(Queries, CastsRespectMasksAndTriggerOptions) {
     ASSERT_EQ(all.size(), 3u);
     EXPECT_EQ(&all[0].collider->gameObject(), &trigger);
     EXPECT_EQ(&all[2].collider->gameObject(), &far);
-    auto swept = world.sphereCastAll({0, 0, 0}, 0.25f, {0, 0, 1}, 20, layers::All, QueryTriggerInteraction::Ignore);
+    auto swept =
+        world.sphereCastAll({0, 0, 0}, 0.25f, {0, 0, 1}, 20, layers::All, QueryTriggerInteraction::Ignore);
     ASSERT_EQ(swept.size(), 2u);
     EXPECT_EQ(&swept[1].collider->gameObject(), &far);
 
@@ -109,14 +110,15 @@ TEST_F(Queries, RayAgainstOneColliderAndClosestPoint) {
     a.transform().setRotation(math::euler(0, 90, 0));
     a.transform().setLocalScale({2, 1, 1});
     const Case cases[] = {
-        {{0, 0, 0}, {0, 0, 3}},   // in front: its local x (length 4) now runs along world z
-        {{5, 0, 5}, {1, 0, 5}},   // to the side
+        {{0, 0, 0}, {0, 0, 3}},       // in front: its local x (length 4) now runs along world z
+        {{5, 0, 5}, {1, 0, 5}},       // to the side
         {{0, 0.5f, 5}, {0, 0.5f, 5}}, // inside: the point itself
-        {{3, 3, 9}, {1, 1, 7}},   // off a corner
+        {{3, 3, 9}, {1, 1, 7}},       // off a corner
     };
     for (const Case& c : cases) {
         Vec3 p = collider->closestPoint(c.query);
-        EXPECT_NEAR(glm::distance(p, c.expected), 0.0f, 1e-4f) << c.query.x << "," << c.query.y << "," << c.query.z;
+        EXPECT_NEAR(glm::distance(p, c.expected), 0.0f, 1e-4f)
+            << c.query.x << "," << c.query.y << "," << c.query.z;
     }
 
     GameObject& s = h.scene().createObject("Sphere");

@@ -24,7 +24,8 @@ TEST_F(Reentrancy, ListenersMayDestroyDisableAndQueryWhileHearing) {
     // A row of boxes landing at once; each one hearing its landing destroys or switches
     // off another box's collider and casts a ray, inside the delivery.
     std::vector<GameObject*> boxes;
-    for (int i = 0; i < 8; ++i) boxes.push_back(&box("Box" + std::to_string(i), {float(i) * 1.5f, 0.5f, 0}, Vec3(1), true));
+    for (int i = 0; i < 8; ++i)
+        boxes.push_back(&box("Box" + std::to_string(i), {float(i) * 1.5f, 0.5f, 0}, Vec3(1), true));
     std::vector<Vandal*> vandals;
     for (int i = 0; i < 8; ++i) {
         auto& v = boxes[size_t(i)]->addComponent<Vandal>();
@@ -32,8 +33,10 @@ TEST_F(Reentrancy, ListenersMayDestroyDisableAndQueryWhileHearing) {
         Ref<GameObject> ref(*victim);
         v.onEnter = [this, ref, i](Collider&) {
             if (!ref) return;
-            if (i % 2 == 0) h.scene().destroyImmediate(*ref);
-            else if (auto* c = ref->getComponent<BoxCollider>()) c->setEnabled(false);
+            if (i % 2 == 0)
+                h.scene().destroyImmediate(*ref);
+            else if (auto* c = ref->getComponent<BoxCollider>())
+                c->setEnabled(false);
             RaycastHit hit;
             world.raycast({0, 5, 0}, {0, -1, 0}, hit, 10);
             world.sphereCastAll({0, 5, 0}, 0.5f, {0, -1, 0}, 10);
@@ -62,8 +65,10 @@ TEST_F(Reentrancy, ListenersMayDestroyDisableAndQueryWhileHearing) {
     h.scene().forEachObject([&](GameObject& g) {
         auto* c = g.getComponent<BoxCollider>();
         if (!c || !g.getComponent<Rigidbody>()) return;
-        if (c->enabled()) EXPECT_NEAR(g.transform().position().y, 0.5f, 0.05f) << g.name();
-        else EXPECT_LT(g.transform().position().y, -0.5f) << g.name();
+        if (c->enabled())
+            EXPECT_NEAR(g.transform().position().y, 0.5f, 0.05f) << g.name();
+        else
+            EXPECT_LT(g.transform().position().y, -0.5f) << g.name();
     });
 }
 

@@ -14,7 +14,9 @@ struct HealthTrace {
     std::vector<std::string> events;
     void attach(ObjectHealthController& hc) {
         ObjectHealthController* c = &hc;
-        auto seen = [this, c](const std::string& what) { events.push_back(what + "@" + std::to_string(int(c->Health()))); };
+        auto seen = [this, c](const std::string& what) {
+            events.push_back(what + "@" + std::to_string(int(c->Health())));
+        };
         hc.OnHealthChanged.addListener([seen](float a, float b) {
             seen("changed(" + std::to_string(int(a)) + "," + std::to_string(int(b)) + ")");
         });
@@ -40,15 +42,36 @@ TEST_F(Health, ChangesAreAnnouncedBeforeTheyAreStored) {
     };
     const Case cases[] = {
         {"clamped to the same value", 100, [](auto& c) { c.setHealth(150); }, {}, 100, 100},
-        {"below zero", 10, [](auto& c) { c.setHealth(-5); },
-         {"changed(10,0)@10", "death@10", "decreased@10"}, 0, 100},
-        {"full from zero", 0, [](auto& c) { c.SetFullHealth(); },
-         {"changed(0,100)@0", "resurrect@0", "increased@0"}, 100, 100},
-        {"up from above zero", 40, [](auto& c) { c.setHealth(60); }, {"changed(40,60)@40", "increased@40"}, 60, 100},
-        {"lower maximum", 80, [](auto& c) { c.setMaxHealth(50); },
-         {"max(100,50)@80", "changed(80,50)@80", "decreased@80"}, 50, 50},
-        {"negative maximum", 80, [](auto& c) { c.setMaxHealth(-3); },
-         {"max(100,0)@80", "changed(80,0)@80", "death@80", "decreased@80"}, 0, 0},
+        {"below zero",
+         10,
+         [](auto& c) { c.setHealth(-5); },
+         {"changed(10,0)@10", "death@10", "decreased@10"},
+         0,
+         100},
+        {"full from zero",
+         0,
+         [](auto& c) { c.SetFullHealth(); },
+         {"changed(0,100)@0", "resurrect@0", "increased@0"},
+         100,
+         100},
+        {"up from above zero",
+         40,
+         [](auto& c) { c.setHealth(60); },
+         {"changed(40,60)@40", "increased@40"},
+         60,
+         100},
+        {"lower maximum",
+         80,
+         [](auto& c) { c.setMaxHealth(50); },
+         {"max(100,50)@80", "changed(80,50)@80", "decreased@80"},
+         50,
+         50},
+        {"negative maximum",
+         80,
+         [](auto& c) { c.setMaxHealth(-3); },
+         {"max(100,0)@80", "changed(80,0)@80", "death@80", "decreased@80"},
+         0,
+         0},
         {"higher maximum", 80, [](auto& c) { c.setMaxHealth(200); }, {"max(100,200)@80"}, 80, 200},
     };
     for (const Case& c : cases) {
@@ -152,8 +175,8 @@ TEST_F(Health, ImpulsePadSetsTheVelocityOfEnteringBodies) {
         Vec3 expected;
     };
     const Case cases[] = {
-        {{0, 2, 0}, 10, {0, 0, 10}},  // the pad's up axis is world +z
-        {{0, 0, 0}, 10, {0, 0, 0}},   // stopped
+        {{0, 2, 0}, 10, {0, 0, 10}}, // the pad's up axis is world +z
+        {{0, 0, 0}, 10, {0, 0, 0}},  // stopped
     };
     for (const Case& c : cases) {
         GameObject& pad = box("Pad", {0, 0, 0}, {2, 2, 2}, false);
@@ -169,7 +192,8 @@ TEST_F(Health, ImpulsePadSetsTheVelocityOfEnteringBodies) {
         rb.setVelocity({0, -20, 0});
         h.step();
         // Entered at the first step: launched, and nothing else acts on it.
-        for (int i = 0; i < 20 && rb.velocity().y < -1; ++i) h.step();
+        for (int i = 0; i < 20 && rb.velocity().y < -1; ++i)
+            h.step();
         EXPECT_NEAR(glm::distance(rb.velocity(), c.expected), 0, 1e-3f);
         h.scene().destroyImmediate(pad);
         h.scene().destroyImmediate(ball);

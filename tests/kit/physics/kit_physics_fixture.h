@@ -40,17 +40,20 @@ struct SensorLog {
     void attach(ObjectCollisionPhysics& s) {
         ObjectCollisionPhysics* sensor = &s;
         s.OnCollisionEnterEvent.addListener([this, sensor](ObjectCollisionPhysics::CollisionRecord r) {
-            entries.push_back({true, r, sensor->Collisions.find(r->OtherCollider.get()) == r, sensor->IsColliding()});
+            entries.push_back(
+                {true, r, sensor->Collisions.find(r->OtherCollider.get()) == r, sensor->IsColliding()});
         });
         s.OnCollisionExitEvent.addListener([this, sensor](ObjectCollisionPhysics::CollisionRecord r) {
             bool inMap = false;
-            for (auto& [k, v] : sensor->Collisions) inMap = inMap || v == r;
+            for (auto& [k, v] : sensor->Collisions)
+                inMap = inMap || v == r;
             entries.push_back({false, r, inMap, sensor->IsColliding()});
         });
     }
     int begins() const {
         int n = 0;
-        for (auto& e : entries) n += e.begin;
+        for (auto& e : entries)
+            n += e.begin;
         return n;
     }
     int ends() const { return int(entries.size()) - begins(); }

@@ -15,7 +15,8 @@ protected:
     void SetUp() override {
         h.log().clear();
         auto result = loadSceneFile(h.scene(), PEELRUN_SOURCE_ASSETS "/scenes/physics-sandbox.json");
-        for (auto& e : result.errors) ADD_FAILURE() << e;
+        for (auto& e : result.errors)
+            ADD_FAILURE() << e;
         ASSERT_TRUE(result.ok());
     }
     GameObject& object(const char* name) {
@@ -86,10 +87,11 @@ TEST(SandboxProgram, PlaysHeadlessAndInAWindow) {
         SCOPED_TRACE(headless ? "headless" : "window");
         auto base = std::filesystem::temp_directory_path() / ("physics_sandbox_" + std::to_string(getpid()));
         std::string logFile = base.string() + ".log", png = base.string() + ".png";
-        std::string cmd = std::string("SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null '") + PEELRUN_BINARY +
-                          "' --scene scenes/physics-sandbox.json --frames 90 --dt 0.0166667 --log '" + logFile + "'" +
-                          (headless ? " --headless" : " --width 320 --height 240 --screenshot '" + png + "'") +
-                          " > /dev/null 2>&1";
+        std::string cmd =
+            std::string("SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null '") + PEELRUN_BINARY +
+            "' --scene scenes/physics-sandbox.json --frames 90 --dt 0.0166667 --log '" + logFile + "'" +
+            (headless ? " --headless" : " --width 320 --height 240 --screenshot '" + png + "'") +
+            " > /dev/null 2>&1";
         int rc = std::system(cmd.c_str());
         std::stringstream log;
         log << std::ifstream(logFile).rdbuf();

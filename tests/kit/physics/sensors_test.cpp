@@ -46,7 +46,8 @@ TEST_F(Sensors, TriggerSensorMeasuresAndPrunesGoneColliders) {
 
     GameObject& a = box("A", {2, 0, 0}, Vec3(1), true);
     GameObject& b = box("B", {0, 0, 2}, Vec3(1), true);
-    for (GameObject* g : {&a, &b}) g->getComponent<Rigidbody>()->useGravity = false;
+    for (GameObject* g : {&a, &b})
+        g->getComponent<Rigidbody>()->useGravity = false;
     h.step(2);
     ASSERT_EQ(log.begins(), 2);
     // Without a probe ray: the negated forward axis and the closest point to the sensor.
@@ -165,7 +166,7 @@ TEST_F(RaySensors, TrackingModeEndsWhenTheSensorStops) {
     sensor->setEnabled(false);
     sensor->setEnabled(true); // tracking starts from here
     h.step();
-    EXPECT_FALSE(sensor->IsColliding()); // not moved: a miss
+    EXPECT_FALSE(sensor->IsColliding());        // not moved: a miss
     sensor->transform().setPosition({0, 0, 6}); // crossed the wall since the last step
     h.step();
     ASSERT_EQ(log.begins(), 1);

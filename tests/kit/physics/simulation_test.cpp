@@ -50,7 +50,8 @@ TEST_F(Simulation, ManagerStepsTheWorldAndBodiesAreDrawnBetweenSteps) {
     }
     // Steps at 0.02, 0.04, 0.06 move the body 0.02 each; the frame on a step shows the previous pose.
     const float expected[] = {0.00f, 0.01f, 0.02f, 0.03f, 0.04f, 0.05f};
-    for (int i = 0; i < 6; ++i) EXPECT_NEAR(drawn[size_t(i)], expected[i], 1e-5f) << "frame " << i;
+    for (int i = 0; i < 6; ++i)
+        EXPECT_NEAR(drawn[size_t(i)], expected[i], 1e-5f) << "frame " << i;
     EXPECT_EQ(world.stepCount(), 3u);
     // The simulation itself is at the recorded pose, not the drawn one.
     EXPECT_NEAR(interp.currentPosition().x, 0.06f, 1e-5f);
@@ -119,7 +120,8 @@ TEST_F(Simulation, TimeScaleAndFixedStep) {
     struct Case {
         float write, stored, fixed;
     };
-    const Case cases[] = {{1.5f, 1, 0.02f}, {-1, 0, 0.004f}, {0.5f, 0.5f, 0.01f}, {0.1f, 0.1f, 0.004f}, {0.2f, 0.2f, 0.004f}};
+    const Case cases[] = {
+        {1.5f, 1, 0.02f}, {-1, 0, 0.004f}, {0.5f, 0.5f, 0.01f}, {0.1f, 0.1f, 0.004f}, {0.2f, 0.2f, 0.004f}};
     for (const Case& c : cases) {
         clock.setTimeScale(c.write);
         EXPECT_EQ(clock.TimeScale(), c.stored);
