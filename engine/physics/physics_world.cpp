@@ -70,6 +70,7 @@ struct Entry {
     BodySettings applied;
     uint64_t version = 0;
     Vec3 lastPos{0};
+    Vec3 stepStartVelocity{0}; // before the latest step: what an impact came in with
     Quat lastRot{1, 0, 0, 0};
 };
 
@@ -1049,6 +1050,8 @@ void PhysicsWorld::simulate(float dt) {
         if (e->inWorld) I.applyForces(*e, dt);
     for (auto& j : I.joints)
         if (j->constraint) I.updateJoint(*j, dt);
+    for (auto& e : I.bodies)
+        e->stepStartVelocity = fromBt(e->rb->getLinearVelocity());
 
     auto bulletStart = std::chrono::steady_clock::now();
     I.world.stepSimulation(dt, 0, dt);
@@ -1208,8 +1211,10 @@ void PhysicsWorld::fillCollision(Collision& out, const PairState& ps, bool forLo
     out.thisCollider = Ref<Collider>(self->collider);
     out.rigidbody = Ref<Rigidbody>(other->attached);
     Vec3 vs(0), vo(0);
-    if (self->attached) vs = self->attached->velocity();
-    if (other->attached) vo = other->attached->velocity();
+    // The velocities the two sides came in with, before the step resolved the touch.
+    if (self->attached && self->attached->record_) vs = Impl::bodyEntry(*self->attached)->stepStartVelocity;
+    if (other->attached && other->attached->record_)
+        vo = Impl::bodyEntry(*other->attached)->stepStartVelocity;
     out.relativeVelocity = vo - vs;
     out.impulse = Vec3(0);
     out.contacts.clear();

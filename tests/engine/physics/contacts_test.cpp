@@ -25,6 +25,9 @@ TEST_F(Contacts, BoxLandsRestsAndIsLifted) {
     // Seen from the box, the ground pushes up.
     EXPECT_GT(enter.collision.getContact(0).normal.y, 0.9f);
     EXPECT_NEAR(enter.collision.getContact(0).point.y, 0.0f, 0.05f);
+    // It came down at about 6 units a second (a fall of 1.5); the ground pushed it up.
+    EXPECT_NEAR(enter.collision.relativeVelocity.y, std::sqrt(2 * 9.81f * 1.5f), 0.5f);
+    EXPECT_GT(enter.collision.impulse.y, 0.0f);
     // The ground hears the same touch with the normal the other way.
     EXPECT_LT(groundLog.entries.front().collision.getContact(0).normal.y, -0.9f);
     EXPECT_EQ(groundLog.entries.front().other.get(), b.getComponent<BoxCollider>());
@@ -148,6 +151,21 @@ TEST_F(Contacts, WhichPairsTouch) {
         h.scene().destroyImmediate(a);
         h.scene().destroyImmediate(b);
     }
+}
+
+TEST_F(Contacts, TheMatrixCanChangeWhileBodiesRest) {
+    GameObject& g = ground();
+    g.setLayer(8);
+    GameObject& b = box("Box", {0, 0.5f, 0}, Vec3(1), true);
+    b.setLayer(9);
+    auto& log = b.addComponent<ContactLog>();
+    h.step(10);
+    ASSERT_EQ(log.count("enter"), 1);
+    world.ignoreLayerCollision(8, 9);
+    h.step();
+    EXPECT_EQ(log.count("exit"), 1);
+    h.step(25);
+    EXPECT_LT(b.transform().position().y, -0.5f);
 }
 
 TEST_F(Contacts, IgnoredLayersPassThrough) {
