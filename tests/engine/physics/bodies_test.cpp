@@ -300,3 +300,43 @@ TEST_F(Bodies, WorldGravityCanChange) {
 
 } // namespace
 } // namespace peel::test
+
+namespace peel::test {
+namespace {
+
+TEST_F(Bodies, HingeLimitsAndMotor) {
+    // A door hanging on a vertical hinge, pushed sideways: the limit stops it at 30 degrees.
+    GameObject& door = box("Door", {0.5f, 1, 0}, {1, 2, 0.1f}, true);
+    door.getComponent<Rigidbody>()->useGravity = false;
+    auto& hinge = door.addComponent<HingeJoint>();
+    hinge.anchor = {-0.5f, 0, 0};
+    hinge.axis = {0, 1, 0};
+    hinge.useLimits = true;
+    hinge.limits = {-30, 30};
+    h.step();
+    door.getComponent<Rigidbody>()->addForce({0, 0, 3}, ForceMode::Impulse);
+    float widest = 0;
+    for (int i = 0; i < 50; ++i) {
+        h.step();
+        widest = std::max(widest, math::angle(door.transform().rotation(), math::Identity));
+    }
+    EXPECT_LE(std::abs(hinge.angle()), 31.0f);
+    EXPECT_GT(widest, 20.0f);
+    EXPECT_LT(widest, 34.0f);
+
+    // A motor turns it the other way at its target speed.
+    hinge.useLimits = false;
+    auto& spinner = box("Spinner", {5.5f, 1, 0}, {1, 2, 0.1f}, true);
+    spinner.getComponent<Rigidbody>()->useGravity = false;
+    spinner.getComponent<Rigidbody>()->angularDrag = 0;
+    auto& motor = spinner.addComponent<HingeJoint>();
+    motor.anchor = {-0.5f, 0, 0};
+    motor.axis = {0, 1, 0};
+    motor.useMotor = true;
+    motor.motor = {90, 1000}; // degrees a second
+    h.step(50);
+    EXPECT_NEAR(glm::length(spinner.getComponent<Rigidbody>()->angularVelocity()), 90 * math::Deg2Rad, 0.05f);
+}
+
+} // namespace
+} // namespace peel::test
