@@ -541,34 +541,43 @@ struct PhysicsWorld::Impl {
 
     void syncBodyPose(Entry& e) {
         Transform& t = e.body->transform();
-        if (t.version() == e.version) return;
-        Vec3 p = t.position();
-        Quat q = t.rotation();
-        if (p != e.lastPos || q != e.lastRot) {
-            btTransform bt = toBt(p, q);
-            e.rb->setWorldTransform(bt);
-            if (e.applied.kinematic) {
-                if (e.motion) e.motion->pose = bt;
-                // A jump is a teleport, not a motion that would fling what it touches.
-                if (glm::distance(p, e.lastPos) > 1.0f || math::angle(q, e.lastRot) > 30.0f)
+        bool moved = false;
+        if (t.version() != e.version) {
+            Vec3 p = t.position();
+            Quat q = t.rotation();
+            if (p != e.lastPos || q != e.lastRot) {
+                btTransform bt = toBt(p, q);
+                e.rb->setWorldTransform(bt);
+                if (e.applied.kinematic) {
+                    if (e.motion) e.motion->pose = bt;
+                    // A jump is a teleport, not a motion that would fling what it touches.
+                    if (glm::distance(p, e.lastPos) > 1.0f || math::angle(q, e.lastRot) > 30.0f)
+                        e.rb->setInterpolationWorldTransform(bt);
+                } else {
                     e.rb->setInterpolationWorldTransform(bt);
-            } else {
-                e.rb->setInterpolationWorldTransform(bt);
-                e.rb->activate(true);
+                    e.rb->activate(true);
+                }
+                e.lastPos = p;
+                e.lastRot = q;
+                moved = true;
             }
-            e.lastPos = p;
-            e.lastRot = q;
+            e.version = t.version();
         }
-        e.version = t.version();
-        bool changed = false;
+        // Children may move within the body without the body moving.
+        bool reshaped = false;
         for (ColliderRec* r : e.children) {
             uint64_t v = r->collider->transform().version();
             if (v == r->version) continue;
             r->version = v;
             e.compound->updateChildTransform(r->child, childLocal(e, *r), false);
-            changed = true;
+            reshaped = true;
         }
-        if (changed) e.compound->recalculateLocalAabb();
+        if (reshaped) {
+            e.compound->recalculateLocalAabb();
+            e.rb->activate(true);
+        }
+        // Queries before the next step see the new place.
+        if ((moved || reshaped) && e.inWorld) world.updateSingleAabb(e.rb);
     }
 
     void applyForces(Entry& e, float dt) {

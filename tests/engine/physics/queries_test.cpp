@@ -90,6 +90,11 @@ TEST_F(Queries, MovedCollidersAreFoundWhereTheyAre) {
     ASSERT_TRUE(world.raycast({-10, 0, 0}, {0, 0, 1}, hit, 20));
     EXPECT_EQ(&hit.collider->gameObject(), &child);
     EXPECT_EQ(hit.rigidbody(), &rb);
+    // Moving the child within the body moves its part of the compound.
+    child.transform().setLocalPosition({3, 0, 5});
+    EXPECT_FALSE(world.raycast({-10, 0, 0}, {0, 0, 1}, 20));
+    ASSERT_TRUE(world.raycast({-7, 0, 0}, {0, 0, 1}, hit, 20));
+    EXPECT_EQ(&hit.collider->gameObject(), &child);
 }
 
 TEST_F(Queries, RayAgainstOneColliderAndClosestPoint) {
