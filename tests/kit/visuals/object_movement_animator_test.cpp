@@ -29,6 +29,9 @@ protected:
 TEST_F(ObjectMovementAnimatorTest, StandingStillOnAMovingPlatformIsNoMotion) {
     platform->transform().setPosition({5, 0, 0});
     h.step();
+    // Not even the first step, measured against the local position taken at
+    // the first frame, reports the platform's offset as motion.
+    EXPECT_NEAR(glm::length(mover->measuredVelocity()), 0, 1e-3f);
     for (int i = 0; i < 20; ++i) {
         platform->transform().translate({0.1f, 0, 0.05f}, Space::World);
         platform->transform().rotate({0, 3, 0});
