@@ -138,6 +138,44 @@ void runResting(benchmark::State& state, bool listening) {
     state.SetItemsProcessed(state.iterations() * n); // contact pairs
 }
 
+// The same two scenes stepped in turn: the difference per pair and step is what
+// delivering one contact (records for both sides, hooks on both objects) costs.
+void BM_ContactDeliveryPerPair(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    auto build = [&](Engine& engine, bool listening) -> PhysicsWorld& {
+        PhysicsWorld& world = installPhysics(engine);
+        GameObject& ground = engine.scene().createObject("Ground");
+        ground.transform().setPosition({0, -0.5f, 0});
+        ground.addComponent<BoxCollider>().size = {200, 1, 200};
+        for (int i = 0; i < state.range(0); ++i) {
+            GameObject& b = engine.scene().createObject("Box");
+            b.transform().setPosition({float(i % 32) * 2 - 32, 0.5f, float(i / 32) * 2 - 32});
+            b.addComponent<BoxCollider>();
+            b.addComponent<Rigidbody>();
+            if (listening) b.addComponent<Listener>();
+        }
+        for (int i = 0; i < 20; ++i)
+            world.simulate(Step);
+        return world;
+    };
+    Log::setConsoleEnabled(false);
+    Engine heard, unheard;
+    PhysicsWorld& a = build(heard, true);
+    PhysicsWorld& b = build(unheard, false);
+    double with = 0, without = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        a.simulate(Step);
+        auto t1 = Clock::now();
+        b.simulate(Step);
+        auto t2 = Clock::now();
+        with += std::chrono::duration<double>(t1 - t0).count();
+        without += std::chrono::duration<double>(t2 - t1).count();
+    }
+    double pairs = double(state.iterations()) * double(state.range(0));
+    state.counters["ns_per_pair_delivered"] = 1e9 * (with - without) / pairs;
+}
+
 void BM_RestingPairsDelivered(benchmark::State& state) {
     runResting(state, true);
 }
@@ -149,6 +187,7 @@ BENCHMARK(BM_PileOurStep)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(
 BENCHMARK(BM_PileBulletDirect)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PileOverhead)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PileOverheadWithinStep)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ContactDeliveryPerPair)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RestingPairsDelivered)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RestingPairsUnheard)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
