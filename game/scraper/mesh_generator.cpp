@@ -41,8 +41,8 @@ void MeshGenerator::ensureMesh() {
 void MeshGenerator::update() {
     const float now = engine().time().time;
     if (scrape) {
-        Rotate(rotation, Vec3(0));
-        Shift(Vec3(0, unitLength + (now - tZero) / 10, 0));
+        // Rotate(rotation, origin) and Shift(push) in one pass over the strip.
+        strip_.turnAndPush(rotation, Vec3(0, unitLength + (now - tZero) / 10, 0));
         ExtrudeSpiral();
         UpdateMesh();
     } else if (now - tEnd > spiralLifeSpan) {
@@ -79,8 +79,12 @@ void MeshGenerator::UpdateMesh() {
     if (strip_.vertexCount() > MaxShortIndexVertices && mesh->indexFormat() != IndexFormat::UInt32)
         mesh->setIndexFormat(IndexFormat::UInt32);
     mesh->setVertices(std::span<const Vec3>(strip_.vertices()));
-    mesh->setTriangles(std::span<const uint32_t>(strip_.triangles()));
-    mesh->recalculateNormals();
+    // The strip keeps its own bounds and normals as it turns and grows (the
+    // same area-weighted normals a full recomputation gives), which spares
+    // the mesh two passes over every triangle each frame.
+    mesh->setTriangles(std::span<const uint32_t>(strip_.triangles()), 0, false);
+    mesh->setNormals(std::span<const Vec3>(strip_.normals()));
+    mesh->setBounds(Bounds::fromMinMax(strip_.boundsMin(), strip_.boundsMax()));
 }
 
 PEEL_REFLECT(MeshGenerator, "MeshGenerator") {

@@ -61,6 +61,14 @@ TEST_F(Generator, EveryFrameTurnsPushesAndExtendsTheWholeStrip) {
     const Vec3 oldest = g.mesh->normals()[8];
     EXPECT_NEAR(glm::length(newest), 1, 1e-4f);
     EXPECT_LT(glm::dot(newest, oldest), 0.99f);
+    // The normals and bounds the generator keeps are those a full recomputation gives.
+    Mesh recomputed = *g.mesh;
+    recomputed.recalculateNormals();
+    recomputed.recalculateBounds();
+    for (size_t i = 0; i < recomputed.normals().size(); ++i)
+        ASSERT_LT(glm::length(recomputed.normals()[i] - g.mesh->normals()[i]), 1e-4f) << "normal " << i;
+    EXPECT_TRUE(math::approximately(recomputed.bounds().center, g.mesh->bounds().center));
+    EXPECT_TRUE(math::approximately(recomputed.bounds().extents, g.mesh->bounds().extents));
 
     // The registry shows the strip under the generator's field names.
     const TypeInfo& type = *g.type();
