@@ -84,3 +84,70 @@ TEST_F(GlDevice, UiQuadsAreBlendedOverTheScene) {
 
 } // namespace
 } // namespace peel
+
+#include "engine/physics/collision.h"
+#include "engine/physics/sphere_collider.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/procedural_mesh.h"
+#include "game/scraper/grass_camera_control.h"
+
+namespace peel {
+namespace {
+
+// The camera way of keeping a bend map: a camera under the patch looks down
+// at the touch markers and draws them into the map, u along the patch's x
+// and v along its z, as the grass reads it.
+TEST_F(GlDevice, GrassCamerasDrawTouchMarkersWhereTheObjectsAre) {
+    ASSERT_TRUE(ok);
+    Scene& s = engine.scene();
+    const int markerLayer = 8;
+    GameObject& patch = s.createObject("Patch");
+    patch.transform().setPosition({10, 0, 20});
+    GameObject& grass = s.createObject("Grass", &patch.transform());
+    grass.addComponent<MeshRenderer>().mesh = procedural::grass();
+    GameObject& eye = s.createObject("MapCamera", &patch.transform());
+    eye.transform().setLocalPosition({0, 5, 0});
+    eye.transform().setLocalEulerAngles({90, 0, 0}); // looking down, image up along +z
+    auto& cam = eye.addComponent<Camera>();
+    cam.orthographic = true;
+    cam.orthographicSize = 2; // the 4 x 4 patch
+    cam.clearFlags = CameraClearFlags::SolidColor;
+    cam.backgroundColor = Color(0, 0, 0, 1);
+    cam.cullingMask = 1 << markerLayer;
+    cam.setEnabled(false);
+    GameObject& marker = s.createObject("Marker");
+    marker.setLayer(markerLayer);
+    marker.transform().setLocalScale(Vec3(0.5f));
+    auto& mr = marker.addComponent<MeshRenderer>();
+    mr.mesh = procedural::sphere();
+    auto red = std::make_shared<Material>(Shader::find("shaders/unlit"));
+    red->setColor({1, 0, 0, 1});
+    mr.setSharedMaterial(red);
+    marker.setActive(false); // a template
+    auto& control = patch.addComponent<GrassCameraControl>();
+    control.CollisionObject = Ref<GameObject>(marker);
+    engine.step(1.0f / 60);
+
+    GameObject& ball = s.createObject("Ball");
+    ball.transform().setPosition({11, 0.3f, 19}); // patch-local (1, -1): right and near
+    ball.addComponent<SphereCollider>();
+    Collision touch;
+    touch.collider = Ref<Collider>(ball.getComponent<Collider>());
+    control.onCollisionEnter(touch);
+    control.markerOf(ball)->setActive(true);
+    engine.step(1.0f / 60);
+    ASSERT_TRUE(control.map());
+    std::vector<uint8_t> px;
+    ASSERT_TRUE(device->readTexture(*control.map(), px));
+    auto redAt = [&](float u, float v) {
+        int x = int(u * 127), y = int(v * 127);
+        return px[(size_t(y) * 128 + size_t(x)) * 4] / 255.0f;
+    };
+    EXPECT_GT(redAt(0.75f, 0.25f), 0.9f); // (1, -1) on a 4 x 4 patch
+    EXPECT_LT(redAt(0.25f, 0.75f), 0.1f);
+    EXPECT_LT(redAt(0.25f, 0.25f), 0.1f);
+    EXPECT_LT(redAt(0.75f, 0.75f), 0.1f);
+}
+
+} // namespace
+} // namespace peel
