@@ -26,10 +26,12 @@ const bool offscreen = [] {
 
 bool loadSandbox(Engine& engine, bool window) {
     installPhysics(engine);
-    if (!installVideo(engine, {.headless = !window, .width = 960, .height = 540, .vsync = false})) return false;
+    if (!installVideo(engine, {.headless = !window, .width = 960, .height = 540, .vsync = false}))
+        return false;
     if (!loadSceneFile(engine.scene(), assetsRoot() / "scenes/render-sandbox.json").ok()) return false;
     engine.setHeadless(true);
-    for (int i = 0; i < 30; ++i) engine.step(1.0f / 60); // let particles and trails fill up
+    for (int i = 0; i < 30; ++i)
+        engine.step(1.0f / 60); // let particles and trails fill up
     return true;
 }
 
@@ -52,7 +54,8 @@ void BM_SandboxFrame_GlDevice(benchmark::State& state) {
     Engine engine;
     if (!loadSandbox(engine, true)) return state.SkipWithError("no GL context (SDL_VIDEODRIVER=offscreen)");
     auto* stage = engine.find<RenderStage>();
-    for (auto _ : state) stage->render(engine);
+    for (auto _ : state)
+        stage->render(engine);
 }
 BENCHMARK(BM_SandboxFrame_GlDevice)->Unit(benchmark::kMillisecond);
 
@@ -60,7 +63,8 @@ BENCHMARK(BM_SandboxFrame_GlDevice)->Unit(benchmark::kMillisecond);
 void BM_SandboxStep_Headless(benchmark::State& state) {
     Engine engine;
     if (!loadSandbox(engine, false)) return state.SkipWithError("sandbox did not load");
-    for (auto _ : state) engine.step(1.0f / 60);
+    for (auto _ : state)
+        engine.step(1.0f / 60);
 }
 BENCHMARK(BM_SandboxStep_Headless);
 

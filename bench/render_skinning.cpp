@@ -16,7 +16,8 @@ namespace {
 void BM_EmptyFrame(benchmark::State& state) {
     Log::setConsoleMinimum(LogLevel::Warning);
     Engine engine;
-    for (auto _ : state) engine.step(1.0f / 60);
+    for (auto _ : state)
+        engine.step(1.0f / 60);
 }
 BENCHMARK(BM_EmptyFrame);
 
@@ -31,7 +32,8 @@ void BM_HumanoidFrame(benchmark::State& state) {
     }
     for (auto _ : state) {
         engine.step(1.0f / 60); // animator: blend idle and walk, pose the bones
-        for (auto* s : skins) s->computeSkin();
+        for (auto* s : skins)
+            s->computeSkin();
     }
     state.counters["humanoids"] = count;
 }
@@ -42,7 +44,8 @@ BENCHMARK(BM_HumanoidFrame)->Arg(1)->Arg(10);
 void BM_GrowingStripUpdate(benchmark::State& state) {
     const int sections = int(state.range(0));
     std::vector<Vec3> v(size_t(8 + 4 * sections));
-    for (size_t i = 0; i < v.size(); ++i) v[i] = Vec3(float(i % 2), float(i / 4) * 0.1f, float((i / 2) % 2) * 0.1f);
+    for (size_t i = 0; i < v.size(); ++i)
+        v[i] = Vec3(float(i % 2), float(i / 4) * 0.1f, float((i / 2) % 2) * 0.1f);
     std::vector<int> t;
     t.reserve(size_t(12 + 12 * sections));
     for (int n = 0; n < 1 + sections; ++n) {
@@ -50,7 +53,8 @@ void BM_GrowingStripUpdate(benchmark::State& state) {
         t.insert(t.end(), {V, V - 3, V + 1, V, V - 4, V - 3, V + 2, V + 3, V - 1, V + 2, V - 1, V - 2});
     }
     t.resize(size_t(12 + 12 * sections));
-    for (int& i : t) i = std::min(i, int(v.size()) - 1);
+    for (int& i : t)
+        i = std::min(i, int(v.size()) - 1);
     Mesh mesh;
     mesh.dynamic = true;
     for (auto _ : state) {

@@ -15,7 +15,8 @@ float AnimationClip::clipTime(float t) const {
     return std::clamp(t, 0.0f, length);
 }
 
-template <class K, class V, class F> static bool sampleKeys(const std::vector<K>& keys, float t, V& out, F&& mix) {
+template <class K, class V, class F>
+static bool sampleKeys(const std::vector<K>& keys, float t, V& out, F&& mix) {
     if (keys.empty()) return false;
     if (t <= keys.front().time) {
         out = keys.front().value;
@@ -35,11 +36,13 @@ template <class K, class V, class F> static bool sampleKeys(const std::vector<K>
 }
 
 bool AnimationClip::sampleRotation(const Track& track, float t, Quat& out) const {
-    return sampleKeys(track.rotations, t, out, [](const Quat& a, const Quat& b, float f) { return math::slerp(a, b, f); });
+    return sampleKeys(track.rotations, t, out,
+                      [](const Quat& a, const Quat& b, float f) { return math::slerp(a, b, f); });
 }
 
 bool AnimationClip::samplePosition(const Track& track, float t, Vec3& out) const {
-    return sampleKeys(track.positions, t, out, [](const Vec3& a, const Vec3& b, float f) { return a + (b - a) * f; });
+    return sampleKeys(track.positions, t, out,
+                      [](const Vec3& a, const Vec3& b, float f) { return a + (b - a) * f; });
 }
 
 std::shared_ptr<AnimationClip> AnimationClip::fromJson(const std::string& text, const std::string& where,
@@ -90,7 +93,8 @@ std::shared_ptr<AnimationClip> AnimationClip::fromJson(const std::string& text, 
                 bool rot = kind[0] == 'r';
                 size_t want = rot ? 4 : 4;
                 if (!key.is_array() || (key.size() != want && !(rot && key.size() == 5))) {
-                    error = kat + (rot ? ": expected [time, ex, ey, ez] or [time, x, y, z, w]" : ": expected [time, x, y, z]");
+                    error = kat + (rot ? ": expected [time, ex, ey, ez] or [time, x, y, z, w]"
+                                       : ": expected [time, x, y, z]");
                     return nullptr;
                 }
                 float v[5] = {};
@@ -102,7 +106,8 @@ std::shared_ptr<AnimationClip> AnimationClip::fromJson(const std::string& text, 
                     v[n] = key[n].get<float>();
                 }
                 if (rot) {
-                    Quat q = key.size() == 5 ? glm::normalize(Quat(v[4], v[1], v[2], v[3])) : math::euler(v[1], v[2], v[3]);
+                    Quat q = key.size() == 5 ? glm::normalize(Quat(v[4], v[1], v[2], v[3]))
+                                             : math::euler(v[1], v[2], v[3]);
                     track.rotations.push_back({v[0], q});
                 } else {
                     track.positions.push_back({v[0], Vec3(v[1], v[2], v[3])});

@@ -42,7 +42,8 @@ public:
     bool sampleRotation(const Track& track, float t, Quat& out) const;
     bool samplePosition(const Track& track, float t, Vec3& out) const;
 
-    static std::shared_ptr<AnimationClip> fromJson(const std::string& text, const std::string& where, std::string& error);
+    static std::shared_ptr<AnimationClip> fromJson(const std::string& text, const std::string& where,
+                                                   std::string& error);
     static std::shared_ptr<AnimationClip> load(const std::string& path, std::string& error);
 };
 

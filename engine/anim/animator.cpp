@@ -45,7 +45,9 @@ static bool fits(AnimatorParameterType have, AnimatorParameterType want, bool nu
     if (have == want) return true;
     // Bools and triggers share their storage; floats and integers answer
     // each other's reads the way the editor's animator does.
-    auto boolish = [](AnimatorParameterType t) { return t == AnimatorParameterType::Bool || t == AnimatorParameterType::Trigger; };
+    auto boolish = [](AnimatorParameterType t) {
+        return t == AnimatorParameterType::Bool || t == AnimatorParameterType::Trigger;
+    };
     if (!numeric) return boolish(have) && boolish(want);
     return false;
 }
@@ -63,7 +65,8 @@ Animator::State* Animator::state(const std::string& name, AnimatorParameterType 
     return &states_[size_t(i)];
 }
 
-const Animator::State* Animator::state(const std::string& name, AnimatorParameterType type, bool numeric) const {
+const Animator::State* Animator::state(const std::string& name, AnimatorParameterType type,
+                                       bool numeric) const {
     return const_cast<Animator*>(this)->state(name, type, numeric);
 }
 
@@ -127,11 +130,15 @@ std::vector<float> Animator::weights() const {
     float v = 0;
     if (!blendParameter.empty()) {
         int i = find(blendParameter);
-        if (i >= 0) v = states_[size_t(i)].type == AnimatorParameterType::Int ? float(states_[size_t(i)].i) : states_[size_t(i)].f;
+        if (i >= 0)
+            v = states_[size_t(i)].type == AnimatorParameterType::Int ? float(states_[size_t(i)].i)
+                                                                      : states_[size_t(i)].f;
     }
     std::vector<size_t> order(motions.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return motions[a].threshold < motions[b].threshold; });
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return motions[a].threshold < motions[b].threshold; });
     if (v <= motions[order.front()].threshold) {
         w[order.front()] = 1;
         return w;
@@ -165,7 +172,8 @@ void Animator::bind() {
                 for (size_t b = 0; b < bindings_.size(); ++b)
                     if (bindings_[b].bone == bone) index = int(b);
                 if (index < 0) {
-                    bindings_.push_back({bone, Ref<Transform>(bone), bone->localRotation(), bone->localPosition()});
+                    bindings_.push_back(
+                        {bone, Ref<Transform>(bone), bone->localRotation(), bone->localPosition()});
                     index = int(bindings_.size() - 1);
                 }
             }

@@ -74,7 +74,7 @@ private:
         float velocity = 0; // for damped floats
     };
     int find(const std::string& name) const;
-    State* state(const std::string& name, AnimatorParameterType type, bool numeric) ;
+    State* state(const std::string& name, AnimatorParameterType type, bool numeric);
     const State* state(const std::string& name, AnimatorParameterType type, bool numeric) const;
     void bind();
 

@@ -45,11 +45,14 @@ Vec3 Camera::worldToViewportPoint(const Vec3& p, float aspect) const {
     return {c.x / c.w * 0.5f + 0.5f, c.y / c.w * 0.5f + 0.5f, v.z};
 }
 
-void Camera::onEnable() { registry().push_back(Ref<Camera>(this)); }
+void Camera::onEnable() {
+    registry().push_back(Ref<Camera>(this));
+}
 
 void Camera::onDisable() {
     auto& list = registry();
-    list.erase(std::remove_if(list.begin(), list.end(), [this](const Ref<Camera>& c) { return !c || c.get() == this; }),
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [this](const Ref<Camera>& c) { return !c || c.get() == this; }),
                list.end());
 }
 
@@ -89,7 +92,9 @@ PEEL_REFLECT(Camera, "Camera") {
         .field("targetTexture", &Camera::targetTexture);
 }
 
-PEEL_REFLECT(LightType, "LightType") { type.enumerator("Directional", LightType::Directional); }
+PEEL_REFLECT(LightType, "LightType") {
+    type.enumerator("Directional", LightType::Directional);
+}
 
 PEEL_REFLECT(Light, "Light") {
     type.base<Component>()

@@ -16,7 +16,7 @@ enum class CameraClearFlags { Skybox, SolidColor, Depth, Nothing };
 // `depth`; those with a target texture draw before those on the screen.
 class Camera : public Component {
 public:
-    float fieldOfView = 60;      // vertical, degrees
+    float fieldOfView = 60; // vertical, degrees
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000;
     CameraClearFlags clearFlags = CameraClearFlags::Skybox;

@@ -73,8 +73,8 @@ struct GlRenderDevice::Impl {
     std::shared_ptr<Shader> skyShader, uiShader, blitShader;
     std::shared_ptr<Texture> white;
     std::shared_ptr<Mesh> fullscreen;
-    GpuTexture screen;    // what the frame is drawn into
-    GpuTexture scratch;   // copy of a blit source that is also its target
+    GpuTexture screen;  // what the frame is drawn into
+    GpuTexture scratch; // copy of a blit source that is also its target
     int width = 0, height = 0;
     GLuint uiVao = 0, uiVbo = 0;
     struct UiTex {
@@ -115,9 +115,10 @@ struct GlRenderDevice::Impl {
         }
     }
 
-    GLuint compile(GLenum kind, const std::string& body, const std::string& defines, const std::string& name) {
-        std::string head = gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
-                                : "#version 330 core\n";
+    GLuint compile(GLenum kind, const std::string& body, const std::string& defines,
+                   const std::string& name) {
+        std::string head =
+            gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
         std::string src = head + defines + "#line 1\n" + body;
         GLuint s = glCreateShader(kind);
         const char* p = src.c_str();
@@ -179,7 +180,8 @@ struct GlRenderDevice::Impl {
             GLint size;
             GLenum type;
             glGetActiveUniform(p.id, GLuint(i), sizeof nm, nullptr, &size, &type, nm);
-            if (type == GL_SAMPLER_2D) p.samplers.push_back(nm);
+            if (type == GL_SAMPLER_2D)
+                p.samplers.push_back(nm);
             else if ((type == GL_FLOAT_VEC4 || type == GL_FLOAT) && std::strncmp(nm, "u_", 2) != 0) {
                 std::string n = nm;
                 if (n.size() > 3 && n.compare(n.size() - 3, 3, "_ST") == 0) continue;
@@ -190,10 +192,12 @@ struct GlRenderDevice::Impl {
         return &p;
     }
 
-    template <class T> void upload(GLuint& vbo, GLuint attr, const std::vector<T>& data, GLint comps, bool dyn) {
+    template <class T>
+    void upload(GLuint& vbo, GLuint attr, const std::vector<T>& data, GLint comps, bool dyn) {
         if (!vbo) glGenBuffers(1, &vbo);
         glBindBuffer(GL_ARRAY_BUFFER, vbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * sizeof(T)), data.data(), dyn ? GL_STREAM_DRAW : GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * sizeof(T)), data.data(),
+                     dyn ? GL_STREAM_DRAW : GL_STATIC_DRAW);
         glEnableVertexAttribArray(attr);
         glVertexAttribPointer(attr, comps, GL_FLOAT, GL_FALSE, 0, nullptr);
     }
@@ -257,16 +261,19 @@ struct GlRenderDevice::Impl {
             r.offset = all.size();
             r.count = GLsizei(sm.indices.size());
             r.mode = sm.topology == MeshTopology::Lines ? GL_LINES : GL_TRIANGLES;
-            for (uint32_t i : sm.indices) all.push_back(std::min<uint32_t>(i + uint32_t(sm.baseVertex), uint32_t(n ? n - 1 : 0)));
+            for (uint32_t i : sm.indices)
+                all.push_back(std::min<uint32_t>(i + uint32_t(sm.baseVertex), uint32_t(n ? n - 1 : 0)));
             g.ranges.push_back(r);
         }
         if (!g.ibo) glGenBuffers(1, &g.ibo);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
         if (g.wide) {
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(all.size() * 4), all.data(), dyn ? GL_STREAM_DRAW : GL_STATIC_DRAW);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(all.size() * 4), all.data(),
+                         dyn ? GL_STREAM_DRAW : GL_STATIC_DRAW);
         } else {
             std::vector<uint16_t> narrow(all.begin(), all.end());
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(narrow.size() * 2), narrow.data(), dyn ? GL_STREAM_DRAW : GL_STATIC_DRAW);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(narrow.size() * 2), narrow.data(),
+                         dyn ? GL_STREAM_DRAW : GL_STATIC_DRAW);
         }
         glBindVertexArray(0);
         return &g;
@@ -289,7 +296,8 @@ struct GlRenderDevice::Impl {
         if (depthBits > 0) {
             glGenRenderbuffers(1, &g.depth);
             glBindRenderbuffer(GL_RENDERBUFFER, g.depth);
-            glRenderbufferStorage(GL_RENDERBUFFER, depthBits <= 16 ? GL_DEPTH_COMPONENT16 : GL_DEPTH_COMPONENT24, w, h);
+            glRenderbufferStorage(GL_RENDERBUFFER,
+                                  depthBits <= 16 ? GL_DEPTH_COMPONENT16 : GL_DEPTH_COMPONENT24, w, h);
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, g.depth);
         }
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
@@ -302,7 +310,8 @@ struct GlRenderDevice::Impl {
         GpuTexture& g = textures[t.serial()];
         if (t.isRenderTexture()) {
             const auto& rt = static_cast<const RenderTexture&>(t);
-            if (!g.tex || g.width != rt.width() || g.height != rt.height()) makeTarget(g, rt.width(), rt.height(), rt.depth());
+            if (!g.tex || g.width != rt.width() || g.height != rt.height())
+                makeTarget(g, rt.width(), rt.height(), rt.depth());
             return &g;
         }
         if (g.tex && g.version == t.version()) return &g;
@@ -312,7 +321,8 @@ struct GlRenderDevice::Impl {
         g.width = t.width();
         g.height = t.height();
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, t.pixels().data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     t.pixels().data());
         bool linear = t.filterMode == FilterMode::Bilinear;
         if (linear) glGenerateMipmap(GL_TEXTURE_2D);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
@@ -342,12 +352,16 @@ struct GlRenderDevice::Impl {
             glDisable(GL_BLEND);
         } else {
             glEnable(GL_BLEND);
-            if (s.blend == BlendMode::Alpha) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-            else glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+            if (s.blend == BlendMode::Alpha)
+                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            else
+                glBlendFunc(GL_SRC_ALPHA, GL_ONE);
         }
         glDepthMask(s.depthWrite ? GL_TRUE : GL_FALSE);
-        if (s.cull) glEnable(GL_CULL_FACE);
-        else glDisable(GL_CULL_FACE);
+        if (s.cull)
+            glEnable(GL_CULL_FACE);
+        else
+            glDisable(GL_CULL_FACE);
     }
 
     // Material values into the program; samplers the material lacks get white.
@@ -359,8 +373,10 @@ struct GlRenderDevice::Impl {
                 continue;
             }
             Vec4 v = prm.name == "_Color" ? Vec4(1) : Vec4(0);
-            if (auto c = m.colors().find(prm.name); c != m.colors().end()) v = c->second.vec();
-            else if (auto k = m.vectors().find(prm.name); k != m.vectors().end()) v = k->second;
+            if (auto c = m.colors().find(prm.name); c != m.colors().end())
+                v = c->second.vec();
+            else if (auto k = m.vectors().find(prm.name); k != m.vectors().end())
+                v = k->second;
             glUniform4f(prm.loc, v.x, v.y, v.z, v.w);
         }
         int unit = 0;
@@ -393,7 +409,8 @@ struct GlRenderDevice::Impl {
             Mat4 inv = glm::inverse(vp);
             glUniformMatrix4fv(k, 1, GL_FALSE, &inv[0][0]);
         }
-        if (GLint k = p.loc("u_cameraPos"); k >= 0) glUniform3f(k, v.cameraPosition.x, v.cameraPosition.y, v.cameraPosition.z);
+        if (GLint k = p.loc("u_cameraPos"); k >= 0)
+            glUniform3f(k, v.cameraPosition.x, v.cameraPosition.y, v.cameraPosition.z);
         Vec3 d = glm::normalize(l.lightDirection);
         if (GLint k = p.loc("u_lightDir"); k >= 0) glUniform3f(k, d.x, d.y, d.z);
         auto col = [&](const char* n, const Color& c) {
@@ -415,7 +432,8 @@ struct GlRenderDevice::Impl {
     }
 };
 
-GlRenderDevice::GlRenderDevice(bool gles, std::function<void(int&, int&)> drawableSize, std::function<void()> swap)
+GlRenderDevice::GlRenderDevice(bool gles, std::function<void(int&, int&)> drawableSize,
+                               std::function<void()> swap)
     : impl_(std::make_unique<Impl>()) {
     impl_->gles = gles;
     impl_->drawableSize = std::move(drawableSize);
@@ -439,10 +457,14 @@ GlRenderDevice::GlRenderDevice(bool gles, std::function<void(int&, int&)> drawab
 }
 
 GlRenderDevice::~GlRenderDevice() {
-    for (auto& [k, m] : impl_->meshes) impl_->release(m);
-    for (auto& [k, t] : impl_->textures) impl_->release(t);
-    for (auto& [k, p] : impl_->programs) glDeleteProgram(p.id);
-    for (auto& [k, t] : impl_->uiTextures) glDeleteTextures(1, &t.tex);
+    for (auto& [k, m] : impl_->meshes)
+        impl_->release(m);
+    for (auto& [k, t] : impl_->textures)
+        impl_->release(t);
+    for (auto& [k, p] : impl_->programs)
+        glDeleteProgram(p.id);
+    for (auto& [k, t] : impl_->uiTextures)
+        glDeleteTextures(1, &t.tex);
     impl_->release(impl_->screen);
     impl_->release(impl_->scratch);
     glDeleteBuffers(1, &impl_->uiVbo);
@@ -468,7 +490,8 @@ void GlRenderDevice::beginFrame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
-void GlRenderDevice::renderView(const ViewSetup& view, const FrameLighting& light, std::span<const DrawCall> calls) {
+void GlRenderDevice::renderView(const ViewSetup& view, const FrameLighting& light,
+                                std::span<const DrawCall> calls) {
     Impl& d = *impl_;
     int w, h;
     d.bindTarget(view.target, w, h);
@@ -485,8 +508,11 @@ void GlRenderDevice::renderView(const ViewSetup& view, const FrameLighting& ligh
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         break;
     }
-    case CameraClearFlags::Depth: glClear(GL_DEPTH_BUFFER_BIT); break;
-    case CameraClearFlags::Nothing: break;
+    case CameraClearFlags::Depth:
+        glClear(GL_DEPTH_BUFFER_BIT);
+        break;
+    case CameraClearFlags::Nothing:
+        break;
     }
     if (view.clear == CameraClearFlags::Skybox && d.skyShader)
         if (Program* p = d.program(d.skyShader.get(), false)) {
@@ -517,7 +543,8 @@ void GlRenderDevice::renderView(const ViewSetup& view, const FrameLighting& ligh
         if (GLint k = p->loc("u_model"); k >= 0) glUniformMatrix4fv(k, 1, GL_FALSE, &c.model[0][0]);
         if (skinned) {
             int n = std::min<int>(int(c.skin->size()), SkinnedMeshRenderer::MaxBones);
-            if (GLint k = p->loc("u_bones[0]"); k >= 0 && n > 0) glUniformMatrix4fv(k, n, GL_FALSE, &(*c.skin)[0][0][0]);
+            if (GLint k = p->loc("u_bones[0]"); k >= 0 && n > 0)
+                glUniformMatrix4fv(k, n, GL_FALSE, &(*c.skin)[0][0][0]);
         }
         d.applyMaterial(*p, *c.material, nullptr);
         const auto& r = g->ranges[size_t(c.subMesh)];
@@ -538,10 +565,12 @@ void GlRenderDevice::blit(const Texture* source, RenderTexture* target, const Ma
     const Texture* readFrom = source;
     if (source && source->serial() == target->serial()) {
         // Reading and writing one texture at once is undefined: copy it first.
-        if (d.scratch.width != dst->width || d.scratch.height != dst->height) d.makeTarget(d.scratch, dst->width, dst->height, 0);
+        if (d.scratch.width != dst->width || d.scratch.height != dst->height)
+            d.makeTarget(d.scratch, dst->width, dst->height, 0);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, dst->fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, d.scratch.fbo);
-        glBlitFramebuffer(0, 0, dst->width, dst->height, 0, 0, dst->width, dst->height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBlitFramebuffer(0, 0, dst->width, dst->height, 0, 0, dst->width, dst->height, GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
         readFrom = nullptr;
     }
     const Shader* shader = material && material->shader ? material->shader.get() : d.blitShader.get();
@@ -607,9 +636,11 @@ void GlRenderDevice::drawUi(const UiDrawList& list) {
         while (j < list.quads.size() && list.quads[j].image.get() == image) {
             const UiQuad& q = list.quads[j];
             float xs[4] = {q.min.x, q.max.x, q.max.x, q.min.x}, ys[4] = {q.min.y, q.min.y, q.max.y, q.max.y};
-            float us[4] = {q.uvMin.x, q.uvMax.x, q.uvMax.x, q.uvMin.x}, vs[4] = {q.uvMin.y, q.uvMin.y, q.uvMax.y, q.uvMax.y};
+            float us[4] = {q.uvMin.x, q.uvMax.x, q.uvMax.x, q.uvMin.x},
+                  vs[4] = {q.uvMin.y, q.uvMin.y, q.uvMax.y, q.uvMax.y};
             for (int k : {0, 1, 2, 0, 2, 3})
-                d.uiVertices.insert(d.uiVertices.end(), {xs[k], ys[k], us[k], vs[k], q.color.r, q.color.g, q.color.b, q.color.a});
+                d.uiVertices.insert(d.uiVertices.end(),
+                                    {xs[k], ys[k], us[k], vs[k], q.color.r, q.color.g, q.color.b, q.color.a});
             ++j;
         }
         GLuint tex = d.texture(*d.white)->tex;
@@ -625,7 +656,8 @@ void GlRenderDevice::drawUi(const UiDrawList& list) {
             if (u.version != image->version) {
                 u.version = image->version;
                 glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image->width, image->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, image->rgba.data());
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image->width, image->height, 0, GL_RGBA,
+                             GL_UNSIGNED_BYTE, image->rgba.data());
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -635,7 +667,8 @@ void GlRenderDevice::drawUi(const UiDrawList& list) {
         }
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, tex);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(d.uiVertices.size() * 4), d.uiVertices.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(d.uiVertices.size() * 4), d.uiVertices.data(),
+                     GL_STREAM_DRAW);
         glDrawArrays(GL_TRIANGLES, 0, GLsizei(d.uiVertices.size() / 8));
         i = j;
     }

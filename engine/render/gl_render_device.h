@@ -17,7 +17,8 @@ public:
     bool isNull() const override { return false; }
     void screenSize(int& width, int& height) const override;
     void beginFrame() override;
-    void renderView(const ViewSetup& view, const FrameLighting& light, std::span<const DrawCall> calls) override;
+    void renderView(const ViewSetup& view, const FrameLighting& light,
+                    std::span<const DrawCall> calls) override;
     void blit(const Texture* source, RenderTexture* target, const Material* material) override;
     void drawUi(const UiDrawList& list) override;
     void endFrame() override;

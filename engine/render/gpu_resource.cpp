@@ -34,7 +34,8 @@ Bounds Bounds::transformed(const Mat4& m) const {
     Vec3 c = Vec3(m * Vec4(center, 1));
     Vec3 e{0};
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) e[i] += std::abs(m[j][i]) * extents[j];
+        for (int j = 0; j < 3; ++j)
+            e[i] += std::abs(m[j][i]) * extents[j];
     return {c, e};
 }
 

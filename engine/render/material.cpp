@@ -80,7 +80,8 @@ std::shared_ptr<Texture> textureFrom(const json& j, const std::string& where, co
     std::string s = j.get<std::string>();
     if (s.rfind("procedural:", 0) == 0) {
         std::string kind = s.substr(11);
-        if (kind == "checker") return Texture::checker(64, 8, Color(0.85f, 0.85f, 0.85f), Color(0.35f, 0.35f, 0.4f));
+        if (kind == "checker")
+            return Texture::checker(64, 8, Color(0.85f, 0.85f, 0.85f), Color(0.35f, 0.35f, 0.4f));
         if (kind == "strip") return Texture::strip(5, 32);
         if (kind == "dot") return Texture::dot(32);
         if (kind == "white") return Texture::solid(Color::white());
@@ -94,13 +95,16 @@ std::shared_ptr<Texture> textureFrom(const json& j, const std::string& where, co
         return nullptr;
     }
     auto t = Texture::loadPng(file, error);
-    if (t) t->path = s;
-    else error = cat(where, ": /", key, ": ", error);
+    if (t)
+        t->path = s;
+    else
+        error = cat(where, ": /", key, ": ", error);
     return t;
 }
 } // namespace
 
-std::shared_ptr<Material> Material::fromJson(const std::string& text, const std::string& where, std::string& error) {
+std::shared_ptr<Material> Material::fromJson(const std::string& text, const std::string& where,
+                                             std::string& error) {
     json j = json::parse(text, nullptr, false);
     if (j.is_discarded() || !j.is_object()) {
         error = cat(where, ": not a JSON object");
@@ -146,8 +150,10 @@ std::shared_ptr<Material> Material::fromJson(const std::string& text, const std:
                 error = cat(where, ": /", key, ": expected [x, y]");
                 return nullptr;
             }
-            if (key == "offset") m->setMainTextureOffset({o[0], o[1]});
-            else m->setTextureScale("_MainTex", {o[0], o[1]});
+            if (key == "offset")
+                m->setMainTextureOffset({o[0], o[1]});
+            else
+                m->setTextureScale("_MainTex", {o[0], o[1]});
         } else if (key == "queue") {
             if (!v.is_number_integer()) {
                 error = cat(where, ": /queue: expected an integer");
@@ -185,8 +191,9 @@ std::shared_ptr<Material> Material::fromJson(const std::string& text, const std:
                 }
             }
         } else {
-            error = (cat(where, ": /", key, ": unknown key (expected shader, color, texture, offset, scale, "
-                                             "queue, colors, vectors, floats, textures)"));
+            error = (cat(where, ": /", key,
+                         ": unknown key (expected shader, color, texture, offset, scale, "
+                         "queue, colors, vectors, floats, textures)"));
             return nullptr;
         }
     }

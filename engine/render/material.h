@@ -68,7 +68,8 @@ public:
 
     // Parses a material file's JSON text; `where` names it in the message
     // left in `error` when the text is not a material.
-    static std::shared_ptr<Material> fromJson(const std::string& text, const std::string& where, std::string& error);
+    static std::shared_ptr<Material> fromJson(const std::string& text, const std::string& where,
+                                              std::string& error);
     static std::shared_ptr<Material> load(const std::string& path, std::string& error);
     // The same, logging the error.
     static std::shared_ptr<Material> fromJson(const std::string& text, const std::string& where);

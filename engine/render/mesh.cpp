@@ -49,7 +49,8 @@ std::vector<uint32_t> Mesh::getTriangles(int index) const {
     if (index < 0 || index >= subMeshCount()) return {};
     const SubMesh& s = subMeshes_[size_t(index)];
     std::vector<uint32_t> out(s.indices.size());
-    for (size_t i = 0; i < out.size(); ++i) out[i] = s.indices[i] + uint32_t(s.baseVertex);
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = s.indices[i] + uint32_t(s.baseVertex);
     return out;
 }
 
@@ -91,7 +92,8 @@ void Mesh::setTriangles(std::span<const int> indices) {
     if (subMeshes_.size() != 1) subMeshes_.resize(1);
     SubMesh& s = subMeshes_[0];
     s.indices.resize(indices.size());
-    for (size_t i = 0; i < indices.size(); ++i) s.indices[i] = uint32_t(std::max(indices[i], 0));
+    for (size_t i = 0; i < indices.size(); ++i)
+        s.indices[i] = uint32_t(std::max(indices[i], 0));
     s.baseVertex = 0;
     s.topology = MeshTopology::Triangles;
     s.bounds = boundsOf(vertices_, s.indices, 0);
@@ -106,13 +108,16 @@ void Mesh::setTriangles(std::span<const uint32_t> indices, int index, bool calcu
     s.baseVertex = baseVertex;
     s.topology = MeshTopology::Triangles;
     s.bounds = boundsOf(vertices_, s.indices, baseVertex);
-    if (calculateBounds) recalculateBounds();
-    else changed();
+    if (calculateBounds)
+        recalculateBounds();
+    else
+        changed();
 }
 
 void Mesh::setTriangles(std::span<const int> indices, int index, bool calculateBounds, int baseVertex) {
     std::vector<uint32_t> wide(indices.size());
-    for (size_t i = 0; i < indices.size(); ++i) wide[i] = uint32_t(std::max(indices[i], 0));
+    for (size_t i = 0; i < indices.size(); ++i)
+        wide[i] = uint32_t(std::max(indices[i], 0));
     setTriangles(std::span<const uint32_t>(wide), index, calculateBounds, baseVertex);
 }
 
@@ -150,7 +155,8 @@ void Mesh::recalculateBounds() {
         }
         bounds_ = Bounds::fromMinMax(lo, hi);
     }
-    for (SubMesh& s : subMeshes_) s.bounds = boundsOf(vertices_, s.indices, s.baseVertex);
+    for (SubMesh& s : subMeshes_)
+        s.bounds = boundsOf(vertices_, s.indices, s.baseVertex);
     changed();
 }
 

@@ -72,7 +72,8 @@ public:
     std::vector<uint32_t> getTriangles(int subMesh) const;
     // One list for the whole mesh (a single sub-mesh).
     void setTriangles(std::span<const int> indices);
-    void setTriangles(std::span<const int> indices, int subMesh, bool calculateBounds = true, int baseVertex = 0);
+    void setTriangles(std::span<const int> indices, int subMesh, bool calculateBounds = true,
+                      int baseVertex = 0);
     void setTriangles(std::span<const uint32_t> indices, int subMesh = 0, bool calculateBounds = true,
                       int baseVertex = 0);
     void setTriangles(std::span<const uint16_t> indices, int subMesh, bool calculateBounds = true,

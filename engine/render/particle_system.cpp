@@ -30,12 +30,17 @@ void ParticleSystem::Play() {
     emitting_ = true;
 }
 
-void ParticleSystem::Stop() { emitting_ = false; }
+void ParticleSystem::Stop() {
+    emitting_ = false;
+}
 
-void ParticleSystem::Clear() { particles_.clear(); }
+void ParticleSystem::Clear() {
+    particles_.clear();
+}
 
 void ParticleSystem::Emit(int count) {
-    for (int i = 0; i < count && int(particles_.size()) < maxParticles; ++i) spawn();
+    for (int i = 0; i < count && int(particles_.size()) < maxParticles; ++i)
+        spawn();
 }
 
 void ParticleSystem::spawn() {
@@ -61,7 +66,9 @@ void ParticleSystem::spawn() {
     particles_.push_back(p);
 }
 
-void ParticleSystem::update() { simulate(engine().time().deltaTime); }
+void ParticleSystem::update() {
+    simulate(engine().time().deltaTime);
+}
 
 void ParticleSystem::simulate(float dt) {
     hits_.clear();
@@ -87,7 +94,8 @@ void ParticleSystem::simulate(float dt) {
             Vec3 d = to - from;
             float len = glm::length(d);
             RaycastHit hit;
-            if (!physics->raycast(from, d / len, hit, len, uint32_t(mask), QueryTriggerInteraction::Ignore)) return false;
+            if (!physics->raycast(from, d / len, hit, len, uint32_t(mask), QueryTriggerInteraction::Ignore))
+                return false;
             Collider* c = hit.collider.get();
             if (!c) return false;
             out.point = hit.point;
@@ -110,7 +118,8 @@ void ParticleSystem::simulate(float dt) {
             Vec3 from = worldSpace ? p.position : transform().transformPoint(p.position);
             Vec3 to = worldSpace ? next : transform().transformPoint(next);
             ParticleRayHit hit;
-            if (glm::distance(from, to) > 1e-6f && world->raycast(from, to, collidesWith, hit) && hit.object) {
+            if (glm::distance(from, to) > 1e-6f && world->raycast(from, to, collidesWith, hit) &&
+                hit.object) {
                 Vec3 v = worldSpace ? p.velocity : transform().transformDirection(p.velocity);
                 ParticleCollisionEvent ev;
                 ev.intersection = hit.point;
@@ -140,7 +149,8 @@ void ParticleSystem::simulate(float dt) {
         if (!o || !self) continue;
         scene().dispatch(*self, Hook::ParticleCollision, [&](Component& c) { c.onParticleCollision(*o); });
         if (o && self && o.get() != self.get())
-            scene().dispatch(*o, Hook::ParticleCollision, [&](Component& c) { c.onParticleCollision(*self); });
+            scene().dispatch(*o, Hook::ParticleCollision,
+                             [&](Component& c) { c.onParticleCollision(*self); });
     }
 }
 
@@ -182,7 +192,8 @@ void ParticleSystem::prepare() {
 
 RenderSource ParticleSystem::source() const {
     return {mesh_.get(),
-            simulationSpace == ParticleSimulationSpace::World ? Mat4(1) : transform().localToWorldMatrix(), nullptr};
+            simulationSpace == ParticleSimulationSpace::World ? Mat4(1) : transform().localToWorldMatrix(),
+            nullptr};
 }
 
 Bounds ParticleSystem::bounds() const {
@@ -193,7 +204,8 @@ Bounds ParticleSystem::bounds() const {
 }
 
 PEEL_REFLECT(ParticleSimulationSpace, "ParticleSimulationSpace") {
-    type.enumerator("Local", ParticleSimulationSpace::Local).enumerator("World", ParticleSimulationSpace::World);
+    type.enumerator("Local", ParticleSimulationSpace::Local)
+        .enumerator("World", ParticleSimulationSpace::World);
 }
 
 PEEL_REFLECT(ParticleSystem, "ParticleSystem") {

@@ -51,16 +51,16 @@ public:
     Color endColor{1, 1, 1, 0};
     float gravityModifier = 0;
     bool emissionEnabled = true; // off: no emission over time (Emit and bursts still work)
-    float emissionRate = 10;   // particles per second
-    int burstCount = 0;        // emitted at once when playing starts
+    float emissionRate = 10;     // particles per second
+    int burstCount = 0;          // emitted at once when playing starts
     int maxParticles = 1000;
-    float shapeAngle = 25;     // cone half angle, degrees
+    float shapeAngle = 25; // cone half angle, degrees
     float shapeRadius = 0.1f;
     ParticleSimulationSpace simulationSpace = ParticleSimulationSpace::World;
     bool collision = false;
     int collidesWith = -1;
     float bounce = 0.5f;
-    float lifetimeLoss = 0;    // fraction of the lifetime lost per hit
+    float lifetimeLoss = 0; // fraction of the lifetime lost per hit
     bool sendCollisionMessages = true;
 
     void Play();

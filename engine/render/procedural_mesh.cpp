@@ -94,13 +94,15 @@ void disc(Builder& b, int segments, float y, float radius, float facing) {
     uint32_t first = uint32_t(b.v.size());
     for (int s = 0; s <= segments; ++s) {
         float a = float(s) / float(segments) * 2 * math::Pi;
-        b.add({std::cos(a) * radius, y, std::sin(a) * radius}, n, {std::cos(a) * 0.5f + 0.5f, std::sin(a) * 0.5f + 0.5f});
+        b.add({std::cos(a) * radius, y, std::sin(a) * radius}, n,
+              {std::cos(a) * 0.5f + 0.5f, std::sin(a) * 0.5f + 0.5f});
     }
-    for (int s = 0; s < segments; ++s) b.tri(c, first + uint32_t(s), first + uint32_t(s + 1), n);
+    for (int s = 0; s < segments; ++s)
+        b.tri(c, first + uint32_t(s), first + uint32_t(s + 1), n);
 }
 
-std::vector<std::pair<Vec3, Vec3>> sphereProfile(int rings, float radius, float yOffsetTop, float yOffsetBottom,
-                                                 float from, float to) {
+std::vector<std::pair<Vec3, Vec3>> sphereProfile(int rings, float radius, float yOffsetTop,
+                                                 float yOffsetBottom, float from, float to) {
     std::vector<std::pair<Vec3, Vec3>> p;
     for (int r = 0; r <= rings; ++r) {
         float lat = from + (to - from) * float(r) / float(rings); // -pi/2 .. pi/2
@@ -195,7 +197,8 @@ std::shared_ptr<Mesh> grass(float sizeX, float sizeZ, int blades, uint32_t seed)
         Vec3 lean = Vec3(rnd() - 0.5f, 0, rnd() - 0.5f) * 0.12f;
         Vec3 normal = glm::normalize(glm::cross(across, Vec3(0, 1, 0)));
         float shade = 0.8f + rnd() * 0.35f;
-        Vec3 pts[3] = {root - across * width * 0.5f, root + across * width * 0.5f, root + Vec3(0, height, 0) + lean};
+        Vec3 pts[3] = {root - across * width * 0.5f, root + across * width * 0.5f,
+                       root + Vec3(0, height, 0) + lean};
         float hs[3] = {0, 0, 1};
         uint32_t base = uint32_t(v.size());
         for (int k = 0; k < 3; ++k) {
@@ -220,23 +223,23 @@ std::shared_ptr<Mesh> grass(float sizeX, float sizeZ, int blades, uint32_t seed)
 
 const std::vector<HumanoidBone>& humanoidBones() {
     static const std::vector<HumanoidBone> bones = {
-        {"Hips", -1, {0, 0.95f, 0}},         // 0
-        {"Spine", 0, {0, 0.10f, 0}},         // 1
-        {"Chest", 1, {0, 0.20f, 0}},         // 2
-        {"Neck", 2, {0, 0.25f, 0}},          // 3
-        {"Head", 3, {0, 0.10f, 0}},          // 4
-        {"LeftUpperArm", 2, {-0.23f, 0.20f, 0}},  // 5
-        {"LeftForearm", 5, {0, -0.28f, 0}},       // 6
-        {"LeftHand", 6, {0, -0.25f, 0}},          // 7
-        {"RightUpperArm", 2, {0.23f, 0.20f, 0}},  // 8
-        {"RightForearm", 8, {0, -0.28f, 0}},      // 9
-        {"RightHand", 9, {0, -0.25f, 0}},         // 10
-        {"LeftThigh", 0, {-0.1f, -0.05f, 0}},     // 11
-        {"LeftShin", 11, {0, -0.42f, 0}},         // 12
-        {"LeftFoot", 12, {0, -0.40f, 0}},         // 13
-        {"RightThigh", 0, {0.1f, -0.05f, 0}},     // 14
-        {"RightShin", 14, {0, -0.42f, 0}},        // 15
-        {"RightFoot", 15, {0, -0.40f, 0}},        // 16
+        {"Hips", -1, {0, 0.95f, 0}},             // 0
+        {"Spine", 0, {0, 0.10f, 0}},             // 1
+        {"Chest", 1, {0, 0.20f, 0}},             // 2
+        {"Neck", 2, {0, 0.25f, 0}},              // 3
+        {"Head", 3, {0, 0.10f, 0}},              // 4
+        {"LeftUpperArm", 2, {-0.23f, 0.20f, 0}}, // 5
+        {"LeftForearm", 5, {0, -0.28f, 0}},      // 6
+        {"LeftHand", 6, {0, -0.25f, 0}},         // 7
+        {"RightUpperArm", 2, {0.23f, 0.20f, 0}}, // 8
+        {"RightForearm", 8, {0, -0.28f, 0}},     // 9
+        {"RightHand", 9, {0, -0.25f, 0}},        // 10
+        {"LeftThigh", 0, {-0.1f, -0.05f, 0}},    // 11
+        {"LeftShin", 11, {0, -0.42f, 0}},        // 12
+        {"LeftFoot", 12, {0, -0.40f, 0}},        // 13
+        {"RightThigh", 0, {0.1f, -0.05f, 0}},    // 14
+        {"RightShin", 14, {0, -0.42f, 0}},       // 15
+        {"RightFoot", 15, {0, -0.40f, 0}},       // 16
     };
     return bones;
 }
@@ -280,19 +283,22 @@ std::shared_ptr<Mesh> humanoid() {
         float top = std::max(a.y, c.y) - 1e-4f, bottom = std::min(a.y, c.y) + 1e-4f;
         part(bone, mid, {halfX, halfY, halfZ}, blend, blendTop ? -none : bottom, blendTop ? top : none);
     };
-    segment(0, 1, 0.16f, 0.10f, -1, false);               // hips
-    segment(1, 2, 0.15f, 0.09f, 0, true);                 // spine
-    segment(2, 3, 0.19f, 0.11f, 1, true);                 // chest
-    segment(3, 4, 0.05f, 0.05f, 2, true);                 // neck
-    {                                                     // head
+    segment(0, 1, 0.16f, 0.10f, -1, false); // hips
+    segment(1, 2, 0.15f, 0.09f, 0, true);   // spine
+    segment(2, 3, 0.19f, 0.11f, 1, true);   // chest
+    segment(3, 4, 0.05f, 0.05f, 2, true);   // neck
+    {                                       // head
         size_t first = b.v.size();
         Builder s;
         lathe(s, 12, sphereProfile(8, 0.12f, 0, 0, -math::Pi / 2, math::Pi / 2));
         uint32_t base = uint32_t(first);
         Vec3 c = world[4] + Vec3(0, 0.12f, 0);
-        for (size_t i = 0; i < s.v.size(); ++i) b.add(s.v[i] + c, s.n[i], s.uv[i]);
-        for (uint32_t k : s.idx) b.idx.push_back(k + base);
-        for (size_t i = first; i < b.v.size(); ++i) b.w.push_back({4, 0, 0, 0, 1, 0, 0, 0});
+        for (size_t i = 0; i < s.v.size(); ++i)
+            b.add(s.v[i] + c, s.n[i], s.uv[i]);
+        for (uint32_t k : s.idx)
+            b.idx.push_back(k + base);
+        for (size_t i = first; i < b.v.size(); ++i)
+            b.w.push_back({4, 0, 0, 0, 1, 0, 0, 0});
     }
     for (int side = 0; side < 2; ++side) {
         int upper = side ? 8 : 5, fore = upper + 1, hand = upper + 2;
@@ -308,7 +314,8 @@ std::shared_ptr<Mesh> humanoid() {
     }
     auto m = b.finish("humanoid");
     std::vector<Mat4> bind(bones.size());
-    for (size_t i = 0; i < bones.size(); ++i) bind[i] = glm::inverse(math::trs(world[i], math::Identity, Vec3(1)));
+    for (size_t i = 0; i < bones.size(); ++i)
+        bind[i] = glm::inverse(math::trs(world[i], math::Identity, Vec3(1)));
     m->setBindposes(bind);
     return m;
 }
@@ -325,7 +332,8 @@ SkinnedMeshRenderer& buildHumanoid(GameObject& root, std::shared_ptr<Material> m
     }
     auto& smr = root.addComponent<SkinnedMeshRenderer>();
     smr.sharedMesh = byPath("meshes/humanoid");
-    for (Transform* t : made) smr.bones.push_back(Ref<Transform>(t));
+    for (Transform* t : made)
+        smr.bones.push_back(Ref<Transform>(t));
     smr.rootBone = Ref<Transform>(made[0]);
     if (material) smr.setSharedMaterial(std::move(material));
     return smr;
@@ -336,14 +344,22 @@ std::shared_ptr<Mesh> byPath(const std::string& path) {
     if (auto it = cache.find(path); it != cache.end())
         if (auto m = it->second.lock()) return m;
     std::shared_ptr<Mesh> m;
-    if (path == "meshes/cube") m = cube();
-    else if (path == "meshes/sphere") m = sphere();
-    else if (path == "meshes/capsule") m = capsule();
-    else if (path == "meshes/cylinder") m = cylinder();
-    else if (path == "meshes/plane") m = plane();
-    else if (path == "meshes/quad") m = quad();
-    else if (path == "meshes/humanoid") m = humanoid();
-    else if (path == "meshes/grass") m = grass();
+    if (path == "meshes/cube")
+        m = cube();
+    else if (path == "meshes/sphere")
+        m = sphere();
+    else if (path == "meshes/capsule")
+        m = capsule();
+    else if (path == "meshes/cylinder")
+        m = cylinder();
+    else if (path == "meshes/plane")
+        m = plane();
+    else if (path == "meshes/quad")
+        m = quad();
+    else if (path == "meshes/humanoid")
+        m = humanoid();
+    else if (path == "meshes/grass")
+        m = grass();
     if (!m) return nullptr;
     m->path = path;
     cache[path] = m;

@@ -17,12 +17,12 @@ class SkinnedMeshRenderer;
 // "meshes/humanoid" (the skinned figure).
 namespace procedural {
 
-std::shared_ptr<Mesh> cube();                          // 1 x 1 x 1
+std::shared_ptr<Mesh> cube();                                    // 1 x 1 x 1
 std::shared_ptr<Mesh> sphere(int segments = 24, int rings = 16); // diameter 1
 std::shared_ptr<Mesh> capsule(int segments = 24, int rings = 8); // height 2, radius 0.5, along y
-std::shared_ptr<Mesh> cylinder(int segments = 24);     // height 2, radius 0.5, along y
-std::shared_ptr<Mesh> plane(int cells = 10);           // 10 x 10 on x-z, facing +y
-std::shared_ptr<Mesh> quad();                          // 1 x 1 on x-y, facing -z
+std::shared_ptr<Mesh> cylinder(int segments = 24);               // height 2, radius 0.5, along y
+std::shared_ptr<Mesh> plane(int cells = 10);                     // 10 x 10 on x-z, facing +y
+std::shared_ptr<Mesh> quad();                                    // 1 x 1 on x-y, facing -z
 
 // A patch of grass blades over sizeX x sizeZ on the x-z plane, centred on
 // the origin. Each vertex's uv is its blade root's place on the patch (0..1,

@@ -13,7 +13,10 @@ namespace {
 
 std::shared_ptr<Asset> loadMesh(const std::string& path, std::string& error) {
     auto m = procedural::byPath(path);
-    if (!m) error = cat(path, ": no such built-in mesh (meshes/cube, sphere, capsule, cylinder, plane, quad, humanoid, grass)");
+    if (!m)
+        error = cat(
+            path,
+            ": no such built-in mesh (meshes/cube, sphere, capsule, cylinder, plane, quad, humanoid, grass)");
     return m;
 }
 
@@ -26,10 +29,14 @@ std::shared_ptr<Asset> loadTexture(const std::string& path, std::string& error) 
     std::shared_ptr<Texture> t;
     if (path.rfind(proc, 0) == 0) {
         std::string kind = path.substr(proc.size());
-        if (kind == "checker") t = Texture::checker(64, 8, Color(0.85f, 0.85f, 0.85f), Color(0.35f, 0.35f, 0.4f));
-        else if (kind == "strip") t = Texture::strip(5, 32);
-        else if (kind == "dot") t = Texture::dot(32);
-        else if (kind == "white") t = Texture::solid(Color::white());
+        if (kind == "checker")
+            t = Texture::checker(64, 8, Color(0.85f, 0.85f, 0.85f), Color(0.35f, 0.35f, 0.4f));
+        else if (kind == "strip")
+            t = Texture::strip(5, 32);
+        else if (kind == "dot")
+            t = Texture::dot(32);
+        else if (kind == "white")
+            t = Texture::solid(Color::white());
         if (!t) error = cat(path, ": unknown procedural texture (checker, strip, dot, white)");
     } else {
         t = Texture::loadPng(assetFile(path), error);

@@ -53,7 +53,8 @@ public:
     virtual void screenSize(int& width, int& height) const = 0;
     virtual void beginFrame() {}
     // Draws calls (already in order) for one camera.
-    virtual void renderView(const ViewSetup& view, const FrameLighting& light, std::span<const DrawCall> calls) {}
+    virtual void renderView(const ViewSetup& view, const FrameLighting& light,
+                            std::span<const DrawCall> calls) {}
     // Draws `source` through `material` into `target` (the material reads the
     // source as "_MainTex"); source and target may be the same texture.
     virtual void blit(const Texture* source, RenderTexture* target, const Material* material) = 0;

@@ -20,7 +20,9 @@ namespace peel {
 RenderStage::RenderStage(std::unique_ptr<RenderDevice> device) : device_(std::move(device)) {}
 RenderStage::~RenderStage() = default;
 
-void RenderStage::requestScreenshot(std::string path, uint64_t frame) { shots_.push_back({std::move(path), frame}); }
+void RenderStage::requestScreenshot(std::string path, uint64_t frame) {
+    shots_.push_back({std::move(path), frame});
+}
 
 void RenderStage::prepare(Engine& engine) {
     renderers_ = Renderer::all(engine.scene());
@@ -81,7 +83,8 @@ void RenderStage::collect(Engine& engine, const Camera& camera, float aspect, st
         if (!visible(bounds)) continue;
         float distance = glm::distance(eye, bounds.center);
         for (int s = 0; s < src.mesh->subMeshCount(); ++s) {
-            const Material* m = mats.empty() ? nullptr : mats[size_t(std::min<int>(s, int(mats.size()) - 1))].get();
+            const Material* m =
+                mats.empty() ? nullptr : mats[size_t(std::min<int>(s, int(mats.size()) - 1))].get();
             if (!m) m = fallback_.get();
             DrawCall c;
             c.mesh = src.mesh;
@@ -155,7 +158,8 @@ void RenderStage::render(Engine& engine) {
         int w = 0, h = 0;
         std::vector<uint8_t> px;
         if (d.readScreen(w, h, px)) {
-            if (writePng(shots_[i].path, w, h, px)) logInfo(cat("Screenshot of frame ", frame, " written to ", shots_[i].path));
+            if (writePng(shots_[i].path, w, h, px))
+                logInfo(cat("Screenshot of frame ", frame, " written to ", shots_[i].path));
         } else {
             logError(cat("Screenshot ", shots_[i].path, ": the screen could not be read"));
         }

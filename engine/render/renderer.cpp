@@ -40,7 +40,8 @@ std::shared_ptr<Material> Renderer::materialAt(int slot) {
     if (instanced_.size() < sharedMaterials.size()) instanced_.resize(sharedMaterials.size(), false);
     auto& m = sharedMaterials[size_t(slot)];
     if (!instanced_[size_t(slot)]) {
-        auto copy = m ? std::make_shared<Material>(*m) : std::make_shared<Material>(Shader::find("shaders/lit"));
+        auto copy =
+            m ? std::make_shared<Material>(*m) : std::make_shared<Material>(Shader::find("shaders/lit"));
         std::string base = m ? m->name : std::string("Default-Material");
         copy->name = base + " (Instance)";
         copy->path.clear();
@@ -50,10 +51,13 @@ std::shared_ptr<Material> Renderer::materialAt(int slot) {
     return m;
 }
 
-std::shared_ptr<Material> Renderer::material() { return materialAt(0); }
+std::shared_ptr<Material> Renderer::material() {
+    return materialAt(0);
+}
 
 const std::vector<std::shared_ptr<Material>>& Renderer::materials() {
-    for (int i = 0; i < int(sharedMaterials.size()); ++i) materialAt(i);
+    for (int i = 0; i < int(sharedMaterials.size()); ++i)
+        materialAt(i);
     return sharedMaterials;
 }
 
@@ -63,7 +67,9 @@ Bounds Renderer::bounds() const {
     return s.mesh->bounds().transformed(s.model);
 }
 
-void Renderer::onEnable() { registry().push_back(Ref<Renderer>(this)); }
+void Renderer::onEnable() {
+    registry().push_back(Ref<Renderer>(this));
+}
 
 void Renderer::onDisable() {
     auto& list = registry();

@@ -9,9 +9,13 @@
 #include "engine/scene/asset_paths.h"
 
 namespace peel {
-std::string assetRoot() { return assetsRoot().string(); }
+std::string assetRoot() {
+    return assetsRoot().string();
+}
 
-void setAssetRoot(std::string root) { setAssetsRoot(root); }
+void setAssetRoot(std::string root) {
+    setAssetsRoot(root);
+}
 
 std::string assetFile(const std::string& relative) {
     std::string error;
@@ -59,11 +63,16 @@ std::shared_ptr<Shader> Shader::load(const std::string& path, std::string& error
         std::istringstream words(head.substr(8));
         std::string w;
         while (words >> w) {
-            if (w == "blend=alpha") s->blend = BlendMode::Alpha;
-            else if (w == "blend=additive") s->blend = BlendMode::Additive;
-            else if (w == "zwrite=off") s->depthWrite = false;
-            else if (w == "cull=off") s->cull = false;
-            else if (w.rfind("queue=", 0) == 0) s->renderQueue = std::atoi(w.c_str() + 6);
+            if (w == "blend=alpha")
+                s->blend = BlendMode::Alpha;
+            else if (w == "blend=additive")
+                s->blend = BlendMode::Additive;
+            else if (w == "zwrite=off")
+                s->depthWrite = false;
+            else if (w == "cull=off")
+                s->cull = false;
+            else if (w.rfind("queue=", 0) == 0)
+                s->renderQueue = std::atoi(w.c_str() + 6);
         }
     }
     s->name = path;

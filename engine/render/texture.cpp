@@ -14,9 +14,13 @@
 
 namespace peel {
 
-static uint8_t toByte(float v) { return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+static uint8_t toByte(float v) {
+    return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
 
-Texture::Texture(int width, int height, Color fill) { resize(width, height, fill); }
+Texture::Texture(int width, int height, Color fill) {
+    resize(width, height, fill);
+}
 
 void Texture::resize(int width, int height, Color fill) {
     width_ = std::max(width, 0);
@@ -59,7 +63,8 @@ std::shared_ptr<Texture> Texture::loadPng(const std::string& file, std::string& 
     stbi_set_flip_vertically_on_load(1);
     unsigned char* data = stbi_load(file.c_str(), &w, &h, &n, 4);
     if (!data) {
-        error = cat("Texture ", file, ": cannot read PNG (", stbi_failure_reason() ? stbi_failure_reason() : "unknown", ")");
+        error = cat("Texture ", file, ": cannot read PNG (",
+                    stbi_failure_reason() ? stbi_failure_reason() : "unknown", ")");
         return nullptr;
     }
     auto t = std::make_shared<Texture>();
@@ -90,15 +95,16 @@ std::shared_ptr<Texture> Texture::checker(int size, int cells, Color a, Color b)
 std::shared_ptr<Texture> Texture::strip(int frames, int frameSize) {
     frames = std::max(frames, 1);
     auto t = std::make_shared<Texture>(frameSize, frameSize * frames, Color::black());
-    static const Color palette[] = {{0.9f, 0.2f, 0.2f}, {0.95f, 0.75f, 0.1f}, {0.2f, 0.8f, 0.3f},
-                                    {0.2f, 0.5f, 0.95f}, {0.7f, 0.3f, 0.9f},  {0.1f, 0.85f, 0.85f}};
+    static const Color palette[] = {{0.9f, 0.2f, 0.2f},  {0.95f, 0.75f, 0.1f}, {0.2f, 0.8f, 0.3f},
+                                    {0.2f, 0.5f, 0.95f}, {0.7f, 0.3f, 0.9f},   {0.1f, 0.85f, 0.85f}};
     for (int f = 0; f < frames; ++f) {
         Color c = palette[f % 6];
         for (int y = 0; y < frameSize; ++y)
             for (int x = 0; x < frameSize; ++x) {
                 // f + 1 white bars across each band tell the frames apart.
                 bool bar = (y > frameSize / 5 && y < frameSize * 4 / 5) &&
-                           (x * (f + 1) * 2 / frameSize) % 2 == 1 && x > frameSize / 8 && x < frameSize * 7 / 8;
+                           (x * (f + 1) * 2 / frameSize) % 2 == 1 && x > frameSize / 8 &&
+                           x < frameSize * 7 / 8;
                 t->setPixel(x, f * frameSize + y, bar ? Color::white() : c);
             }
     }
@@ -142,7 +148,9 @@ PEEL_REFLECT(Texture, "Texture") {
     type.property("width", &Texture::width).property("height", &Texture::height);
 }
 PEEL_REFLECT(RenderTexture, "RenderTexture") {
-    type.base<Texture>().property("depth", &RenderTexture::depth).property("isCreated", &RenderTexture::isCreated);
+    type.base<Texture>()
+        .property("depth", &RenderTexture::depth)
+        .property("isCreated", &RenderTexture::isCreated);
 }
 
 } // namespace peel

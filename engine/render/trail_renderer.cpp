@@ -14,7 +14,8 @@ TrailRenderer::TrailRenderer() : mesh_(std::make_shared<Mesh>()) {
 
 void TrailRenderer::lateUpdate() {
     float now = engine().time().time;
-    while (!points_.empty() && now - points_.front().born > time) points_.pop_front();
+    while (!points_.empty() && now - points_.front().born > time)
+        points_.pop_front();
     if (!emitting) return;
     Vec3 p = transform().position();
     if (points_.empty() || glm::distance(points_.back().position, p) >= minVertexDistance)
@@ -34,7 +35,8 @@ void TrailRenderer::prepare() {
         colors.push_back(Color::lerp(startColor, endColor, age));
         widths.push_back(startWidth + (endWidth - startWidth) * age);
     };
-    for (auto it = points_.rbegin(); it != points_.rend(); ++it) add(it->position, it->born);
+    for (auto it = points_.rbegin(); it != points_.rend(); ++it)
+        add(it->position, it->born);
     if (emitting && !pts.empty() && glm::distance(pts.front(), transform().position()) > 1e-4f) {
         pts.insert(pts.begin(), transform().position());
         colors.insert(colors.begin(), startColor);
@@ -43,7 +45,9 @@ void TrailRenderer::prepare() {
     buildRibbon(*mesh_, pts, colors, widths, false);
 }
 
-RenderSource TrailRenderer::source() const { return {mesh_.get(), Mat4(1), nullptr}; }
+RenderSource TrailRenderer::source() const {
+    return {mesh_.get(), Mat4(1), nullptr};
+}
 
 PEEL_REFLECT(TrailRenderer, "TrailRenderer") {
     type.base<Renderer>()

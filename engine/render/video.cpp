@@ -40,8 +40,9 @@ bool openWindow(VideoWindow& w, const VideoOptions& o) {
     }
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    w.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
-                                SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    w.window =
+        SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
+                         SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!w.window) {
         logError(cat("Video: cannot open a ", o.width, " x ", o.height, " window (", SDL_GetError(), ")"));
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -95,7 +96,8 @@ bool installVideo(Engine& engine, const VideoOptions& options) {
 void requestScreenshot(Engine& engine, const std::string& path, uint64_t frame) {
     auto* stage = engine.find<RenderStage>();
     if (!stage || stage->device().isNull()) {
-        logError(cat("Screenshot ", path, ": needs a window; run without --headless (SDL_VIDEODRIVER=offscreen works "
+        logError(cat("Screenshot ", path,
+                     ": needs a window; run without --headless (SDL_VIDEODRIVER=offscreen works "
                      "without a display)"));
         return;
     }

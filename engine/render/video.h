@@ -10,7 +10,7 @@ struct VideoOptions {
     bool headless = true; // no window: the null device, rendering skipped
     int width = 960;
     int height = 540;
-    bool gles = false;    // an OpenGL ES 3.0 context (the phone's path) instead of GL 3.3 core
+    bool gles = false; // an OpenGL ES 3.0 context (the phone's path) instead of GL 3.3 core
     std::string title = "Peelrun";
     bool vsync = true;
 };

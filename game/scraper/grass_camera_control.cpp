@@ -50,7 +50,8 @@ void GrassCameraControl::update() {
 void GrassCameraControl::onCollisionEnter(const Collision& collision) {
     GameObject* o = collision.gameObject();
     if (!o || markerOf(*o) || !CollisionObject) return;
-    GameObject& marker = scene().instantiate(*CollisionObject, o->transform().position(), transform().rotation());
+    GameObject& marker =
+        scene().instantiate(*CollisionObject, o->transform().position(), transform().rotation());
     Collisions.emplace_back(Ref<GameObject>(o), Ref<GameObject>(marker));
 }
 

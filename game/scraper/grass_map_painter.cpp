@@ -22,9 +22,11 @@ void GrassMapPainter::update() {
     graphics::blit(GrassMap.get(), GrassMap.get(), MapMaterial.get());
     // An object destroyed while it touched the patch never sends its exit:
     // its entry is dropped here rather than read.
-    Collisions.erase(std::remove_if(Collisions.begin(), Collisions.end(), [](const Ref<GameObject>& o) { return !o; }),
-                     Collisions.end());
-    for (const Ref<GameObject>& o : Collisions) PaintBend(o->transform().position());
+    Collisions.erase(
+        std::remove_if(Collisions.begin(), Collisions.end(), [](const Ref<GameObject>& o) { return !o; }),
+        Collisions.end());
+    for (const Ref<GameObject>& o : Collisions)
+        PaintBend(o->transform().position());
 }
 
 Vec2 GrassMapPainter::bendPosition(const Vec3& world) const {
@@ -67,6 +69,8 @@ struct GrassMapPainterAccess {
     }
 };
 
-PEEL_REFLECT(GrassMapPainter, "GrassMapPainter") { GrassMapPainterAccess::describe(type); }
+PEEL_REFLECT(GrassMapPainter, "GrassMapPainter") {
+    GrassMapPainterAccess::describe(type);
+}
 
 } // namespace peel

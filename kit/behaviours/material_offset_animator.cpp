@@ -12,7 +12,9 @@ void MaterialOffsetAnimator::onEnable() {
     startRoutine(animate());
 }
 
-void MaterialOffsetAnimator::onDisable() { stopAllRoutines(); }
+void MaterialOffsetAnimator::onDisable() {
+    stopAllRoutines();
+}
 
 Routine MaterialOffsetAnimator::animate() {
     while (true) {
@@ -29,7 +31,8 @@ Routine MaterialOffsetAnimator::animate() {
 }
 
 PEEL_REFLECT(MaterialOffsetAnimator::OffsetAxis, "MaterialOffsetAnimator.OffsetAxis") {
-    type.enumerator("X", MaterialOffsetAnimator::OffsetAxis::X).enumerator("Y", MaterialOffsetAnimator::OffsetAxis::Y);
+    type.enumerator("X", MaterialOffsetAnimator::OffsetAxis::X)
+        .enumerator("Y", MaterialOffsetAnimator::OffsetAxis::Y);
 }
 
 PEEL_REFLECT(MaterialOffsetAnimator, "MaterialOffsetAnimator") {

@@ -23,7 +23,8 @@ void ObjectOverallAudio::PlaySound(int index) {
     }
     const SoundVariant& v = SoundVariants[size_t(index)];
     if (v.clips.empty()) {
-        logWarning(cat("ObjectOverallAudio on ", gameObject().name(), ": sound variant ", index, " has no clips"));
+        logWarning(
+            cat("ObjectOverallAudio on ", gameObject().name(), ": sound variant ", index, " has no clips"));
         return;
     }
     // Slow motion lowers the pitch.

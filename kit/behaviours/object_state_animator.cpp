@@ -14,14 +14,21 @@ void ObjectStateAnimator::FloatParameter::Evaluate(Animator& a) const {
     a.setFloat(name, c + (Value - c) * t);
 }
 
-void ObjectStateAnimator::BoolParameter::Evaluate(Animator& a) const { a.setBool(name, Value); }
+void ObjectStateAnimator::BoolParameter::Evaluate(Animator& a) const {
+    a.setBool(name, Value);
+}
 
-void ObjectStateAnimator::IntParameter::Evaluate(Animator& a) const { a.setInteger(name, Value); }
+void ObjectStateAnimator::IntParameter::Evaluate(Animator& a) const {
+    a.setInteger(name, Value);
+}
 
 void ObjectStateAnimator::State::Evaluate(Animator& a) const {
-    for (const auto& p : Floats) p.Evaluate(a);
-    for (const auto& p : Booleans) p.Evaluate(a);
-    for (const auto& p : Integers) p.Evaluate(a);
+    for (const auto& p : Floats)
+        p.Evaluate(a);
+    for (const auto& p : Booleans)
+        p.Evaluate(a);
+    for (const auto& p : Integers)
+        p.Evaluate(a);
 }
 
 void ObjectStateAnimator::awake() {
@@ -62,12 +69,10 @@ PEEL_REFLECT(OSA::FloatParameter, "ObjectStateAnimator.FloatParameter") {
         .field("Lerp", &OSA::FloatParameter::Lerp);
 }
 PEEL_REFLECT(OSA::BoolParameter, "ObjectStateAnimator.BoolParameter") {
-    type.base<OSA::StateParameter>()
-        .field("Value", &OSA::BoolParameter::Value);
+    type.base<OSA::StateParameter>().field("Value", &OSA::BoolParameter::Value);
 }
 PEEL_REFLECT(OSA::IntParameter, "ObjectStateAnimator.IntParameter") {
-    type.base<OSA::StateParameter>()
-        .field("Value", &OSA::IntParameter::Value);
+    type.base<OSA::StateParameter>().field("Value", &OSA::IntParameter::Value);
 }
 PEEL_REFLECT(OSA::State, "ObjectStateAnimator.State") {
     type.field("name", &OSA::State::name)

@@ -60,7 +60,8 @@ TEST(AnimatorParameters, DampedSettingApproachesSmoothlyAndZeroDampingSetsAtOnce
         EXPECT_LT(v, 2);
         previous = v;
     }
-    for (int i = 0; i < 600; ++i) a.setFloat("DZ", 2, 0.3f, 1.0f / 60);
+    for (int i = 0; i < 600; ++i)
+        a.setFloat("DZ", 2, 0.3f, 1.0f / 60);
     EXPECT_NEAR(a.getFloat("DZ"), 2, 1e-3f);
     a.setFloat("DZ", -1, 0, 1.0f / 60);
     EXPECT_FLOAT_EQ(a.getFloat("DZ"), -1);
@@ -101,7 +102,8 @@ TEST(AnimationClip, BadFilesNameTheirFaults) {
         {R"({"length": -1, "tracks": []})", "/length"},
         {R"({"tracks": [{"rotation": []}]})", "/tracks/0/path"},
         {R"({"tracks": [{"path": "A", "rotation": [[0, 1]]}]})", "/tracks/0/rotation/0"},
-        {R"({"tracks": [{"path": "A", "position": [[0, 1, 2, "x"]]}]})", "/tracks/0/position/0: expected numbers"},
+        {R"({"tracks": [{"path": "A", "position": [[0, 1, 2, "x"]]}]})",
+         "/tracks/0/position/0: expected numbers"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -124,9 +126,12 @@ protected:
         animator->parameters = {{"Speed", AnimatorParameterType::Float}};
         animator->blendParameter = "Speed";
         animator->motions = {
-            {clip(R"({"length": 1, "tracks": [{"path": "Hips", "position": [[0, 0, 1, 0], [1, 0, 1, 0]]}]})"), 0},
-            {clip(R"({"length": 1, "tracks": [{"path": "Hips/Leg", "rotation": [[0, 40, 0, 0], [1, 40, 0, 0]]},
-                                            {"path": "Hips", "position": [[0, 0, 2, 0], [1, 0, 2, 0]]}]})"), 1}};
+            {clip(R"({"length": 1, "tracks": [{"path": "Hips", "position": [[0, 0, 1, 0], [1, 0, 1, 0]]}]})"),
+             0},
+            {clip(
+                 R"({"length": 1, "tracks": [{"path": "Hips/Leg", "rotation": [[0, 40, 0, 0], [1, 40, 0, 0]]},
+                                            {"path": "Hips", "position": [[0, 0, 2, 0], [1, 0, 2, 0]]}]})"),
+             1}};
         root->setActive(true);
     }
     test::Harness h;
@@ -164,7 +169,8 @@ TEST_F(AnimatorPlayback, ADisabledAnimatorLeavesTheBonesAlone) {
 TEST(AnimatorAssets, TheHumanoidClipsLoadAndMoveTheLegs) {
     std::string error;
     for (const char* path : {"clips/humanoid_walk.json", "clips/humanoid_idle.json"}) {
-        auto c = std::dynamic_pointer_cast<AnimationClip>(loadAsset(TypeRegistry::of<AnimationClip>(), path, error));
+        auto c = std::dynamic_pointer_cast<AnimationClip>(
+            loadAsset(TypeRegistry::of<AnimationClip>(), path, error));
         ASSERT_TRUE(c) << error;
         EXPECT_FALSE(c->tracks.empty());
     }

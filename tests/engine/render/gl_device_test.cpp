@@ -67,7 +67,8 @@ TEST_F(GlDevice, UiQuadsAreBlendedOverTheScene) {
     image->rgba = {0, 255, 0, 255, 0, 0, 255, 255};
     ui.quads.push_back({{0, 0}, {50, 50}, {0, 0}, {1, 1}, Color(1, 0, 0, 1), nullptr});
     ui.quads.push_back({{100, 0}, {200, 50}, {0, 0}, {1, 1}, Color(1, 1, 1, 1), image});
-    ui.quads.push_back({{0, 0}, {50, 50}, {0, 0}, {1, 1}, Color(1, 1, 1, 0.5f), nullptr}); // on top of the red
+    ui.quads.push_back(
+        {{0, 0}, {50, 50}, {0, 0}, {1, 1}, Color(1, 1, 1, 0.5f), nullptr}); // on top of the red
     engine.provide<UiDrawList>(&ui);
     engine.step(1.0f / 60);
     int w = 0, h = 0;

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/game_object.h"
+#include "engine/reflect/type_registry.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/asset_loader.h"
-#include "engine/reflect/type_registry.h"
 #include "support/harness.h"
 
 namespace peel {
@@ -77,8 +77,10 @@ TEST(Material, LoadsFromFilesAndNamesWhatIsWrong) {
         SCOPED_TRACE(c.text);
         LogCapture log;
         EXPECT_EQ(Material::fromJson(c.text, "materials/x.json"), nullptr);
-        EXPECT_TRUE(log.contains(LogLevel::Error, "materials/x.json")) << (log.lines().empty() ? "" : log.lines().back().text);
-        EXPECT_TRUE(log.contains(LogLevel::Error, c.message)) << (log.lines().empty() ? "" : log.lines().back().text);
+        EXPECT_TRUE(log.contains(LogLevel::Error, "materials/x.json"))
+            << (log.lines().empty() ? "" : log.lines().back().text);
+        EXPECT_TRUE(log.contains(LogLevel::Error, c.message))
+            << (log.lines().empty() ? "" : log.lines().back().text);
     }
 }
 

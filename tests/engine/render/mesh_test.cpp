@@ -9,7 +9,8 @@ namespace {
 // The spiral's first block: its front face at z = 0 faces -z, the back +z.
 Mesh block() {
     Mesh m;
-    std::vector<Vec3> v = {{0, 1, 0}, {1, 1, 0}, {0, 0, 0}, {1, 0, 0}, {0, 1, 1}, {1, 1, 1}, {0, 0, 1}, {1, 0, 1}};
+    std::vector<Vec3> v = {{0, 1, 0}, {1, 1, 0}, {0, 0, 0}, {1, 0, 0},
+                           {0, 1, 1}, {1, 1, 1}, {0, 0, 1}, {1, 0, 1}};
     std::vector<int> t = {3, 2, 0, 3, 0, 1, 7, 4, 6, 7, 5, 4};
     m.setVertices(std::move(v));
     m.setTriangles(std::span<const int>(t));
@@ -20,8 +21,10 @@ TEST(Mesh, NormalsFaceTheSideTrianglesAreWoundClockwiseFrom) {
     Mesh m = block();
     m.recalculateNormals();
     ASSERT_EQ(m.normals().size(), 8u);
-    for (int i : {0, 1, 2, 3}) EXPECT_TRUE(math::approximately(m.normals()[size_t(i)], Vec3(0, 0, -1))) << i;
-    for (int i : {4, 5, 6, 7}) EXPECT_TRUE(math::approximately(m.normals()[size_t(i)], Vec3(0, 0, 1))) << i;
+    for (int i : {0, 1, 2, 3})
+        EXPECT_TRUE(math::approximately(m.normals()[size_t(i)], Vec3(0, 0, -1))) << i;
+    for (int i : {4, 5, 6, 7})
+        EXPECT_TRUE(math::approximately(m.normals()[size_t(i)], Vec3(0, 0, 1))) << i;
 }
 
 TEST(Mesh, EveryChangeBumpsTheVersionSoTheDeviceUploadsAgain) {

@@ -18,7 +18,7 @@ struct Shape {
 
 TEST(ProceduralMesh, ShapesHaveTheirSizeAndFaceOutwards) {
     const Shape shapes[] = {
-        {"meshes/cube", {1, 1, 1}},   {"meshes/sphere", {1, 1, 1}}, {"meshes/capsule", {1, 2, 1}},
+        {"meshes/cube", {1, 1, 1}},     {"meshes/sphere", {1, 1, 1}},  {"meshes/capsule", {1, 2, 1}},
         {"meshes/cylinder", {1, 2, 1}}, {"meshes/plane", {10, 0, 10}}, {"meshes/quad", {1, 1, 0}},
     };
     for (const Shape& s : shapes) {
@@ -64,12 +64,14 @@ TEST(ProceduralMesh, HumanoidIsBoundToItsSkeleton) {
         used[size_t(w.boneIndex0)]++;
     }
     // Every bone but the finger-less wrists' parents moves some skin.
-    for (size_t i = 0; i < bones.size(); ++i) EXPECT_GT(used[i], 0) << bones[i].name;
+    for (size_t i = 0; i < bones.size(); ++i)
+        EXPECT_GT(used[i], 0) << bones[i].name;
     // A bind pose takes a bone's world position to the origin.
     Vec3 world(0);
     for (const char* name : {"Hips", "Spine", "Chest", "Neck", "Head"}) {
         size_t i = 0;
-        while (std::string(bones[i].name) != name) ++i;
+        while (std::string(bones[i].name) != name)
+            ++i;
         world += bones[i].localPosition;
         Vec4 p = m->bindposes()[i] * Vec4(world, 1);
         EXPECT_TRUE(math::approximately(Vec3(p), Vec3(0))) << name;
@@ -91,7 +93,8 @@ TEST(ProceduralMesh, TemplateSkeletonMatchesTheBindPoses) {
         EXPECT_EQ(smr->bones[i]->gameObject().name(), procedural::humanoidBones()[i].name);
         const Mat4& k = smr->boneMatrices()[i];
         for (int c = 0; c < 4; ++c)
-            for (int r = 0; r < 4; ++r) EXPECT_NEAR(k[c][r], c == r ? 1.0f : 0.0f, 1e-4f) << i;
+            for (int r = 0; r < 4; ++r)
+                EXPECT_NEAR(k[c][r], c == r ? 1.0f : 0.0f, 1e-4f) << i;
     }
     // Turning a bone turns its skin matrix.
     smr->bones[4]->setLocalEulerAngles({0, 90, 0});

@@ -192,7 +192,8 @@ protected:
         std::vector<std::string> names;
         for (auto& c : calls)
             for (Renderer* r : Renderer::all(h.scene()))
-                if (r->source().mesh == c.mesh && r->source().model == c.model) names.push_back(r->gameObject().name());
+                if (r->source().mesh == c.mesh && r->source().model == c.model)
+                    names.push_back(r->gameObject().name());
         return names;
     }
     test::Harness h;
@@ -241,8 +242,10 @@ TEST(Video, NoDisplayFallsBackToTheNullDeviceWithAReason) {
     std::string saved = old ? old : "";
     setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
     EXPECT_FALSE(installVideo(h.engine(), {.headless = false}));
-    if (old) setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
-    else unsetenv("SDL_VIDEODRIVER");
+    if (old)
+        setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+    else
+        unsetenv("SDL_VIDEODRIVER");
     EXPECT_TRUE(h.log().contains(LogLevel::Error, "Video: cannot"));
     EXPECT_TRUE(h.engine().headless());
     ASSERT_NE(h.engine().find<RenderDevice>(), nullptr);

@@ -22,7 +22,8 @@ TEST(SandboxFiles, SceneAndTemplatePassTheChecker) {
 }
 
 TEST(SandboxFiles, CommandLineScreenshotOfFrameN) {
-    std::string png = (std::filesystem::temp_directory_path() / ("cli_" + std::to_string(getpid()) + ".png")).string();
+    std::string png =
+        (std::filesystem::temp_directory_path() / ("cli_" + std::to_string(getpid()) + ".png")).string();
     std::string logFile = png + ".log";
     std::string cmd = std::string("SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null '") + PEELRUN_BINARY +
                       "' --scene scenes/render-sandbox.json --frames 12 --dt 0.0166667 --screenshot '" + png +
@@ -32,7 +33,8 @@ TEST(SandboxFiles, CommandLineScreenshotOfFrameN) {
     if (FILE* f = std::fopen(logFile.c_str(), "r")) {
         char buf[4096];
         size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) log.append(buf, n);
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+            log.append(buf, n);
         std::fclose(f);
     }
     EXPECT_EQ(rc, 0) << log;

@@ -14,7 +14,9 @@ Mean around(const SandboxRun& run, glm::vec3 world, float half = 0.012f) {
     return run.image.mean(p.x - half, p.y - half, p.x + half, p.y + half);
 }
 
-float brightness(const Mean& m) { return (m.r + m.g + m.b) / 3; }
+float brightness(const Mean& m) {
+    return (m.r + m.g + m.b) / 3;
+}
 
 class Sandbox : public ::testing::Test {
 protected:
@@ -50,10 +52,22 @@ TEST_F(Sandbox, PrimitivesShowTheirColoursAndAreLitFromAbove) {
         Mean m = around(run, c.at);
         SCOPED_TRACE(c.what);
         switch (c.dominant) {
-        case 0: EXPECT_GT(m.r, m.g + 0.25f); EXPECT_GT(m.r, m.b + 0.25f); break;
-        case 1: EXPECT_GT(m.g, m.r + 0.2f); EXPECT_GT(m.g, m.b + 0.2f); break;
-        case 2: EXPECT_GT(m.b, m.r + 0.25f); EXPECT_GT(m.b, m.g + 0.1f); break;
-        case 3: EXPECT_GT(m.r, m.b + 0.3f); EXPECT_GT(m.g, m.b + 0.3f); break;
+        case 0:
+            EXPECT_GT(m.r, m.g + 0.25f);
+            EXPECT_GT(m.r, m.b + 0.25f);
+            break;
+        case 1:
+            EXPECT_GT(m.g, m.r + 0.2f);
+            EXPECT_GT(m.g, m.b + 0.2f);
+            break;
+        case 2:
+            EXPECT_GT(m.b, m.r + 0.25f);
+            EXPECT_GT(m.b, m.g + 0.1f);
+            break;
+        case 3:
+            EXPECT_GT(m.r, m.b + 0.3f);
+            EXPECT_GT(m.g, m.b + 0.3f);
+            break;
         }
     }
     // The sun shines from above: the sphere's top is brighter than its underside.
@@ -94,7 +108,11 @@ TEST_F(Sandbox, MonitorShowsTheCameraPictureAndTheStripItsFrame) {
     // The strip shows the band of its current frame (read near the quad's
     // top edge, clear of the frame's bar marks).
     ASSERT_GE(run.stripFrame, 0);
-    const Mean bands[] = {{0.9f, 0.2f, 0.2f}, {0.95f, 0.75f, 0.1f}, {0.2f, 0.8f, 0.3f}, {0.2f, 0.5f, 0.95f}, {0.7f, 0.3f, 0.9f}};
+    const Mean bands[] = {{0.9f, 0.2f, 0.2f},
+                          {0.95f, 0.75f, 0.1f},
+                          {0.2f, 0.8f, 0.3f},
+                          {0.2f, 0.5f, 0.95f},
+                          {0.7f, 0.3f, 0.9f}};
     Mean want = bands[run.stripFrame];
     Mean got = around(run, {4.6f, 2.4f + 0.5f, 3.99f}, 0.006f);
     EXPECT_NEAR(got.r, want.r, 0.12f);

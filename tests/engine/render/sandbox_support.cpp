@@ -9,14 +9,14 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/physics/physics_world.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_device.h"
-#include "game/scraper/grass_map_painter.h"
-#include "kit/behaviours/material_offset_animator.h"
-#include "engine/physics/physics_world.h"
 #include "engine/render/video.h"
 #include "engine/scene/asset_paths.h"
 #include "engine/scene/scene_file.h"
+#include "game/scraper/grass_map_painter.h"
+#include "kit/behaviours/material_offset_animator.h"
 
 namespace peel::test {
 
@@ -73,9 +73,12 @@ SandboxRun renderSandbox(int frames, bool gles, int width, int height) {
     {
         Engine engine;
         installPhysics(engine);
-        if (installVideo(engine, {.headless = false, .width = width, .height = height, .gles = gles, .vsync = false})) {
+        if (installVideo(
+                engine,
+                {.headless = false, .width = width, .height = height, .gles = gles, .vsync = false})) {
             auto result = loadSceneFile(engine.scene(), assetsRoot() / "scenes/render-sandbox.json");
-            for (auto& e : result.errors) run.log += e + "\n";
+            for (auto& e : result.errors)
+                run.log += e + "\n";
             if (result.ok()) {
                 requestScreenshot(engine, file, uint64_t(frames));
                 GameObject* ball = engine.scene().find("Ball");
@@ -89,15 +92,18 @@ SandboxRun renderSandbox(int frames, bool gles, int width, int height) {
                     float aspect = cam->aspectFor(w, h);
                     run.viewProjection = cam->projectionMatrix(aspect) * cam->worldToCameraMatrix();
                 }
-                if (auto* strip = engine.scene().findObjectOfType<MaterialOffsetAnimator>()) run.stripFrame = strip->frame();
+                if (auto* strip = engine.scene().findObjectOfType<MaterialOffsetAnimator>())
+                    run.stripFrame = strip->frame();
                 if (auto* painter = engine.scene().findObjectOfType<GrassMapPainter>()) {
                     run.patchWorldToLocal = painter->transform().worldToLocalMatrix();
-                    if (painter->map()) engine.find<RenderDevice>()->readTexture(*painter->map(), run.bendMap);
+                    if (painter->map())
+                        engine.find<RenderDevice>()->readTexture(*painter->map(), run.bendMap);
                 }
             }
         }
     }
-    for (auto& l : capture.lines()) run.log += l.text + "\n";
+    for (auto& l : capture.lines())
+        run.log += l.text + "\n";
     run.image = readPng(file);
     if (std::getenv("PEELRUN_KEEP_SCREENSHOTS") == nullptr) std::filesystem::remove(file);
     return run;

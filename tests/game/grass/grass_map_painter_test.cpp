@@ -39,8 +39,10 @@ protected:
         auto& p = go.addComponent<GrassMapPainter>();
         const TypeInfo& t = *p.type();
         t.findField("MeshScale")->set(&static_cast<Object&>(p), Value(meshScale));
-        t.findField("MapMaterial")->set(&static_cast<Object&>(p), Value(std::static_pointer_cast<Asset>(relax)));
-        t.findField("BendMaterial")->set(&static_cast<Object&>(p), Value(std::static_pointer_cast<Asset>(bend)));
+        t.findField("MapMaterial")
+            ->set(&static_cast<Object&>(p), Value(std::static_pointer_cast<Asset>(relax)));
+        t.findField("BendMaterial")
+            ->set(&static_cast<Object&>(p), Value(std::static_pointer_cast<Asset>(bend)));
         t.findField("GrassRenderer")->set(&static_cast<Object&>(p), Value(grass->id()));
         return p;
     }
@@ -101,7 +103,8 @@ TEST_F(GrassMapPainterTest, StartMakesTheMapAndHandsItToTheGrassInstanceOnly) {
 }
 
 TEST_F(GrassMapPainterTest, RelaxesEveryFrameEvenWithNothingTouching) {
-    for (int frame = 0; frame < 3; ++frame) EXPECT_TRUE(stampsOfFrame().empty());
+    for (int frame = 0; frame < 3; ++frame)
+        EXPECT_TRUE(stampsOfFrame().empty());
 }
 
 TEST_F(GrassMapPainterTest, StampPositionIsInUnitsOfThePatchSizeWhateverTheHeight) {
@@ -111,9 +114,9 @@ TEST_F(GrassMapPainterTest, StampPositionIsInUnitsOfThePatchSizeWhateverTheHeigh
     };
     const Case cases[] = {
         {{0, 0, 0}, {0, 0}},
-        {{4, 3, 2}, {0.5f, 0.5f}},      // half the patch along x (8) and z (4), well above it
+        {{4, 3, 2}, {0.5f, 0.5f}}, // half the patch along x (8) and z (4), well above it
         {{-2, -1, 1}, {-0.25f, 0.25f}},
-        {{8, 0, -4}, {1, -1}},          // outside the patch: still mapped, the shader clamps
+        {{8, 0, -4}, {1, -1}}, // outside the patch: still mapped, the shader clamps
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "local " << c.local.x << ", " << c.local.y << ", " << c.local.z);

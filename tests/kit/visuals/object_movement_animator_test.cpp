@@ -15,7 +15,8 @@ protected:
         platform = &h.scene().createObject("Platform");
         body = &h.scene().createObject("Body", &platform->transform());
         animator = &body->addComponent<Animator>();
-        for (const char* n : {"DX", "DY", "DZ", "MovementDamp"}) animator->addParameter(n, AnimatorParameterType::Float);
+        for (const char* n : {"DX", "DY", "DZ", "MovementDamp"})
+            animator->addParameter(n, AnimatorParameterType::Float);
         mover = &body->addComponent<ObjectMovementAnimator>();
         mover->RootTransform = Ref<Transform>(body->transform());
     }
@@ -48,7 +49,8 @@ TEST_F(ObjectMovementAnimatorTest, WalkingForwardFeedsTheForwardFloatWhateverThe
         animator->setFloat("DZ", 0);
         h.step();
         for (int i = 0; i < 60; ++i) {
-            body->transform().translate({0, 0, 2 * 0.02f}, Space::Self); // 2 units per second along its forward
+            body->transform().translate({0, 0, 2 * 0.02f},
+                                        Space::Self); // 2 units per second along its forward
             h.step();
         }
         EXPECT_NEAR(animator->getFloat("DZ"), 2, 1e-3f);

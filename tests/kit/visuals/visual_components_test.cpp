@@ -154,7 +154,8 @@ protected:
     void SetUp() override { installAudio(h.engine(), {.silent = true}); }
     static ObjectOverallAudio::SoundVariant variant(int clips) {
         ObjectOverallAudio::SoundVariant v;
-        for (int i = 0; i < clips; ++i) v.clips.push_back(AudioClip::create("clip" + std::to_string(i), 44100, 1, 44100));
+        for (int i = 0; i < clips; ++i)
+            v.clips.push_back(AudioClip::create("clip" + std::to_string(i), 44100, 1, 44100));
         return v;
     }
     test::Harness h;
