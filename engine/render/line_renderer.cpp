@@ -21,11 +21,18 @@ Vec3 LineRenderer::getPosition(int index) const {
 void buildRibbon(Mesh& mesh, const std::vector<Vec3>& points, const std::vector<Color>& colors,
                  const std::vector<float>& widths, bool loop) {
     const size_t n = points.size();
-    std::vector<Vec3> v;
-    std::vector<Vec4> t;
-    std::vector<Vec2> uv;
-    std::vector<Color> c;
-    std::vector<uint32_t> idx;
+    // Scratch arrays kept between frames (main thread only): the mesh copies
+    // them into its own, so neither side allocates once both have grown.
+    static std::vector<Vec3> v;
+    static std::vector<Vec4> t;
+    static std::vector<Vec2> uv;
+    static std::vector<Color> c;
+    static std::vector<uint32_t> idx;
+    v.clear();
+    t.clear();
+    uv.clear();
+    c.clear();
+    idx.clear();
     if (n >= 2) {
         size_t count = loop ? n + 1 : n;
         v.reserve(count * 2);
@@ -49,7 +56,7 @@ void buildRibbon(Mesh& mesh, const std::vector<Vec3>& points, const std::vector<
             }
         }
     }
-    mesh.setVertices(std::move(v));
+    mesh.setVertices(std::span<const Vec3>(v));
     mesh.setTangents(t);
     mesh.setUV(uv);
     mesh.setColors(c);
@@ -59,8 +66,10 @@ void buildRibbon(Mesh& mesh, const std::vector<Vec3>& points, const std::vector<
 
 void LineRenderer::prepare() {
     const size_t n = positions.size();
-    std::vector<Color> colors(n);
-    std::vector<float> widths(n);
+    static std::vector<Color> colors;
+    static std::vector<float> widths;
+    colors.resize(n);
+    widths.resize(n);
     for (size_t i = 0; i < n; ++i) {
         float f = n > 1 ? float(i) / float(n - 1) : 0.0f;
         colors[i] = Color::lerp(startColor, endColor, f);

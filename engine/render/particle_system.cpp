@@ -162,11 +162,18 @@ int ParticleSystem::getCollisionEvents(GameObject& other, std::vector<ParticleCo
 }
 
 void ParticleSystem::prepare() {
-    std::vector<Vec3> v;
-    std::vector<Vec4> t;
-    std::vector<Vec2> uv;
-    std::vector<Color> c;
-    std::vector<uint32_t> idx;
+    // Scratch arrays kept between frames (main thread only): the mesh copies
+    // them into its own, so neither side allocates once both have grown.
+    static std::vector<Vec3> v;
+    static std::vector<Vec4> t;
+    static std::vector<Vec2> uv;
+    static std::vector<Color> c;
+    static std::vector<uint32_t> idx;
+    v.clear();
+    t.clear();
+    uv.clear();
+    c.clear();
+    idx.clear();
     v.reserve(particles_.size() * 4);
     static const Vec2 corners[4] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
     for (const Particle& p : particles_) {
@@ -182,7 +189,7 @@ void ParticleSystem::prepare() {
         }
         idx.insert(idx.end(), {base, base + 2, base + 1, base + 1, base + 2, base + 3});
     }
-    mesh_->setVertices(std::move(v));
+    mesh_->setVertices(std::span<const Vec3>(v));
     mesh_->setTangents(t);
     mesh_->setUV(uv);
     mesh_->setColors(c);

@@ -25,7 +25,7 @@ void RenderStage::requestScreenshot(std::string path, uint64_t frame) {
 }
 
 void RenderStage::prepare(Engine& engine) {
-    renderers_ = Renderer::all(engine.scene());
+    Renderer::all(engine.scene(), renderers_);
     lodGroups_ = engine.scene().findObjectsOfType<LODGroup>();
     for (Renderer* r : renderers_)
         if (r->isVisible()) r->prepare();

@@ -80,6 +80,12 @@ void Renderer::onDisable() {
 
 std::vector<Renderer*> Renderer::all(const Scene& scene) {
     std::vector<Renderer*> out;
+    all(scene, out);
+    return out;
+}
+
+void Renderer::all(const Scene& scene, std::vector<Renderer*>& out) {
+    out.clear();
     auto& list = registry();
     size_t keep = 0;
     for (size_t i = 0; i < list.size(); ++i) {
@@ -89,7 +95,6 @@ std::vector<Renderer*> Renderer::all(const Scene& scene) {
         if (&r->scene() == &scene) out.push_back(r);
     }
     list.resize(keep);
-    return out;
 }
 
 PEEL_REFLECT(Renderer, "Renderer") {

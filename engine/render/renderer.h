@@ -52,6 +52,7 @@ public:
 
     // Enabled renderers of the running engine's scene.
     static std::vector<Renderer*> all(const Scene& scene);
+    static void all(const Scene& scene, std::vector<Renderer*>& out);
 
 private:
     std::vector<bool> instanced_;

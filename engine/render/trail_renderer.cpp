@@ -24,9 +24,12 @@ void TrailRenderer::lateUpdate() {
 
 void TrailRenderer::prepare() {
     float now = engine().time().time;
-    std::vector<Vec3> pts;
-    std::vector<Color> colors;
-    std::vector<float> widths;
+    static std::vector<Vec3> pts;
+    static std::vector<Color> colors;
+    static std::vector<float> widths;
+    pts.clear();
+    colors.clear();
+    widths.clear();
     pts.reserve(points_.size() + 1);
     auto add = [&](const Vec3& p, float born) {
         // 0 at the object, 1 where the point is about to vanish.
