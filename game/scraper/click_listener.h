@@ -3,10 +3,9 @@
 #include "engine/core/game_object.h"
 #include "engine/render/camera.h"
 #include "engine/render/trail_renderer.h"
+#include "game/scraper/scraper_movement.h"
 
 namespace peel {
-
-class ScraperMovement;
 
 // The one-button control of a level: holding the press lowers the blade and
 // peels a spiral, releasing lifts it and lets the spiral go. Also carries the
