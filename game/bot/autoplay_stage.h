@@ -1,0 +1,40 @@
+#pragma once
+#include "engine/core/stage.h"
+
+namespace peel {
+
+class GameObject;
+
+// One decision per frame, taken after the frame's updates and delivered with
+// the next frame's input: hold the press while the coil has work ahead
+// (a wall, a figure, a figure box, coins or the hoop), let go for a frame
+// once the coil has burst its wall and another wall is coming (a coil bursts
+// only one), and hold through the finish so the last coil reaches the board.
+class AutoplayStage final : public Stage {
+public:
+    explicit AutoplayStage(bool clickThroughInput = false) : clickThroughInput_(clickThroughInput) {}
+    void update(Engine& engine) override;
+
+    // What the bot does with the press this frame (for tests and tools).
+    bool holding() const { return holding_; }
+
+    // Frames a panel stays on screen before the bot clicks its button.
+    static constexpr int PanelDelayFrames = 45;
+    // How far ahead of the coil's front the bot starts to hold for a target.
+    static constexpr float HoldAhead = 7.0f;
+    // A spent coil is let go when the next wall is this close.
+    static constexpr float ReleaseAhead = 14.0f;
+
+private:
+    void play(Engine& engine);
+    void press(Engine& engine, bool down);
+    bool clickPanel(Engine& engine, GameObject& panel);
+
+    bool clickThroughInput_ = false;
+    bool mouseDown_ = false; // a button press through the input, released next frame
+    bool holding_ = false;
+    int releasedFrames_ = 0;
+    int panelFrames_ = 0;
+};
+
+} // namespace peel

@@ -1,0 +1,357 @@
+#!/usr/bin/env python3
+"""Writes the game's templates (assets/templates/game/*.json) and the shipped
+courses (assets/scenes/boot.json, level1..8.json, assets/scenes.json).
+
+The files it writes are ordinary scene data: edit them by hand or change the
+course tables below and run this again (python3 tests/game/levels/build_courses.py).
+"""
+import json, os, sys
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", ".."))
+ASSETS = os.path.join(ROOT, "assets")
+T = "templates/game/"
+
+def mat(name): return {"asset": "materials/game/%s.json" % name}
+def mesh(name): return {"asset": "meshes/%s" % name}
+def ref(i): return {"ref": i}
+
+def renderer(m, material, rid=None):
+    c = {"type": "MeshRenderer", "fields": {"mesh": mesh(m), "materials": [mat(material)]}}
+    if rid: c["id"] = rid
+    return c
+
+def box(size, center=None, trigger=False, cid=None, enabled=True):
+    f = {"size": size}
+    if center: f["center"] = center
+    if trigger: f["isTrigger"] = True
+    c = {"type": "BoxCollider", "fields": f}
+    if cid: c["id"] = cid
+    if not enabled: c["enabled"] = False
+    return c
+
+def visual(oid, m, material, position, scale, rotation=None, name=None, **extra):
+    o = {"id": oid, "name": name or oid, "position": position, "scale": scale,
+         "components": [renderer(m, material)]}
+    if rotation: o["rotation"] = rotation
+    o.update(extra)
+    return o
+
+def particles(pid, color_a, color_b, burst=0, rate=0, loop=False, speed=5, life=1.2, size=0.18,
+              gravity=0.8, angle=35, play=False, maxp=300, position=(0, 0, 0), rotation=(-90, 0, 0), active=True):
+    f = {"materials": [mat("confetti")], "playOnAwake": play, "loop": loop, "duration": 1.0,
+         "startSpeed": speed, "startLifetime": life, "startSize": size, "endSize": size * 0.4,
+         "gravityModifier": gravity, "shapeAngle": angle, "startColor": color_a, "endColor": color_b,
+         "maxParticles": maxp, "emissionRate": rate, "burstCount": burst}
+    o = {"id": pid, "name": pid, "position": list(position), "rotation": list(rotation),
+         "components": [{"type": "ParticleSystem", "id": pid + "Fx", "fields": f}]}
+    if not active: o["active"] = False
+    return o
+
+def write(path, data):
+    full = os.path.join(ASSETS, path)
+    os.makedirs(os.path.dirname(full), exist_ok=True)
+    with open(full, "w") as f:
+        json.dump(data, f, indent=1)
+        f.write("\n")
+
+# ---------------------------------------------------------------- templates
+
+# The spiral generator: one clone per stroke, peeled at the blade. The strip
+# grows along local +y with its width on local x (0..1); the starting rotation
+# lays local +y along the course (+z) with local -z pointing up, so the
+# per-frame turn about -x rolls the strip up into a coil in front of the
+# blade. The offset centres the 1-unit-wide strip on the blade. While it grows
+# the capsule rides just ahead of the blade, so the coil bursts what it meets;
+# at the release it is refitted to the coil and the coil jumps forward.
+SPIRAL = {"//": "The spiral generator cloned at the blade for every stroke (tag spirel).",
+  "object": {"id": "spiral", "name": "Spiral", "tag": "spirel", "layer": 8,
+  "components": [
+    {"type": "MeshGenerator", "id": "generator", "fields": {
+        "unitLength": 0.03, "thickness": 0.035,
+        "startingEulerAngles": [90, 0, 0], "rotationEulerAngles": [-20, 0, 0],
+        "spiralVelocity": [0, 1.5, 12], "spiralLifeSpan": 4}},
+    {"type": "MeshFilter", "id": "filter"},
+    {"type": "MeshRenderer", "id": "stripRenderer", "fields": {"materials": [mat("peel")]}},
+    {"type": "CapsuleCollider", "id": "capsule", "fields": {
+        "direction": 0, "height": 1.0, "radius": 0.45, "center": [0.5, 0.45, -0.5]}},
+    {"type": "Rigidbody", "id": "body", "fields": {"mass": 1, "useGravity": False, "angularDrag": 0.5}},
+    {"type": "FollowScraper", "id": "follow", "fields": {"offset": [-0.5, 0, 0]}},
+    {"type": "Spirel_", "id": "impact", "fields": {"forwardforce_brick": 350}}
+  ]}}
+
+# An extra scraper added by a multiplier gate: looks only, no collider.
+MINI = {"//": "An extra scraper that a multiplier gate adds to the rig (looks only).",
+  "object": {"id": "mini", "name": "ExtraScraper", "children": [
+    visual("miniBody", "cube", "scraper_body", [0, 0.45, 0], [0.8, 0.55, 1.0]),
+    visual("miniCab", "cube", "scraper_dark", [0, 0.85, -0.15], [0.55, 0.3, 0.5]),
+    visual("miniBlade", "cube", "blade", [0, 0.12, 0.7], [0.9, 0.06, 0.25]),
+  ]}}
+
+def part(pid, m, material, position, scale, size=(1, 1, 1)):
+    o = visual(pid, m, material, position, scale)
+    o["components"].append(box(list(size)))
+    return o
+
+# The scraper rig: the body that drives along +z (ScraperMovement), its
+# blade (lowered by 2 units at a press: its rest height is 2 above the
+# ground), the parts that fall apart on a crash, the boost, shock and grass
+# effects, the following camera, the press handler and the finish view.
+RIG = {"//": "The scraper rig: body, blade, parts that fall apart, effects, camera with FollowScraper, the ClickListener and the finish view. Place one per level at the start of the course; override finishView's position to sit beside the endpoint.",
+  "object": {"id": "rig", "name": "Rig", "children": [
+    {"id": "scraper", "name": "Scraper", "position": [0, 0.55, 0],
+     "components": [
+        {"type": "Rigidbody", "id": "scraperBody", "fields": {"mass": 5, "useGravity": False, "freezeRotation": True}},
+        box([1.2, 0.9, 1.3], cid="scraperBox"),
+        {"type": "ScraperMovement", "id": "movement", "fields": {
+            "scraper": ref("scraperBody"), "velocity": [0, 0, 5],
+            "rb": [ref("cab"), ref("wheelFL"), ref("wheelFR"), ref("wheelBL"), ref("wheelBR"), ref("armL"), ref("armR")],
+            "effect": ref("boostFx"), "shockeffect": ref("shockFx"), "movepoint": ref("finishView"),
+            "cam": ref("cameraCam"), "_camScript": ref("cameraFollow"), "grasseffect": ref("grassFx")}},
+        {"type": "Link_Player", "id": "linker", "fields": {
+            "scraper_spwan": {"template": T + "mini_scraper.json"}, "parent": ref("convoy"),
+            "spwand_scraper": [ref("convoyLead")], "point1": ref("slotLeft"), "point2": ref("slotRight")}}
+     ],
+     "children": [
+        visual("hull", "cube", "scraper_body", [0, 0, 0], [1.2, 0.7, 1.3]),
+        part("cab", "cube", "scraper_dark", [0, 0.55, -0.2], [0.8, 0.4, 0.7]),
+        part("wheelFL", "cylinder", "scraper_dark", [-0.68, -0.22, 0.4], [0.3, 0.12, 0.3], (1, 1, 1)) | {"rotation": [0, 0, 90]},
+        part("wheelFR", "cylinder", "scraper_dark", [0.68, -0.22, 0.4], [0.3, 0.12, 0.3], (1, 1, 1)) | {"rotation": [0, 0, 90]},
+        part("wheelBL", "cylinder", "scraper_dark", [-0.68, -0.22, -0.4], [0.3, 0.12, 0.3], (1, 1, 1)) | {"rotation": [0, 0, 90]},
+        part("wheelBR", "cylinder", "scraper_dark", [0.68, -0.22, -0.4], [0.3, 0.12, 0.3], (1, 1, 1)) | {"rotation": [0, 0, 90]},
+        part("armL", "cube", "blade", [-0.45, 0.05, 0.85], [0.1, 0.12, 0.7]),
+        part("armR", "cube", "blade", [0.45, 0.05, 0.85], [0.1, 0.12, 0.7]),
+        {"id": "blade", "name": "Blade", "position": [0, 1.47, 1.35],
+         "components": [{"type": "TrailRenderer", "id": "bladeTrail", "fields": {
+             "materials": [mat("trail")], "time": 6, "startWidth": 1.0, "endWidth": 1.0,
+             "minVertexDistance": 0.2, "emitting": False,
+             "startColor": [0.42, 0.27, 0.17, 1], "endColor": [0.45, 0.30, 0.20, 0.85]}}],
+         "children": [visual("bladePlate", "cube", "blade", [0, 0.04, 0], [1.1, 0.06, 0.3])]},
+        particles("boost", [1, 0.85, 0.3, 1], [1, 0.4, 0.1, 0], rate=60, loop=True, speed=3, life=0.6,
+                  size=0.25, gravity=0, angle=20, position=(0, 0, -0.8), rotation=(180, 0, 0)),
+        particles("shock", [1, 1, 1, 1], [0.6, 0.9, 1, 0], burst=60, speed=7, life=0.6, size=0.22,
+                  gravity=0.3, angle=80, position=(0, 0, 1.2)),
+        particles("grass", [0.55, 0.85, 0.3, 1], [0.4, 0.3, 0.2, 0], rate=50, loop=True, play=True,
+                  speed=3, life=0.7, size=0.12, gravity=1.2, angle=40, position=(0, -0.5, 1.3),
+                  rotation=(-60, 0, 0), active=False),
+        {"id": "convoy", "name": "Convoy", "position": [0, -0.55, -1.9],
+         "children": [{"id": "convoyLead", "name": "ConvoyLead"}]},
+        {"id": "slotLeft", "name": "SlotLeft", "position": [-1.7, -0.55, 5]},
+        {"id": "slotRight", "name": "SlotRight", "position": [1.7, -0.55, 10]}
+     ]},
+    {"id": "camera", "name": "Main Camera", "tag": "MainCamera", "position": [0, 7.2, -6.3], "rotation": [42, 0, 0],
+     "components": [
+        {"type": "Camera", "id": "cameraCam", "fields": {"fieldOfView": 60, "farClipPlane": 250}},
+        {"type": "FollowScraper", "id": "cameraFollow", "fields": {"scraper": ref("scraper"), "offset": [0, 6.6, -6.3]}}]},
+    {"id": "control", "name": "ClickListener", "components": [
+        {"type": "ClickListener", "id": "clickListener", "fields": {
+            "scraper": ref("blade"), "spiralGeneratorTemplate": {"template": T + "spiral.json"},
+            "trail": ref("bladeTrail"), "_scrapermovement": ref("movement"), "maincam": ref("cameraCam"),
+            "_input": True}}]},
+    {"id": "finishView", "name": "FinishView", "position": [6.2, 2.6, 60]}
+  ]}}
+
+# A brick wall across the lane: the box collider the scraper crashes into,
+# and loose pieces (tag brick) that fly when the spiral bursts it.
+def wall_template(cols=4, rows=3, w=0.75, h=0.6):
+    pieces, refs = [], []
+    width, height = cols * w, rows * h
+    for r in range(rows):
+        for c in range(cols):
+            pid = "piece%d%d" % (r, c)
+            x = -width / 2 + w / 2 + c * w + (w / 4 if r % 2 else 0) - (w / 8)
+            y = h / 2 + r * h
+            o = visual(pid, "cube", "brick" if (r + c) % 2 == 0 else "brick_light", [round(x, 3), round(y, 3), 0],
+                       [round(w * 0.96, 3), round(h * 0.94, 3), 0.5], tag="brick")
+            o["components"].append(box([0.9, 0.9, 0.9]))
+            pieces.append(o); refs.append(ref(pid))
+    return {"//": "A brick wall across the lane (tag bricks): the spiral bursts it, the scraper crashes into it.",
+      "object": {"id": "wall", "name": "BrickWall", "tag": "bricks",
+      "components": [box([round(width + 0.2, 3), round(height, 3), 0.5], center=[0, round(height / 2, 3), 0], cid="wallBox"),
+                     {"type": "bricks", "id": "wallPieces", "fields": {"childern": refs}}],
+      "children": pieces}}
+
+# A bonus board behind the finish: the coil launched at the finish shoves it,
+# confetti pops and its coin reward (second child) appears.
+BOARD = {"//": "A board (tag board): the spiral shoves it, confetti pops and the coin reward (its second child) shows. Place it past the endpoint, where only a coil launched at the finish reaches it.",
+  "object": {"id": "board", "name": "Board", "tag": "board",
+  "components": [box([2.6, 2.2, 0.2], center=[0, 1.3, 0], cid="boardBox"),
+                 {"type": "board", "id": "boardReact", "fields": {"popers": ref("boardPopFx"), "coins": ref("boardCoins")}}],
+  "children": [
+    visual("boardFace", "cube", "board", [0, 1.3, 0], [2.6, 2.2, 0.15]),
+    {"id": "boardCoins", "name": "Reward", "active": False, "children": [
+        visual("reward%d" % i, "cylinder", "coin", [x, 2.9, 0], [0.5, 0.06, 0.5], rotation=[90, 0, 0])
+        for i, x in enumerate([-0.8, 0, 0.8])]},
+    particles("boardPop", [1, 0.3, 0.6, 1], [0.3, 0.8, 1, 0], burst=120, speed=7, life=1.6, size=0.2,
+              gravity=0.9, angle=45, position=(0, 2.4, 0)),
+    visual("boardStripe", "cube", "hazard", [0, 1.3, -0.09], [2.0, 0.3, 0.02]),
+  ]}}
+
+# A stick figure with an animator: the spiral tips it over; the scraper
+# touching an upright one loses the run.
+def stickman_template():
+    src = json.load(open(os.path.join(ASSETS, "templates/render/humanoid.json")))["object"]
+    comps = []
+    for c in src["components"]:
+        if c["type"] == "ObjectStateAnimator": continue
+        c = json.loads(json.dumps(c))
+        if c["type"] == "SkinnedMeshRenderer": c["fields"]["materials"] = [mat("figure")]
+        comps.append(c)
+    comps += [box([1.1, 1.9, 0.9], center=[0, 0.95, 0], trigger=True, cid="figureTrigger"),
+              {"type": "stickman", "id": "figureReact", "fields": {"moveup": ref("figure"), "partypopers": ref("figurePopFx")}}]
+    children = json.loads(json.dumps(src["children"]))
+    children.append(particles("figurePop", [1, 0.9, 0.2, 1], [1, 0.3, 0.6, 0], burst=80, speed=6, life=1.2,
+                              size=0.16, gravity=0.9, angle=40, position=(0, 1.2, 0)))
+    return {"//": "A stick figure (tag stickman) with an animator: the spiral knocks it over; the scraper must not touch it standing.",
+            "object": {"id": "figure", "name": "Stickman", "tag": "stickman", "components": comps, "children": children}}
+
+CRATE = {"//": "A figure box (tag stickmanbox): the spiral clears it, the scraper crashes into it.",
+  "object": {"id": "crate", "name": "FigureBox", "tag": "stickmanbox",
+  "components": [box([1.4, 1.4, 1.4], center=[0, 0.7, 0], cid="crateBox")],
+  "children": [visual("crateBody", "cube", "crate", [0, 0.7, 0], [1.4, 1.4, 1.4]),
+               visual("crateBandA", "cube", "wood", [0, 0.7, -0.71], [1.45, 0.25, 0.02]),
+               visual("crateBandB", "cube", "wood", [0, 1.2, -0.71], [1.45, 0.12, 0.02]),
+               visual("crateFace", "sphere", "figure_blue", [0, 0.75, -0.72], [0.5, 0.5, 0.05])]}}
+
+IRON = {"//": "An iron block (tag iron): nothing removes it; the scraper crashes into it. Line the lane with them.",
+  "object": {"id": "iron", "name": "IronBlock", "tag": "iron",
+  "components": [box([1, 1, 1], center=[0, 0.5, 0], cid="ironBox")],
+  "children": [visual("ironBody", "cube", "iron", [0, 0.5, 0], [1, 1, 1]),
+               visual("ironStripe", "cube", "hazard", [0, 0.8, 0], [1.02, 0.12, 1.02])]}}
+
+def ragdoll_template():
+    parts = [("rdLegs", [0, 0.45, 0], [0.5, 0.9, 0.3], "figure_blue"),
+             ("rdTorso", [0, 1.25, 0], [0.6, 0.7, 0.35], "figure_blue"),
+             ("rdHead", [0, 1.82, 0], [0.38, 0.38, 0.38], "figure")]
+    children = []
+    for pid, p, size, m in parts:
+        shape = "sphere" if pid == "rdHead" else "cube"
+        collider = ({"type": "SphereCollider", "fields": {"radius": size[0] / 2}} if shape == "sphere" else box(size))
+        children.append({"id": pid, "name": pid, "position": p,
+            "components": [{"type": "Rigidbody", "id": pid + "Body", "fields": {"mass": 1}}, collider],
+            "children": [visual(pid + "Look", shape, m, [0, 0, 0], size)]})
+    return {"//": "A ragdoll figure (tag stickman): the spiral sends its bodies flying; the scraper must not touch it.",
+      "object": {"id": "ragdoll", "name": "Ragdoll", "tag": "stickman",
+      "components": [box([1.3, 2.1, 1.2], center=[0, 1.05, -0.2], trigger=True, cid="ragdollTrigger"),
+                     {"type": "Animator", "id": "ragdollAnimator"},
+                     {"type": "ragdoll", "id": "ragdollReact", "fields": {"rb": [ref(p[0] + "Body") for p in parts]}}],
+      "children": children}}
+
+SAW = {"//": "A saw (tag iron) that swings 2.5 units towards -x and back, twice a second. Place it beside the lane.",
+  "object": {"id": "saw", "name": "Saw", "tag": "iron",
+  "components": [{"type": "saw", "id": "sawSwing"}, box([0.3, 1.6, 1.6], center=[0, 0.8, 0], cid="sawBox")],
+  "children": [visual("sawDisc", "cylinder", "saw", [0, 0.8, 0], [1.6, 0.12, 1.6], rotation=[0, 0, 90]),
+               visual("sawHub", "cylinder", "hazard", [0, 0.8, 0], [0.5, 0.16, 0.5], rotation=[0, 0, 90]),
+               visual("sawRail", "cube", "iron", [-1.25, 0.05, 0], [3.4, 0.1, 0.4])]}}
+
+COIN = {"//": "A coin: the spiral (or a flying brick) collects it. Set coinPickup's movepoint and cointext ({\"ref\": \"ui/cointext\"}).",
+  "object": {"id": "coin", "name": "Coin",
+  "components": [{"type": "SphereCollider", "id": "coinTrigger", "fields": {"radius": 0.45, "isTrigger": True}},
+                 {"type": "coins", "id": "coinPickup"}],
+  "children": [visual("coinLook", "cylinder", "coin", [0, 0, 0], [0.6, 0.07, 0.6], rotation=[90, 0, 0])]}}
+
+HOOP = {"//": "The goal hoop across the lane: the spiral passing through it pays out (basketball).",
+  "object": {"id": "hoop", "name": "Hoop",
+  "components": [box([2.2, 1.4, 0.6], center=[0, 0.7, 0], trigger=True, cid="hoopTrigger"),
+                 {"type": "basketball", "id": "hoopReact", "fields": {"basket": ref("basket"), "board": ref("backboard"),
+                      "coins": ref("hoopCoinsFx"), "partypopers": ref("hoopPopFx")}}],
+  "children": [visual("postL", "cube", "finish_white", [-1.4, 1.5, 0], [0.2, 3.0, 0.2]),
+               visual("postR", "cube", "finish_white", [1.4, 1.5, 0], [0.2, 3.0, 0.2]),
+               visual("bar", "cube", "hoop", [0, 3.0, 0], [3.0, 0.2, 0.25]),
+               {"id": "backboard", "name": "Backboard", "position": [0, 3.7, 0.1],
+                "children": [visual("backboardFace", "cube", "board", [0, 0, 0], [1.4, 1.0, 0.08]),
+                             visual("backboardMark", "cube", "hoop", [0, 0, -0.05], [0.5, 0.4, 0.02])]},
+               {"id": "basket", "name": "Basket", "position": [0, 3.25, -0.3], "scale": [2.5, 2.5, 2.5],
+                "children": [visual("basketRing", "cylinder", "hoop", [0, 0, 0], [0.3, 0.02, 0.3])]},
+               particles("hoopCoins", [1, 0.85, 0.1, 1], [1, 0.7, 0, 0], burst=50, speed=6, life=1.2, size=0.25,
+                         gravity=1.0, angle=40, position=(0, 3.2, 0)),
+               particles("hoopPop", [0.3, 0.9, 1, 1], [1, 0.4, 0.8, 0], burst=100, speed=8, life=1.5, size=0.18,
+                         gravity=0.8, angle=60, position=(0, 3.0, 0))]}}
+
+GATE = {"//": "A multiplier gate (tag multiply): driving through it adds three scrapers to the rig.",
+  "object": {"id": "gate", "name": "MultiplyGate", "tag": "multiply",
+  "components": [box([2.4, 2.4, 0.4], center=[0, 1.2, 0], trigger=True, cid="gateTrigger")],
+  "children": [visual("gatePane", "cube", "gate", [0, 1.2, 0], [2.4, 2.4, 0.05]),
+               visual("gatePostL", "cube", "figure_blue", [-1.3, 1.2, 0], [0.2, 2.6, 0.2]),
+               visual("gatePostR", "cube", "figure_blue", [1.3, 1.2, 0], [0.2, 2.6, 0.2]),
+               visual("gateX1", "cube", "finish_white", [0, 1.3, -0.05], [0.9, 0.16, 0.02], rotation=[0, 0, 45]),
+               visual("gateX2", "cube", "finish_white", [0, 1.3, -0.05], [0.9, 0.16, 0.02], rotation=[0, 0, -45])]}}
+
+DIAMOND = {"//": "A spinning diamond (decoration).",
+  "object": {"id": "diamond", "name": "Diamond",
+  "components": [{"type": "DiamondRotate", "id": "spin", "fields": {"speed": 90}}],
+  "children": [visual("gem", "cube", "diamond", [0, 0, 0], [0.6, 0.6, 0.6], rotation=[45, 0, 45])]}}
+
+def marker(tag, material, note):
+    return {"//": note, "object": {"id": tag + "Marker", "name": tag, "tag": tag,
+      "components": [box([8, 4, 0.4], center=[0, 2, 0], trigger=True, cid="markerTrigger")],
+      "children": [visual(tag + "Line", "cube", material, [0, 0.012, 0], [7.8, 0.02, 0.35])]}}
+
+ENDPOINT = {"//": "The finish (tag endpoint): the run stops, the camera turns to the finish view and the win panel shows 5 s later.",
+  "object": {"id": "endpoint", "name": "endpoint", "tag": "endpoint",
+  "components": [box([8, 4, 0.4], center=[0, 2, 0], trigger=True, cid="endpointTrigger")],
+  "children": [visual("flag%d" % i, "cube", "finish_white" if i % 2 == 0 else "finish_black",
+                      [-3.5 + i * 1.0, 0.012, 0], [1.0, 0.02, 0.9]) for i in range(8)] +
+              [visual("archL", "cube", "pink", [-3.2, 2.0, 0], [0.3, 4.0, 0.3]),
+               visual("archR", "cube", "pink", [3.2, 2.0, 0], [0.3, 4.0, 0.3]),
+               visual("archTop", "cube", "pink", [0, 4.0, 0], [6.7, 0.5, 0.3])]}}
+
+GRASS = {"//": "A grass patch beside the lane; what touches it bends the grass (GrassMapPainter).",
+  "object": {"id": "grassPatch", "name": "GrassPatch",
+  "components": [{"type": "MeshRenderer", "id": "grassRenderer", "fields": {"mesh": mesh("grass"), "materials": [{"asset": "materials/render/grass.json"}]}},
+                 box([4, 0.1, 4], center=[0, -0.05, 0]),
+                 {"type": "GrassMapPainter", "fields": {"MeshScale": [4, 4],
+                     "MapMaterial": {"asset": "materials/render/grass_relax.json"},
+                     "BendMaterial": {"asset": "materials/render/grass_bend.json"},
+                     "GrassRenderer": ref("grassRenderer")}}]}}
+
+def ground_template():
+    return {"//": "A stretch of peelable ground: 8 wide, 10 long, top at y = 0. Scale z to lengthen.",
+      "object": {"id": "ground", "name": "Ground",
+       "components": [box([8, 1, 10], center=[0, -0.5, 0], cid="groundBox")],
+       "children": [visual("turf", "cube", "turf", [0, -0.5, 0], [8, 1, 10]),
+                    visual("stripeL", "cube", "turf_dark", [-2.2, 0.003, 0], [1.2, 0.01, 10]),
+                    visual("stripeR", "cube", "turf_dark", [2.2, 0.003, 0], [1.2, 0.01, 10]),
+                    visual("dirtL", "cube", "dirt_side", [-4.05, -1.0, 0], [0.1, 2.0, 10]),
+                    visual("dirtR", "cube", "dirt_side", [4.05, -1.0, 0], [0.1, 2.0, 10])]}}
+
+BRIDGE = {"//": "A wooden bridge over water, 10 long: no scraping here (put an end marker before it and a start marker after it).",
+  "object": {"id": "bridge", "name": "Bridge",
+  "components": [box([4, 0.3, 10], center=[0, -0.15, 0], cid="bridgeBox")],
+  "children": [visual("water", "cube", "water", [0, -1.6, 0], [30, 0.2, 10])] +
+              [visual("plank%d" % i, "cube", "wood" if i % 2 == 0 else "crate", [0, -0.15, -4.5 + i], [4, 0.3, 0.95]) for i in range(10)] +
+              [visual("railL", "cube", "trunk", [-2.1, 0.35, 0], [0.15, 0.15, 10]),
+               visual("railR", "cube", "trunk", [2.1, 0.35, 0], [0.15, 0.15, 10])]}}
+
+TREE = {"//": "A tree (decoration).",
+  "object": {"id": "tree", "name": "Tree", "children": [
+      visual("trunkLook", "cylinder", "trunk", [0, 0.8, 0], [0.35, 0.8, 0.35]),
+      visual("crown", "sphere", "tree", [0, 2.1, 0], [1.8, 1.8, 1.8]),
+      visual("crownTop", "sphere", "tree", [0.2, 2.9, 0.1], [1.1, 1.1, 1.1])]}}
+
+def write_templates():
+    write(T + "spiral.json", SPIRAL)
+    write(T + "mini_scraper.json", MINI)
+    write(T + "scraper_rig.json", RIG)
+    write(T + "brick_wall.json", wall_template())
+    write(T + "board.json", BOARD)
+    write(T + "stickman.json", stickman_template())
+    write(T + "stickman_box.json", CRATE)
+    write(T + "iron_block.json", IRON)
+    write(T + "ragdoll.json", ragdoll_template())
+    write(T + "saw.json", SAW)
+    write(T + "coin.json", COIN)
+    write(T + "hoop.json", HOOP)
+    write(T + "multiply_gate.json", GATE)
+    write(T + "diamond.json", DIAMOND)
+    write(T + "marker_end.json", marker("end", "marker_end", "Start of a no-scraping zone (tag end): a held stroke stops, presses start nothing until the start marker."))
+    write(T + "marker_start.json", marker("start", "marker_start", "End of a no-scraping zone (tag start): scraping is possible again."))
+    write(T + "marker_endpoint.json", ENDPOINT)
+    write(T + "grass_patch.json", GRASS)
+    write(T + "ground.json", ground_template())
+    write(T + "bridge.json", BRIDGE)
+    write(T + "tree.json", TREE)
+
+if __name__ == "__main__":
+    write_templates()
+    import courses
+    courses.write_all()

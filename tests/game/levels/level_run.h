@@ -1,0 +1,123 @@
+#pragma once
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/input/input_stage.h"
+#include "engine/platform.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/services/settings_store.h"
+#include "game/bot/autoplay.h"
+#include "game/services/ui_manager.h"
+
+namespace peel::test {
+
+// A whole game run in this process, as `peelrun --headless --dt 1/60` would
+// make it: the platform from the boot scene, a private settings and analytics
+// file, optionally an input script, a recording or the bot.
+class LevelRun {
+public:
+    static constexpr float FrameLength = 1.0f / 60.0f;
+
+    struct Options {
+        std::string script;     // input script to play
+        std::string record;     // record the session's input here
+        bool autoplay = false;
+        bool clickThroughInput = false; // the bot presses buttons with the mouse (recorded)
+        int storedLevel = 0;    // > 0: the settings file starts with "level" and "levelnumber" at this
+        std::string scene;      // the first scene instead of the boot scene
+    };
+
+    LevelRun(const std::string& name, const Options& o) : dir_(folder(name)) {
+        Log::setConsoleEnabled(false);
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        settings_ = dir_ / "settings.json";
+        analytics_ = dir_ / "analytics.jsonl";
+        if (o.storedLevel > 0) {
+            std::ofstream(settings_) << nlohmann::json{{"level", o.storedLevel}, {"levelnumber", o.storedLevel}}.dump();
+        }
+        engine_ = std::make_unique<Engine>();
+        engine_->random().setSeed(1);
+        PlatformOptions p;
+        p.headless = true;
+        p.settingsPath = settings_.string();
+        p.analyticsPath = analytics_.string();
+        p.inputScript = o.script;
+        p.recordPath = o.record;
+        p.scene = o.scene;
+        status_ = installPlatform(*engine_, p);
+        if (o.autoplay) installAutoplay(*engine_, AutoplayOptions{o.clickThroughInput});
+    }
+    ~LevelRun() {
+        engine_.reset();
+        Log::setConsoleEnabled(true);
+    }
+
+    Engine& engine() { return *engine_; }
+    const PlatformStatus& status() const { return status_; }
+    LogCapture& log() { return log_; }
+    uint64_t frame() const { return frames_; }
+
+    void step(int frames = 1) {
+        for (int i = 0; i < frames; ++i) {
+            engine_->step(FrameLength);
+            ++frames_;
+        }
+    }
+    // Steps until `done` holds, at most `limit` frames; true when it held.
+    bool stepUntil(const std::function<bool()>& done, int limit) {
+        for (int i = 0; i < limit; ++i) {
+            step();
+            if (done()) return true;
+        }
+        return false;
+    }
+
+    UIManager* ui() const { return UIManager::instance.get(); }
+    bool winShown() const { return ui() && ui()->win && ui()->win->activeInHierarchy(); }
+    bool lossShown() const { return ui() && ui()->lost && ui()->lost->activeInHierarchy(); }
+    int activeScene() const {
+        auto* scenes = engine_->find<SceneManager>();
+        return scenes ? scenes->activeSceneIndex() : -1;
+    }
+
+    // The stored integers as the file holds them now.
+    int stored(const std::string& key) const {
+        std::ifstream in(settings_);
+        if (!in) return -1;
+        auto j = nlohmann::json::parse(in, nullptr, false);
+        return j.is_object() && j.contains(key) && j[key].is_number_integer() ? j[key].get<int>() : -1;
+    }
+    // The analytics events, one JSON object per line.
+    std::vector<nlohmann::json> analytics() const {
+        std::vector<nlohmann::json> out;
+        std::ifstream in(analytics_);
+        std::string line;
+        while (std::getline(in, line))
+            if (auto j = nlohmann::json::parse(line, nullptr, false); !j.is_discarded()) out.push_back(j);
+        return out;
+    }
+    const std::filesystem::path& folder() const { return dir_; }
+
+private:
+    static std::filesystem::path folder(const std::string& name) {
+        return std::filesystem::temp_directory_path() / ("peelrun_levels_" + std::to_string(::getpid())) / name;
+    }
+    LogCapture log_;
+    std::filesystem::path dir_, settings_, analytics_;
+    std::unique_ptr<Engine> engine_;
+    PlatformStatus status_;
+    uint64_t frames_ = 0;
+};
+
+} // namespace peel::test

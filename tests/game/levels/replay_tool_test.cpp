@@ -1,0 +1,59 @@
+// Tool mode, not a regular test: with PEELRUN_RECORD_REPLAYS=DIR set, the
+// bot plays every level from the boot scene (the settings file starting at
+// that level) and its input is recorded into DIR/levelN.json, ready to be
+// committed under assets/replays/. PEELRUN_RECORD_LEVELS="3 5" limits it to
+// some levels. Without the variable the test is skipped.
+#include <cstdlib>
+#include <sstream>
+
+#include "level_run.h"
+#include "game/bot/autoplay_stage.h"
+
+namespace peel::test {
+namespace {
+
+constexpr int LevelCount = 8;
+constexpr int FrameLimit = 60 * 90;
+
+TEST(ReplayTool, BotRecordsAWinningScriptPerLevel) {
+    const char* dir = std::getenv("PEELRUN_RECORD_REPLAYS");
+    if (!dir) GTEST_SKIP() << "set PEELRUN_RECORD_REPLAYS=DIR to record the bot's winning scripts";
+    std::vector<int> levels;
+    if (const char* only = std::getenv("PEELRUN_RECORD_LEVELS")) {
+        std::istringstream in(only);
+        for (int n; in >> n;) levels.push_back(n);
+    } else {
+        for (int n = 1; n <= LevelCount; ++n) levels.push_back(n);
+    }
+    std::filesystem::create_directories(dir);
+    for (int n : levels) {
+        const std::string out = std::string(dir) + "/level" + std::to_string(n) + ".json";
+        bool won = false;
+        uint64_t frames = 0;
+        {
+            LevelRun::Options o;
+            o.autoplay = true;
+            o.clickThroughInput = true;
+            o.record = out;
+            o.storedLevel = n;
+            LevelRun run("record" + std::to_string(n), o);
+            EXPECT_TRUE(run.status().sceneOk);
+            bool lost = false;
+            won = run.stepUntil([&] {
+                lost = lost || run.lossShown();
+                return run.winShown() || lost;
+            }, FrameLimit) && run.winShown();
+            // Let the bot press next, as the committed script will.
+            if (won) run.stepUntil([&] { return run.activeScene() != n; }, 300);
+            frames = run.frame();
+            if (!won)
+                for (const auto& line : run.log().lines()) std::printf("  %s\n", line.text.c_str());
+        }
+        std::printf("level %d: %s after %llu frames -> %s\n", n, won ? "won" : "NOT won",
+                    (unsigned long long)frames, out.c_str());
+        EXPECT_TRUE(won) << "level " << n;
+    }
+}
+
+} // namespace
+} // namespace peel::test
