@@ -504,7 +504,11 @@ void GlRenderDevice::renderView(const ViewSetup& view, const FrameLighting& ligh
     case CameraClearFlags::Skybox:
     case CameraClearFlags::SolidColor: {
         Color c = view.clear == CameraClearFlags::Skybox ? light.horizon : view.background;
-        glClearColor(c.r, c.g, c.b, view.clear == CameraClearFlags::Skybox ? 1.0f : c.a);
+        // The screen stays opaque (a screenshot has no holes); a render
+        // texture keeps the alpha it is given.
+        bool opaque = view.clear == CameraClearFlags::Skybox || !view.target;
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(c.r, c.g, c.b, opaque ? 1.0f : c.a);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         break;
     }
@@ -514,6 +518,7 @@ void GlRenderDevice::renderView(const ViewSetup& view, const FrameLighting& ligh
     case CameraClearFlags::Nothing:
         break;
     }
+    if (!view.target) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
     if (view.clear == CameraClearFlags::Skybox && d.skyShader)
         if (Program* p = d.program(d.skyShader.get(), false)) {
             glUseProgram(p->id);
@@ -553,6 +558,7 @@ void GlRenderDevice::renderView(const ViewSetup& view, const FrameLighting& ligh
                        reinterpret_cast<const void*>(r.offset * (g->wide ? 4 : 2)));
     }
     glBindVertexArray(0);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
 }
@@ -615,6 +621,7 @@ void GlRenderDevice::drawUi(const UiDrawList& list) {
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
     glUseProgram(p->id);
     Vec2 size = list.screenSize.x > 0 ? list.screenSize : Vec2(float(d.screen.width), float(d.screen.height));
     if (GLint k = p->loc("u_screen"); k >= 0) glUniform2f(k, size.x, size.y);
@@ -673,6 +680,7 @@ void GlRenderDevice::drawUi(const UiDrawList& list) {
         i = j;
     }
     glBindVertexArray(0);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);

@@ -43,6 +43,7 @@ private:
     std::vector<LODGroup*> lodGroups_;
     std::vector<DrawCall> calls_;
     std::shared_ptr<Material> fallback_;
+    bool warnedNoCamera_ = false;
 };
 
 // PNG of RGBA8 pixels given bottom row first. False and an error naming the file on failure.

@@ -4,6 +4,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_device.h"
 #include "engine/render/video.h"
@@ -53,12 +54,21 @@ TEST_F(GlDevice, BendStampsAroundItsPositionAndRelaxFadesIt) {
     device->endFrame();
 }
 
+TEST_F(GlDevice, AFrameWithoutACameraSaysWhyItIsBlack) {
+    ASSERT_TRUE(ok);
+    LogCapture log;
+    engine.step(1.0f / 60);
+    engine.step(1.0f / 60);
+    EXPECT_EQ(log.count(LogLevel::Warning), 1);
+    EXPECT_TRUE(log.contains(LogLevel::Warning, "no enabled camera draws to the screen"));
+}
+
 TEST_F(GlDevice, UiQuadsAreBlendedOverTheScene) {
     ASSERT_TRUE(ok);
     GameObject& c = engine.scene().createObject("Camera");
     auto& cam = c.addComponent<Camera>();
     cam.clearFlags = CameraClearFlags::SolidColor;
-    cam.backgroundColor = Color(0, 0, 0, 1);
+    cam.backgroundColor = Color(0, 0, 0, 0);
     UiDrawList ui;
     ui.screenSize = {200, 100};
     auto image = std::make_shared<UiImage>();
@@ -80,6 +90,8 @@ TEST_F(GlDevice, UiQuadsAreBlendedOverTheScene) {
     EXPECT_GT(at(120, 25)[1], 200);     // the image's green half
     EXPECT_GT(at(180, 25)[2], 200);     // its blue half
     EXPECT_LT(at(120, 75)[1], 10);      // above the quads: the black background
+    EXPECT_EQ(at(120, 75)[3], 255);     // the screen is opaque though the background colour is not
+    EXPECT_EQ(at(25, 25)[3], 255);
     engine.provide<UiDrawList>(nullptr);
 }
 
