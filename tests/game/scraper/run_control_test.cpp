@@ -148,3 +148,25 @@ TEST_F(BoostTest, ReleaseBeforeTheBoostHasNoShock) {
 
 } // namespace
 } // namespace peel::test
+
+namespace peel::test {
+namespace {
+
+TEST_F(RunControl, FirstTouchActsAsThePress) {
+    Run run = makeRun();
+    h.step();
+    inputStage().inject(InputEvent::touch(0, TouchPhase::Began, {540, 600}));
+    h.step();
+    EXPECT_EQ(h.time().timeScale, 1);
+    EXPECT_TRUE(run.listener->scraperDown);
+    // A second finger changes nothing; lifting the first ends the stroke.
+    inputStage().inject(InputEvent::touch(1, TouchPhase::Began, {200, 600}));
+    h.step(10);
+    inputStage().inject(InputEvent::touch(0, TouchPhase::Ended, {540, 600}));
+    h.step();
+    EXPECT_FALSE(run.listener->scraperDown);
+    EXPECT_EQ(played("cut"), 1);
+}
+
+} // namespace
+} // namespace peel::test
