@@ -11,6 +11,7 @@
 #include "engine/scene/asset_paths.h"
 #include "engine/scene/scene_check.h"
 #include "engine/scene/scene_manager.h"
+#include "game/bot/autoplay.h"
 
 namespace peel::app {
 
@@ -51,6 +52,7 @@ int runGame(const Options& o) {
         std::fprintf(stderr, "peelrun: no scene could be loaded\n");
         return 1;
     }
+    if (o.autoplay) installAutoplay(engine);
     if (!o.screenshot.empty()) requestScreenshot(engine, o.screenshot, o.frames > 0 ? o.frames : 1);
     engine.run(o.frames, o.dt);
     return 0;
