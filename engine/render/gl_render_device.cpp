@@ -76,6 +76,10 @@ struct GlRenderDevice::Impl {
     GpuTexture screen;  // what the frame is drawn into
     GpuTexture scratch; // copy of a blit source that is also its target
     int width = 0, height = 0;
+    // The render texture a camera is drawing into (0: the screen). A material
+    // may not sample it in the same pass: that is a feedback loop, undefined on
+    // every GL, so it reads white there instead.
+    uint64_t drawingInto = 0;
     GLuint uiVao = 0, uiVbo = 0;
     struct UiTex {
         std::weak_ptr<const UiImage> image;
@@ -390,6 +394,7 @@ struct GlRenderDevice::Impl {
                 scale = it->second.scale;
             }
             if (mainOverride && name == "_MainTex") t = mainOverride;
+            if (t && drawingInto && t->serial() == drawingInto) t = nullptr;
             if (!t) t = white.get();
             GpuTexture* g = texture(*t);
             glActiveTexture(GLenum(GL_TEXTURE0 + unit));
@@ -495,6 +500,7 @@ void GlRenderDevice::renderView(const ViewSetup& view, const FrameLighting& ligh
     Impl& d = *impl_;
     int w, h;
     d.bindTarget(view.target, w, h);
+    d.drawingInto = view.target ? view.target->serial() : 0;
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
     glDepthMask(GL_TRUE);
@@ -561,6 +567,7 @@ void GlRenderDevice::renderView(const ViewSetup& view, const FrameLighting& ligh
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+    d.drawingInto = 0;
 }
 
 void GlRenderDevice::blit(const Texture* source, RenderTexture* target, const Material* material) {
