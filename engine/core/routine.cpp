@@ -8,7 +8,8 @@
 namespace peel {
 namespace {
 RoutineScheduler* g_active = nullptr;
-const Time& clock() {
+// Routines started outside any engine read this clock, which never moves.
+const Time& fallbackClock() {
     static Time fallback;
     return fallback;
 }
@@ -31,7 +32,7 @@ RoutineScheduler* RoutineScheduler::active() { return g_active; }
 
 static const Time& activeClock() {
     auto* s = RoutineScheduler::active();
-    return s ? s->clock() : clock();
+    return s ? s->clock() : fallbackClock();
 }
 
 std::suspend_always Routine::promise_type::await_transform(NextFrame) {
@@ -82,7 +83,7 @@ std::suspend_always Routine::promise_type::await_transform(Routine child) {
     return {};
 }
 
-RoutineScheduler::RoutineScheduler() { time_ = &clock(); }
+RoutineScheduler::RoutineScheduler() { time_ = &fallbackClock(); }
 
 RoutineScheduler::~RoutineScheduler() { stopEverything(); }
 

@@ -33,7 +33,7 @@ template <class Tuple, size_t... I> std::vector<ValueType> parameterTypes(std::i
 }
 
 template <class Tuple, size_t... I>
-bool unpack(std::span<const Value> args, Tuple& out, std::index_sequence<I...>) {
+bool unpack([[maybe_unused]] std::span<const Value> args, [[maybe_unused]] Tuple& out, std::index_sequence<I...>) {
     return (ValueTraits<std::tuple_element_t<I, Tuple>>::from(args[I], std::get<I>(out)) && ...);
 }
 } // namespace detail
@@ -87,7 +87,7 @@ public:
         OperationInfo op;
         op.name = name;
         op.parameters = detail::parameterTypes<Args>(std::make_index_sequence<N>{});
-        op.invoke = [fn](void* self, std::span<const Value> args) -> Value {
+        op.invoke = [fn](void* self, [[maybe_unused]] std::span<const Value> args) -> Value {
             Args unpacked{};
             if (args.size() != N || !detail::unpack(args, unpacked, std::make_index_sequence<N>{})) return {};
             T* obj = selfAs<T>(self);

@@ -38,6 +38,8 @@ const char* valueKindName(ValueKind kind);
 
 // The declared type of a field, property or argument.
 struct ValueType {
+    ValueType() = default;
+    ValueType(ValueKind k, const TypeInfo* t = nullptr) : kind(k), type(t) {}
     ValueKind kind = ValueKind::None;
     const TypeInfo* type = nullptr;         // object, asset, shared, enum and record types
     std::shared_ptr<const ValueType> element; // list element type
