@@ -30,6 +30,13 @@ public:
     std::string text;
 };
 
+// The range the inspector offers for a number.
+class InspectorRange : public FieldAttribute {
+public:
+    InspectorRange(float min, float max) : min(min), max(max) {}
+    float min, max;
+};
+
 using AttributeList = std::vector<std::shared_ptr<const FieldAttribute>>;
 
 template <class A> const A* findAttribute(const AttributeList& list) {

@@ -3,7 +3,7 @@
 #include "engine/core/component.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/renderer.h"
-#include "kit/foundations/world_time_controller.h" // InspectorRange
+#include "engine/reflect/type_registry.h"
 
 namespace peel {
 

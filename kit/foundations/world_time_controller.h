@@ -4,13 +4,6 @@
 
 namespace peel {
 
-// An inspector range for a number.
-class InspectorRange : public FieldAttribute {
-public:
-    InspectorRange(float min, float max) : min(min), max(max) {}
-    float min, max;
-};
-
 // Drives the global time scale and keeps the fixed step at the same real-time
 // rate, so slow motion still simulates smoothly.
 class WorldTimeController : public Component {
