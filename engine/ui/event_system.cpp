@@ -154,6 +154,16 @@ void EventSystem::updateHover(Vec2 p, bool present) {
     if (now) execute(*now, PointerEventType::PointerEnter, data);
 }
 
+void EventSystem::pointerMove(int pointerId, Vec2 screenPoint) {
+    if (auto it = pointers_.find(pointerId); it != pointers_.end()) it->second.data.position = screenPoint;
+}
+
+std::optional<Vec2> EventSystem::pointerPosition(int pointerId) const {
+    auto it = pointers_.find(pointerId);
+    if (it == pointers_.end()) return std::nullopt;
+    return it->second.data.position;
+}
+
 void EventSystem::process() {
     Input& in = Input::of(engine_);
     for (const Touch& t : in.touches()) {
@@ -178,6 +188,7 @@ void EventSystem::process() {
     for (int b = 0; b < 3; ++b) {
         if (in.getRealMouseButtonDown(b)) pointerDown(-1 - b, mouse, b);
         if (in.getRealMouseButtonUp(b)) pointerUp(-1 - b, mouse);
+        if (auto it = pointers_.find(-1 - b); it != pointers_.end()) it->second.data.position = mouse;
     }
     if (in.mousePresent() && in.touchCount() == 0) updateHover(mouse, true);
     // Clicks queued by handlers during this pass wait for the next frame.

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <map>
 #include <vector>
 
@@ -32,6 +33,10 @@ public:
     void pointerUp(int pointerId, Vec2 screenPoint);
     void pointerCancel(int pointerId);
     bool pointerIsDown(int pointerId) const;
+    // Moves a pressed pointer (a finger or the mouse follow the device by themselves).
+    void pointerMove(int pointerId, Vec2 screenPoint);
+    // Where a pressed pointer is now; nothing when it is not pressed.
+    std::optional<Vec2> pointerPosition(int pointerId) const;
 
     // A press and a release at once at a screen point; true when something took the click.
     bool click(Vec2 screenPoint);

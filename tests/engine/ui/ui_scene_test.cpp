@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "engine/audio/audio_source.h"
+#include "engine/audio/audio_system.h"
+#include "engine/ui/rect_transform.h"
+
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_file.h"
 #include "ui_test_util.h"
@@ -117,12 +121,46 @@ TEST(UiScene, TheDemoSceneShowsAndHidesItsPanelsByClicks) {
     // Holding the hold area hides its hint until the finger lifts.
     GameObject* hint = below(scene, "HoldArea/HoldHint");
     ASSERT_TRUE(hint);
-    f.stage().inject(InputEvent::touch(0, TouchPhase::Began, {270, 480}));
+    f.stage().inject(InputEvent::touch(0, TouchPhase::Began, {270, 672}));
     f.h.step();
     EXPECT_FALSE(hint->activeSelf());
-    f.stage().inject(InputEvent::touch(0, TouchPhase::Ended, {270, 480}));
+    f.stage().inject(InputEvent::touch(0, TouchPhase::Ended, {270, 672}));
     f.h.step();
     EXPECT_TRUE(hint->activeSelf());
+}
+
+TEST(UiScene, TheDemoSoundBoardPlaysItsSoundsAndTheBlockDrags) {
+    test::UiFixture f({540, 960});
+    installAudio(f.h.engine(), AudioOptions{true});
+    SceneLoadResult r =
+        loadSceneFile(f.h.scene(), std::string(PEELRUN_SOURCE_ASSETS) + "/scenes/ui-demo.json");
+    ASSERT_TRUE(r.ok()) << r.errors.front();
+    Scene& scene = f.h.scene();
+    f.h.step();
+    for (const char* name : {"cut", "coin", "hit5"}) {
+        SCOPED_TRACE(name);
+        std::string path = std::string("SoundBoard/Sound ") + name;
+        Button* b = buttonAt(scene, path.c_str());
+        ASSERT_TRUE(b);
+        auto* source = b->gameObject().getComponent<AudioSource>();
+        ASSERT_TRUE(source && source->clip);
+        EXPECT_FALSE(source->isPlaying());
+        EXPECT_TRUE(f.events->clickButton(*b));
+        EXPECT_TRUE(source->isPlaying());
+    }
+    GameObject* knob = below(scene, "DragArea/Knob");
+    ASSERT_TRUE(knob);
+    auto& rect = *knob->getComponent<RectTransform>();
+    Vec2 start = rect.anchoredPosition;
+    Vec2 centre = rect.screenRect().center();
+    f.stage().inject(InputEvent::touch(3, TouchPhase::Began, centre));
+    f.h.step();
+    f.stage().inject(InputEvent::touch(3, TouchPhase::Moved, centre + Vec2(60, 0)));
+    f.h.step();
+    f.stage().inject(InputEvent::touch(3, TouchPhase::Ended, centre + Vec2(60, 0)));
+    f.h.step();
+    EXPECT_GT(rect.anchoredPosition.x, start.x + 50); // the canvas has more units than the screen pixels
+    EXPECT_FLOAT_EQ(rect.anchoredPosition.y, start.y);
 }
 
 } // namespace
