@@ -1,0 +1,51 @@
+// Whole-level headless simulation speed: the boot scene loads the stored
+// level and its committed winning input script plays it, as
+// `peelrun --headless --dt 1/60 --input assets/replays/levelN.json` would.
+// Each iteration simulates the first 20 s (1 200 frames) of a level from a
+// fresh engine; items_per_second is simulated frames per second of CPU.
+// Level 1 and the hardest level run side by side in one process.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/platform.h"
+
+namespace {
+
+constexpr int Frames = 1200;
+
+void Level(benchmark::State& state) {
+    peel::Log::setConsoleEnabled(false);
+    const int level = int(state.range(0));
+    auto dir = std::filesystem::temp_directory_path() / ("peelrun-bench-level" + std::to_string(level));
+    std::filesystem::create_directories(dir);
+    std::string assets = PEELRUN_SOURCE_ASSETS;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::ofstream(dir / "settings.json") << "{\"level\": " << level << ", \"levelnumber\": " << level << "}";
+        std::filesystem::remove(dir / "analytics.jsonl");
+        auto engine = std::make_unique<peel::Engine>();
+        peel::PlatformOptions p;
+        p.headless = true;
+        p.offline = true;
+        p.settingsPath = (dir / "settings.json").string();
+        p.analyticsPath = (dir / "analytics.jsonl").string();
+        p.inputScript = assets + "/replays/level" + std::to_string(level) + ".json";
+        peel::installPlatform(*engine, p);
+        state.ResumeTiming();
+        for (int i = 0; i < Frames; ++i) engine->step(1.0f / 60.0f);
+        state.PauseTiming();
+        engine.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * Frames);
+    std::filesystem::remove_all(dir);
+}
+
+BENCHMARK(Level)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
+
+} // namespace
