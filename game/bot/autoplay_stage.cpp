@@ -112,14 +112,14 @@ void AutoplayStage::play(Engine& engine) {
 
     const bool wallNear = wall - front < HoldAhead;
     const bool figureNear = figure - front < HoldAhead;
-    const bool finishNear = finish - front < 4.0f;
+    const bool finishNear = finish - front < HoldAhead;
     // The level waits frozen for the first press.
     const bool frozen = engine.time().timeScale == 0;
     bool want = wallNear || figureNear || finishNear || frozen;
-    // A fresh coil already peeling keeps going towards the next wall.
-    if (holding_ && !spent && wall - front < ReleaseAhead) want = true;
-    // A coil that has burst its wall is let go before the next wall, so the
-    // next press peels a fresh one.
+    // Once peeling, keep the coil growing on towards what comes next...
+    if (holding_ && listener->downtime_ < LongestHold) want = true;
+    // ...but a coil that has burst its wall is let go before the next wall,
+    // so that the next press peels a fresh one.
     if (holding_ && spent && wall - front < ReleaseAhead) want = false;
     // A new press needs a frame released first.
     if (want && !holding_ && releasedFrames_ < 1) want = false;

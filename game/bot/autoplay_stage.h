@@ -21,7 +21,9 @@ public:
     // Frames a panel stays on screen before the bot clicks its button.
     static constexpr int PanelDelayFrames = 45;
     // How far ahead of the coil's front the bot starts to hold for a target.
-    static constexpr float HoldAhead = 7.0f;
+    static constexpr float HoldAhead = 12.0f;
+    // Longer holds only grow the coil: with nothing close it is let go.
+    static constexpr float LongestHold = 4.0f;
     // A spent coil is let go when the next wall is this close.
     static constexpr float ReleaseAhead = 14.0f;
 

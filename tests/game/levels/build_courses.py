@@ -67,14 +67,14 @@ SPIRAL = {"//": "The spiral generator cloned at the blade for every stroke (tag 
   "object": {"id": "spiral", "name": "Spiral", "tag": "spirel", "layer": 8,
   "components": [
     {"type": "MeshGenerator", "id": "generator", "fields": {
-        "unitLength": 0.03, "thickness": 0.035,
+        "unitLength": 0.05, "thickness": 0.035,
         "startingEulerAngles": [90, 0, 0], "rotationEulerAngles": [-20, 0, 0],
-        "spiralVelocity": [0, 1.5, 12], "spiralLifeSpan": 4}},
+        "spiralVelocity": [0, 7, 9], "spiralLifeSpan": 4}},
     {"type": "MeshFilter", "id": "filter"},
     {"type": "MeshRenderer", "id": "stripRenderer", "fields": {"materials": [mat("peel")]}},
     {"type": "CapsuleCollider", "id": "capsule", "fields": {
-        "direction": 0, "height": 1.0, "radius": 0.45, "center": [0.5, 0.45, -0.5]}},
-    {"type": "Rigidbody", "id": "body", "fields": {"mass": 1, "useGravity": False, "angularDrag": 0.5}},
+        "direction": 0, "height": 1.0, "radius": 0.45, "center": [0.5, 0.5, -1.6]}},
+    {"type": "Rigidbody", "id": "body", "fields": {"mass": 1, "useGravity": False, "freezeRotation": True}},
     {"type": "FollowScraper", "id": "follow", "fields": {"offset": [-0.5, 0, 0]}},
     {"type": "Spirel_", "id": "impact", "fields": {"forwardforce_brick": 350}}
   ]}}
@@ -125,7 +125,7 @@ RIG = {"//": "The scraper rig: body, blade, parts that fall apart, effects, came
              "materials": [mat("trail")], "time": 6, "startWidth": 1.0, "endWidth": 1.0,
              "minVertexDistance": 0.2, "emitting": False,
              "startColor": [0.42, 0.27, 0.17, 1], "endColor": [0.45, 0.30, 0.20, 0.85]}}],
-         "children": [visual("bladePlate", "cube", "blade", [0, 0.04, 0], [1.1, 0.06, 0.3])]},
+         "children": [visual("bladePlate", "cube", "blade", [0, -1.72, 0], [1.1, 0.08, 0.3])]},
         particles("boost", [1, 0.85, 0.3, 1], [1, 0.4, 0.1, 0], rate=60, loop=True, speed=3, life=0.6,
                   size=0.25, gravity=0, angle=20, position=(0, 0, -0.8), rotation=(180, 0, 0)),
         particles("shock", [1, 1, 1, 1], [0.6, 0.9, 1, 0], burst=60, speed=7, life=0.6, size=0.22,
@@ -138,10 +138,10 @@ RIG = {"//": "The scraper rig: body, blade, parts that fall apart, effects, came
         {"id": "slotLeft", "name": "SlotLeft", "position": [-1.7, -0.55, 5]},
         {"id": "slotRight", "name": "SlotRight", "position": [1.7, -0.55, 10]}
      ]},
-    {"id": "camera", "name": "Main Camera", "tag": "MainCamera", "position": [0, 7.2, -6.3], "rotation": [42, 0, 0],
+    {"id": "camera", "name": "Main Camera", "tag": "MainCamera", "position": [1.9, 7.2, -8.4], "rotation": [33, -11, 0],
      "components": [
-        {"type": "Camera", "id": "cameraCam", "fields": {"fieldOfView": 60, "farClipPlane": 250}},
-        {"type": "FollowScraper", "id": "cameraFollow", "fields": {"scraper": ref("scraper"), "offset": [0, 6.6, -6.3]}}]},
+        {"type": "Camera", "id": "cameraCam", "fields": {"fieldOfView": 60, "farClipPlane": 300}},
+        {"type": "FollowScraper", "id": "cameraFollow", "fields": {"scraper": ref("scraper"), "offset": [1.9, 6.65, -8.4]}}]},
     {"id": "control", "name": "ClickListener", "components": [
         {"type": "ClickListener", "id": "clickListener", "fields": {
             "scraper": ref("blade"), "spiralGeneratorTemplate": {"template": T + "spiral.json"},
@@ -251,7 +251,7 @@ COIN = {"//": "A coin: the spiral (or a flying brick) collects it. Set coinPicku
 
 HOOP = {"//": "The goal hoop across the lane: the spiral passing through it pays out (basketball).",
   "object": {"id": "hoop", "name": "Hoop",
-  "components": [box([2.2, 1.4, 0.6], center=[0, 0.7, 0], trigger=True, cid="hoopTrigger"),
+  "components": [box([2.2, 1.8, 0.6], center=[0, 1.5, 0], trigger=True, cid="hoopTrigger"),
                  {"type": "basketball", "id": "hoopReact", "fields": {"basket": ref("basket"), "board": ref("backboard"),
                       "coins": ref("hoopCoinsFx"), "partypopers": ref("hoopPopFx")}}],
   "children": [visual("postL", "cube", "finish_white", [-1.4, 1.5, 0], [0.2, 3.0, 0.2]),

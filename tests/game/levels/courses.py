@@ -4,9 +4,9 @@ import json, os
 from build_courses import write, T, ref
 
 SKY = [
-    {"sky": [0.36, 0.62, 0.98], "horizon": [0.98, 0.86, 0.78], "ambient": [0.55, 0.55, 0.62]},
-    {"sky": [0.42, 0.55, 0.96], "horizon": [1.0, 0.80, 0.70], "ambient": [0.55, 0.52, 0.6]},
-    {"sky": [0.30, 0.70, 0.92], "horizon": [0.90, 0.96, 0.86], "ambient": [0.52, 0.58, 0.6]},
+    {"sky": [0.36, 0.62, 0.98], "horizon": [0.98, 0.86, 0.78], "ambient": [0.42, 0.44, 0.5]},
+    {"sky": [0.42, 0.55, 0.96], "horizon": [1.0, 0.80, 0.70], "ambient": [0.44, 0.42, 0.5]},
+    {"sky": [0.30, 0.70, 0.92], "horizon": [0.90, 0.96, 0.86], "ambient": [0.42, 0.46, 0.5]},
 ]
 
 def inst(template, iid, position, rotation=None, overrides=None, **kw):
@@ -76,7 +76,7 @@ def level(n, spec):
         {"template": "templates/game/managers.json", "id": "managers"},
         {"template": "templates/game/level_ui.json", "id": "ui"},
         inst("scraper_rig.json", "rig", [0, 0, 0], overrides={"finishView": {"position": [6.2, 2.6, L - 3.3]}}),
-        {"id": "coinSink", "name": "CoinSink", "position": [0, 40, L]},
+        {"id": "coinSink", "name": "CoinSink", "position": [0, 220, L]},
     ]
     # Ground with holes where the bridges are.
     gaps = sorted((z, z + o["length"]) for z, k, o in spec["items"] if k == "bridge")
@@ -103,14 +103,14 @@ def level(n, spec):
                     objects.append(inst("iron_block.json", nid("iron"), [side * 2.2, 0, z + i * 1.2]))
         elif kind == "coins":
             for i in range(o["n"]):
-                coin(objects, nid("coin"), x, 0.5, z + i * 1.5)
+                coin(objects, nid("coin"), x, 1.5, z + i * 1.5)
         elif kind == "bridge":
             length = o["length"]
             objects.append(inst("bridge.json", nid("bridge"), [0, 0, z + length / 2], scale=[1, 1, length / 10]))
             objects.append(inst("marker_end.json", nid("end"), [0, 0, z - 0.5]))
             objects.append(inst("marker_start.json", nid("start"), [0, 0, z + length + 0.5]))
     objects.append(inst("marker_endpoint.json", "endpoint", [0, 0, L]))
-    objects.append(inst("board.json", "board", [0, 0, L + 7]))
+    objects.append(inst("board.json", "board", [0, 0, L + 3.5]))
     # Scenery beside the lane.
     for i, zz in enumerate(range(-6, L + 30, 9)):
         side = -1 if i % 2 == 0 else 1

@@ -14,6 +14,7 @@
 #include "engine/core/time.h"
 #include "engine/input/input_stage.h"
 #include "engine/platform.h"
+#include "engine/render/video.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/services/settings_store.h"
 #include "game/bot/autoplay.h"
@@ -35,6 +36,7 @@ public:
         bool clickThroughInput = false; // the bot presses buttons with the mouse (recorded)
         int storedLevel = 0;    // > 0: the settings file starts with "level" and "levelnumber" at this
         std::string scene;      // the first scene instead of the boot scene
+        bool window = false;    // render (SDL_VIDEODRIVER=offscreen for no display), for screenshots
     };
 
     LevelRun(const std::string& name, const Options& o) : dir_(folder(name)) {
@@ -49,7 +51,7 @@ public:
         engine_ = std::make_unique<Engine>();
         engine_->random().setSeed(1);
         PlatformOptions p;
-        p.headless = true;
+        p.headless = !o.window;
         p.settingsPath = settings_.string();
         p.analyticsPath = analytics_.string();
         p.inputScript = o.script;

@@ -55,5 +55,28 @@ TEST(ReplayTool, BotRecordsAWinningScriptPerLevel) {
     }
 }
 
+// PEELRUN_SHOOT="LEVEL FRAME FILE": the bot plays LEVEL in a window (use
+// SDL_VIDEODRIVER=offscreen) and frame FRAME is written to FILE as a PNG.
+TEST(ReplayTool, BotScreenshot) {
+    const char* spec = std::getenv("PEELRUN_SHOOT");
+    if (!spec) GTEST_SKIP() << "set PEELRUN_SHOOT=\"LEVEL FRAME FILE\" for a screenshot of the bot's run";
+    std::istringstream in(spec);
+    int level = 1;
+    uint64_t frame = 1;
+    std::string file;
+    in >> level >> frame >> file;
+    LevelRun::Options o;
+    o.autoplay = true;
+    o.storedLevel = level;
+    o.window = true;
+    if (const char* script = std::getenv("PEELRUN_SHOOT_SCRIPT")) {
+        o.autoplay = false;
+        o.script = script;
+    }
+    LevelRun run("shoot", o);
+    requestScreenshot(run.engine(), file, frame);
+    run.step(int(frame) + 1);
+}
+
 } // namespace
 } // namespace peel::test

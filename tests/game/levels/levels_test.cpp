@@ -1,0 +1,200 @@
+// The shipped courses played from the boot scene the way a player (or the
+// bot) plays them: each level's committed winning script reaches the win
+// panel and presses NEXT, which moves the stored progress on by one and
+// reports the level's start and completion; careless play loses.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "level_run.h"
+#include "engine/physics/box_collider.h"
+#include "game/scraper/click_listener.h"
+#include "game/scraper/scraper_movement.h"
+#include "game/bot/autoplay_stage.h"
+
+namespace peel::test {
+namespace {
+
+constexpr int LevelCount = 8;
+constexpr int FramesPerSecond = 60;
+
+std::string replayOf(int level) {
+    return std::string(PEELRUN_SOURCE_ASSETS) + "/replays/level" + std::to_string(level) + ".json";
+}
+
+// A script of its own for a test, beside the runs' folders.
+std::string writeScript(const std::string& name, const std::string& events) {
+    const auto dir = std::filesystem::temp_directory_path() / ("peelrun_levels_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto file = dir / (name + ".json");
+    std::ofstream(file) << "{\"version\": 1, \"events\": [" << events << "]}";
+    return file.string();
+}
+
+// The progression events in the analytics file, as "status label".
+std::vector<std::string> progression(const LevelRun& run) {
+    std::vector<std::string> out;
+    for (const auto& e : run.analytics())
+        if (e.value("event", "") == "progression") out.push_back(e.value("status", "") + " " + e.value("label", ""));
+    return out;
+}
+
+// The level's brick walls along the course, nearest first.
+std::vector<GameObject*> walls(const Scene& scene) {
+    std::vector<GameObject*> out;
+    for (GameObject* go : scene.findGameObjectsWithTag("bricks")) out.push_back(go);
+    std::sort(out.begin(), out.end(), [](GameObject* a, GameObject* b) {
+        return a->transform().position().z < b->transform().position().z;
+    });
+    return out;
+}
+
+class ShippedLevel : public ::testing::TestWithParam<int> {};
+
+TEST_P(ShippedLevel, WinningScriptReachesTheWinPanelAndNextMovesProgressOn) {
+    const int n = GetParam();
+    LevelRun::Options o;
+    o.script = replayOf(n);
+    o.storedLevel = n;
+    LevelRun run("win" + std::to_string(n), o);
+    ASSERT_TRUE(run.status().inputOk) << o.script;
+    ASSERT_TRUE(run.status().sceneOk);
+
+    ASSERT_TRUE(run.stepUntil([&] { return run.winShown(); }, 90 * FramesPerSecond)) << "level " << n << " not won";
+    EXPECT_EQ(run.activeScene(), n);
+    EXPECT_FALSE(run.lossShown());
+    // Until NEXT is pressed nothing is stored.
+    EXPECT_EQ(run.stored("level"), n);
+    EXPECT_EQ(run.stored("levelnumber"), n);
+    const std::string label = "Level " + std::to_string(n);
+    EXPECT_EQ(progression(run), (std::vector<std::string>{"start " + label}));
+
+    // The script goes on to press NEXT on the win panel.
+    ASSERT_TRUE(run.stepUntil([&] { return run.stored("level") != n; }, 10 * FramesPerSecond));
+    EXPECT_EQ(run.stored("level"), n + 1);
+    EXPECT_EQ(run.stored("levelnumber"), n + 1);
+    run.step(3);
+    const auto events = progression(run);
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events[0], "start " + label);
+    EXPECT_EQ(events[1], "complete " + label);
+    // The next scene is running and has reported its own start.
+    EXPECT_NE(run.activeScene(), n);
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[2], "start Level " + std::to_string(n + 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Courses, ShippedLevel, ::testing::Range(1, LevelCount + 1),
+                         [](const auto& info) { return "Level" + std::to_string(info.param); });
+
+// One tap starts the run and the scraper drives into the first wall with
+// its blade up: the run is lost, the panel shows 1.5 s after the crash, and
+// the failure is reported; nothing is stored.
+TEST(CarelessPlay, CrashIntoTheFirstWallLoses) {
+    LevelRun::Options o;
+    o.storedLevel = 1;
+    o.script = writeScript("tap", R"({"frame": 3, "type": "mouseButton", "button": 0, "action": "press"})");
+    LevelRun play("crash", o);
+    ASSERT_TRUE(play.status().inputOk);
+
+    auto failed = [&] {
+        for (const auto& e : progression(play))
+            if (e.rfind("fail ", 0) == 0) return true;
+        return false;
+    };
+    ASSERT_TRUE(play.stepUntil(failed, 30 * FramesPerSecond));
+    EXPECT_EQ(progression(play), (std::vector<std::string>{"start Level 1", "fail Level 1"}));
+    EXPECT_FALSE(play.lossShown());
+
+    // The scraper stopped at the first wall, which still stands.
+    ScraperMovement* body = ClickListener::instance ? ClickListener::instance->_scrapermovement.get() : nullptr;
+    ASSERT_TRUE(body);
+    const auto all = walls(play.engine().scene());
+    ASSERT_FALSE(all.empty());
+    GameObject* wall = all.front();
+    EXPECT_TRUE(wall->getComponent<BoxCollider>()->enabled());
+    EXPECT_LT(body->transform().position().z, wall->transform().position().z);
+    EXPECT_GT(body->transform().position().z, wall->transform().position().z - 3);
+
+    // The loss panel waits 1.5 s.
+    play.step(FramesPerSecond * 3 / 2 - 3);
+    EXPECT_FALSE(play.lossShown());
+    ASSERT_TRUE(play.stepUntil([&] { return play.lossShown(); }, 6));
+    EXPECT_FALSE(play.winShown());
+    EXPECT_EQ(play.stored("level"), 1);
+    EXPECT_EQ(play.stored("levelnumber"), 1);
+}
+
+// Holding through two walls: the coil bursts the first, the second stays
+// whole and the scraper crashes into it.
+TEST(CarelessPlay, OneLongHoldBurstsOnlyTheFirstWall) {
+    LevelRun::Options o;
+    o.storedLevel = 1;
+    o.script = writeScript("hold", R"({"frame": 3, "type": "mouseButton", "button": 0, "action": "down"})");
+    LevelRun play("hold", o);
+    ASSERT_TRUE(play.stepUntil([&] { return play.lossShown(); }, 30 * FramesPerSecond));
+    const auto all = walls(play.engine().scene());
+    ASSERT_GE(all.size(), 2u);
+    GameObject* first = all[0];
+    GameObject* second = all[1];
+    EXPECT_FALSE(first->getComponent<BoxCollider>()->enabled());
+    EXPECT_TRUE(second->getComponent<BoxCollider>()->enabled());
+    const float z = ClickListener::instance->_scrapermovement->transform().position().z;
+    EXPECT_LT(z, second->transform().position().z);
+    EXPECT_GT(z, first->transform().position().z);
+}
+
+// The bot as --autoplay installs it: it wins level 1 from the boot scene and
+// clicks NEXT on the win panel through the event system.
+TEST(Autoplay, WinsTheFirstLevelAndClicksNext) {
+    LevelRun::Options o;
+    o.autoplay = true;
+    LevelRun run("bot", o);
+    ASSERT_TRUE(run.stepUntil([&] { return run.winShown(); }, 60 * FramesPerSecond));
+    EXPECT_EQ(run.activeScene(), 1);
+    ASSERT_TRUE(run.stepUntil([&] { return run.activeScene() == 2; }, 5 * FramesPerSecond));
+    run.step(3);
+    EXPECT_EQ(run.stored("level"), 2);
+    EXPECT_EQ(run.stored("levelnumber"), 2);
+    EXPECT_EQ(progression(run),
+              (std::vector<std::string>{"start Level 1", "complete Level 1", "start Level 2"}));
+}
+
+// After a loss the bot presses REPLAY: the same level loads again and nothing is stored.
+TEST(Autoplay, ClicksReplayAfterALoss) {
+    LevelRun::Options o;
+    o.autoplay = true;
+    o.storedLevel = 1;
+    LevelRun run("bot-loss", o);
+    ASSERT_TRUE(run.stepUntil([&] { return UIManager::instance && ClickListener::instance; }, 10));
+    // Hold the scraper's press handling off: the run drives into the wall.
+    run.step(5);
+    ClickListener::instance->_input = false;
+    ClickListener::instance->canscrap = true;
+    ASSERT_TRUE(run.stepUntil([&] { return run.lossShown(); }, 30 * FramesPerSecond));
+    UIManager* lostIn = run.ui();
+    ASSERT_TRUE(run.stepUntil([&] { return run.ui() != lostIn && run.ui(); }, 5 * FramesPerSecond));
+    EXPECT_EQ(run.activeScene(), 1);
+    EXPECT_EQ(run.stored("level"), 1);
+    EXPECT_EQ(run.stored("levelnumber"), 1);
+}
+
+// The same replay through the peelrun program itself, as in the docs.
+TEST(Binary, HeadlessReplayOfLevelOneWinsAndMovesOn) {
+    LevelRun::Options o;
+    o.storedLevel = 1;
+    LevelRun setup("binary", o);
+    const auto settings = setup.folder() / "settings.json";
+    const auto analytics = setup.folder() / "analytics.jsonl";
+    const std::string cmd = std::string("ALSOFT_DRIVERS=null \"") + PEELRUN_BINARY +
+                            "\" --headless --dt 0.016666666666666666 --frames 1300 --input \"" + replayOf(1) +
+                            "\" --settings \"" + settings.string() + "\" --analytics \"" + analytics.string() +
+                            "\" > /dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    EXPECT_EQ(setup.stored("level"), 2);
+    EXPECT_EQ(setup.stored("levelnumber"), 2);
+    EXPECT_EQ(progression(setup), (std::vector<std::string>{"start Level 1", "complete Level 1", "start Level 2"}));
+}
+
+} // namespace
+} // namespace peel::test
