@@ -152,28 +152,28 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             inlineValue = a.substr(eq + 1);
             hasInline = true;
         }
-        const OptionSpec* spec = nullptr;
+        const OptionSpec* option = nullptr;
         for (auto& s : specs())
-            if (name == s.name) spec = &s;
-        if (!spec) {
+            if (name == s.name) option = &s;
+        if (!option) {
             r.error = "unknown option '" + a + "' (see --help)";
             return r;
         }
         std::string value;
-        if (spec->argument) {
+        if (option->argument) {
             if (hasInline) {
                 value = inlineValue;
             } else if (i + 1 < args.size()) {
                 value = args[++i];
             } else {
-                r.error = name + ": expected " + spec->argument;
+                r.error = name + ": expected " + option->argument;
                 return r;
             }
         } else if (hasInline) {
             r.error = name + " takes no value";
             return r;
         }
-        if (std::string e = spec->apply(r.options, value); !e.empty()) {
+        if (std::string e = option->apply(r.options, value); !e.empty()) {
             r.error = e;
             return r;
         }

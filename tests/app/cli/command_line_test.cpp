@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+struct Outcome {
+    int code;
+    std::string output; // stdout and stderr together
+};
+
+// Runs the real peelrun with the given arguments, headless and silent.
+Outcome peelrun(const std::string& args) {
+    std::string command = std::string("SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ") + PEELRUN_BINARY + " " +
+                          args + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return {-1, "popen failed"};
+    std::string out;
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0) out.append(buf.data(), n);
+    int status = pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+std::filesystem::path scratch(const std::string& name) {
+    auto dir = std::filesystem::temp_directory_path() / "peelrun-cli-test";
+    std::filesystem::create_directories(dir);
+    return dir / name;
+}
+
+TEST(CommandLine, HelpListsEveryOption) {
+    Outcome r = peelrun("--help");
+    EXPECT_EQ(r.code, 0);
+    for (const char* option : {"--scene", "--headless", "--frames", "--dt", "--seed", "--log", "--settings", "--input",
+                               "--record", "--analytics", "--offline", "--autoplay", "--screenshot"})
+        EXPECT_NE(r.output.find(option), std::string::npos) << option;
+    EXPECT_NE(r.output.find("peelrun check PATH..."), std::string::npos);
+}
+
+TEST(CommandLine, BadOptionsNameWhatAndExitTwo) {
+    struct Case {
+        const char* args;
+        const char* message;
+    };
+    for (Case c : {Case{"--frames abc", "--frames: expected a whole number, got 'abc'"},
+                   Case{"--frames", "--frames: expected N"}, Case{"--dt 0", "--dt: expected a frame length"},
+                   Case{"--dt -1", "--dt: expected a frame length"}, Case{"--seed 1.5", "--seed: expected a whole number"},
+                   Case{"--width 3", "--width: expected a size"}, Case{"--bogus", "unknown option '--bogus'"},
+                   Case{"--headless=yes", "--headless takes no value"}, Case{"check", "check: name at least one"}}) {
+        SCOPED_TRACE(c.args);
+        Outcome r = peelrun(c.args);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+    }
+}
+
+TEST(CommandLine, PlaysASceneHeadlessAndWritesTheLog) {
+    auto log = scratch("run.log");
+    Outcome r = peelrun("--scene scenes/physics-sandbox.json --headless --frames 30 --dt 0.0166667 --seed 3 --log " +
+                    log.string());
+    EXPECT_EQ(r.code, 0) << r.output;
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("INFO: Loaded scene"), std::string::npos) << text.str();
+}
+
+TEST(CommandLine, AMissingOrBrokenSceneIsAnErrorNotACrash) {
+    auto broken = scratch("broken.json");
+    std::ofstream(broken) << "{\"objects\": [{\"components\": [{\"type\": \"NoSuchThing\"}]}]}";
+    Outcome r = peelrun("--headless --frames 5 --scene " + broken.string());
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.output.find("/objects/0/components/0/type"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("no scene could be loaded"), std::string::npos);
+    Outcome missing = peelrun("--headless --frames 5 --scene scenes/not-there.json");
+    EXPECT_EQ(missing.code, 1);
+}
+
+TEST(CommandLine, CheckReportsFilePointerAndExpectation) {
+    auto bad = scratch("bad-scene.json");
+    std::ofstream(bad) << "{\"objects\": [{\"position\": [1, 2]}]}";
+    Outcome r = peelrun("check " + bad.string());
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.output.find(bad.string() + ": /objects/0/position: "), std::string::npos) << r.output;
+    Outcome good = peelrun(std::string("check ") + PEELRUN_SOURCE_ASSETS);
+    EXPECT_EQ(good.code, 0) << good.output;
+}
+
+std::string slurp(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Same seed, same frame length, same input: the same run. The bot plays the
+// first level; both runs must log and report exactly the same.
+TEST(CommandLine, AFixedFrameLengthReplaysARunExactly) {
+    std::string runs[2][2];
+    for (int i = 0; i < 2; ++i) {
+        auto settings = scratch("same-settings" + std::to_string(i) + ".json");
+        auto analytics = scratch("same-analytics" + std::to_string(i) + ".jsonl");
+        auto log = scratch("same" + std::to_string(i) + ".log");
+        std::filesystem::remove(settings);
+        std::filesystem::remove(analytics);
+        Outcome r = peelrun("--headless --autoplay --offline --frames 1500 --dt 0.0166667 --seed 9 --settings " +
+                            settings.string() + " --analytics " + analytics.string() + " --log " + log.string());
+        ASSERT_EQ(r.code, 0) << r.output;
+        runs[i][0] = slurp(log);
+        runs[i][1] = slurp(analytics);
+    }
+    EXPECT_FALSE(runs[0][1].empty());
+    EXPECT_EQ(runs[0][0], runs[1][0]);
+    EXPECT_EQ(runs[0][1], runs[1][1]);
+}
+
+} // namespace
