@@ -67,8 +67,8 @@ SPIRAL = {"//": "The spiral generator cloned at the blade for every stroke (tag 
   "object": {"id": "spiral", "name": "Spiral", "tag": "spirel", "layer": 8,
   "components": [
     {"type": "MeshGenerator", "id": "generator", "fields": {
-        "unitLength": 0.05, "thickness": 0.035,
-        "startingEulerAngles": [90, 0, 0], "rotationEulerAngles": [-20, 0, 0],
+        "unitLength": 0.02, "thickness": 0.035,
+        "startingEulerAngles": [90, 0, 0], "rotationEulerAngles": [-15, 0, 0],
         "spiralVelocity": [0, 7, 9], "spiralLifeSpan": 4}},
     {"type": "MeshFilter", "id": "filter"},
     {"type": "MeshRenderer", "id": "stripRenderer", "fields": {"materials": [mat("peel")]}},
@@ -138,10 +138,10 @@ RIG = {"//": "The scraper rig: body, blade, parts that fall apart, effects, came
         {"id": "slotLeft", "name": "SlotLeft", "position": [-1.7, -0.55, 5]},
         {"id": "slotRight", "name": "SlotRight", "position": [1.7, -0.55, 10]}
      ]},
-    {"id": "camera", "name": "Main Camera", "tag": "MainCamera", "position": [1.9, 7.2, -8.4], "rotation": [33, -11, 0],
+    {"id": "camera", "name": "Main Camera", "tag": "MainCamera", "position": [3.0, 6.9, -7.8], "rotation": [32, -17, 0],
      "components": [
         {"type": "Camera", "id": "cameraCam", "fields": {"fieldOfView": 60, "farClipPlane": 300}},
-        {"type": "FollowScraper", "id": "cameraFollow", "fields": {"scraper": ref("scraper"), "offset": [1.9, 6.65, -8.4]}}]},
+        {"type": "FollowScraper", "id": "cameraFollow", "fields": {"scraper": ref("scraper"), "offset": [3.0, 6.35, -7.8]}}]},
     {"id": "control", "name": "ClickListener", "components": [
         {"type": "ClickListener", "id": "clickListener", "fields": {
             "scraper": ref("blade"), "spiralGeneratorTemplate": {"template": T + "spiral.json"},

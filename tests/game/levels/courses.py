@@ -77,6 +77,9 @@ def level(n, spec):
         {"template": "templates/game/level_ui.json", "id": "ui"},
         inst("scraper_rig.json", "rig", [0, 0, 0], overrides={"finishView": {"position": [6.2, 2.6, L - 3.3]}}),
         {"id": "coinSink", "name": "CoinSink", "position": [0, 220, L]},
+        {"id": "field", "name": "Field", "position": [0, -2.3, L / 2], "scale": [160, 0.2, L + 260],
+         "components": [{"type": "MeshRenderer", "fields": {"mesh": {"asset": "meshes/cube"},
+                                                              "materials": [{"asset": "materials/game/field.json"}]}}]},
     ]
     # Ground with holes where the bridges are.
     gaps = sorted((z, z + o["length"]) for z, k, o in spec["items"] if k == "bridge")

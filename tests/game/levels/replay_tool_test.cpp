@@ -73,6 +73,8 @@ TEST(ReplayTool, BotScreenshot) {
         o.autoplay = false;
         o.script = script;
     }
+    // PEELRUN_SHOOT_SCENE: start from this scene file instead of the boot scene.
+    if (const char* scene = std::getenv("PEELRUN_SHOOT_SCENE")) o.scene = scene;
     LevelRun run("shoot", o);
     requestScreenshot(run.engine(), file, frame);
     run.step(int(frame) + 1);
