@@ -37,23 +37,25 @@ LEVELS = {
         (46, "figure", {}), (54, "bridge", {"length": 10}), (72, "wall", {}), (80, "crate", {}), (88, "coins", {"n": 2})]},
  5: {"//": "Ragdolls and saws: walls come faster.",
      "length": 100, "items": [
-        (14, "ragdoll", {}), (24, "wall", {}), (30, "saw", {"x": 4.6}), (36, "wall", {}), (44, "coins", {"n": 3}),
-        (50, "ragdoll", {}), (58, "wall", {}), (64, "saw", {"x": 4.6}), (70, "wall", {}), (78, "hoop", {}), (88, "figure", {})]},
+        (14, "ragdoll", {}), (22, "wall", {}), (30, "saw", {"x": 4.6}), (31, "wall", {}), (37, "coins", {"n": 3}),
+        (44, "ragdoll", {}), (52, "wall", {}), (60, "wall", {}), (64, "saw", {"x": 4.6}), (68, "wall", {}),
+        (78, "hoop", {}), (88, "figure", {})]},
  6: {"//": "Two bridges with walls waiting right after them.",
      "length": 110, "items": [
-        (14, "wall", {}), (24, "bridge", {"length": 10}), (41, "wall", {}), (48, "figure", {}), (58, "crate", {}),
-        (66, "bridge", {"length": 10}), (83, "wall", {}), (90, "coins", {"n": 3}), (97, "gate", {}), (103, "wall", {})]},
+        (14, "wall", {}), (24, "bridge", {"length": 10}), (40, "wall", {}), (47, "figure", {}), (55, "crate", {}),
+        (62, "wall", {}), (68, "bridge", {"length": 10}), (84, "wall", {}), (90, "coins", {"n": 3}), (97, "gate", {}),
+        (103, "wall", {})]},
  7: {"//": "Everything at once, close together.",
      "length": 112, "items": [
-        (12, "wall", {}), (21, "figure", {}), (27, "wall", {}), (34, "crate", {}), (40, "ragdoll", {}), (47, "wall", {}),
-        (54, "coins", {"n": 3}), (60, "gate", {}), (66, "wall", {}), (72, "iron_row", {"n": 4}), (76, "hoop", {}),
-        (84, "wall", {}), (92, "figure", {}), (98, "wall", {}), (104, "coins", {"n": 2})]},
+        (12, "wall", {}), (19, "figure", {}), (24, "wall", {}), (30, "crate", {}), (36, "ragdoll", {}), (42, "wall", {}),
+        (50, "wall", {}), (55, "coins", {"n": 3}), (62, "gate", {}), (68, "wall", {}), (72, "iron_row", {"n": 4}),
+        (78, "hoop", {}), (86, "wall", {}), (92, "figure", {}), (98, "wall", {}), (104, "coins", {"n": 2})]},
  8: {"//": "The long run: bridges, saws, figures and walls in quick turns.",
-     "length": 130, "items": [
-        (12, "wall", {}), (20, "ragdoll", {}), (27, "wall", {}), (34, "bridge", {"length": 8}), (48, "wall", {}),
-        (54, "figure", {}), (60, "wall", {}), (66, "saw", {"x": 4.6}), (70, "crate", {}), (77, "wall", {}),
-        (84, "bridge", {"length": 8}), (98, "wall", {}), (104, "gate", {}), (110, "ragdoll", {}), (116, "wall", {}),
-        (122, "hoop", {})]},
+     "length": 135, "items": [
+        (12, "wall", {}), (18, "ragdoll", {}), (24, "wall", {}), (32, "bridge", {"length": 8}), (45, "wall", {}),
+        (51, "figure", {}), (57, "wall", {}), (62, "saw", {"x": 4.6}), (66, "crate", {}), (72, "wall", {}),
+        (80, "bridge", {"length": 8}), (93, "wall", {}), (99, "gate", {}), (105, "ragdoll", {}), (111, "wall", {}),
+        (119, "wall", {}), (124, "hoop", {})]},
 }
 
 def ground(objects, z0, z1, n):

@@ -160,6 +160,28 @@ TEST(Autoplay, WinsTheFirstLevelAndClicksNext) {
               (std::vector<std::string>{"start Level 1", "complete Level 1", "start Level 2"}));
 }
 
+// From an empty settings file the bot plays the whole game, level after
+// level, without a single loss.
+TEST(Autoplay, PlaysThroughEveryLevel) {
+    LevelRun::Options o;
+    o.autoplay = true;
+    LevelRun run("bot-all", o);
+    const std::string last = "complete Level " + std::to_string(LevelCount);
+    auto done = [&] {
+        const auto events = progression(run);
+        return !events.empty() && (events.back() == last || events.back().rfind("fail ", 0) == 0);
+    };
+    ASSERT_TRUE(run.stepUntil(done, LevelCount * 40 * FramesPerSecond));
+    std::vector<std::string> expected;
+    for (int n = 1; n <= LevelCount; ++n) {
+        expected.push_back("start Level " + std::to_string(n));
+        expected.push_back("complete Level " + std::to_string(n));
+    }
+    EXPECT_EQ(progression(run), expected);
+    EXPECT_EQ(run.stored("level"), LevelCount + 1);
+    EXPECT_EQ(run.stored("levelnumber"), LevelCount + 1);
+}
+
 // After a loss the bot presses REPLAY: the same level loads again and nothing is stored.
 TEST(Autoplay, ClicksReplayAfterALoss) {
     LevelRun::Options o;
