@@ -1,6 +1,7 @@
 #include "game/bot/autoplay_stage.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "engine/core/engine.h"

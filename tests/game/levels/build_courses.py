@@ -47,11 +47,21 @@ def particles(pid, color_a, color_b, burst=0, rate=0, loop=False, speed=5, life=
     if not active: o["active"] = False
     return o
 
+def dumps(v, indent=0):
+    """JSON with small arrays and objects on one line, the rest one member a line."""
+    flat = json.dumps(v)
+    if len(flat) + indent <= 100 or not isinstance(v, (dict, list)) or not v:
+        return flat
+    pad, inner = " " * indent, " " * (indent + 2)
+    if isinstance(v, list):
+        return "[\n" + ",\n".join(inner + dumps(x, indent + 2) for x in v) + "\n" + pad + "]"
+    return "{\n" + ",\n".join(inner + json.dumps(k) + ": " + dumps(x, indent + 2) for k, x in v.items()) + "\n" + pad + "}"
+
 def write(path, data):
     full = os.path.join(ASSETS, path)
     os.makedirs(os.path.dirname(full), exist_ok=True)
     with open(full, "w") as f:
-        json.dump(data, f, indent=1)
+        f.write(dumps(data))
         f.write("\n")
 
 # ---------------------------------------------------------------- templates
