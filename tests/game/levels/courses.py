@@ -121,7 +121,8 @@ def level(n, spec):
         side = -1 if i % 2 == 0 else 1
         objects.append(inst("tree.json", nid("tree"), [side * 5.6, 0, zz], scale=[1, 1, 1]))
         objects.append(inst("diamond.json", nid("diamond"), [-side * 3.4, 1.2, zz + 4]))
-    objects.append(inst("grass_patch.json", "grassL", [-2.2, 0.01, 4]))
+    objects.append(inst("grass_patch.json", "grassL", [-2.6, 0.01, 4]))
+    objects.append(inst("grass_patch.json", "grassR", [2.6, 0.01, 6]))
     return {"//": spec["//"], "objects": objects}
 
 def boot():
