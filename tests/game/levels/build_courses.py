@@ -148,7 +148,7 @@ RIG = {"//": "The scraper rig: body, blade, parts that fall apart, effects, came
         {"id": "slotLeft", "name": "SlotLeft", "position": [-1.7, -0.55, 5]},
         {"id": "slotRight", "name": "SlotRight", "position": [1.7, -0.55, 10]}
      ]},
-    {"id": "camera", "name": "Main Camera", "tag": "MainCamera", "position": [3.0, 6.9, -7.8], "rotation": [32, -17, 0],
+    {"id": "camera", "name": "Main Camera", "tag": "MainCamera", "position": [3.0, 6.9, -7.8], "rotation": [27, -17, 0],
      "components": [
         {"type": "Camera", "id": "cameraCam", "fields": {"fieldOfView": 60, "farClipPlane": 300}},
         {"type": "FollowScraper", "id": "cameraFollow", "fields": {"scraper": ref("scraper"), "offset": [3.0, 6.35, -7.8]}}]},
