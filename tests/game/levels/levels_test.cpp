@@ -60,7 +60,9 @@ TEST_P(ShippedLevel, WinningScriptReachesTheWinPanelAndNextMovesProgressOn) {
     ASSERT_TRUE(run.status().inputOk) << o.script;
     ASSERT_TRUE(run.status().sceneOk);
 
-    ASSERT_TRUE(run.stepUntil([&] { return run.winShown(); }, 90 * FramesPerSecond)) << "level " << n << " not won";
+    ASSERT_TRUE(run.stepUntil([&] { return run.winShown(); }, 90 * FramesPerSecond)) << "level " << n << " not won: if the course, the rig or the spiral changed, re-record the script "
+        << "(PEELRUN_RECORD_REPLAYS=assets/replays PEELRUN_RECORD_LEVELS=" << n
+        << " game_levels_tests --gtest_filter='ReplayTool.*', see docs/making-a-level.md)";
     EXPECT_EQ(run.activeScene(), n);
     EXPECT_FALSE(run.lossShown());
     // Until NEXT is pressed nothing is stored.
