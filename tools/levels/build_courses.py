@@ -3,11 +3,11 @@
 courses (assets/scenes/boot.json, level1..8.json, assets/scenes.json).
 
 The files it writes are ordinary scene data: edit them by hand or change the
-course tables below and run this again (python3 tests/game/levels/build_courses.py).
+course tables below and run this again (python3 tools/levels/build_courses.py).
 """
 import json, os, sys
 
-ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", ".."))
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 ASSETS = os.path.join(ROOT, "assets")
 T = "templates/game/"
 

@@ -67,9 +67,9 @@ def coin(objects, iid, x, y, z):
     objects.append(inst("coin.json", iid, [x, y, z], overrides={"coinPickup": {"fields": {
         "movepoint": ref("coinSink"), "cointext": ref("ui/cointext")}}}))
 
-def level(n, spec):
+def level(n, course):
     sky = SKY[(n - 1) % len(SKY)]
-    L = spec["length"]
+    L = course["length"]
     objects = [
         {"id": "renderSettings", "name": "RenderSettings", "components": [{"type": "RenderSettings", "fields": {
             "ambientLight": sky["ambient"], "skyColor": sky["sky"], "horizonColor": sky["horizon"],
@@ -84,7 +84,7 @@ def level(n, spec):
                                                               "materials": [{"asset": "materials/game/field.json"}]}}]},
     ]
     # Ground with holes where the bridges are.
-    gaps = sorted((z, z + o["length"]) for z, k, o in spec["items"] if k == "bridge")
+    gaps = sorted((z, z + o["length"]) for z, k, o in course["items"] if k == "bridge")
     z = -20; g = 0
     for a, b in gaps:
         ground(objects, z, a, g); g += 1; z = b
@@ -93,7 +93,7 @@ def level(n, spec):
     def nid(kind):
         count[kind] = count.get(kind, 0) + 1
         return "%s%d" % (kind, count[kind])
-    for z, kind, o in spec["items"]:
+    for z, kind, o in course["items"]:
         x = o.get("x", 0)
         if kind == "wall": objects.append(inst("brick_wall.json", nid("wall"), [x, 0, z]))
         elif kind == "figure": objects.append(inst("stickman.json", nid("figure"), [x, 0, z], rotation=[0, 180, 0]))
@@ -123,7 +123,7 @@ def level(n, spec):
         objects.append(inst("diamond.json", nid("diamond"), [-side * 3.4, 1.2, zz + 4]))
     objects.append(inst("grass_patch.json", "grassL", [-2.6, 0.01, 4]))
     objects.append(inst("grass_patch.json", "grassR", [2.6, 0.01, 6]))
-    return {"//": spec["//"], "objects": objects}
+    return {"//": course["//"], "objects": objects}
 
 def boot():
     return {"//": "Build index 0: the persistent managers and the LevelLoader, which loads the stored level.",
@@ -135,6 +135,6 @@ def boot():
 
 def write_all():
     write("scenes/boot.json", boot())
-    for n, spec in LEVELS.items():
-        write("scenes/level%d.json" % n, level(n, spec))
+    for n, course in LEVELS.items():
+        write("scenes/level%d.json" % n, level(n, course))
     write("scenes.json", {"scenes": ["scenes/boot.json"] + ["scenes/level%d.json" % n for n in sorted(LEVELS)]})
