@@ -20,6 +20,7 @@ def inst(template, iid, position, rotation=None, overrides=None, **kw):
 # gate, hoop, diamond (x), bridge (length), tree (x), grass (x)
 LEVELS = {
  1: {"//": "Hold to peel: the coil bursts the wall. Let go between walls, a coil bursts only one.",
+     "hint": "<b>HOLD</b> to peel the ground\n<b>RELEASE</b> to launch the coil",
      "length": 70, "items": [
         (9, "coins", {"n": 3}), (20, "wall", {}), (27, "coins", {"n": 3}), (38, "wall", {}),
         (45, "coins", {"n": 3}), (56, "wall", {}), (63, "coins", {"n": 2})]},
@@ -83,6 +84,19 @@ def level(n, course):
          "components": [{"type": "MeshRenderer", "fields": {"mesh": {"asset": "meshes/cube"},
                                                               "materials": [{"asset": "materials/game/field.json"}]}}]},
     ]
+    if "hint" in course:
+        # The lesson of the first level, on its own canvas under the level UI.
+        objects.append({"id": "hintCanvas", "name": "HintCanvas", "components": [
+            {"type": "Canvas", "fields": {"referenceResolution": [1080, 1920], "sortingOrder": -1}}],
+            "children": [{"id": "pressHint", "name": "PressHint", "components": [
+                {"type": "RectTransform", "fields": {"anchorMin": [0.5, 0.14], "anchorMax": [0.5, 0.14],
+                                                     "sizeDelta": [1020, 250]}},
+                {"type": "Image", "fields": {"color": [0.08, 0.1, 0.18, 0.55]}},
+                {"type": "PressHint"}],
+                "children": [{"id": "pressHintText", "name": "Text", "components": [
+                    {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}},
+                    {"type": "RichTextLabel", "fields": {"text": course["hint"], "fontSize": 62,
+                                                         "alignment": "MiddleCenter", "color": [1, 1, 1, 1]}}]}]}]})
     # Ground with holes where the bridges are.
     gaps = sorted((z, z + o["length"]) for z, k, o in course["items"] if k == "bridge")
     z = -20; g = 0

@@ -1,0 +1,27 @@
+#include "game/scraper/press_hint.h"
+
+#include <cmath>
+
+#include "engine/core/engine.h"
+#include "engine/input/input.h"
+#include "engine/reflect/type_builder.h"
+
+namespace peel {
+
+void PressHint::update() {
+    const Input& input = Input::of(engine());
+    if (input.primaryHeld()) held_ = true;
+    if (held_ && !input.primaryHeld()) {
+        gameObject().setActive(false);
+        return;
+    }
+    // The level is frozen until the first press, so the pulse keeps real time.
+    float s = 1 + pulseAmount * std::sin(engine().time().unscaledTime * pulseSpeed);
+    transform().setLocalScale({s, s, 1});
+}
+
+PEEL_REFLECT(PressHint, "PressHint") {
+    type.base<Component>().field("pulseAmount", &PressHint::pulseAmount).field("pulseSpeed", &PressHint::pulseSpeed);
+}
+
+} // namespace peel
