@@ -9,28 +9,9 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/sphere_collider.h"
 #include "support/harness.h"
+#include "support/physics_test.h"
 
 namespace peel::test {
-
-// A headless engine with the physics stage, 50 fixed steps a second and one
-// fixed step per frame.
-class PhysicsTest : public ::testing::Test {
-protected:
-    PhysicsTest() : world(installPhysics(h.engine())) { h.time().fixedDeltaTime = 0.02f; }
-
-    GameObject& box(const std::string& name, const Vec3& position, const Vec3& size, bool body,
-                    Transform* parent = nullptr) {
-        GameObject& go = h.scene().createObject(name, parent);
-        go.transform().setPosition(position);
-        go.addComponent<BoxCollider>().size = size;
-        if (body) go.addComponent<Rigidbody>();
-        return go;
-    }
-    GameObject& ground() { return box("Ground", {0, -0.5f, 0}, {20, 1, 20}, false); }
-
-    Harness h{0.02f};
-    PhysicsWorld& world;
-};
 
 // Records every physics hook it hears.
 struct ContactLog : Component {

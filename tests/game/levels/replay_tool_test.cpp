@@ -58,9 +58,9 @@ TEST(ReplayTool, BotRecordsAWinningScriptPerLevel) {
 // PEELRUN_SHOOT="LEVEL FRAME FILE": the bot plays LEVEL in a window (use
 // SDL_VIDEODRIVER=offscreen) and frame FRAME is written to FILE as a PNG.
 TEST(ReplayTool, BotScreenshot) {
-    const char* spec = std::getenv("PEELRUN_SHOOT");
-    if (!spec) GTEST_SKIP() << "set PEELRUN_SHOOT=\"LEVEL FRAME FILE\" for a screenshot of the bot's run";
-    std::istringstream in(spec);
+    const char* request = std::getenv("PEELRUN_SHOOT");
+    if (!request) GTEST_SKIP() << "set PEELRUN_SHOOT=\"LEVEL FRAME FILE\" for a screenshot of the bot's run";
+    std::istringstream in(request);
     int level = 1;
     uint64_t frame = 1;
     std::string file;

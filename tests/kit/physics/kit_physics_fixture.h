@@ -8,25 +8,11 @@
 #include "engine/physics/sphere_collider.h"
 #include "kit/behaviours/object_collision_physics.h"
 #include "support/harness.h"
+#include "support/physics_test.h"
 
 namespace peel::test {
 
-class KitPhysicsTest : public ::testing::Test {
-protected:
-    KitPhysicsTest() : world(installPhysics(h.engine())) { h.time().fixedDeltaTime = 0.02f; }
-
-    GameObject& box(const std::string& name, const Vec3& position, const Vec3& size, bool body,
-                    Transform* parent = nullptr) {
-        GameObject& go = h.scene().createObject(name, parent);
-        go.transform().setPosition(position);
-        go.addComponent<BoxCollider>().size = size;
-        if (body) go.addComponent<Rigidbody>();
-        return go;
-    }
-
-    Harness h{0.02f};
-    PhysicsWorld& world;
-};
+using KitPhysicsTest = PhysicsTest;
 
 // What a sensor's two events carried, in order.
 struct SensorLog {
