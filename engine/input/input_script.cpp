@@ -140,6 +140,19 @@ std::optional<InputScript::Entry> readEntry(Reader& r, const Json& obj, const st
             ok = false;
     };
 
+    // "down", "up", or "press" (down, and up again `frames` frames later).
+    auto readAction = [&] {
+        if (auto a = r.action(obj, where)) {
+            e.down = *a != 0;
+            if (*a == 2)
+                releaseFrames("frames");
+            else if (obj.contains("frames"))
+                r.error(where + "/frames", "only a \"press\" takes \"frames\""), ok = false;
+        } else {
+            ok = false;
+        }
+    };
+
     if (type == "key") {
         ok &= r.members(obj, where, {"frame", "time", "type", "key", "action", "frames"});
         e.type = InputEvent::Type::Key;
@@ -163,15 +176,7 @@ std::optional<InputScript::Entry> readEntry(Reader& r, const Json& obj, const st
                 e.code = int(*code);
             }
         }
-        if (auto a = r.action(obj, where)) {
-            e.down = *a != 0;
-            if (*a == 2)
-                releaseFrames("frames");
-            else if (obj.contains("frames"))
-                r.error(where + "/frames", "only a \"press\" takes \"frames\""), ok = false;
-        } else {
-            ok = false;
-        }
+        readAction();
     } else if (type == "mouseButton") {
         ok &= r.members(obj, where, {"frame", "time", "type", "button", "action", "frames"});
         e.type = InputEvent::Type::MouseButton;
@@ -183,15 +188,7 @@ std::optional<InputScript::Entry> readEntry(Reader& r, const Json& obj, const st
         } else {
             ok = false;
         }
-        if (auto a = r.action(obj, where)) {
-            e.down = *a != 0;
-            if (*a == 2)
-                releaseFrames("frames");
-            else if (obj.contains("frames"))
-                r.error(where + "/frames", "only a \"press\" takes \"frames\""), ok = false;
-        } else {
-            ok = false;
-        }
+        readAction();
     } else if (type == "mouseMove") {
         ok &= r.members(obj, where, {"frame", "time", "type", "position", "delta"});
         e.type = InputEvent::Type::MouseMove;
@@ -280,15 +277,7 @@ std::optional<InputScript::Entry> readEntry(Reader& r, const Json& obj, const st
         } else {
             ok = false;
         }
-        if (auto a = r.action(obj, where)) {
-            e.down = *a != 0;
-            if (*a == 2)
-                releaseFrames("frames");
-            else if (obj.contains("frames"))
-                r.error(where + "/frames", "only a \"press\" takes \"frames\""), ok = false;
-        } else {
-            ok = false;
-        }
+        readAction();
     } else if (type == "gamepadAxis") {
         ok &= r.members(obj, where, {"frame", "time", "type", "pad", "axis", "value"});
         e.type = InputEvent::Type::GamepadAxis;
