@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,32 +27,76 @@ public:
     static constexpr bool isEventList = true;
     using Listener = std::function<void(Args...)>;
 
-    // Returns a token for removeListener.
+    // Returns a token for removeListener. A listener added while the list is
+    // being invoked is first called by the next invoke.
     int addListener(Listener listener) {
         int id = nextId_++;
-        listeners_.push_back({id, std::move(listener)});
+        (depth_ > 0 ? added_ : listeners_).push_back({id, std::move(listener)});
         return id;
     }
     void removeListener(int id) {
-        for (auto it = listeners_.begin(); it != listeners_.end(); ++it)
-            if (it->id == id) {
-                listeners_.erase(it);
-                return;
-            }
+        for (auto* list : {&listeners_, &added_})
+            for (auto it = list->begin(); it != list->end(); ++it)
+                if (it->id == id) {
+                    if (depth_ > 0 && list == &listeners_) {
+                        it->fn = nullptr; // closed up once the invoke is over
+                        holes_ = true;
+                    } else {
+                        list->erase(it);
+                    }
+                    return;
+                }
     }
-    void removeAllListeners() { listeners_.clear(); }
-    size_t runtimeListenerCount() const { return listeners_.size(); }
+    void removeAllListeners() {
+        added_.clear();
+        if (depth_ == 0) {
+            listeners_.clear();
+            return;
+        }
+        for (auto& l : listeners_) l.fn = nullptr;
+        holes_ = true;
+    }
+    size_t runtimeListenerCount() const {
+        size_t n = added_.size();
+        for (auto& l : listeners_) n += bool(l.fn);
+        return n;
+    }
 
     void invoke(Args... args) {
         if (!persistent.empty()) {
             std::vector<Value> values{ValueTraits<std::decay_t<Args>>::to(args)...};
-            auto calls = persistent; // a listener may rewire the list
-            for (auto& call : calls) invokePersistentCall(call, values);
+            // By index: a listener may rewire the list.
+            for (size_t i = 0; i < persistent.size(); ++i) invokePersistentCall(persistent[i], values);
         }
         if (listeners_.empty()) return;
-        auto snapshot = listeners_;
-        for (auto& l : snapshot) l.fn(args...);
+        // No copy of the list: removals during the pass leave holes, additions
+        // wait in added_, so the listener being called never moves.
+        // A listener may destroy the list's owner (as code may delete the object
+        // it runs in): the invoke then stops at once and touches nothing more.
+        std::shared_ptr<bool> alive = alive_;
+        ++depth_;
+        size_t n = listeners_.size();
+        for (size_t i = 0; i < n; ++i) {
+            if (listeners_[i].fn) listeners_[i].fn(args...);
+            if (!*alive) return;
+        }
+        if (--depth_ == 0) settle();
     }
+
+    EventList() = default;
+    EventList(const EventList& other) : persistent(other.persistent), listeners_(other.listeners_), nextId_(other.nextId_) {
+        std::erase_if(listeners_, [](const Entry& e) { return !e.fn; });
+    }
+    EventList& operator=(const EventList& other) {
+        persistent = other.persistent;
+        listeners_ = other.listeners_;
+        added_.clear();
+        nextId_ = other.nextId_;
+        holes_ = false;
+        std::erase_if(listeners_, [](const Entry& e) { return !e.fn; });
+        return *this;
+    }
+    ~EventList() { *alive_ = false; }
 
     std::vector<PersistentCall> persistent;
 
@@ -60,8 +105,22 @@ private:
         int id;
         Listener fn;
     };
+    void settle() {
+        if (holes_) {
+            std::erase_if(listeners_, [](const Entry& e) { return !e.fn; });
+            holes_ = false;
+        }
+        if (!added_.empty()) {
+            for (auto& e : added_) listeners_.push_back(std::move(e));
+            added_.clear();
+        }
+    }
     std::vector<Entry> listeners_;
+    std::vector<Entry> added_;
     int nextId_ = 1;
+    int depth_ = 0;
+    bool holes_ = false;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 template <class... Args> struct ValueTraits<EventList<Args...>> {

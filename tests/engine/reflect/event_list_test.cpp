@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/reflect/event_list.h"
+
+namespace peel {
+namespace {
+
+TEST(EventList, ListenersChangedDuringAnInvokeTakeEffectAsTheyShould) {
+    EventList<int> e;
+    std::vector<std::string> calls;
+    int second = 0;
+    e.addListener([&](int) {
+        calls.push_back("first");
+        e.removeListener(second);                                  // not called later in this pass
+        e.addListener([&](int) { calls.push_back("added"); });    // first called by the next invoke
+    });
+    second = e.addListener([&](int) { calls.push_back("second"); });
+    e.addListener([&](int) { calls.push_back("third"); });
+    e.invoke(1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "third"}));
+    calls.clear();
+    e.invoke(2);
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "third", "added"}));
+    EXPECT_EQ(e.runtimeListenerCount(), 4u);
+}
+
+TEST(EventList, AListenerMayDestroyTheListsOwner) {
+    struct Owner {
+        EventList<> changed;
+    };
+    auto owner = std::make_unique<Owner>();
+    int after = 0;
+    owner->changed.addListener([&] { owner.reset(); });
+    owner->changed.addListener([&] { ++after; });
+    owner->changed.invoke();
+    EXPECT_EQ(owner, nullptr);
+    EXPECT_EQ(after, 0);
+}
+
+TEST(EventList, ACopyKeepsTheLiveListenersOnly) {
+    EventList<> e;
+    int calls = 0;
+    int gone = e.addListener([&] { ++calls; });
+    e.addListener([&] { calls += 10; });
+    e.removeListener(gone);
+    EventList<> copy = e;
+    copy.invoke();
+    EXPECT_EQ(calls, 10);
+    EXPECT_EQ(copy.runtimeListenerCount(), 1u);
+}
+
+} // namespace
+} // namespace peel
