@@ -7,6 +7,9 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/services/reachability.h"
 #include "engine/ui/draw_list.h"
+#include "engine/ui/font_library.h"
+#include "engine/ui/rich_text.h"
+#include "engine/ui/text_layout.h"
 
 namespace peel {
 
@@ -284,7 +287,23 @@ bool LocalAdProvider::click(const Vec2& p) {
     return false;
 }
 
-void LocalAdProvider::appendQuads(UiDrawList& list) const {
+namespace {
+// A line of text centred in a box, when the UI's fonts are there.
+void caption(UiDrawList& list, FontLibrary* fonts, const std::string& text, Vec2 min, Vec2 max, float size,
+             bool bold, Color color) {
+    if (!fonts || !fonts->available()) return;
+    TextStyle style;
+    style.size = size;
+    style.bold = bold;
+    style.color = color;
+    TextLayoutSettings settings;
+    settings.alignment = TextAnchor::MiddleCenter;
+    settings.wrap = false;
+    layoutText({TextRun{text, style}}, UiRect{min, max - min}, settings, *fonts, &list.quads);
+}
+} // namespace
+
+void LocalAdProvider::appendQuads(UiDrawList& list, FontLibrary* fonts) const {
     Vec2 s = list.screenSize.x > 0 ? list.screenSize : Vec2(1280, 720);
     Vec2 min, max;
     if (bannerVisible()) {
@@ -293,6 +312,8 @@ void LocalAdProvider::appendQuads(UiDrawList& list) const {
         Vec2 inset(4);
         list.quads.push_back(
             UiQuad{min + inset, max - inset, Vec2(0), Vec2(1), Color{0.85f, 0.75f, 0.2f, 1}, nullptr});
+        caption(list, fonts, "AD  \xC2\xB7  a banner of the local ad provider", min, max, (max.y - min.y) * 0.32f,
+                false, Color{0.12f, 0.12f, 0.14f, 1});
     }
     if (showing_ == Showing::None) return;
     list.quads.push_back(UiQuad{Vec2(0), s, Vec2(0), Vec2(1), Color{0, 0, 0, 0.88f}, nullptr});
@@ -301,6 +322,8 @@ void LocalAdProvider::appendQuads(UiDrawList& list) const {
     Color cardColor =
         showing_ == Showing::Interstitial ? Color{0.2f, 0.45f, 0.85f, 1} : Color{0.2f, 0.7f, 0.35f, 1};
     list.quads.push_back(UiQuad{(s - card) / 2.0f, (s + card) / 2.0f, Vec2(0), Vec2(1), cardColor, nullptr});
+    caption(list, fonts, showing_ == Showing::Interstitial ? "Advertisement" : "Rewarded video", (s - card) / 2.0f,
+            (s + card) / 2.0f, card.y * 0.08f, true, Color{1, 1, 1, 1});
     closeButtonRect(s, min, max);
     list.quads.push_back(UiQuad{min, max, Vec2(0), Vec2(1), Color{0.9f, 0.9f, 0.9f, 1}, nullptr});
     Vec2 in = (max - min) * 0.3f;
@@ -337,7 +360,7 @@ void LocalAdProvider::lateUpdate(Engine& engine) {
     if (!drawList_) drawList_ = engine.find<UiDrawList>();
     if (!drawList_) return;
     appendedAt_ = drawList_->quads.size();
-    appendQuads(*drawList_);
+    appendQuads(*drawList_, engine.find<FontLibrary>());
     appended_.assign(drawList_->quads.begin() + long(appendedAt_), drawList_->quads.end());
 }
 
@@ -349,7 +372,7 @@ void LocalAdProvider::render(Engine&) {
         const UiQuad& a = q[appendedAt_ + i];
         const UiQuad& b = appended_[i];
         present =
-            a.min == b.min && a.max == b.max && a.color.r == b.color.r && a.color.a == b.color.a && !a.image;
+            a.min == b.min && a.max == b.max && a.color.r == b.color.r && a.color.a == b.color.a && a.image == b.image;
     }
     if (present) return;
     appendedAt_ = q.size();

@@ -11,6 +11,8 @@
 
 namespace peel {
 
+class FontLibrary;
+
 class Engine;
 class Reachability;
 struct UiDrawList;
@@ -67,7 +69,7 @@ public:
     // The overlay's close button and the banner, in screen pixels.
     void closeButtonRect(const Vec2& screen, Vec2& min, Vec2& max) const;
     void bannerRect(const Vec2& screen, Vec2& min, Vec2& max) const;
-    void appendQuads(UiDrawList& list) const;
+    void appendQuads(UiDrawList& list, FontLibrary* fonts) const;
 
     const std::vector<Record>& calls() const { return calls_; }
     // Raised events by name, in the order raised ("onInterstitialAdReadyEvent", ...).
