@@ -1,5 +1,7 @@
 #include "engine/render/line_renderer.h"
 
+#include "engine/render/billboard_batch.h"
+
 #include "engine/core/transform.h"
 #include "engine/reflect/type_builder.h"
 
@@ -21,21 +23,9 @@ Vec3 LineRenderer::getPosition(int index) const {
 void buildRibbon(Mesh& mesh, const std::vector<Vec3>& points, const std::vector<Color>& colors,
                  const std::vector<float>& widths, bool loop) {
     const size_t n = points.size();
-    // Scratch arrays kept between frames (main thread only): the mesh copies
-    // them into its own, so neither side allocates once both have grown.
-    static std::vector<Vec3> v;
-    static std::vector<Vec4> t;
-    static std::vector<Vec2> uv;
-    static std::vector<Color> c;
-    static std::vector<uint32_t> idx;
-    v.clear();
-    t.clear();
-    uv.clear();
-    c.clear();
-    idx.clear();
+    BillboardBatch& b = BillboardBatch::begin((loop ? n + 1 : n) * 2);
     if (n >= 2) {
         size_t count = loop ? n + 1 : n;
-        v.reserve(count * 2);
         for (size_t k = 0; k < count; ++k) {
             size_t i = k % n;
             size_t prev = k == 0 ? (loop ? n - 1 : 0) : (k - 1) % n;
@@ -45,23 +35,18 @@ void buildRibbon(Mesh& mesh, const std::vector<Vec3>& points, const std::vector<
             dir = glm::normalize(dir);
             float along = float(k) / float(count - 1);
             for (int side = -1; side <= 1; side += 2) {
-                v.push_back(points[i]);
-                t.emplace_back(dir, widths[i]);
-                uv.emplace_back(along, float(side));
-                c.push_back(colors[i]);
+                b.positions.push_back(points[i]);
+                b.tangents.emplace_back(dir, widths[i]);
+                b.uv.emplace_back(along, float(side));
+                b.colors.push_back(colors[i]);
             }
             if (k + 1 < count) {
                 uint32_t a = uint32_t(k * 2);
-                idx.insert(idx.end(), {a, a + 2, a + 1, a + 1, a + 2, a + 3});
+                b.indices.insert(b.indices.end(), {a, a + 2, a + 1, a + 1, a + 2, a + 3});
             }
         }
     }
-    mesh.setVertices(std::span<const Vec3>(v));
-    mesh.setTangents(t);
-    mesh.setUV(uv);
-    mesh.setColors(c);
-    mesh.setIndices(idx, MeshTopology::Triangles, 0);
-    mesh.recalculateBounds();
+    b.applyTo(mesh);
 }
 
 void LineRenderer::prepare() {

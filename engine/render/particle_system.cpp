@@ -1,5 +1,7 @@
 #include "engine/render/particle_system.h"
 
+#include "engine/render/billboard_batch.h"
+
 #include <algorithm>
 
 #include "engine/core/engine.h"
@@ -162,39 +164,22 @@ int ParticleSystem::getCollisionEvents(GameObject& other, std::vector<ParticleCo
 }
 
 void ParticleSystem::prepare() {
-    // Scratch arrays kept between frames (main thread only): the mesh copies
-    // them into its own, so neither side allocates once both have grown.
-    static std::vector<Vec3> v;
-    static std::vector<Vec4> t;
-    static std::vector<Vec2> uv;
-    static std::vector<Color> c;
-    static std::vector<uint32_t> idx;
-    v.clear();
-    t.clear();
-    uv.clear();
-    c.clear();
-    idx.clear();
-    v.reserve(particles_.size() * 4);
+    BillboardBatch& b = BillboardBatch::begin(particles_.size() * 4);
     static const Vec2 corners[4] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
     for (const Particle& p : particles_) {
         float f = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
         float size = startSize + (endSize - startSize) * f;
         Color col = Color::lerp(startColor, endColor, f);
-        uint32_t base = uint32_t(v.size());
+        uint32_t base = uint32_t(b.positions.size());
         for (const Vec2& k : corners) {
-            v.push_back(p.position);
-            t.emplace_back(k.x * size * 0.5f, k.y * size * 0.5f, 0, 0);
-            uv.emplace_back(k.x * 0.5f + 0.5f, k.y * 0.5f + 0.5f);
-            c.push_back(col);
+            b.positions.push_back(p.position);
+            b.tangents.emplace_back(k.x * size * 0.5f, k.y * size * 0.5f, 0, 0);
+            b.uv.emplace_back(k.x * 0.5f + 0.5f, k.y * 0.5f + 0.5f);
+            b.colors.push_back(col);
         }
-        idx.insert(idx.end(), {base, base + 2, base + 1, base + 1, base + 2, base + 3});
+        b.indices.insert(b.indices.end(), {base, base + 2, base + 1, base + 1, base + 2, base + 3});
     }
-    mesh_->setVertices(std::span<const Vec3>(v));
-    mesh_->setTangents(t);
-    mesh_->setUV(uv);
-    mesh_->setColors(c);
-    mesh_->setIndices(idx, MeshTopology::Triangles, 0);
-    mesh_->recalculateBounds();
+    b.applyTo(*mesh_);
 }
 
 RenderSource ParticleSystem::source() const {
