@@ -17,17 +17,19 @@ namespace peel::app {
 
 int runCheckCommand(const std::vector<std::string>& paths) { return runCheck(paths, std::cout); }
 
-int runGame(const Options& o) {
+std::unique_ptr<Engine> startGame(const Options& o, int& exitCode) {
+    exitCode = 0;
     if (!o.assets.empty()) {
         std::error_code ec;
         if (!std::filesystem::is_directory(o.assets, ec)) {
             std::fprintf(stderr, "peelrun: --assets: '%s' is not a folder\n", o.assets.c_str());
-            return 2;
+            exitCode = 2;
+            return nullptr;
         }
         setAssetsRoot(o.assets);
     }
-    Engine engine;
-    engine.random().setSeed(o.seed);
+    auto engine = std::make_unique<Engine>();
+    engine->random().setSeed(o.seed);
 
     PlatformOptions p;
     p.headless = o.headless;
@@ -40,21 +42,30 @@ int runGame(const Options& o) {
     p.height = o.height;
     p.gles = o.gles;
     p.scene = o.scene;
-    PlatformStatus status = installPlatform(engine, p);
+    PlatformStatus status = installPlatform(*engine, p);
     if (!status.inputOk) {
         std::fprintf(stderr, "peelrun: --input: the script '%s' cannot be played (see the log)\n",
                      o.inputScript.c_str());
-        return 2;
+        exitCode = 2;
+        return nullptr;
     }
     if (!status.sceneOk) {
-        if (auto* scenes = engine.find<SceneManager>())
+        if (auto* scenes = engine->find<SceneManager>())
             for (auto& e : scenes->lastErrors()) std::fprintf(stderr, "%s\n", e.c_str());
         std::fprintf(stderr, "peelrun: no scene could be loaded\n");
-        return 1;
+        exitCode = 1;
+        return nullptr;
     }
-    if (o.autoplay) installAutoplay(engine);
-    if (!o.screenshot.empty()) requestScreenshot(engine, o.screenshot, o.frames > 0 ? o.frames : 1);
-    engine.run(o.frames, o.dt);
+    if (o.autoplay) installAutoplay(*engine);
+    if (!o.screenshot.empty()) requestScreenshot(*engine, o.screenshot, o.frames > 0 ? o.frames : 1);
+    return engine;
+}
+
+int runGame(const Options& o) {
+    int exitCode = 0;
+    std::unique_ptr<Engine> engine = startGame(o, exitCode);
+    if (!engine) return exitCode;
+    engine->run(o.frames, o.dt);
     return 0;
 }
 

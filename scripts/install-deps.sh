@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package the project needs. Quick when all are present.
+# --web adds the browser build's and its test's: emscripten, the tools that
+# unpack Bullet's source package, node and npm, and Chromium.
 set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
@@ -7,6 +9,12 @@ packages=(
   libopenal-dev libsndfile1-dev nlohmann-json3-dev libstb-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev libimgui-dev
 )
+if [ "${1:-}" = "--web" ]; then
+  packages+=(emscripten dpkg-dev xz-utils chromium)
+  # A machine whose node came with its own npm keeps it.
+  command -v node >/dev/null || packages+=(nodejs)
+  command -v npm >/dev/null || packages+=(npm)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -384,4 +384,8 @@ void SdlInputBackend::rumble(int pad, float low, float high, float seconds) {
     SDL_GameControllerRumble(pads_[pad].controller, Uint16(low * 0xFFFF), Uint16(high * 0xFFFF), ms);
 }
 
+std::unique_ptr<InputBackend> makeDeviceInputBackend(bool devices) {
+    return std::make_unique<SdlInputBackend>(devices);
+}
+
 } // namespace peel

@@ -36,7 +36,8 @@ private:
     int initializeCount_ = 0;
 };
 
-// A rumble through SDL's game controllers: the first attached gamepad.
+// The platform's rumble: the first attached gamepad through SDL on the
+// desktop; the phone's vibrator or else a gamepad in the browser.
 Haptics::Rumble makeGamepadRumble();
 
 } // namespace peel
