@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs every Debian package the project needs. Quick when all are present.
 # --web adds the browser build's and its test's: emscripten, the tools that
-# unpack Bullet's source package, node and npm, and Chromium.
+# unpack Bullet's source package, node and npm, and Chromium; then the browser
+# test's one npm package, playwright-core, at the version its lock file names
+# (it drives Debian's Chromium and never downloads a browser).
 set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
@@ -19,12 +21,20 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "installing: ${missing[*]}"
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO=sudo
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
-echo "installing: ${missing[*]}"
-SUDO=""
-[ "$(id -u)" -ne 0 ] && SUDO=sudo
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ "${1:-}" = "--web" ]; then
+  web_test="$(cd "$(dirname "$0")/../tests/web" && pwd)"
+  want=$(node -p "require('$web_test/package-lock.json').packages['node_modules/playwright-core'].version")
+  have=$(node -p "require('$web_test/node_modules/playwright-core/package.json').version" 2>/dev/null || true)
+  if [ "$want" != "$have" ]; then
+    echo "installing: playwright-core $want (tests/web/node_modules)"
+    (cd "$web_test" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
+  fi
+fi

@@ -10,6 +10,5 @@ jobs=$(nproc 2>/dev/null || echo 2)
 ctest --test-dir build --output-on-failure -j "$jobs"
 # The game in the browser (PEELRUN_WEB=0 leaves it out).
 if [ "${PEELRUN_WEB:-1}" != 0 ]; then
-  bash scripts/install-deps.sh --web
   bash scripts/test-web.sh
 fi

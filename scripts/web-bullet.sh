@@ -46,10 +46,14 @@ dpkg-source --no-check -x "$dsc" "$bullet/source" >/dev/null
 
 echo "web-bullet.sh: building Bullet ($(basename "$dsc" .dsc)) with emscripten"
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
-emcmake cmake -S "$bullet/source" -B "$bullet/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+log="$bullet/build.log"
+quietly() {
+  "$@" >>"$log" 2>&1 || { tail -40 "$log" >&2; echo "web-bullet.sh: failed, see $log" >&2; exit 1; }
+}
+quietly emcmake cmake -S "$bullet/source" -B "$bullet/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DUSE_DOUBLE_PRECISION=OFF -DBUILD_SHARED_LIBS=OFF -DBUILD_EXTRAS=OFF -DBUILD_BULLET3=OFF \
   -DBUILD_PYBULLET=OFF -DBUILD_BULLET2_DEMOS=OFF -DBUILD_OPENGL3_DEMOS=OFF -DBUILD_CPU_DEMOS=OFF \
-  -DBUILD_UNIT_TESTS=OFF -DINSTALL_LIBS=OFF >/dev/null
-cmake --build "$bullet/build" -j "$jobs" --target "${libraries[@]}" >/dev/null
+  -DBUILD_UNIT_TESTS=OFF -DINSTALL_LIBS=OFF
+quietly cmake --build "$bullet/build" -j "$jobs" --target "${libraries[@]}"
 rm -rf "$bullet/download" "$apt"
 echo "${libraries[*]}" > "$stamp"

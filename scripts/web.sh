@@ -45,7 +45,8 @@ bullet="$(cd "$out/deps/bullet" && pwd)"
 
 if [ ! -f "$out/CMakeCache.txt" ]; then
   emcmake cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DPEELRUN_BULLET_SOURCE="$bullet/source" -DPEELRUN_BULLET_BUILD="$bullet/build" >/dev/null
+    -DPEELRUN_BULLET_SOURCE="$bullet/source" -DPEELRUN_BULLET_BUILD="$bullet/build" >"$out/configure.log" 2>&1 ||
+    { cat "$out/configure.log" >&2; exit 1; }
 fi
 cmake --build "$out" -j "$jobs"
 echo "web.sh: the game is in $out/site/"

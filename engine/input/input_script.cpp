@@ -40,7 +40,8 @@ public:
         return Vec2(x, y);
     }
 
-    std::optional<int> integer(const Json& v, const std::string& where, long lo, long hi) {
+    // 64 bits wide everywhere: a long is 32 bits in the browser build.
+    std::optional<int64_t> integer(const Json& v, const std::string& where, int64_t lo, int64_t hi) {
         if (!v.is_number_integer() &&
             !(v.is_number_float() && std::floor(v.get<double>()) == v.get<double>())) {
             error(where, "expected a whole number");
@@ -50,13 +51,13 @@ public:
             error(where, "expected a number from " + std::to_string(lo) + " to " + std::to_string(hi));
             return std::nullopt;
         }
-        long n = v.is_number_integer() ? v.get<long>() : long(v.get<double>());
+        int64_t n = v.is_number_integer() ? v.get<int64_t>() : int64_t(v.get<double>());
         if (n < lo || n > hi) {
             error(where, "expected a number from " + std::to_string(lo) + " to " + std::to_string(hi) +
                              ", got " + std::to_string(n));
             return std::nullopt;
         }
-        return int(n);
+        return n;
     }
 
     // "down", "up" or "press" -> 1, 0, 2.
@@ -108,7 +109,7 @@ std::optional<InputScript::Entry> readEntry(Reader& r, const Json& obj, const st
                 "an event needs exactly one of \"frame\" (a frame number from 1) or \"time\" (seconds)");
         ok = false;
     } else if (hasFrame) {
-        if (auto f = r.integer(obj["frame"], where + "/frame", 1, 1L << 40))
+        if (auto f = r.integer(obj["frame"], where + "/frame", 1, int64_t(1) << 40))
             entry.frame = uint64_t(*f);
         else
             ok = false;

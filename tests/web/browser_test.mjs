@@ -6,12 +6,11 @@
 // PEELRUN_WEB_OUT names the folder for the screenshots (default build-web/test).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { accessSync, constants, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { delimiter, dirname, join, resolve } from 'node:path';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
 import { serve } from '../../scripts/serve.mjs';
+import { launch } from './chromium.mjs';
 
 const repo = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const site = join(repo, 'build-web/site');
@@ -20,22 +19,9 @@ const replay = JSON.parse(readFileSync(join(repo, 'assets/replays/level1.json'),
 // The size the scripts were recorded at (the desktop window's default).
 const scriptScreen = replay.screen || [540, 960];
 const viewport = { width: 540, height: 960 };
-const frameLength = '0.016666666666666666';
+// The browser steps at the script's own frame length, as a replay on the desktop.
+const frameLength = String(replay.frameLength || 1 / 60);
 const playFrame = 150; // a frame of the run to take a picture of
-
-function findChromium() {
-  if (process.env.PEELRUN_CHROMIUM) return process.env.PEELRUN_CHROMIUM;
-  for (const dir of (process.env.PATH || '').split(delimiter)) {
-    for (const name of ['chromium', 'chromium-browser']) {
-      const file = join(dir, name);
-      try {
-        accessSync(file, constants.X_OK);
-        return file;
-      } catch {}
-    }
-  }
-  throw new Error('no chromium on PATH: install it (bash scripts/install-deps.sh --web) or set PEELRUN_CHROMIUM');
-}
 
 // The script's mouse events as actions keyed by frame, in file order.
 // Positions are pixels from the bottom-left corner of the script's screen.
@@ -112,22 +98,9 @@ async function runTo(page, frame) {
 test('level 1 in headless Chromium', { timeout: 15 * 60 * 1000 }, async (t) => {
   mkdirSync(out, { recursive: true });
   const { server, url } = await serve({ root: site, port: 0 });
-  const profile = mkdtempSync(join(tmpdir(), 'peelrun-chromium-'));
-  const root = process.getuid?.() === 0;
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: findChromium(),
-    headless: true,
-    // Chromium cannot sandbox itself as root; anyone else keeps the sandbox.
-    chromiumSandbox: !root,
-    args: [
-      '--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync', ...(root ? ['--no-sandbox'] : []),
-    ],
-    viewport,
-    deviceScaleFactor: 1,
-  });
+  const browser = await launch({ viewport });
+  const page = browser.page;
   const lines = [];
-  const page = context.pages()[0] || (await context.newPage());
   page.on('console', (m) => lines.push(m.text()));
   page.on('pageerror', (e) => lines.push(`ERROR: page: ${e.message}`));
   const report = {};
@@ -187,9 +160,8 @@ test('level 1 in headless Chromium', { timeout: 15 * 60 * 1000 }, async (t) => {
     assert.deepEqual(errors, [], 'the game logged no errors');
   } finally {
     writeFileSync(join(out, 'console.log'), lines.join('\n') + '\n');
-    await context.close();
+    await browser.close();
     server.close();
-    rmSync(profile, { recursive: true, force: true });
     console.log(`browser test: first frame after ${Math.round(report.firstFrameMs)} ms; ` +
       `${report.fps?.toFixed(1)} frames/s, ${report.stepMs?.toFixed(1)} ms a step; screenshots in ${out}`);
   }
