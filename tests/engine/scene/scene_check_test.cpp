@@ -12,7 +12,7 @@ TEST_F(SceneTest, CheckWalksFoldersAndReportsOnlyScenesAndTemplates) {
     std::ostringstream out;
     EXPECT_EQ(runCheck({data("check")}, out), 1);
     std::string text = out.str();
-    EXPECT_NE(text.find("check/sub/bad_scene.json: /objects/0/components/0/fields/count: expected an integer, got a string\n"),
+    EXPECT_NE(text.find("check/sub/bad_scene.json: /objects/0/components/0/fields/count: expected a whole number, got a string\n"),
               std::string::npos)
         << text;
     EXPECT_NE(text.find("check/sub/bad_scene.json: /objects/1/components/0/fields/otherObject: no object or component with id \"nobody\""),
