@@ -43,26 +43,36 @@ std::string nonRegularKind(const std::filesystem::path& file) {
 }
 
 std::optional<FileHandle> openRegularFile(const std::filesystem::path& file, std::string& why,
-                                          std::uintmax_t maxBytes) {
+                                          std::uintmax_t maxBytes, FileRefusal* refusal) {
+    FileRefusal ignored;
+    FileRefusal& kind = refusal ? *refusal : ignored;
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
     int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         int e = errno;
-        if (e == ENOENT || e == ENOTDIR) why = "no such file";
-        else why = std::string("cannot be read (") + std::strerror(e) + ")";
+        if (e == ENOENT || e == ENOTDIR) {
+            kind = FileRefusal::Missing;
+            why = "no such file";
+        } else {
+            kind = FileRefusal::Unreadable;
+            why = std::string("cannot be read (") + std::strerror(e) + ")";
+        }
         return std::nullopt;
     }
     FileHandle handle(fd);
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
+        kind = FileRefusal::Unreadable;
         why = std::string("cannot be read (") + std::strerror(errno) + ")";
         return std::nullopt;
     }
     if (!S_ISREG(st.st_mode)) {
+        kind = FileRefusal::NotRegular;
         why = "not a regular file (" + kindOf(st.st_mode) + ")";
         return std::nullopt;
     }
     if (std::uintmax_t(st.st_size) > maxBytes) {
+        kind = FileRefusal::TooLarge;
         why = "larger than " + describeBytes(maxBytes);
         return std::nullopt;
     }
@@ -73,8 +83,10 @@ std::optional<FileHandle> openRegularFile(const std::filesystem::path& file, std
 }
 
 std::optional<std::string> readRegularFile(const std::filesystem::path& file, std::string& why,
-                                           std::uintmax_t maxBytes) {
-    auto handle = openRegularFile(file, why, maxBytes);
+                                           std::uintmax_t maxBytes, FileRefusal* refusal) {
+    FileRefusal ignored;
+    FileRefusal& kind = refusal ? *refusal : ignored;
+    auto handle = openRegularFile(file, why, maxBytes, &kind);
     if (!handle) return std::nullopt;
     struct stat st {};
     std::string text;
@@ -84,11 +96,13 @@ std::optional<std::string> readRegularFile(const std::filesystem::path& file, st
         ssize_t n = ::read(handle->fd(), buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR) continue;
+            kind = FileRefusal::Unreadable;
             why = std::string("cannot be read (") + std::strerror(errno) + ")";
             return std::nullopt;
         }
         if (n == 0) break;
         if (text.size() + size_t(n) > maxBytes) {
+            kind = FileRefusal::TooLarge;
             why = "larger than " + describeBytes(maxBytes);
             return std::nullopt;
         }

@@ -31,18 +31,21 @@ private:
     int fd_ = -1;
 };
 
+// Why a file was not opened, for callers that treat the cases differently.
+enum class FileRefusal { Missing, NotRegular, Unreadable, TooLarge };
+
 // Opens a file that came from outside the program. The open never waits (a
 // FIFO or a device cannot hang the caller), and only a regular file of at
 // most `maxBytes` is accepted. Otherwise nothing, with the reason in `why`:
 // "no such file", "not a regular file (a folder)", "cannot be read
 // (Permission denied)", "larger than 64 MB".
 std::optional<FileHandle> openRegularFile(const std::filesystem::path& file, std::string& why,
-                                          std::uintmax_t maxBytes = maxFileBytes);
+                                          std::uintmax_t maxBytes = maxFileBytes, FileRefusal* refusal = nullptr);
 
 // The whole content of such a file. Stops at `maxBytes` even when the file
 // grows while it is read.
 std::optional<std::string> readRegularFile(const std::filesystem::path& file, std::string& why,
-                                           std::uintmax_t maxBytes = maxFileBytes);
+                                           std::uintmax_t maxBytes = maxFileBytes, FileRefusal* refusal = nullptr);
 
 // What a path names when it is there but is no regular file ("a folder",
 // "a FIFO", "a device"...); empty for a regular file or nothing at all.

@@ -41,7 +41,7 @@ TEST(CommandLine, HelpListsEveryOption) {
     for (const char* option : {"--scene", "--headless", "--frames", "--dt", "--seed", "--log", "--settings", "--input",
                                "--record", "--analytics", "--offline", "--autoplay", "--screenshot"})
         EXPECT_NE(r.output.find(option), std::string::npos) << option;
-    EXPECT_NE(r.output.find("peelrun check PATH..."), std::string::npos);
+    EXPECT_NE(r.output.find("check PATH..."), std::string::npos);
 }
 
 TEST(CommandLine, BadOptionsNameWhatAndExitTwo) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 
 #include "engine/audio/audio_source.h"
@@ -175,6 +176,24 @@ TEST(LevelFlow, NextGoesToTheFollowingSceneAndRaisesBothKeys) {
     EXPECT_EQ(game.label(), "Level 4");
     EXPECT_EQ(game.progression(),
               (Progression{{"start", "Level 3"}, {"complete", "Level 3"}, {"start", "Level 4"}}));
+}
+
+TEST(LevelFlow, ProgressAtTheLargestNumberStaysThereInsteadOfWrapping) {
+    constexpr int top = std::numeric_limits<int>::max();
+    for (int start : {top - 1, top}) {
+        SCOPED_TRACE(testing::Message() << "stored " << start);
+        Game game;
+        game.settings->setInt("level", start);
+        game.settings->setInt("levelnumber", start);
+        game.boot();
+        UIManager::instance->next();
+        EXPECT_EQ(game.level(), top);
+        EXPECT_EQ(game.levelNumber(), top);
+        EXPECT_EQ(SettingsStore(game.settings->path()).getInt("levelnumber"), top);
+        game.h.step(3); // the random scene, and the boot scene's own load if it was drawn
+        EXPECT_GE(game.active(), 1);
+        EXPECT_EQ(game.label(), "Level 2147483647");
+    }
 }
 
 TEST(LevelFlow, PastTheLastSceneNextPicksAnyEarlierSceneAndStillCounts) {
