@@ -12,7 +12,7 @@
 #include "engine/scene/scene_check.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/services/settings_store.h"
-#include "app/load_failure_notice.h"
+#include "engine/ui/scene_load_notice.h"
 #include "game/bot/autoplay.h"
 
 namespace peel::app {

@@ -1,10 +1,8 @@
 #pragma once
 
 namespace peel {
-class Engine;
-}
 
-namespace peel::app {
+class Engine;
 
 // When a requested scene cannot be loaded (a broken level file), the scene
 // that was running stays and a notice over it tells the player which scene
@@ -12,4 +10,7 @@ namespace peel::app {
 // scene that loads.
 void showSceneLoadFailures(Engine& engine);
 
-} // namespace peel::app
+// The name of the notice's root object.
+inline constexpr const char* sceneLoadNoticeName = "[scene load failed]";
+
+} // namespace peel
