@@ -119,12 +119,11 @@ const std::vector<OptionSpec>& specs() {
 } // namespace
 
 std::string helpText() {
-    std::string out =
-        "usage: peelrun [options]\n"
-        "       peelrun [--assets DIR] [--log FILE] check PATH...\n\n"
-        "Plays Peelrun: press and hold to peel the ground, release to launch the spiral.\n"
-        "'check' validates scene and template files (and every such file below a folder):\n"
-        "exit 0 when all are valid, otherwise one line per error and exit 1.\n\noptions:\n";
+    std::string out = "usage: peelrun [options]\n"
+                      "       peelrun [--assets DIR] [--log FILE] check PATH...\n\n"
+                      "Plays Peelrun: press and hold to peel the ground, release to launch the spiral.\n"
+                      "'check' validates scene and template files (and every such file below a folder):\n"
+                      "exit 0 when all are valid, otherwise one line per error and exit 1.\n\noptions:\n";
     for (auto& s : specs()) {
         std::string left = std::string("  ") + s.name + (s.argument ? std::string(" ") + s.argument : "");
         if (left.size() < 22) left.resize(22, ' ');
@@ -146,7 +145,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             r.options.checkPaths.assign(args.begin() + long(i) + 1, args.end());
             for (const std::string& g : given)
                 if (g != "--assets" && g != "--log") {
-                    r.error = "check: " + g + " does not apply to check (only --assets and --log come before it)";
+                    r.error =
+                        "check: " + g + " does not apply to check (only --assets and --log come before it)";
                     return r;
                 }
             if (r.options.checkPaths.empty()) r.error = "check: name at least one file or folder";

@@ -40,7 +40,8 @@ bool sameFile(const std::string& a, const std::string& b) {
 
 int runGame(const Options& o) {
     if (!o.inputScript.empty() && !o.recordFile.empty() && sameFile(o.inputScript, o.recordFile)) {
-        std::fprintf(stderr, "peelrun: --record: '%s' is the script --input plays; record into another file\n",
+        std::fprintf(stderr,
+                     "peelrun: --record: '%s' is the script --input plays; record into another file\n",
                      o.recordFile.c_str());
         return 2;
     }
@@ -64,7 +65,8 @@ int runGame(const Options& o) {
                      o.inputScript.c_str());
         return 2;
     }
-    if (auto* settings = engine.find<SettingsStore>(); settings && !settings->problem().empty() && !o.settingsFile.empty()) {
+    if (auto* settings = engine.find<SettingsStore>();
+        settings && !settings->problem().empty() && !o.settingsFile.empty()) {
         std::fprintf(stderr, "peelrun: --settings: %s\n", settings->problem().c_str());
         return 2;
     }
@@ -79,7 +81,8 @@ int runGame(const Options& o) {
     showSceneLoadFailures(engine);
     engine.run(o.frames, o.dt);
     if (auto* scenes = engine.find<SceneManager>(); scenes && scenes->failedLoadCount() > 0) {
-        std::fprintf(stderr, "peelrun: %d scene load%s failed (see the log); the last good scene kept running\n",
+        std::fprintf(stderr,
+                     "peelrun: %d scene load%s failed (see the log); the last good scene kept running\n",
                      scenes->failedLoadCount(), scenes->failedLoadCount() == 1 ? "" : "s");
         return 1;
     }

@@ -48,8 +48,8 @@ bool AnimationClip::samplePosition(const Track& track, float t, Vec3& out) const
 
 namespace {
 // A key: [time, ...] with `values` numbers after the time, every one finite.
-std::optional<std::vector<float>> readKey(JsonReader& r, const JsonAt& key, std::initializer_list<size_t> sizes,
-                                          const char* shape) {
+std::optional<std::vector<float>> readKey(JsonReader& r, const JsonAt& key,
+                                          std::initializer_list<size_t> sizes, const char* shape) {
     bool fits = key->is_array() && std::find(sizes.begin(), sizes.end(), key->size()) != sizes.end();
     if (!fits) {
         r.error(key, std::string("expected ") + shape + ", got " + describeJson(*key));
@@ -82,12 +82,16 @@ std::shared_ptr<AnimationClip> readClip(JsonReader& r) {
         JsonAt rotations = r.member(t, "rotation");
         if (r.isArray(rotations, "an array of keys"))
             for (size_t k = 0; k < rotations->size(); ++k)
-                if (auto v = readKey(r, r.item(rotations, k), {4, 5}, "[time, ex, ey, ez] or [time, x, y, z, w]")) {
+                if (auto v = readKey(r, r.item(rotations, k), {4, 5},
+                                     "[time, ex, ey, ez] or [time, x, y, z, w]")) {
                     std::string why;
-                    auto q = v->size() == 5 ? jsonRotation(Json::array({(*v)[1], (*v)[2], (*v)[3], (*v)[4]}), why)
-                                            : std::optional<Quat>(math::euler((*v)[1], (*v)[2], (*v)[3]));
-                    if (q) track.rotations.push_back({(*v)[0], *q});
-                    else r.error(r.item(rotations, k), why);
+                    auto q = v->size() == 5
+                                 ? jsonRotation(Json::array({(*v)[1], (*v)[2], (*v)[3], (*v)[4]}), why)
+                                 : std::optional<Quat>(math::euler((*v)[1], (*v)[2], (*v)[3]));
+                    if (q)
+                        track.rotations.push_back({(*v)[0], *q});
+                    else
+                        r.error(r.item(rotations, k), why);
                 }
         JsonAt positions = r.member(t, "position");
         if (r.isArray(positions, "an array of keys"))
@@ -120,7 +124,8 @@ std::shared_ptr<AnimationClip> AnimationClip::load(const std::string& path, std:
 }
 
 PEEL_REFLECT(AnimationClip, "AnimationClip") {
-    type.field("length", &AnimationClip::length, ValidRange(NumberRange::atLeast(0))).field("loop", &AnimationClip::loop);
+    type.field("length", &AnimationClip::length, ValidRange(NumberRange::atLeast(0)))
+        .field("loop", &AnimationClip::loop);
 }
 
 } // namespace peel

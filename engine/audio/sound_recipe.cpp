@@ -29,9 +29,9 @@ struct Voice {
 
 constexpr size_t MaxLayers = 64;
 
-const std::vector<std::string> voiceKeys = {"waveform",     "slide",       "start",    "duration", "frequency",
-                                            "frequencyEnd", "duty",        "noise",    "vibratoDepth",
-                                            "vibratoRate",  "lowpass",     "volume",   "envelope"};
+const std::vector<std::string> voiceKeys = {
+    "waveform", "slide",        "start",       "duration", "frequency", "frequencyEnd", "duty",
+    "noise",    "vibratoDepth", "vibratoRate", "lowpass",  "volume",    "envelope"};
 const std::vector<std::string> waveNames = {"sine", "square", "saw", "triangle", "noise"};
 
 void number(JsonReader& r, const JsonAt& voice, const char* key, double& out, NumberRange range) {
@@ -43,7 +43,8 @@ void readVoice(JsonReader& r, const JsonAt& v, Voice& out, const std::vector<std
     if (!r.isObject(v, "a voice (an object)")) return;
     r.onlyKeys(v, keys, owner);
     if (auto w = r.getChoice(r.member(v, "waveform"), waveNames)) out.wave = Wave(*w);
-    if (auto slide = r.getChoice(r.member(v, "slide"), {"linear", "exponential"})) out.exponential = *slide == 1;
+    if (auto slide = r.getChoice(r.member(v, "slide"), {"linear", "exponential"}))
+        out.exponential = *slide == 1;
     number(r, v, "start", out.start, NumberRange::between(0, MaxSeconds));
     number(r, v, "duration", out.duration, NumberRange::between(0.001, MaxSeconds));
     number(r, v, "frequency", out.frequency, NumberRange::between(1, 20000));
@@ -158,7 +159,8 @@ std::shared_ptr<AudioClip> synthesizeSound(JsonReader& r) {
         JsonAt layers = r.member(top, "layers");
         if (layers) {
             r.onlyKeys(top, {"sampleRate", "volume", "seed", "layers"}, "a recipe with layers");
-            if (r.isArray(layers, "a non-empty array of voices") && (layers->empty() || layers->size() > MaxLayers))
+            if (r.isArray(layers, "a non-empty array of voices") &&
+                (layers->empty() || layers->size() > MaxLayers))
                 r.error(layers, cat("expected from 1 to ", MaxLayers, " voices, got ", layers->size()));
             for (size_t i = 0; layers->is_array() && i < layers->size() && i < MaxLayers; ++i) {
                 Voice v;
@@ -185,7 +187,8 @@ std::shared_ptr<AudioClip> synthesizeSound(JsonReader& r) {
     return clip;
 }
 
-std::shared_ptr<AudioClip> synthesizeSound(std::string_view recipe, std::string& error, const std::string& where) {
+std::shared_ptr<AudioClip> synthesizeSound(std::string_view recipe, std::string& error,
+                                           const std::string& where) {
     JsonReader r(where);
     std::shared_ptr<AudioClip> clip;
     if (r.parse(recipe)) clip = synthesizeSound(r);

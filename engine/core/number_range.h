@@ -14,11 +14,18 @@ struct NumberRange {
 
     static NumberRange any() { return {}; }
     static NumberRange between(double lo, double hi) { return {lo, hi, false, false}; }
-    static NumberRange atLeast(double lo) { return {lo, std::numeric_limits<double>::infinity(), false, false}; }
+    static NumberRange atLeast(double lo) {
+        return {lo, std::numeric_limits<double>::infinity(), false, false};
+    }
     static NumberRange above(double lo) { return {lo, std::numeric_limits<double>::infinity(), true, false}; }
-    static NumberRange atMost(double hi) { return {-std::numeric_limits<double>::infinity(), hi, false, false}; }
+    static NumberRange atMost(double hi) {
+        return {-std::numeric_limits<double>::infinity(), hi, false, false};
+    }
 
-    bool bounded() const { return min > -std::numeric_limits<double>::infinity() || max < std::numeric_limits<double>::infinity(); }
+    bool bounded() const {
+        return min > -std::numeric_limits<double>::infinity() ||
+               max < std::numeric_limits<double>::infinity();
+    }
     bool contains(double v) const {
         if (minOpen ? !(v > min) : !(v >= min)) return false;
         if (maxOpen ? !(v < max) : !(v <= max)) return false;

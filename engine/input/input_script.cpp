@@ -48,8 +48,10 @@ ReadEvent readEntry(JsonReader& r, const JsonAt& at) {
     auto releaseFrames = [&](const char* member) {
         entry.releaseAfterFrames = 1;
         if (JsonAt n = r.member(at, member)) {
-            if (auto v = r.getInt(n, NumberRange::between(1, 1 << 30))) entry.releaseAfterFrames = *v;
-            else sequenceKnown = false;
+            if (auto v = r.getInt(n, NumberRange::between(1, 1 << 30)))
+                entry.releaseAfterFrames = *v;
+            else
+                sequenceKnown = false;
         }
     };
     // "down", "up", or "press" (down, and up again `frames` frames later).
@@ -59,8 +61,10 @@ ReadEvent readEntry(JsonReader& r, const JsonAt& at) {
         auto a = r.getChoice(action, {"down", "up", "press"});
         if (!a) return;
         e.down = *a != 1;
-        if (*a == 2) releaseFrames("frames");
-        else if (JsonAt frames = r.member(at, "frames")) r.error(frames, "only a \"press\" takes \"frames\"");
+        if (*a == 2)
+            releaseFrames("frames");
+        else if (JsonAt frames = r.member(at, "frames"))
+            r.error(frames, "only a \"press\" takes \"frames\"");
     };
     auto pad = [&] {
         if (auto p = r.getInt(r.member(at, "pad"), NumberRange::between(0, GamepadCount - 1))) e.pad = *p;
@@ -87,12 +91,15 @@ ReadEvent readEntry(JsonReader& r, const JsonAt& at) {
         JsonAt k = r.member(at, "key");
         if (r.require(k, "a key name such as \"Space\" or a key code number")) {
             std::optional<KeyCode> code;
-            if (k->is_string()) code = parseKeyCode(k->get<std::string>());
-            else if (k->is_number_integer()) code = KeyCode(k->get<int>());
+            if (k->is_string())
+                code = parseKeyCode(k->get<std::string>());
+            else if (k->is_number_integer())
+                code = KeyCode(k->get<int>());
             if (!code || int(*code) <= 0 || int(*code) >= int(KeyCode::Mouse0) || keyCodeName(*code).empty())
                 r.error(k, "not a keyboard key: " + k->dump() +
                                " (mouse buttons and gamepad buttons have event types of their own)");
-            else e.code = int(*code);
+            else
+                e.code = int(*code);
         }
         readAction();
         break;
@@ -111,7 +118,9 @@ ReadEvent readEntry(JsonReader& r, const JsonAt& at) {
         e.type = InputEvent::Type::MouseMove;
         JsonAt p = r.member(at, "position"), d = r.member(at, "delta");
         if (!p && !d)
-            r.error(at, "a mouseMove needs \"position\" [x, y] (pixels from the bottom-left) or \"delta\" [dx, dy]");
+            r.error(
+                at,
+                "a mouseMove needs \"position\" [x, y] (pixels from the bottom-left) or \"delta\" [dx, dy]");
         if (auto v = r.getVec2(p)) e.position = *v, e.hasPosition = true;
         if (auto v = r.getVec2(d)) e.delta = *v, e.hasDelta = true;
         break;
@@ -137,11 +146,13 @@ ReadEvent readEntry(JsonReader& r, const JsonAt& at) {
         if (r.require(phaseAt, "\"began\", \"moved\", \"ended\", \"canceled\" or \"tap\""))
             phase = r.getChoice(phaseAt, {"began", "moved", "ended", "canceled", "tap"});
         if (phase) {
-            const TouchPhase phases[] = {TouchPhase::Began, TouchPhase::Moved, TouchPhase::Ended, TouchPhase::Canceled,
-                                         TouchPhase::Began};
+            const TouchPhase phases[] = {TouchPhase::Began, TouchPhase::Moved, TouchPhase::Ended,
+                                         TouchPhase::Canceled, TouchPhase::Began};
             e.phase = phases[*phase];
-            if (*phase == 4) releaseFrames("frames");
-            else if (JsonAt frames = r.member(at, "frames")) r.error(frames, "only a \"tap\" takes \"frames\"");
+            if (*phase == 4)
+                releaseFrames("frames");
+            else if (JsonAt frames = r.member(at, "frames"))
+                r.error(frames, "only a \"tap\" takes \"frames\"");
         }
         sequenceKnown = sequenceKnown && finger && phase;
         break;
@@ -184,8 +195,10 @@ ReadEvent readEntry(JsonReader& r, const JsonAt& at) {
         JsonAt size = r.member(at, "size");
         if (r.require(size, "a size [width, height] in pixels"))
             if (auto v = r.getVec2(size)) {
-                if (v->x < 1 || v->y < 1) r.error(size, "width and height must be at least 1");
-                else e.position = *v, e.hasPosition = true;
+                if (v->x < 1 || v->y < 1)
+                    r.error(size, "width and height must be at least 1");
+                else
+                    e.position = *v, e.hasPosition = true;
             }
         break;
     }
@@ -226,7 +239,9 @@ void checkSequences(JsonReader& r, const std::vector<InputScript::Entry>& entrie
         bool down = fingers.count(t.e.code) > 0;
         std::string f = "finger " + std::to_string(t.e.code);
         if (t.e.phase == TouchPhase::Began) {
-            if (down) r.error(t.where, f + " lands again at frame " + std::to_string(t.frame) + " without lifting first");
+            if (down)
+                r.error(t.where,
+                        f + " lands again at frame " + std::to_string(t.frame) + " without lifting first");
             fingers.insert(t.e.code);
         } else if (!down) {
             r.error(t.where, f + " is not on the screen at frame " + std::to_string(t.frame) +
@@ -246,8 +261,10 @@ InputScriptResult readScript(JsonReader& r) {
         if (JsonAt v = r.member(top, "version"); v && *v != 1)
             r.error(v, "only version 1 is known, got " + v->dump());
         if (auto s = r.getVec2(r.member(top, "screen"))) {
-            if (s->x < 1 || s->y < 1) r.error(r.member(top, "screen"), "width and height must be at least 1");
-            else script.screen = *s;
+            if (s->x < 1 || s->y < 1)
+                r.error(r.member(top, "screen"), "width and height must be at least 1");
+            else
+                script.screen = *s;
         }
         if (auto f = r.getFloat(r.member(top, "frameLength"), NumberRange::above(0))) script.frameLength = *f;
         JsonAt events = r.member(top, "events");

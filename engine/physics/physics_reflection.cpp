@@ -70,7 +70,9 @@ PEEL_REFLECT(BoxCollider, "BoxCollider") {
 }
 
 PEEL_REFLECT(SphereCollider, "SphereCollider") {
-    type.base<Collider>().field("center", &SphereCollider::center).field("radius", &SphereCollider::radius, positive);
+    type.base<Collider>()
+        .field("center", &SphereCollider::center)
+        .field("radius", &SphereCollider::radius, positive);
 }
 
 PEEL_REFLECT(CapsuleCollider, "CapsuleCollider") {

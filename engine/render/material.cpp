@@ -83,8 +83,10 @@ std::shared_ptr<Texture> textureFrom(JsonReader& r, const JsonAt& at) {
         return nullptr;
     }
     auto t = Texture::loadPng(file->string(), why);
-    if (t) t->path = *s;
-    else r.error(at, why);
+    if (t)
+        t->path = *s;
+    else
+        r.error(at, why);
     return t;
 }
 
@@ -106,8 +108,10 @@ std::optional<Vec4> vector2to4(JsonReader& r, const JsonAt& at) {
 std::shared_ptr<Material> readMaterial(JsonReader& r) {
     JsonAt top = r.top();
     if (!r.isObject(top, "a material (an object)")) return nullptr;
-    r.onlyKeys(top, {"shader", "color", "texture", "offset", "scale", "queue", "colors", "vectors", "floats", "textures"},
-               "a material");
+    r.onlyKeys(
+        top,
+        {"shader", "color", "texture", "offset", "scale", "queue", "colors", "vectors", "floats", "textures"},
+        "a material");
     auto m = std::make_shared<Material>();
     std::string shaderPath = "shaders/lit";
     JsonAt shader = r.member(top, "shader");
@@ -124,7 +128,8 @@ std::shared_ptr<Material> readMaterial(JsonReader& r) {
     auto named = [&](const char* key, auto&& set) {
         JsonAt group = r.member(top, key);
         if (!r.isObject(group, "an object of named values")) return;
-        for (auto& [name, value] : group->items()) set(name, r.member(group, name));
+        for (auto& [name, value] : group->items())
+            set(name, r.member(group, name));
     };
     named("colors", [&](const std::string& name, const JsonAt& v) {
         if (auto c = r.getColor(v)) m->setColor(name, *c);

@@ -70,11 +70,12 @@ std::shared_ptr<Texture> Texture::loadPng(const std::string& file, std::string& 
         return nullptr;
     }
     stbi_set_flip_vertically_on_load(1);
-    unsigned char* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes->data()), int(bytes->size()),
-                                                &w, &h, &n, 4);
+    unsigned char* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes->data()),
+                                                int(bytes->size()), &w, &h, &n, 4);
     if (!data) {
-        error = fileProblem(displayPath(file), "",
-                            cat("cannot read PNG (", stbi_failure_reason() ? stbi_failure_reason() : "unknown", ")"));
+        error = fileProblem(
+            displayPath(file), "",
+            cat("cannot read PNG (", stbi_failure_reason() ? stbi_failure_reason() : "unknown", ")"));
         return nullptr;
     }
     auto t = std::make_shared<Texture>();

@@ -38,7 +38,8 @@ public:
         Frame& f = stack_.back();
         if (hasKey(f, k)) {
             f.key = std::move(k);
-            problems_.push_back({pointer(true), "the key " + inQuotes(f.key) + " appears twice in this object"});
+            problems_.push_back(
+                {pointer(true), "the key " + inQuotes(f.key) + " appears twice in this object"});
             skipNext_ = true;
             return true;
         }
@@ -60,7 +61,7 @@ private:
         Json* container = nullptr;
         bool array = false;
         size_t count = 0; // items or keys added
-        std::string key;  // of the member being read
+        std::string key;  // of the member about to be read (moved into it once it is)
         // Objects with many keys look duplicates up here instead of scanning.
         std::unique_ptr<std::unordered_set<std::string>> keys;
     };
@@ -73,7 +74,8 @@ private:
             if (name == k) return true;
         if (members.size() >= scanLimit) {
             f.keys = std::make_unique<std::unordered_set<std::string>>();
-            for (auto& [name, value] : members) f.keys->insert(name);
+            for (auto& [name, value] : members)
+                f.keys->insert(name);
         }
         return false;
     }
@@ -84,8 +86,12 @@ private:
         for (size_t i = 0; i < stack_.size(); ++i) {
             const Frame& f = stack_[i];
             bool last = i + 1 == stack_.size();
-            if (f.array) p = jsonAt(p, last && next ? f.count : f.count - 1);
-            else p = jsonAt(p, f.key);
+            if (f.array)
+                p = jsonAt(p, last && next ? f.count : f.count - 1);
+            else if (last && next)
+                p = jsonAt(p, f.key);
+            else
+                p = jsonAt(p, f.container->get_ref<const Json::object_t&>().back().first);
         }
         return p;
     }
@@ -102,7 +108,7 @@ private:
         }
         // Duplicates were refused in key(): append without ordered_map's own scan.
         auto& members = static_cast<Json::object_t::Container&>(f.container->get_ref<Json::object_t&>());
-        members.emplace_back(f.key, Json());
+        members.emplace_back(std::move(f.key), Json());
         return &members.back().second;
     }
 
@@ -118,7 +124,8 @@ private:
 
     bool open(bool array) {
         if (int(stack_.size()) + skip_ + 1 > maxDepth_) {
-            problems_.push_back({pointer(true), "nested deeper than " + std::to_string(maxDepth_) + " levels"});
+            problems_.push_back(
+                {pointer(true), "nested deeper than " + std::to_string(maxDepth_) + " levels"});
             return false;
         }
         if (skip_ > 0 || skipNext_) {
@@ -136,8 +143,10 @@ private:
     }
 
     bool close() {
-        if (skip_ > 0) --skip_;
-        else stack_.pop_back();
+        if (skip_ > 0)
+            --skip_;
+        else
+            stack_.pop_back();
         return true;
     }
 
@@ -149,12 +158,15 @@ private:
     bool skipNext_ = false; // the next value belongs to a duplicate key
 };
 
-std::string expected(const std::string& what, const Json& got) { return "expected " + what + ", got " + describeJson(got); }
+std::string expected(const std::string& what, const Json& got) {
+    return "expected " + what + ", got " + describeJson(got);
+}
 
 size_t editDistance(std::string_view a, std::string_view b) {
     if (a.size() > 64 || b.size() > 64) return 1000;
     std::vector<size_t> prev(b.size() + 1), cur(b.size() + 1);
-    for (size_t j = 0; j <= b.size(); ++j) prev[j] = j;
+    for (size_t j = 0; j <= b.size(); ++j)
+        prev[j] = j;
     for (size_t i = 1; i <= a.size(); ++i) {
         cur[0] = i;
         for (size_t j = 1; j <= b.size(); ++j) {
@@ -204,7 +216,8 @@ bool parseStrictJson(std::string_view text, Json& out, std::vector<JsonProblem>&
     StrictBuilder builder(out, problems, maxDepth);
     bool ok = false;
     try {
-        ok = Json::sax_parse(text.begin(), text.end(), &builder, nlohmann::detail::input_format_t::json, true, false);
+        ok = Json::sax_parse(text.begin(), text.end(), &builder, nlohmann::detail::input_format_t::json, true,
+                             false);
     } catch (const std::exception& e) {
         problems.push_back({"", std::string("not valid JSON: ") + e.what()});
         ok = false;
@@ -218,14 +231,19 @@ std::string jsonAt(const std::string& pointer, std::string_view key) {
     out.reserve(pointer.size() + key.size() + 1);
     out += '/';
     for (char c : key) {
-        if (c == '~') out += "~0";
-        else if (c == '/') out += "~1";
-        else out += c;
+        if (c == '~')
+            out += "~0";
+        else if (c == '/')
+            out += "~1";
+        else
+            out += c;
     }
     return out;
 }
 
-std::string jsonAt(const std::string& pointer, size_t index) { return pointer + "/" + std::to_string(index); }
+std::string jsonAt(const std::string& pointer, size_t index) {
+    return pointer + "/" + std::to_string(index);
+}
 
 std::string fileProblem(const std::string& file, const std::string& pointer, const std::string& what) {
     return file + ": " + (pointer.empty() ? "/" : pointer) + ": " + what;
@@ -233,17 +251,24 @@ std::string fileProblem(const std::string& file, const std::string& pointer, con
 
 std::string describeJson(const Json& j) {
     switch (j.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return "a bool";
+    case Json::value_t::null:
+        return "null";
+    case Json::value_t::boolean:
+        return "a bool";
     case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return "a whole number";
-    case Json::value_t::number_float: return "a number";
-    case Json::value_t::string: return "a string";
+    case Json::value_t::number_unsigned:
+        return "a whole number";
+    case Json::value_t::number_float:
+        return "a number";
+    case Json::value_t::string:
+        return "a string";
     case Json::value_t::array:
         return j.empty() ? "an empty array"
                          : "an array of " + std::to_string(j.size()) + (j.size() == 1 ? " item" : " items");
-    case Json::value_t::object: return "an object";
-    default: return "something else";
+    case Json::value_t::object:
+        return "an object";
+    default:
+        return "something else";
     }
 }
 
@@ -258,11 +283,16 @@ std::string inQuotes(std::string_view s) {
     // Keys and strings come from the file; keep messages on one line.
     std::string out = "\"";
     for (char c : s.substr(0, 200)) {
-        if (c == '\n') out += "\\n";
-        else if (c == '\r') out += "\\r";
-        else if (c == '"') out += "\\\"";
-        else if (static_cast<unsigned char>(c) < 0x20) out += '?';
-        else out += c;
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c == '"')
+            out += "\\\"";
+        else if (static_cast<unsigned char>(c) < 0x20)
+            out += '?';
+        else
+            out += c;
     }
     if (s.size() > 200) out += "...";
     return out + "\"";
@@ -296,7 +326,9 @@ std::string rangeWords(const NumberRange& range) {
     return (std::isdigit(static_cast<unsigned char>(d[0])) || d[0] == '-' ? "of " : "") + d;
 }
 
-bool isCommentKey(std::string_view key) { return key.size() >= 2 && key[0] == '/' && key[1] == '/'; }
+bool isCommentKey(std::string_view key) {
+    return key.size() >= 2 && key[0] == '/' && key[1] == '/';
+}
 
 // ---------------------------------------------------------------------------
 // One value
@@ -313,11 +345,13 @@ std::optional<int64_t> jsonInteger(const Json& v, std::string& why, int64_t lo, 
         bool openLow = lo == std::numeric_limits<int>::min() || lo == std::numeric_limits<int64_t>::min();
         bool openHigh = hi == std::numeric_limits<int>::max() || hi == std::numeric_limits<int64_t>::max();
         if (openLow && openHigh) return std::string(" within the integer range");
-        return " " + rangeWords(NumberRange::between(openLow ? -inf : double(lo), openHigh ? inf : double(hi)));
+        return " " +
+               rangeWords(NumberRange::between(openLow ? -inf : double(lo), openHigh ? inf : double(hi)));
     };
     std::optional<int64_t> n;
     if (v.is_number_unsigned()) {
-        if (v.get<uint64_t>() <= uint64_t(std::numeric_limits<int64_t>::max())) n = int64_t(v.get<uint64_t>());
+        if (v.get<uint64_t>() <= uint64_t(std::numeric_limits<int64_t>::max()))
+            n = int64_t(v.get<uint64_t>());
     } else if (v.is_number_integer()) {
         n = v.get<int64_t>();
     } else if (v.is_number_float()) {
@@ -340,8 +374,10 @@ std::optional<int64_t> jsonInteger(const Json& v, std::string& why, int64_t lo, 
 
 std::optional<int> jsonInt(const Json& v, std::string& why, NumberRange range) {
     int64_t lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
-    if (range.min > double(lo)) lo = int64_t(range.minOpen ? std::floor(range.min) + 1 : std::ceil(range.min));
-    if (range.max < double(hi)) hi = int64_t(range.maxOpen ? std::ceil(range.max) - 1 : std::floor(range.max));
+    if (range.min > double(lo))
+        lo = int64_t(range.minOpen ? std::floor(range.min) + 1 : std::ceil(range.min));
+    if (range.max < double(hi))
+        hi = int64_t(range.maxOpen ? std::ceil(range.max) - 1 : std::floor(range.max));
     auto n = jsonInteger(v, why, lo, hi);
     if (!n) return std::nullopt;
     return int(*n);
@@ -415,8 +451,10 @@ std::optional<Color> jsonColor(const Json& v, std::string& why) {
         return std::nullopt;
     }
     std::optional<Color> c;
-    if (auto f = floats<3>(v)) c = Color((*f)[0], (*f)[1], (*f)[2], 1);
-    else if (auto f4 = floats<4>(v)) c = Color((*f4)[0], (*f4)[1], (*f4)[2], (*f4)[3]);
+    if (auto f = floats<3>(v))
+        c = Color((*f)[0], (*f)[1], (*f)[2], 1);
+    else if (auto f4 = floats<4>(v))
+        c = Color((*f4)[0], (*f4)[1], (*f4)[2], (*f4)[3]);
     if (!c) {
         why = expected(shape, v);
         return std::nullopt;
@@ -457,7 +495,8 @@ bool JsonReader::readFile(const std::filesystem::path& file, std::uintmax_t maxB
 bool JsonReader::parse(std::string_view text) {
     std::vector<JsonProblem> problems;
     bool made = parseStrictJson(text, root_, problems);
-    for (auto& p : problems) error(p.pointer, p.what);
+    for (auto& p : problems)
+        error(p.pointer, p.what);
     return made;
 }
 
@@ -483,7 +522,8 @@ JsonAt JsonReader::member(const JsonAt& object, std::string_view key) const {
 
 JsonAt JsonReader::item(const JsonAt& array, size_t index) const {
     JsonAt out{nullptr, jsonAt(array.pointer, index)};
-    if (array.value && array.value->is_array() && index < array.value->size()) out.value = &(*array.value)[index];
+    if (array.value && array.value->is_array() && index < array.value->size())
+        out.value = &(*array.value)[index];
     return out;
 }
 
@@ -508,7 +548,7 @@ bool JsonReader::isArray(const JsonAt& at, const std::string& what) {
 }
 
 #define PEEL_JSON_GETTER(NAME, TYPE, CALL)                                                                   \
-    std::optional<TYPE> JsonReader::NAME {                                                                    \
+    std::optional<TYPE> JsonReader::NAME {                                                                   \
         if (!at) return std::nullopt;                                                                        \
         std::string why;                                                                                     \
         return report(at, CALL, why);                                                                        \
@@ -529,17 +569,18 @@ PEEL_JSON_GETTER(getChoice(const JsonAt& at, const std::vector<std::string>& nam
 
 #undef PEEL_JSON_GETTER
 
-bool JsonReader::onlyKeys(const JsonAt& object, const std::vector<std::string>& known, const std::string& owner,
-                          bool comments) {
+bool JsonReader::onlyKeys(const JsonAt& object, const std::vector<std::string>& known,
+                          const std::string& owner, bool comments) {
     if (!object || !object->is_object()) return true;
     bool ok = true;
     std::string list;
-    for (size_t i = 0; i < known.size(); ++i) list += (i ? ", " : "") + known[i];
+    for (size_t i = 0; i < known.size(); ++i)
+        list += (i ? ", " : "") + known[i];
     for (auto& [key, value] : object->items()) {
         if (comments && isCommentKey(key)) continue;
         if (std::find(known.begin(), known.end(), key) != known.end()) continue;
-        error(jsonAt(object.pointer, key), "unknown key " + inQuotes(key) + didYouMean(key, known) + " (" + owner +
-                                               " has " + list + ")");
+        error(jsonAt(object.pointer, key),
+              "unknown key " + inQuotes(key) + didYouMean(key, known) + " (" + owner + " has " + list + ")");
         ok = false;
     }
     return ok;

@@ -14,21 +14,27 @@ std::optional<Value> refuse(JsonProblem& problem, const std::string& pointer, st
     return std::nullopt;
 }
 
-std::string typeName(const TypeInfo* t, const char* fallback) { return t && !t->name.empty() ? t->name : fallback; }
+std::string typeName(const TypeInfo* t, const char* fallback) {
+    return t && !t->name.empty() ? t->name : fallback;
+}
 
-std::optional<Value> readEnum(const Json& j, const ValueType& type, const std::string& pointer, JsonProblem& problem) {
+std::optional<Value> readEnum(const Json& j, const ValueType& type, const std::string& pointer,
+                              JsonProblem& problem) {
     std::vector<std::string> names;
     if (type.type)
-        for (auto& [n, v] : type.type->enumerators) names.push_back(n);
+        for (auto& [n, v] : type.type->enumerators)
+            names.push_back(n);
     std::string label = typeName(type.type, "enumeration");
     std::string known;
-    for (auto& n : names) known += (known.empty() ? "" : ", ") + n;
+    for (auto& n : names)
+        known += (known.empty() ? "" : ", ") + n;
     std::string oneOf = known.empty() ? "" : " (one of: " + known + ")";
     if (j.is_string()) {
         const std::string& name = j.get_ref<const std::string&>();
         if (type.type)
             if (auto v = type.type->enumValue(name)) return Value(EnumValue{type.type, *v});
-        return refuse(problem, pointer, label + " has no value " + inQuotes(name) + didYouMean(name, names) + oneOf);
+        return refuse(problem, pointer,
+                      label + " has no value " + inQuotes(name) + didYouMean(name, names) + oneOf);
     }
     if (j.is_number()) {
         std::string why;
@@ -40,10 +46,12 @@ std::optional<Value> readEnum(const Json& j, const ValueType& type, const std::s
                 if (v == *n) return Value(EnumValue{type.type, *n});
         return refuse(problem, pointer, label + " has no value " + std::to_string(*n) + oneOf);
     }
-    return refuse(problem, pointer, "expected a " + label + " value by name or number, got " + describeJson(j));
+    return refuse(problem, pointer,
+                  "expected a " + label + " value by name or number, got " + describeJson(j));
 }
 
-std::optional<Value> readAsset(const Json& j, const ValueType& type, const std::string& pointer, JsonProblem& problem) {
+std::optional<Value> readAsset(const Json& j, const ValueType& type, const std::string& pointer,
+                               JsonProblem& problem) {
     if (j.is_null()) return Value(std::shared_ptr<Asset>());
     std::string label = type.type ? assetTypeName(*type.type) : std::string("asset");
     if (!j.is_object() || j.size() != 1 || !j.contains("asset"))
@@ -52,7 +60,8 @@ std::optional<Value> readAsset(const Json& j, const ValueType& type, const std::
                           describeJson(j));
     const Json& path = j["asset"];
     std::string at = jsonAt(pointer, "asset");
-    if (!path.is_string()) return refuse(problem, at, "expected a path under assets/, got " + describeJson(path));
+    if (!path.is_string())
+        return refuse(problem, at, "expected a path under assets/, got " + describeJson(path));
     if (!type.type) return refuse(problem, pointer, "this member's asset type is not known");
     std::string why;
     auto asset = loadAsset(*type.type, path.get<std::string>(), why);
@@ -80,20 +89,22 @@ std::optional<Value> readAny(const Json& j, const std::string& pointer, JsonProb
         }
         return Value(std::move(items));
     }
-    return refuse(problem, pointer, "expected a bool, number, string, null or an array of those, got " + describeJson(j));
+    return refuse(problem, pointer,
+                  "expected a bool, number, string, null or an array of those, got " + describeJson(j));
 }
 
 // The fields of a record type, each read and range-checked, onto `apply`.
 template <class Apply>
-bool readFields(const Json& j, const TypeInfo& type, const std::string& pointer, JsonProblem& problem, int depth,
-                Apply&& apply) {
+bool readFields(const Json& j, const TypeInfo& type, const std::string& pointer, JsonProblem& problem,
+                int depth, Apply&& apply) {
     for (auto& [key, value] : j.items()) {
         if (isCommentKey(key)) continue;
         const FieldInfo* f = type.findField(key);
         std::string at = jsonAt(pointer, key);
         if (!f) {
             std::vector<std::string> names;
-            for (const FieldInfo* x : type.allFields()) names.push_back(x->name);
+            for (const FieldInfo* x : type.allFields())
+                names.push_back(x->name);
             problem = {at, type.name + " has no field " + inQuotes(key) + didYouMean(key, names)};
             return false;
         }
@@ -117,37 +128,55 @@ bool isLeafKind(ValueKind kind) {
     case ValueKind::Object:
     case ValueKind::List:
     case ValueKind::Record:
-    case ValueKind::Shared: return false;
-    default: return true;
+    case ValueKind::Shared:
+        return false;
+    default:
+        return true;
     }
 }
 
 std::optional<Value> readPlainValue(const Json& j, const ValueType& type, const std::string& pointer,
                                     JsonProblem& problem, int depth) {
     if (depth > maxValueDepth)
-        return refuse(problem, pointer, "values nest deeper than " + std::to_string(maxValueDepth) + " levels");
+        return refuse(problem, pointer,
+                      "values nest deeper than " + std::to_string(maxValueDepth) + " levels");
     std::string why;
     auto leaf = [&](auto v) -> std::optional<Value> {
         if (v) return Value(*v);
         return refuse(problem, pointer, why);
     };
     switch (type.kind) {
-    case ValueKind::None: return readAny(j, pointer, problem, depth);
-    case ValueKind::Bool: return leaf(jsonBool(j, why));
-    case ValueKind::Int: return leaf(jsonInt(j, why));
-    case ValueKind::Float: return leaf(jsonFloat(j, why));
-    case ValueKind::String: return leaf(jsonString(j, why));
-    case ValueKind::Vec2: return leaf(jsonVec2(j, why));
-    case ValueKind::Vec3: return leaf(jsonVec3(j, why));
-    case ValueKind::Vec4: return leaf(jsonVec4(j, why));
-    case ValueKind::Quat: return leaf(jsonRotation(j, why));
-    case ValueKind::Color: return leaf(jsonColor(j, why));
-    case ValueKind::Enum: return readEnum(j, type, pointer, problem);
-    case ValueKind::Asset: return readAsset(j, type, pointer, problem);
+    case ValueKind::None:
+        return readAny(j, pointer, problem, depth);
+    case ValueKind::Bool:
+        return leaf(jsonBool(j, why));
+    case ValueKind::Int:
+        return leaf(jsonInt(j, why));
+    case ValueKind::Float:
+        return leaf(jsonFloat(j, why));
+    case ValueKind::String:
+        return leaf(jsonString(j, why));
+    case ValueKind::Vec2:
+        return leaf(jsonVec2(j, why));
+    case ValueKind::Vec3:
+        return leaf(jsonVec3(j, why));
+    case ValueKind::Vec4:
+        return leaf(jsonVec4(j, why));
+    case ValueKind::Quat:
+        return leaf(jsonRotation(j, why));
+    case ValueKind::Color:
+        return leaf(jsonColor(j, why));
+    case ValueKind::Enum:
+        return readEnum(j, type, pointer, problem);
+    case ValueKind::Asset:
+        return readAsset(j, type, pointer, problem);
     case ValueKind::Object:
-        return refuse(problem, pointer, "a reference to a scene object can only be set in a scene or template file");
+        return refuse(problem, pointer,
+                      "a reference to a scene object can only be set in a scene or template file");
     case ValueKind::List: {
-        if (!j.is_array()) return refuse(problem, pointer, "expected an array (" + type.describe() + "), got " + describeJson(j));
+        if (!j.is_array())
+            return refuse(problem, pointer,
+                          "expected an array (" + type.describe() + "), got " + describeJson(j));
         ValueType element = type.element ? *type.element : ValueType{};
         std::vector<Value> items;
         for (size_t i = 0; i < j.size(); ++i) {
@@ -165,14 +194,16 @@ std::optional<Value> readPlainValue(const Json& j, const ValueType& type, const 
         if (!type.type || !type.type->defined || !type.type->createShared)
             return refuse(problem, pointer, label + " cannot be made from a file");
         if (!j.is_object())
-            return refuse(problem, pointer, "expected an object with the fields of " + label + ", got " + describeJson(j));
+            return refuse(problem, pointer,
+                          "expected an object with the fields of " + label + ", got " + describeJson(j));
         auto fresh = type.type->createShared();
         bool ok = readFields(j, *type.type, pointer, problem, depth,
                              [&](const FieldInfo& f, Value v) { f.set(fresh.get(), v); });
         if (!ok) return std::nullopt;
         if (shared) return Value(SharedValue{type.type, fresh});
         RecordValue r{type.type, {}};
-        for (const FieldInfo* f : type.type->allFields()) r.fields.emplace_back(f->name, f->get(fresh.get()));
+        for (const FieldInfo* f : type.type->allFields())
+            r.fields.emplace_back(f->name, f->get(fresh.get()));
         return Value(std::move(r));
     }
     }
@@ -192,8 +223,8 @@ bool withinDeclaredRange(const AttributeList& attributes, const Value& value, st
     auto components = [&](const float* c, int n) {
         for (int i = 0; i < n; ++i)
             if (!range.contains(c[i])) {
-                why = "expected every component " + words() + ", got " + NumberRange::format(c[i]) + " at index " +
-                      std::to_string(i);
+                why = "expected every component " + words() + ", got " + NumberRange::format(c[i]) +
+                      " at index " + std::to_string(i);
                 return false;
             }
         return true;
@@ -217,19 +248,23 @@ bool readRecordFields(JsonReader& reader, const JsonAt& object, const TypeInfo& 
         const PropertyInfo* p = f ? nullptr : type.findProperty(key);
         if (!f && !(p && p->set)) {
             std::vector<std::string> names = ownKeys;
-            for (const FieldInfo* x : type.allFields()) names.push_back(x->name);
+            for (const FieldInfo* x : type.allFields())
+                names.push_back(x->name);
             for (const PropertyInfo* x : type.allProperties())
                 if (x->set) names.push_back(x->name);
             std::string list;
-            for (auto& n : names) list += (list.empty() ? "" : ", ") + n;
-            reader.error(at, "unknown key " + inQuotes(key) + didYouMean(key, names) + " (" + type.name + " has " + list + ")");
+            for (auto& n : names)
+                list += (list.empty() ? "" : ", ") + n;
+            reader.error(at, "unknown key " + inQuotes(key) + didYouMean(key, names) + " (" + type.name +
+                                 " has " + list + ")");
             ok = false;
             continue;
         }
         JsonProblem problem;
         auto v = readPlainValue(value, f ? f->type : p->type, at, problem);
         std::string why;
-        if (v && !withinDeclaredRange(f ? f->attributes : p->attributes, *v, why)) problem = {at, why}, v.reset();
+        if (v && !withinDeclaredRange(f ? f->attributes : p->attributes, *v, why))
+            problem = {at, why}, v.reset();
         if (!v) {
             reader.error(problem.pointer, problem.what);
             ok = false;

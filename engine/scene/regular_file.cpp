@@ -36,12 +36,6 @@ std::string describeBytes(std::uintmax_t bytes) {
     return std::to_string(bytes) + " bytes";
 }
 
-std::string nonRegularKind(const std::filesystem::path& file) {
-    struct stat st {};
-    if (::stat(file.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return {};
-    return kindOf(st.st_mode);
-}
-
 std::optional<FileHandle> openRegularFile(const std::filesystem::path& file, std::string& why,
                                           std::uintmax_t maxBytes, FileRefusal* refusal) {
     FileRefusal ignored;

@@ -40,16 +40,14 @@ enum class FileRefusal { Missing, NotRegular, Unreadable, TooLarge };
 // "no such file", "not a regular file (a folder)", "cannot be read
 // (Permission denied)", "larger than 64 MB".
 std::optional<FileHandle> openRegularFile(const std::filesystem::path& file, std::string& why,
-                                          std::uintmax_t maxBytes = maxFileBytes, FileRefusal* refusal = nullptr);
+                                          std::uintmax_t maxBytes = maxFileBytes,
+                                          FileRefusal* refusal = nullptr);
 
 // The whole content of such a file. Stops at `maxBytes` even when the file
 // grows while it is read.
 std::optional<std::string> readRegularFile(const std::filesystem::path& file, std::string& why,
-                                           std::uintmax_t maxBytes = maxFileBytes, FileRefusal* refusal = nullptr);
-
-// What a path names when it is there but is no regular file ("a folder",
-// "a FIFO", "a device"...); empty for a regular file or nothing at all.
-std::string nonRegularKind(const std::filesystem::path& file);
+                                           std::uintmax_t maxBytes = maxFileBytes,
+                                           FileRefusal* refusal = nullptr);
 
 // "64 MB", "512 KB", "100 bytes".
 std::string describeBytes(std::uintmax_t bytes);

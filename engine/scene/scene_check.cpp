@@ -14,8 +14,8 @@ namespace peel {
 namespace fs = std::filesystem;
 
 namespace {
-void checkOne(const fs::path& file, bool named, std::vector<std::string>& errors, std::vector<std::string>& warnings,
-              int& checked) {
+void checkOne(const fs::path& file, bool named, std::vector<std::string>& errors,
+              std::vector<std::string>& warnings, int& checked) {
     auto check = [&] {
         ++checked;
         std::vector<std::string> w;
@@ -25,7 +25,9 @@ void checkOne(const fs::path& file, bool named, std::vector<std::string>& errors
     };
     switch (classifySceneFile(file)) {
     case SceneFileKind::Scene:
-    case SceneFileKind::Template: check(); break;
+    case SceneFileKind::Template:
+        check();
+        break;
     case SceneFileKind::SceneList:
         if (named) {
             ++checked;
@@ -66,22 +68,25 @@ int runCheck(const std::vector<std::string>& paths, std::ostream& out) {
                 std::error_code fec;
                 if (!it->is_regular_file(fec) && !it->is_symlink(fec)) continue;
                 if (!liesInside(f, confine)) {
-                    errors.push_back(fileProblem(displayPath(f), "", "leads outside " + displayPath(confine) +
-                                                                         " (through a link); it is not read"));
+                    errors.push_back(fileProblem(displayPath(f), "",
+                                                 "leads outside " + displayPath(confine) +
+                                                     " (through a link); it is not read"));
                     continue;
                 }
                 if (it->is_regular_file(fec)) files.push_back(f);
             }
             if (ec) errors.push_back(displayPath(path) + ": /: cannot be searched: " + ec.message());
             std::sort(files.begin(), files.end());
-            for (auto& f : files) checkOne(f, false, errors, warnings, checked);
+            for (auto& f : files)
+                checkOne(f, false, errors, warnings, checked);
         } else if (fs::exists(path, ec)) {
             checkOne(path, true, errors, warnings, checked);
         } else {
             errors.push_back(p + ": /: no such file or folder");
         }
     }
-    for (auto& w : warnings) out << "warning: " << w << "\n";
+    for (auto& w : warnings)
+        out << "warning: " << w << "\n";
     for (auto& e : errors) out << e << "\n";
     if (!errors.empty()) return 1;
     out << "checked " << checked << " file" << (checked == 1 ? "" : "s") << ": no errors\n";

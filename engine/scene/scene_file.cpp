@@ -5,13 +5,11 @@
 #include <cctype>
 #include <cmath>
 #include <deque>
-#include <fstream>
 #include <limits>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
-#include <sstream>
 
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
@@ -39,9 +37,15 @@ constexpr size_t maxObjects = 100000;
 // ---------------------------------------------------------------------------
 // JSON pointers and small helpers
 
-std::string at(const std::string& ptr, std::string_view key) { return jsonAt(ptr, key); }
-std::string at(const std::string& ptr, size_t index) { return jsonAt(ptr, index); }
-bool isComment(const std::string& key) { return isCommentKey(key); }
+std::string at(const std::string& ptr, std::string_view key) {
+    return jsonAt(ptr, key);
+}
+std::string at(const std::string& ptr, size_t index) {
+    return jsonAt(ptr, index);
+}
+bool isComment(const std::string& key) {
+    return isCommentKey(key);
+}
 std::string suggestion(std::string_view wrong, const std::vector<std::string>& candidates) {
     return didYouMean(wrong, candidates);
 }
@@ -225,7 +229,8 @@ private:
     bool parseJson(std::string_view text, const std::string& file, json& out) {
         std::vector<JsonProblem> problems;
         bool made = parseStrictJson(text, out, problems);
-        for (auto& p : problems) error(file, p.pointer, p.what);
+        for (auto& p : problems)
+            error(file, p.pointer, p.what);
         return made && problems.empty();
     }
 
@@ -246,8 +251,10 @@ private:
             std::string why;
             std::optional<std::string> text;
             std::error_code ec;
-            if (!fs::exists(*full, ec)) doc->missing = true;
-            else if (!(text = readRegularFile(*full, why))) error(doc->display, "", why);
+            if (!fs::exists(*full, ec))
+                doc->missing = true;
+            else if (!(text = readRegularFile(*full, why)))
+                error(doc->display, "", why);
             if (text) {
                 if (parseJson(*text, doc->display, doc->doc)) {
                     if (!doc->doc.is_object() || !doc->doc.contains("object")) {
@@ -345,15 +352,21 @@ private:
             auto it = j.find(key);
             if (it == j.end()) return;
             std::string why;
-            if (auto v = get(*it, why)) use(*v);
-            else error(file, at(ptr, key), why);
+            if (auto v = get(*it, why))
+                use(*v);
+            else
+                error(file, at(ptr, key), why);
         };
-        read("name", [](const json& v, std::string& why) { return jsonString(v, why); },
-             [&](std::string v) { plan.name = std::move(v); });
-        read("tag", [](const json& v, std::string& why) { return jsonString(v, why, true); },
-             [&](std::string v) { plan.tag = std::move(v); });
-        read("layer", [](const json& v, std::string& why) { return jsonInt(v, why, NumberRange::between(0, 31)); },
-             [&](int v) { plan.layer = v; });
+        read(
+            "name", [](const json& v, std::string& why) { return jsonString(v, why); },
+            [&](std::string v) { plan.name = std::move(v); });
+        read(
+            "tag", [](const json& v, std::string& why) { return jsonString(v, why, true); },
+            [&](std::string v) { plan.tag = std::move(v); });
+        read(
+            "layer",
+            [](const json& v, std::string& why) { return jsonInt(v, why, NumberRange::between(0, 31)); },
+            [&](int v) { plan.layer = v; });
         read("active", jsonBool, [&](bool v) { plan.active = v; });
         read("position", jsonVec3, [&](Vec3 v) { plan.position = v; });
         read("rotation", jsonRotation, [&](Quat q) { plan.rotation = q; });
@@ -446,8 +459,10 @@ private:
         registerId(scope, j, file, ptr, &owner, int(owner.components.size()));
         if (auto e = j.find("enabled"); e != j.end()) {
             std::string why;
-            if (auto v = jsonBool(*e, why)) plan->enabled = *v;
-            else error(file, at(ptr, "enabled"), why);
+            if (auto v = jsonBool(*e, why))
+                plan->enabled = *v;
+            else
+                error(file, at(ptr, "enabled"), why);
         }
         if (auto f = j.find("fields"); f != j.end()) parseMembers(*type, *f, file, at(ptr, "fields"), scope, depth, plan->members);
         return plan;
@@ -478,7 +493,8 @@ private:
             }
             const ValueType& vt = field ? field->type : property->type;
             auto parsed = parseValue(value, vt, file, mptr, scope, depth);
-            if (!parsed || !inRange(field ? field->attributes : property->attributes, *parsed, file, mptr)) continue;
+            if (!parsed || !inRange(field ? field->attributes : property->attributes, *parsed, file, mptr))
+                continue;
             MemberPlan m;
             m.name = key;
             m.field = field;
@@ -542,8 +558,10 @@ private:
                                 parseMembers(*c.type, value, file, at(cptr, "fields"), scope, depth, c.members);
                             } else if (key == "enabled") {
                                 std::string why;
-                                if (auto v = jsonBool(value, why)) c.enabled = *v;
-                                else error(file, at(cptr, key), why);
+                                if (auto v = jsonBool(value, why))
+                                    c.enabled = *v;
+                                else
+                                    error(file, at(cptr, key), why);
                             } else {
                                 error(file, at(cptr, key), "unknown key " + inQuotes(key) + " (a component override has fields, enabled)");
                             }
@@ -593,12 +611,15 @@ private:
             return std::nullopt;
         }
         switch (type.kind) {
-        case ValueKind::None: return parseAny(j, file, ptr, scope, depth);
-        case ValueKind::Object: return parseObjectValue(j, type, file, ptr, scope, depth);
+        case ValueKind::None:
+            return parseAny(j, file, ptr, scope, depth);
+        case ValueKind::Object:
+            return parseObjectValue(j, type, file, ptr, scope, depth);
         case ValueKind::List: return parseList(j, type, file, ptr, scope, depth);
         case ValueKind::Record:
         case ValueKind::Shared: return parseRecord(j, type, file, ptr, scope, depth);
-        default: break;
+        default:
+            break;
         }
         // Everything that holds no reference is read as in every other file.
         JsonProblem problem;
@@ -607,8 +628,8 @@ private:
         return std::nullopt;
     }
 
-    std::optional<ValuePlan> parseAny(const json& j, const std::string& file, const std::string& ptr, Scope* scope,
-                                      int depth) {
+    std::optional<ValuePlan> parseAny(const json& j, const std::string& file, const std::string& ptr,
+                                      Scope* scope, int depth) {
         if (j.is_object() && j.contains("ref")) return parseObjectValue(j, ValueType{ValueKind::Object}, file, ptr, scope, depth);
         if (j.is_array()) {
             ValuePlan list;
@@ -797,15 +818,18 @@ private:
     void resolveAll() {
         for (auto& r : roots) resolveObject(*r);
         for (auto& h : holder) resolveObject(*h);
-        for (auto& r : roots) checkScale(*r);
-        for (auto& h : holder) checkScale(*h);
+        for (auto& r : roots)
+            checkScale(*r);
+        for (auto& h : holder)
+            checkScale(*h);
         for (auto& [file, mirrored] : mirrored_)
-            warnings.push_back(fileProblem(file, mirrored.first,
-                                           "a negative scale mirrors what is drawn, but the colliders of this object and "
-                                           "below it keep their unmirrored shape" +
-                                               (mirrored.second > 1 ? " (" + std::to_string(mirrored.second) +
-                                                                          " such objects in this file)"
-                                                                    : std::string())));
+            warnings.push_back(
+                fileProblem(file, mirrored.first,
+                            "a negative scale mirrors what is drawn, but the colliders of this object and "
+                            "below it keep their unmirrored shape" +
+                                (mirrored.second > 1
+                                     ? " (" + std::to_string(mirrored.second) + " such objects in this file)"
+                                     : std::string())));
     }
 
     // A scale that matters to colliders, on this object or one below it. Zero
@@ -814,13 +838,16 @@ private:
     bool checkScale(ObjectPlan& o) {
         static const TypeInfo* collider = TypeRegistry::find("Collider");
         bool colliders = false;
-        for (auto& c : o.components) colliders = colliders || (collider && c->type->isA(*collider));
-        for (auto& child : o.children) colliders = checkScale(*child) || colliders;
+        for (auto& c : o.components)
+            colliders = colliders || (collider && c->type->isA(*collider));
+        for (auto& child : o.children)
+            colliders = checkScale(*child) || colliders;
         if (!colliders || o.scalePtr.empty()) return colliders;
         const Vec3& s = o.scale;
         if (s.x == 0 || s.y == 0 || s.z == 0) {
             error(o.scaleFile, o.scalePtr,
-                  "expected a scale without zero components: the colliders of this object and below it would have no "
+                  "expected a scale without zero components: the colliders of this object and below it would "
+                  "have no "
                   "size");
         } else if (s.x < 0 || s.y < 0 || s.z < 0) {
             auto [it, fresh] = mirrored_.emplace(o.scaleFile, std::make_pair(o.scalePtr, 0));
@@ -885,10 +912,11 @@ private:
                 r.resolved = true;
                 return true;
             }
-            if ((!want->isComponent && want != &gameObjectType()) || (want->isComponent && !transformType().isA(*want))) {
+            if ((!want->isComponent && want != &gameObjectType()) ||
+                (want->isComponent && !transformType().isA(*want))) {
                 error(r.file, r.ptr,
-                      "expected a reference to a " + typeLabel(want) + ", but " + name + " is a " + have->name +
-                          rightIdHint(r, *object, *want));
+                      "expected a reference to a " + typeLabel(want) + ", but " + name + " is a " +
+                          have->name + rightIdHint(r, *object, *want));
                 return false;
             }
             // A scene object or its Transform: the component stands for its object.
@@ -930,13 +958,16 @@ private:
             }
         }
         bool has = false;
-        for (auto& c : object.components) has = has || c->type->isA(want);
+        for (auto& c : object.components)
+            has = has || c->type->isA(want);
         if (!has) return " (its object has no " + want.name + ")";
-        if (!objectId.empty()) return " (name the object " + inQuotes(objectId) + " to take its " + want.name + ")";
+        if (!objectId.empty())
+            return " (name the object " + inQuotes(objectId) + " to take its " + want.name + ")";
         return " (give the " + want.name + " of its object an id and name that)";
     }
 
-    bool inRange(const AttributeList& attributes, const ValuePlan& v, const std::string& file, const std::string& ptr) {
+    bool inRange(const AttributeList& attributes, const ValuePlan& v, const std::string& file,
+                 const std::string& ptr) {
         std::string why;
         if (v.kind != ValuePlan::Kind::Plain || withinDeclaredRange(attributes, v.plain, why)) return true;
         error(file, ptr, why);

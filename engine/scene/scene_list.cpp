@@ -36,10 +36,14 @@ std::optional<SceneList> readList(JsonReader& r, std::vector<std::string>& error
         std::string why;
         auto full = resolveAssetPath(*path, why);
         std::error_code ec;
-        if (!full) r.error(entry, why);
-        else if (!fs::is_regular_file(*full, ec)) r.error(entry, "scene file " + inQuotes(*path) + " not found under assets/");
-        else if (!seen.insert(*path).second) r.error(entry, inQuotes(*path) + " is listed twice");
-        else out.scenes.push_back(*path);
+        if (!full)
+            r.error(entry, why);
+        else if (!fs::is_regular_file(*full, ec))
+            r.error(entry, "scene file " + inQuotes(*path) + " not found under assets/");
+        else if (!seen.insert(*path).second)
+            r.error(entry, inQuotes(*path) + " is listed twice");
+        else
+            out.scenes.push_back(*path);
     }
     if (!usable || !r.ok()) {
         auto e = r.takeErrors();

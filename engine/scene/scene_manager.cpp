@@ -110,7 +110,8 @@ bool SceneManager::load(Engine& engine, const Request& request) {
         activePath_ = request.display;
     };
     SceneLoadResult result = loadSceneFile(scene, request.file, options);
-    for (auto& w : result.warnings) logWarning(w);
+    for (auto& w : result.warnings)
+        logWarning(w);
     lastErrors_ = std::move(result.errors);
     if (lastErrors_.empty()) {
         ++loadCount_;

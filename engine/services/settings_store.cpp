@@ -84,7 +84,8 @@ void SettingsStore::removeStaleTemporaries() {
         bool alive = *owner == ::getpid() || ::kill(*owner, 0) == 0 || errno == EPERM;
         if (alive) continue;
         std::error_code removed;
-        if (fs::remove(it->path(), removed)) logInfo(cat("Settings: removed ", it->path().string(), ", left by an interrupted write"));
+        if (fs::remove(it->path(), removed))
+            logInfo(cat("Settings: removed ", it->path().string(), ", left by an interrupted write"));
     }
 }
 
@@ -94,8 +95,11 @@ void SettingsStore::load() {
     auto text = readRegularFile(path_, why, maxBytes, &refusal);
     if (!text) {
         switch (refusal) {
-        case FileRefusal::Missing: return; // first start: defaults
-        case FileRefusal::TooLarge: moveAside("is " + why); return;
+        case FileRefusal::Missing:
+            return; // first start: defaults
+        case FileRefusal::TooLarge:
+            moveAside("is " + why);
+            return;
         case FileRefusal::NotRegular:
         case FileRefusal::Unreadable:
             // Not a file of ours to replace or move: the player's own folder,
@@ -117,17 +121,21 @@ void SettingsStore::load() {
     }
     // Duplicate keys were reported by the parser; the first value of each stands.
     std::vector<std::string> rejected;
-    for (auto& e : reader.errors()) rejected.push_back(e.substr(reader.fileName().size() + 2));
+    for (auto& e : reader.errors())
+        rejected.push_back(e.substr(reader.fileName().size() + 2));
     for (auto it = doc.begin(); it != doc.end(); ++it) {
         std::string ignored;
-        if (auto v = jsonInt(it.value(), ignored)) values_[it.key()] = *v;
-        else rejected.push_back(inQuotes(it.key()) + " is not an integer");
+        if (auto v = jsonInt(it.value(), ignored))
+            values_[it.key()] = *v;
+        else
+            rejected.push_back(inQuotes(it.key()) + " is not an integer");
     }
     if (rejected.empty()) return;
     // The good keys stay in use; a copy of the whole file is kept, since the
     // next write drops the keys that were refused.
     std::string keys;
-    for (auto& k : rejected) keys += (keys.empty() ? "" : ", ") + k;
+    for (auto& k : rejected)
+        keys += (keys.empty() ? "" : ", ") + k;
     std::error_code ec;
     fs::path copy = asideName(path_);
     fs::copy_file(path_, copy, ec);
@@ -139,8 +147,8 @@ void SettingsStore::load() {
         return;
     }
     movedAside_ = copy;
-    logWarning(cat("Settings file ", path_.string(), ": ", keys, "; those keys are ignored and the file is kept as ",
-                   copy.string()));
+    logWarning(cat("Settings file ", path_.string(), ": ", keys,
+                   "; those keys are ignored and the file is kept as ", copy.string()));
 }
 
 void SettingsStore::moveAside(const std::string& reason) {

@@ -73,7 +73,7 @@ private:
     std::string problem_;         // the path is unusable: never written
     bool problemWarned_ = false;
     int batch_ = 0;
-    bool dirty_ = false;          // changed while a batch was open
+    bool dirty_ = false; // changed while a batch was open
 };
 
 } // namespace peel

@@ -28,10 +28,12 @@ void show(Engine& engine, SceneManager& scenes, int index) {
         if (root->gameObject().name() == sceneLoadNoticeName) earlier.emplace_back(root->gameObject());
     for (auto& notice : earlier)
         if (notice) scene.destroyImmediate(*notice);
-    std::string title = index >= 0 ? cat("Level ", index, " could not be loaded") : "The scene could not be loaded";
+    std::string title =
+        index >= 0 ? cat("Level ", index, " could not be loaded") : "The scene could not be loaded";
     std::string reason = scenes.lastErrors().empty() ? std::string() : scenes.lastErrors().front();
     if (reason.size() > 240) reason = reason.substr(0, 240) + "...";
-    std::string more = scenes.lastErrors().size() > 1 ? cat(" (and ", scenes.lastErrors().size() - 1, " more)") : "";
+    std::string more =
+        scenes.lastErrors().size() > 1 ? cat(" (and ", scenes.lastErrors().size() - 1, " more)") : "";
 
     GameObject& root = scene.createObject(sceneLoadNoticeName);
     Canvas& canvas = root.addComponent<Canvas>();

@@ -112,10 +112,12 @@ TEST(CommandLine, CheckResolvesAgainstTheAssetsFolderItIsGiven) {
     EXPECT_EQ(moved.code, 0) << moved.output;
     Outcome builtIn = peelrun("check " + scene);
     EXPECT_EQ(builtIn.code, 1);
-    EXPECT_NE(builtIn.output.find("template file \"templates/box.json\" not found"), std::string::npos) << builtIn.output;
+    EXPECT_NE(builtIn.output.find("template file \"templates/box.json\" not found"), std::string::npos)
+        << builtIn.output;
     Outcome other = peelrun("--frames 3 check " + scene);
     EXPECT_EQ(other.code, 2);
-    EXPECT_NE(other.output.find("check: --frames does not apply to check"), std::string::npos) << other.output;
+    EXPECT_NE(other.output.find("check: --frames does not apply to check"), std::string::npos)
+        << other.output;
 }
 
 // Where a file enters from the command line, what is no regular file is
@@ -153,12 +155,15 @@ TEST(CommandLine, SpecialFilesAreRefusedWhereverAFileEnters) {
 
 TEST(CommandLine, TheScriptBeingPlayedIsNeverRecordedOver) {
     auto script = scratch("played.json");
-    const std::string text = R"({"events": [{"frame": 1, "type": "key", "key": "Space", "action": "press"}]})";
+    const std::string text =
+        R"({"events": [{"frame": 1, "type": "key", "key": "Space", "action": "press"}]})";
     std::ofstream(script) << text;
     auto sameByAnotherName = script.parent_path() / "." / script.filename();
-    Outcome r = peelrun("--headless --frames 3 --input " + script.string() + " --record " + sameByAnotherName.string());
+    Outcome r = peelrun("--headless --frames 3 --input " + script.string() + " --record " +
+                        sameByAnotherName.string());
     EXPECT_EQ(r.code, 2);
-    EXPECT_NE(r.output.find("--record: '" + sameByAnotherName.string() + "' is the script --input plays"), std::string::npos)
+    EXPECT_NE(r.output.find("--record: '" + sameByAnotherName.string() + "' is the script --input plays"),
+              std::string::npos)
         << r.output;
     EXPECT_EQ(slurp(script), text);
 }
@@ -168,17 +173,19 @@ TEST(CommandLine, ALevelThatFailsToLoadEndsTheRunWithOne) {
     std::filesystem::remove_all(root);
     std::filesystem::create_directories(root / "scenes");
     std::ofstream(root / "scenes.json") << R"({"scenes": ["scenes/boot.json", "scenes/level1.json"]})";
-    std::ofstream(root / "scenes" / "boot.json") << R"({"objects": [{"components": [{"type": "LevelLoader"}]}]})";
-    std::ofstream(root / "scenes" / "level1.json") << R"({"objects": [{"components": [{"type": "Rigidbody", "fields": {"mass": 0}}]}]})";
-    Outcome r = peelrun("--headless --frames 5 --assets " + root.string() + " --settings " + (root / "s.json").string() +
-                        " --analytics " + (root / "a.jsonl").string());
+    std::ofstream(root / "scenes" / "boot.json")
+        << R"({"objects": [{"components": [{"type": "LevelLoader"}]}]})";
+    std::ofstream(root / "scenes" / "level1.json")
+        << R"({"objects": [{"components": [{"type": "Rigidbody", "fields": {"mass": 0}}]}]})";
+    Outcome r = peelrun("--headless --frames 5 --assets " + root.string() + " --settings " +
+                        (root / "s.json").string() + " --analytics " + (root / "a.jsonl").string());
     EXPECT_EQ(r.code, 1) << r.output;
-    EXPECT_NE(r.output.find("level1.json: /objects/0/components/0/fields/mass: expected a number above 0, got 0"),
-              std::string::npos)
+    EXPECT_NE(
+        r.output.find("level1.json: /objects/0/components/0/fields/mass: expected a number above 0, got 0"),
+        std::string::npos)
         << r.output;
     EXPECT_NE(r.output.find("1 scene load failed"), std::string::npos) << r.output;
 }
-
 
 // Same seed, same frame length, same input: the same run. The bot plays the
 // first level; both runs must log and report exactly the same.

@@ -106,7 +106,8 @@ TEST(AnimationClip, BadFilesNameTheirFaults) {
          "/tracks/0/position/0/3: expected a number, got a string"},
         {R"({"lenght": 1, "tracks": []})", "/lenght: unknown key \"lenght\" (did you mean \"length\"?)"},
         {R"({"tracks": [], "tracks": []})", "/tracks: the key \"tracks\" appears twice"},
-        {R"({"tracks": [{"path": "A", "rotation": [[0, 0, 0, 0, 0]]}]})", "/tracks/0/rotation/0: expected a quaternion"},
+        {R"({"tracks": [{"path": "A", "rotation": [[0, 0, 0, 0, 0]]}]})",
+         "/tracks/0/rotation/0: expected a quaternion"},
     };
     for (const Case& c : cases) {
         std::string error;

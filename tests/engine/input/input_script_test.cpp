@@ -59,8 +59,10 @@ TEST(InputScript, BadScriptsAreRefusedWithFileWhereAndWhat) {
          "bad.json: /events: the key \"events\" appears twice"},
         {R"({"events": [ {"frame": 1, "type": "key", "key": "A", "key": "B", "action": "down"} ]})",
          "bad.json: /events/0/key: the key \"key\" appears twice"},
-        {R"({"events": [ {"frame": 1, "type": "scroll"} ]})", "bad.json: /events/0/delta: expected a number of wheel notches, got nothing"},
-        {R"({"events": [ {"frame": 1, "type": "key", )", "bad.json: /: not valid JSON: parse error at line 1"},
+        {R"({"events": [ {"frame": 1, "type": "scroll"} ]})",
+         "bad.json: /events/0/delta: expected a number of wheel notches, got nothing"},
+        {R"({"events": [ {"frame": 1, "type": "key", )",
+         "bad.json: /: not valid JSON: parse error at line 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -80,18 +82,21 @@ TEST(InputScript, EveryProblemIsListedNotJustTheFirst) {
 }
 
 TEST(InputScript, TouchOrderIsCheckedEvenWhileOtherEventsHaveErrors) {
-    auto r = parseInputScript(R"({"events": [ {"frame": 1, "type": "mouseButton", "button": 9, "action": "down"},
+    auto r =
+        parseInputScript(R"({"events": [ {"frame": 1, "type": "mouseButton", "button": 9, "action": "down"},
                                               {"frame": 2, "type": "touch", "finger": 0, "phase": "ended", "position": [1, 2]},
                                               {"frame": 3, "type": "touch", "finger": 1, "phase": "began", "position": [1]},
                                               {"frame": 4, "type": "touch", "finger": 1, "phase": "moved", "position": [1, 2]} ]})",
-                              "order.json");
+                         "order.json");
     EXPECT_FALSE(r.script);
     // The range error, the bad position, and the finger that ends without landing; the finger whose
     // landing had a bad position still counts as down, so its move is no error of its own.
     ASSERT_EQ(r.errors.size(), 3u) << ::testing::PrintToString(r.errors);
-    EXPECT_NE(r.errors[0].find("order.json: /events/0/button: expected a whole number from 0 to 6"), std::string::npos);
+    EXPECT_NE(r.errors[0].find("order.json: /events/0/button: expected a whole number from 0 to 6"),
+              std::string::npos);
     EXPECT_NE(r.errors[1].find("order.json: /events/2/position"), std::string::npos);
-    EXPECT_NE(r.errors[2].find("order.json: /events/1: finger 0 is not on the screen at frame 2"), std::string::npos);
+    EXPECT_NE(r.errors[2].find("order.json: /events/1: finger 0 is not on the screen at frame 2"),
+              std::string::npos);
 }
 
 TEST(InputScript, AnUnplayableScriptLeavesTheEngineRunningWithoutInput) {

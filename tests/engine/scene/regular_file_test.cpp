@@ -46,8 +46,10 @@ protected:
     // The special files, by what they are, at `name` under the scratch folder.
     fs::path make(const std::string& kind, const std::string& name) {
         fs::path p = root / name;
-        if (kind == "folder") fs::create_directories(p);
-        else if (kind == "FIFO") EXPECT_EQ(::mkfifo(p.c_str(), 0600), 0);
+        if (kind == "folder")
+            fs::create_directories(p);
+        else if (kind == "FIFO")
+            EXPECT_EQ(::mkfifo(p.c_str(), 0600), 0);
         else if (kind == "too large") {
             // Sparse: 65 MB of nothing that takes no room on the disk.
             int fd = ::open(p.c_str(), O_CREAT | O_WRONLY, 0600);
@@ -68,7 +70,9 @@ struct Reader {
     std::function<std::string(const fs::path& path, const std::string& relative)> read;
 };
 
-std::string first(const std::vector<std::string>& errors) { return errors.empty() ? "" : errors.front(); }
+std::string first(const std::vector<std::string>& errors) {
+    return errors.empty() ? "" : errors.front();
+}
 
 std::string asset(const TypeInfo& type, const std::string& relative) {
     std::string error;
@@ -77,7 +81,8 @@ std::string asset(const TypeInfo& type, const std::string& relative) {
 
 const std::vector<Reader>& readers() {
     static const std::vector<Reader> list = {
-        {"scene check", "scene.json", false, [](const fs::path& p, const std::string&) { return first(checkSceneFile(p)); }},
+        {"scene check", "scene.json", false,
+         [](const fs::path& p, const std::string&) { return first(checkSceneFile(p)); }},
         {"input script", "script.json", false,
          [](const fs::path& p, const std::string&) { return first(loadInputScript(p.string()).errors); }},
         {"scene list", "scenes.json", false,
@@ -86,7 +91,8 @@ const std::vector<Reader>& readers() {
              readSceneList(p, errors);
              return first(errors);
          }},
-        {"material", "m.json", true, [](const fs::path&, const std::string& r) { return asset(TypeRegistry::of<Material>(), r); }},
+        {"material", "m.json", true,
+         [](const fs::path&, const std::string& r) { return asset(TypeRegistry::of<Material>(), r); }},
         {"surface material", "s.json", true,
          [](const fs::path&, const std::string& r) { return asset(TypeRegistry::of<PhysicMaterial>(), r); }},
         {"mixer group", "g.json", true,
@@ -95,8 +101,10 @@ const std::vector<Reader>& readers() {
          [](const fs::path&, const std::string& r) { return asset(TypeRegistry::of<AnimationClip>(), r); }},
         {"sound recipe", "r.json", true,
          [](const fs::path&, const std::string& r) { return asset(TypeRegistry::of<AudioClip>(), r); }},
-        {"sound file", "w.wav", true, [](const fs::path&, const std::string& r) { return asset(TypeRegistry::of<AudioClip>(), r); }},
-        {"any JSON", "j.json", false, [](const fs::path& p, const std::string&) {
+        {"sound file", "w.wav", true,
+         [](const fs::path&, const std::string& r) { return asset(TypeRegistry::of<AudioClip>(), r); }},
+        {"any JSON", "j.json", false,
+         [](const fs::path& p, const std::string&) {
              JsonReader reader(p.string());
              reader.readFile(p);
              return first(reader.errors());

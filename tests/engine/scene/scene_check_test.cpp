@@ -14,7 +14,8 @@ TEST_F(SceneTest, CheckWalksFoldersAndReportsOnlyScenesAndTemplates) {
     std::ostringstream out;
     EXPECT_EQ(runCheck({data("check")}, out), 1);
     std::string text = out.str();
-    EXPECT_NE(text.find("check/sub/bad_scene.json: /objects/0/components/0/fields/count: expected a whole number, got a string\n"),
+    EXPECT_NE(text.find("check/sub/bad_scene.json: /objects/0/components/0/fields/count: expected a whole "
+                        "number, got a string\n"),
               std::string::npos)
         << text;
     EXPECT_NE(text.find("check/sub/bad_scene.json: /objects/1/components/0/fields/otherObject: no object or component with id \"nobody\""),
@@ -62,18 +63,22 @@ protected:
 };
 
 TEST_F(CheckLinks, AFolderIsSearchedByTheLoadersRuleAndLinksOutAreNotRead) {
-    std::filesystem::create_symlink(base / "outside" / "secret.json", base / "assets" / "scenes" / "planted.json");
-    std::filesystem::create_symlink(base / "assets" / "scenes" / "ok.json", base / "assets" / "scenes" / "alias.json");
+    std::filesystem::create_symlink(base / "outside" / "secret.json",
+                                    base / "assets" / "scenes" / "planted.json");
+    std::filesystem::create_symlink(base / "assets" / "scenes" / "ok.json",
+                                    base / "assets" / "scenes" / "alias.json");
     std::ostringstream out;
     EXPECT_EQ(runCheck({(base / "assets" / "scenes").string()}, out), 1);
     std::string text = out.str();
     EXPECT_NE(text.find("planted.json: /: leads outside"), std::string::npos) << text;
-    EXPECT_EQ(text.find("/objects/0/name"), std::string::npos) << "the file behind the link was read:\n" << text;
+    EXPECT_EQ(text.find("/objects/0/name"), std::string::npos) << "the file behind the link was read:\n"
+                                                               << text;
     EXPECT_EQ(text.find("alias.json"), std::string::npos) << "a link inside assets/ is fine:\n" << text;
 
     // A folder outside assets/ keeps its links inside itself.
     std::filesystem::create_directories(base / "outside" / "more");
-    std::filesystem::create_symlink(base / "outside" / "secret.json", base / "outside" / "more" / "link.json");
+    std::filesystem::create_symlink(base / "outside" / "secret.json",
+                                    base / "outside" / "more" / "link.json");
     std::ostringstream outside;
     EXPECT_EQ(runCheck({(base / "outside" / "more").string()}, outside), 1);
     EXPECT_NE(outside.str().find("link.json: /: leads outside"), std::string::npos) << outside.str();
@@ -89,7 +94,8 @@ TEST_F(CheckLinks, WarningsArePrintedButDoNotFailTheCheck) {
     EXPECT_EQ(runCheck({(base / "assets" / "scenes" / "mirror.json").string()}, out), 0) << out.str();
     // Once per file, at the first place, with the count.
     EXPECT_NE(out.str().find("warning: "), std::string::npos) << out.str();
-    EXPECT_NE(out.str().find("mirror.json: /objects/0/scale: a negative scale mirrors what is drawn"), std::string::npos)
+    EXPECT_NE(out.str().find("mirror.json: /objects/0/scale: a negative scale mirrors what is drawn"),
+              std::string::npos)
         << out.str();
     EXPECT_NE(out.str().find("(2 such objects in this file)"), std::string::npos) << out.str();
     std::string text = out.str();

@@ -139,7 +139,8 @@ TEST_F(SceneManagerTest, SceneListEntriesAreChecked) {
     EXPECT_EQ(errors[3], "scenes.json: /scenes/4: \"scenes/boot.json\" is listed twice");
 
     errors.clear();
-    EXPECT_FALSE(parseSceneList(R"({"scenes": ["scenes/boot.json"], "scenes": ["scenes/level1.json"]})", "scenes.json", errors));
+    EXPECT_FALSE(parseSceneList(R"({"scenes": ["scenes/boot.json"], "scenes": ["scenes/level1.json"]})",
+                                "scenes.json", errors));
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0], "scenes.json: /scenes: the key \"scenes\" appears twice in this object");
 

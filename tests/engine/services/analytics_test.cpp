@@ -93,7 +93,8 @@ TEST_F(AnalyticsTest, ANamedFileGoesOnlyIntoAFolderThatIsThere) {
 }
 
 TEST_F(AnalyticsTest, AnEventNeverJoinsAnUnfinishedLastLine) {
-    std::ofstream(file, std::ios::binary) << R"({"event":"progression","status":"start","label":"Level 1","time":0})";
+    std::ofstream(file, std::ios::binary)
+        << R"({"event":"progression","status":"start","label":"Level 1","time":0})";
     Analytics a(file);
     ASSERT_TRUE(a.progression(Analytics::Status::Fail, "Level 1"));
     ASSERT_TRUE(a.progression(Analytics::Status::Start, "Level 1"));

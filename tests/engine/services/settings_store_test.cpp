@@ -202,7 +202,8 @@ TEST_F(SettingsStoreTest, APathThatIsNoRegularFileIsAnErrorAndNothingIsMovedOrWr
              return dir / "profile";
          },
          "not a regular file (a folder)"},
-        {"a FIFO", [&] {
+        {"a FIFO",
+         [&] {
              fs::path fifo = dir / "pipe.json";
              EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
              return fifo;
@@ -240,7 +241,8 @@ TEST_F(SettingsStoreTest, APathThatIsNoRegularFileIsAnErrorAndNothingIsMovedOrWr
             EXPECT_FALSE(store.endBatch());
         }
         EXPECT_EQ(typeOf(target), kind);
-        EXPECT_TRUE(filesStartingWith(target.filename().string() + ".").empty()) << "something was moved or made beside it";
+        EXPECT_TRUE(filesStartingWith(target.filename().string() + ".").empty())
+            << "something was moved or made beside it";
         if (target == dir / "profile") EXPECT_EQ(read(dir / "profile" / "notes.txt"), "mine");
     }
 }
@@ -311,7 +313,8 @@ TEST_F(SettingsStoreTest, OnlyTheTemporaryFilesOfProcessesThatAreGoneAreRemoved)
     fs::path stale = dir / ("settings.json.tmp-" + std::to_string(gone));
     fs::path live = dir / ("settings.json.tmp-" + std::to_string(::getppid()));
     fs::path other = dir / ("other.json.tmp-" + std::to_string(gone));
-    for (auto& p : {stale, live, other}) std::ofstream(p) << "{}";
+    for (auto& p : {stale, live, other})
+        std::ofstream(p) << "{}";
     SettingsStore store(file);
     EXPECT_FALSE(fs::exists(stale));
     EXPECT_TRUE(fs::exists(live)); // that writer may still rename it

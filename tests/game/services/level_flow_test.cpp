@@ -220,7 +220,8 @@ TEST(LevelFlow, ABrokenLevelFileKeepsTheLastGoodSceneAndSaysSoOnScreen) {
         EXPECT_NE(game.object("Boot"), nullptr);
         std::string text = notice(game);
         EXPECT_NE(text.find("Level 1 could not be loaded"), std::string::npos) << text;
-        EXPECT_NE(text.find("/objects/0/components/0/type: unknown component type \"NoSuchThing\""), std::string::npos)
+        EXPECT_NE(text.find("/objects/0/components/0/type: unknown component type \"NoSuchThing\""),
+                  std::string::npos)
             << text;
         EXPECT_TRUE(game.h.log().contains(LogLevel::Error, "level1.json: /objects/0/components/0/type"));
         EXPECT_EQ(game.scenes->failedLoadCount(), 1);
