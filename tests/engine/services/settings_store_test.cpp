@@ -243,7 +243,9 @@ TEST_F(SettingsStoreTest, APathThatIsNoRegularFileIsAnErrorAndNothingIsMovedOrWr
         EXPECT_EQ(typeOf(target), kind);
         EXPECT_TRUE(filesStartingWith(target.filename().string() + ".").empty())
             << "something was moved or made beside it";
-        if (target == dir / "profile") EXPECT_EQ(read(dir / "profile" / "notes.txt"), "mine");
+        if (target == dir / "profile") {
+            EXPECT_EQ(read(dir / "profile" / "notes.txt"), "mine");
+        }
     }
 }
 
