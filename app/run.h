@@ -11,6 +11,9 @@ class Engine;
 
 namespace peel::app {
 
+// --assets DIR: every asset path (also those inside checked files) resolves
+// below DIR. Empty when fine, else what is wrong.
+std::string useAssetsFolder(const Options& options);
 // `peelrun check PATH...`: exit code 0 when every file is valid.
 int runCheckCommand(const std::vector<std::string>& paths);
 // Sets up an engine as the options say, ready for its first frame; null,

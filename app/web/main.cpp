@@ -101,6 +101,11 @@ int main(int argc, char** argv) {
         std::fputs(app::helpText().c_str(), stdout);
         return 0;
     }
+    if (std::string error = app::useAssetsFolder(g_options); !error.empty()) {
+        std::fprintf(stderr, "peelrun: %s\n", error.c_str());
+        tellPage(error);
+        return 2;
+    }
     // WebGL 2 is OpenGL ES 3.0; the page has a screen, a speaker and a network.
     g_options.gles = true;
     g_options.headless = false;

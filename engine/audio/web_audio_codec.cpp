@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/scene/asset_paths.h"
+#include "engine/scene/json_reader.h"
 
 // The browser build carries no sound-file codec: its sounds are recipes,
 // synthesized at load as on the desktop. A scene that names a sound file
@@ -9,8 +10,8 @@
 namespace peel {
 
 std::shared_ptr<AudioClip> loadAudioFile(const std::filesystem::path& file, std::string& error) {
-    error = cat(displayPath(file),
-                ": sound files cannot be decoded in the browser build (use a .json sound recipe)");
+    error = fileProblem(displayPath(file), "",
+                        "sound files cannot be decoded in the browser build (use a .json sound recipe)");
     return nullptr;
 }
 
