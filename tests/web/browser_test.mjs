@@ -79,12 +79,21 @@ async function shoot(page, name) {
 
 const status = (page) => page.evaluate(() => window.peelrun.status());
 
-async function waitFor(page, what, predicate, timeout = 120000) {
-  const start = Date.now();
+// Polls the game's status until `predicate` holds. Fails after `timeout` ms,
+// or, with `stall`, only once the frames stop advancing for that long (a slow
+// machine still gets through a long stretch of the script).
+async function waitFor(page, what, predicate, { timeout = 120000, stall = 0 } = {}) {
+  let since = Date.now();
+  let frame = -1;
   for (;;) {
     const s = await status(page);
     if (predicate(s)) return s;
-    if (Date.now() - start > timeout) assert.fail(`timed out waiting for ${what}; the game reports ${JSON.stringify(s)}`);
+    if (stall && s.frame !== frame) {
+      frame = s.frame;
+      since = Date.now();
+    }
+    if (Date.now() - since > (stall || timeout))
+      assert.fail(`timed out waiting for ${what}; the game reports ${JSON.stringify(s)}`);
     await new Promise((r) => setTimeout(r, 20));
   }
 }
@@ -92,7 +101,7 @@ async function waitFor(page, what, predicate, timeout = 120000) {
 // Lets the held game run until `frame` frames have run, and holds it there.
 async function runTo(page, frame) {
   await page.evaluate((f) => window.peelrun.holdAt(f), frame);
-  return waitFor(page, `frame ${frame}`, (s) => s.frame >= frame);
+  return waitFor(page, `frame ${frame}`, (s) => s.frame >= frame, { stall: 60000 });
 }
 
 test('level 1 in headless Chromium', { timeout: 15 * 60 * 1000 }, async (t) => {
