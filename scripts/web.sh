@@ -33,6 +33,11 @@ while [ $# -gt 0 ]; do
   esac
   shift
 done
+# A bad port is told before a build, not after it.
+if ! [[ "$port" =~ ^[0-9]+$ ]] || [ "$port" -gt 65535 ]; then
+  echo "web.sh: --port: expected a port number from 0 to 65535, got '$port'" >&2
+  exit 2
+fi
 
 bash scripts/install-deps.sh --web
 # Debian's emscripten finds its JavaScript modules only through NODE_PATH.
