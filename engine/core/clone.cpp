@@ -65,7 +65,7 @@ GameObject& copyTree(Scene& scene, const GameObject& src, Transform* parent, IdM
             logError(cat("Cannot copy component ", c->typeName(), " of '", src.name(), "': its type is not registered"));
             continue;
         }
-        Component& copy = dst.attach(makeComponent(*type));
+        Component& copy = dst.addComponent(*type);
         copy.setEnabled(c->enabled());
         map[c->id()] = copy.id();
         pairs.push_back({c.get(), &copy});

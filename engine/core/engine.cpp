@@ -82,6 +82,7 @@ void Engine::fixedSteps() {
     if (steps == t.maxFixedStepsPerFrame && fixedAccumulator_ > t.fixedDeltaTime)
         fixedAccumulator_ = 0; // a frame that fell far behind drops the rest
     if (fixedAccumulator_ < 0) fixedAccumulator_ = 0;
+    t.fixedStepLag = fixedAccumulator_;
 }
 
 void Engine::run(uint64_t frames, float realDeltaTime) {
