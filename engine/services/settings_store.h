@@ -3,6 +3,8 @@
 #include <map>
 #include <string>
 
+#include "engine/services/kept_file.h"
+
 namespace peel {
 
 // The player's persistent integers: one JSON object in a file, every write
@@ -19,7 +21,7 @@ public:
     // Reads the file at once; an empty path means defaultPath().
     explicit SettingsStore(std::filesystem::path file = {});
 
-    const std::filesystem::path& path() const { return path_; }
+    const std::filesystem::path& path() const { return file_.path(); }
 
     int getInt(const std::string& key, int defaultValue = 0) const;
     // Stores the value and rewrites the file at once, keeping the other keys.
@@ -33,17 +35,14 @@ public:
     // Reads the file again (another process may have written it).
     void reload();
     // Where a bad file was moved, empty when none was.
-    const std::filesystem::path& movedAside() const { return movedAside_; }
+    const std::filesystem::path& movedAside() const { return file_.movedAside(); }
 
 private:
     void load();
     bool save();
-    void moveAside(const std::string& reason);
 
-    std::filesystem::path path_;
+    KeptFile file_;
     std::map<std::string, int> values_;
-    std::filesystem::path movedAside_;
-    bool badFilePending_ = false; // a bad file still sits at path_: move it before writing
 };
 
 } // namespace peel

@@ -1,0 +1,122 @@
+#include "kit/input/input_bindings.h"
+
+#include <vector>
+
+#include "engine/core/log.h"
+
+namespace peel {
+namespace {
+
+std::string escapeToken(const std::string& key) {
+    std::string out;
+    for (char c : key) {
+        if (c == '~') out += "~0";
+        else if (c == '/') out += "~1";
+        else out += c;
+    }
+    return out;
+}
+
+// What each level below a player holds.
+constexpr const char* expectedAt[] = {"expected an object of virtual inputs", "expected an object of devices",
+                                      "expected an object of control-name fields"};
+
+} // namespace
+
+std::string InputBindings::Binding::pointer() const {
+    return "/" + escapeToken(player) + "/" + escapeToken(input) + "/" + escapeToken(device) + "/" +
+           escapeToken(field);
+}
+
+InputBindings::InputBindings(std::filesystem::path file) : file_(KeptFile(std::move(file), "Bindings file")) {
+    read();
+}
+
+void InputBindings::read() {
+    std::optional<std::string> text = file_->read();
+    if (!text) return;
+    nlohmann::ordered_json doc;
+    try {
+        doc = nlohmann::ordered_json::parse(*text);
+    } catch (const nlohmann::json::parse_error& e) {
+        file_->setAside(cat("is not valid JSON (", e.what(), ")"));
+        return;
+    }
+    if (!doc.is_object()) {
+        file_->setAside("does not hold a JSON object");
+        return;
+    }
+    // Four levels of objects down to the control names; anything else is left out.
+    std::vector<std::string> problems;
+    const std::string name = file_->path().filename().string();
+    auto problem = [&](const std::string& where, const char* what) { problems.push_back(name + ": " + where + ": " + what); };
+    auto prune = [&](auto& self, nlohmann::ordered_json& node, const std::string& where, int depth) -> void {
+        for (auto it = node.begin(); it != node.end();) {
+            std::string at = where + "/" + escapeToken(it.key());
+            bool bad = false;
+            if (depth < 3) {
+                if (!it->is_object()) {
+                    problem(at, expectedAt[depth]);
+                    bad = true;
+                } else {
+                    self(self, *it, at, depth + 1);
+                    bad = it->empty();
+                }
+            } else if (!it->is_string()) {
+                problem(at, "expected a control name (a string)");
+                bad = true;
+            }
+            if (bad) it = node.erase(it);
+            else ++it;
+        }
+    };
+    prune(prune, doc, "", 0);
+    doc_ = std::move(doc);
+    if (problems.empty()) return;
+    for (const std::string& p : problems)
+        logWarning(p);
+    file_->keepCopy(cat(problems.size(), problems.size() == 1 ? " entry is" : " entries are",
+                        " not bindings and left out"));
+}
+
+void InputBindings::forEach(const std::function<void(const Binding&)>& fn) const {
+    for (auto& [player, inputs] : doc_.items())
+        for (auto& [input, devices] : inputs.items())
+            for (auto& [device, fields] : devices.items())
+                for (auto& [field, control] : fields.items())
+                    fn(Binding{player, input, device, field, control.get_ref<const std::string&>()});
+}
+
+std::optional<std::string> InputBindings::find(const std::string& player, const std::string& input,
+                                               const std::string& device, const std::string& field) const {
+    auto p = doc_.find(player);
+    if (p == doc_.end()) return std::nullopt;
+    auto i = p->find(input);
+    if (i == p->end()) return std::nullopt;
+    auto d = i->find(device);
+    if (d == i->end()) return std::nullopt;
+    auto f = d->find(field);
+    if (f == d->end()) return std::nullopt;
+    return f->get<std::string>();
+}
+
+bool InputBindings::set(const std::string& player, const std::string& input, const std::string& device,
+                        const std::string& field, const std::string& control) {
+    doc_[player][input][device][field] = control;
+    return save();
+}
+
+bool InputBindings::clear(const std::string& player) {
+    if (!doc_.erase(player)) return true;
+    return save();
+}
+
+std::string InputBindings::text() const {
+    return doc_.dump(2) + "\n";
+}
+
+bool InputBindings::save() {
+    return file_ ? file_->write(text()) : true;
+}
+
+} // namespace peel

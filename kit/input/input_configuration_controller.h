@@ -1,0 +1,25 @@
+#pragma once
+#include "engine/core/component.h"
+
+namespace peel {
+
+// At the root of a player's input layout: at its first frame every device
+// component of the layout takes the settings stored for this player in the
+// scene's configuration (ManagerInputController), found by the name of the
+// device's parent object (the virtual input) and its own name (the device).
+class InputConfigurationController : public Component {
+public:
+    void start() override;
+    void onDestroy() override;
+
+    // Applies the configuration to every device of the layout again (a
+    // rebinding does this for the player's running layouts).
+    void Configure();
+    int playerIndex() const { return playerIndex_; }
+
+private:
+    int playerIndex_ = 0;
+    bool registered_ = false;
+};
+
+} // namespace peel
