@@ -16,7 +16,8 @@ bool InputComponentController::IsActive() const {
 }
 
 const Input& InputComponentController::input() const {
-    return Input::of(engine());
+    if (!input_) input_ = &Input::of(engine());
+    return *input_;
 }
 
 float InputComponentController::GetAnalogButton(const std::string& name, bool invert) const {

@@ -39,6 +39,12 @@ protected:
     bool button(const NamedControl& control, bool invert, float threshold) const;
     float axis(const NamedControl& negative, const NamedControl& positive, bool sameName, bool invert,
                float sensitivity) const;
+    float axis(const NamedAxisCache::Pair& pair, bool invert, float sensitivity) const {
+        return axis(pair.negative, pair.positive, pair.same, invert, sensitivity);
+    }
+
+private:
+    mutable Input* input_ = nullptr; // the engine's, found at the first read
 };
 
 } // namespace peel

@@ -66,17 +66,18 @@ void InputHubController::Process() {
         devices[i] = device(order[i]);
         if (devices[i]) devices[i]->Process(); // enabled or not
     }
-    Mode chosen = InputMode;
-    for (int i = 0; i < 4; ++i)
-        if (devices[i] && devices[i]->IsActive()) {
-            chosen = order[i];
-            break;
-        }
-    if (chosen != InputMode) {
-        InputMode = chosen;
+    int chosen = -1;
+    for (int i = 0; i < 4 && chosen < 0; ++i)
+        if (devices[i] && devices[i]->IsActive()) chosen = i;
+    bool changed = chosen >= 0 && order[chosen] != InputMode;
+    if (changed) {
+        InputMode = order[chosen];
         OnInputModeChanged.invoke();
     }
-    if (InputComponentController* active = device(InputMode)) Input = active->VirtualInput;
+    // After a change the listeners may have rewired the hub: look the device up again.
+    InputComponentController* active = chosen >= 0 && !changed ? devices[chosen] : device(InputMode);
+    // Compared first: copying the shared record every step costs two atomic counts.
+    if (active && Input != active->VirtualInput) Input = active->VirtualInput;
 }
 
 struct InputHubControllerAccess {

@@ -24,6 +24,14 @@ AvatarOverallInput* InputPostprocessController::input() const {
     return binding ? binding->ControllableAvatar.get() : nullptr;
 }
 
+AvatarOverallInput::VirtualInputComponent* InputPostprocessController::entryOf(AvatarOverallInput& avatar) {
+    if (entry_ && entryAvatar_.get() == &avatar && entryName_ == AvatarInputName) return entry_;
+    entry_ = avatar.input(AvatarInputName);
+    entryAvatar_ = Ref<AvatarOverallInput>(&avatar);
+    entryName_ = AvatarInputName;
+    return entry_;
+}
+
 void InputPostprocessController::fixedUpdate() {
     InputHubController* h = hub.get();
     if (!h) return;
@@ -37,7 +45,7 @@ void InputPostprocessController::fixedUpdate() {
         }
         return;
     }
-    auto* entry = avatar->input(AvatarInputName);
+    auto* entry = entryOf(*avatar);
     const auto* from = h->Input.get();
     if (!entry || !from) return;
     switch (entry->Type) {

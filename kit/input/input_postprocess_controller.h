@@ -30,8 +30,15 @@ protected:
     Ref<InputHubController> hub;
 
 private:
+    AvatarOverallInput::VirtualInputComponent* entryOf(AvatarOverallInput& avatar);
+
     Ref<PlayerCameraController> playerCamera;
     bool reportedNoBinding_ = false;
+    // The entry found last: an avatar's map never changes, so it holds
+    // while the avatar and the name stay the same.
+    Ref<AvatarOverallInput> entryAvatar_;
+    std::string entryName_;
+    AvatarOverallInput::VirtualInputComponent* entry_ = nullptr;
 };
 
 } // namespace peel

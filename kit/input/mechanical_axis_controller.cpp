@@ -5,8 +5,7 @@
 namespace peel {
 
 void MechanicalAxisController::Process() {
-    record().Axis =
-        axis(negative_(NegativeName), positive_(PositiveName), NegativeName == PositiveName, Invert, Sensitivity);
+    record().Axis = axis(controls_(NegativeName, PositiveName), Invert, Sensitivity);
 }
 
 PEEL_REFLECT(MechanicalAxisController, "MechanicalAxisController") {

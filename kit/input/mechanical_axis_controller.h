@@ -18,7 +18,7 @@ public:
     void Process() override;
 
 private:
-    NamedControlCache negative_, positive_;
+    NamedAxisCache controls_;
 };
 
 } // namespace peel

@@ -5,10 +5,9 @@
 namespace peel {
 
 void MechanicalDirection2DController::Process() {
-    float x = axis(horizontalNegative_(HorizontalNegativeName), horizontalPositive_(HorizontalPositiveName),
-                   HorizontalNegativeName == HorizontalPositiveName, HorizontalInvert, HorizontalSensitivity);
-    float y = axis(verticalNegative_(VerticalNegativeName), verticalPositive_(VerticalPositiveName),
-                   VerticalNegativeName == VerticalPositiveName, VerticalInvert, VerticalSensitivity);
+    float x = axis(horizontal_(HorizontalNegativeName, HorizontalPositiveName), HorizontalInvert,
+                   HorizontalSensitivity);
+    float y = axis(vertical_(VerticalNegativeName, VerticalPositiveName), VerticalInvert, VerticalSensitivity);
     record().Direction = Vec2(x, y);
 }
 

@@ -21,7 +21,7 @@ public:
     void Process() override;
 
 private:
-    NamedControlCache horizontalNegative_, horizontalPositive_, verticalNegative_, verticalPositive_;
+    NamedAxisCache horizontal_, vertical_;
 };
 
 } // namespace peel

@@ -33,14 +33,14 @@ NamedControl NamedControl::parse(std::string_view name) {
     for (const char* a : mouseAxes)
         if (name == a) {
             c.kind = Kind::Axis;
-            c.axis = a;
+            c.axis = Input::axisNumber(a);
             c.mouseMotion = name != "Mouse ScrollWheel";
             return c;
         }
     for (const char* a : padAxes)
         if (name == a) {
             c.kind = Kind::Axis;
-            c.axis = a;
+            c.axis = Input::axisNumber(a);
             return c;
         }
     if (auto key = parseKeyCode(name); key && *key != KeyCode::None) {

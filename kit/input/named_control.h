@@ -22,7 +22,7 @@ struct NamedControl {
     enum class Kind : uint8_t { None, MouseButton, Axis, Key };
     Kind kind = Kind::None;
     int code = 0;              // mouse button or key code
-    const char* axis = nullptr; // the platform's axis name
+    int axis = -1;              // the platform's axis, by its number
     bool mouseMotion = false;  // "Mouse X" or "Mouse Y"
     bool empty = true;         // the name was empty (an unbound control)
 
@@ -45,6 +45,28 @@ public:
 private:
     std::string name_;
     NamedControl control_;
+};
+
+// The two names of an axis, resolved together; `same` tells that both name
+// one control (a mouse or stick axis read with its own sign).
+class NamedAxisCache {
+public:
+    struct Pair {
+        NamedControl negative, positive;
+        bool same = true;
+    };
+    const Pair& operator()(const std::string& negative, const std::string& positive) {
+        if (negative != negativeName_ || positive != positiveName_) {
+            negativeName_ = negative;
+            positiveName_ = positive;
+            pair_ = {NamedControl::parse(negative), NamedControl::parse(positive), negative == positive};
+        }
+        return pair_;
+    }
+
+private:
+    std::string negativeName_, positiveName_;
+    Pair pair_;
 };
 
 // Which kind of device a rebinding listens to.

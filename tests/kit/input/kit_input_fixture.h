@@ -13,6 +13,16 @@
 
 namespace peel::test {
 
+// Plays the events (a JSON list body) of an input script from the next frame
+// on; frame numbers are the engine's.
+inline void playScript(InputStage& stage, const std::string& events) {
+    auto result = parseInputScript("{\"events\": [" + events + "]}", "test-script.json");
+    for (auto& e : result.errors)
+        ADD_FAILURE() << e;
+    ASSERT_TRUE(result.script.has_value());
+    stage.setBackend(std::make_unique<ScriptedInputBackend>(*result.script));
+}
+
 using InputType = AvatarOverallInput::InputType;
 
 // Input and UI on a 1000 x 2000 screen, one fixed step per frame, played
@@ -20,15 +30,7 @@ using InputType = AvatarOverallInput::InputType;
 struct KitInput : UiFixture {
     KitInput() { h.time().fixedDeltaTime = h.frameLength(); }
 
-    // Plays the events (a JSON list body) from the next frame on; frame
-    // numbers are the engine's.
-    void play(const std::string& events) {
-        auto result = parseInputScript("{\"events\": [" + events + "]}", "test-script.json");
-        for (auto& e : result.errors)
-            ADD_FAILURE() << e;
-        ASSERT_TRUE(result.script.has_value());
-        stage().setBackend(std::make_unique<ScriptedInputBackend>(*result.script));
-    }
+    void play(const std::string& events) { playScript(stage(), events); }
 
     // An object whose components get their fields before they wake, as a scene file does it.
     GameObject& inactive(const char* name, Transform* parent = nullptr) {
