@@ -1,10 +1,10 @@
 #include "kit/input/simple_avatar_movement.h"
 
-#include <cmath>
-
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
 #include "engine/reflect/type_builder.h"
 
 namespace peel {
@@ -24,8 +24,11 @@ void SimpleAvatarMovement::start() {
 }
 
 bool SimpleAvatarMovement::grounded() const {
-    Rigidbody* body = body_.get();
-    return body && std::fabs(body->velocity().y) < 0.05f;
+    auto* world = engine().find<PhysicsWorld>();
+    if (!world) return false;
+    for (const RaycastHit& hit : world->raycastAll(transform().position(), Vec3(0, -1, 0), GroundCheck))
+        if (Collider* c = hit.collider.get(); c && &c->gameObject() != &gameObject() && !c->isTrigger) return true;
+    return false;
 }
 
 void SimpleAvatarMovement::fixedUpdate() {
@@ -59,6 +62,7 @@ PEEL_REFLECT(SimpleAvatarMovement, "SimpleAvatarMovement") {
         .field("Speed", &M::Speed)
         .field("JumpSpeed", &M::JumpSpeed)
         .field("TurnSpeed", &M::TurnSpeed)
+        .field("GroundCheck", &M::GroundCheck)
         .property("jumps", &M::jumps);
 }
 

@@ -18,6 +18,7 @@ public:
     float Speed = 4;                 // units per second at full deflection
     float JumpSpeed = 5;             // upward speed a jump starts with
     float TurnSpeed = 180;           // degrees per second at full lock
+    float GroundCheck = 1.1f;        // how far below its origin the avatar finds the ground to jump from
 
     void start() override;
     void fixedUpdate() override;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "kit/input/cursor_mode_input.h"
 #include "kit/input/input_hub_controller.h"
 #include "kit/input/mechanical_axis_controller.h"
 #include "kit/input/mechanical_button_controller.h"
@@ -190,6 +191,36 @@ TEST_F(Hub, ARebindingIsReadAtTheNextStep) {
     keyboard->Name = "J";
     hub->Process();
     EXPECT_TRUE(keyboard->VirtualInput->isPressed());
+}
+
+} // namespace
+} // namespace peel
+
+namespace peel {
+namespace {
+
+TEST(CursorModeInput, KeepsTheCursorLockedWhileEnabledWithOneRoutine) {
+    test::KitInput f;
+    Input& in = *f.input;
+    size_t before = f.h.engine().routines().count();
+    auto& cursor = f.h.scene().createObject("Cursor").addComponent<CursorModeInput>();
+    f.h.step();
+    EXPECT_EQ(in.cursor().lockState, CursorLockMode::Locked);
+    EXPECT_FALSE(in.cursor().visible);
+    // Unlocked by something else: locked again within 0.3 s.
+    in.setCursorLockState(CursorLockMode::None);
+    in.setCursorVisible(true);
+    f.h.stepSeconds(0.35f);
+    EXPECT_EQ(in.cursor().lockState, CursorLockMode::Locked);
+    cursor.setEnabled(false);
+    EXPECT_EQ(f.h.engine().routines().count(), before);
+    in.setCursorLockState(CursorLockMode::None);
+    f.h.stepSeconds(0.7f);
+    EXPECT_EQ(in.cursor().lockState, CursorLockMode::None);
+    cursor.setEnabled(true);
+    cursor.setEnabled(false);
+    cursor.setEnabled(true);
+    EXPECT_EQ(f.h.engine().routines().count(), before + 1);
 }
 
 } // namespace

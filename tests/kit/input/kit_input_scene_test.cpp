@@ -7,6 +7,7 @@
 #include "engine/core/transform.h"
 #include "engine/platform.h"
 #include "engine/ui/button.h"
+#include "engine/ui/image.h"
 #include "engine/ui/ui_stage.h"
 #include "kit/camera/player_camera_controller.h"
 #include "kit/input/input_postprocess_controller.h"
@@ -19,15 +20,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// assets/scenes/kit-input.json, headless on a 1080 x 1920 screen, 60 frames
-// and 50 fixed steps a second, played from input scripts.
-struct KitInputScene : ::testing::Test {
-    KitInputScene() : settings("settings.json") {
+// assets/scenes/kit-input.json, headless on a screen of W x H pixels, 60
+// frames and 50 fixed steps a second, played from input scripts.
+template <int W, int H> struct KitInputSceneOn : ::testing::Test {
+    KitInputSceneOn() : settings("settings.json") {
         PlatformOptions options;
         options.settingsPath = settings.path();
         options.scene = "scenes/kit-input.json";
-        options.width = 1080;
-        options.height = 1920;
+        options.width = W;
+        options.height = H;
         PlatformStatus status = installPlatform(h.engine(), options);
         EXPECT_TRUE(status.sceneOk);
         h.step();
@@ -39,12 +40,17 @@ struct KitInputScene : ::testing::Test {
         layout = binding->avatarLayout();
     }
     void play(const std::string& events) { test::playScript(*h.engine().find<InputStage>(), events); }
+    void playFile(const std::string& path) {
+        auto result = loadInputScript(path);
+        ASSERT_TRUE(result.script.has_value()) << (result.errors.empty() ? "" : result.errors.front());
+        h.engine().find<InputStage>()->setBackend(std::make_unique<ScriptedInputBackend>(*result.script));
+    }
     AvatarOverallInput::VirtualInputComponent& entry(const char* name) { return *avatar->inputs().find(name); }
     InputHubController::Mode mode(const char* input) {
         return layout->transform().find(input)->gameObject().getComponent<InputHubController>()->inputMode();
     }
     GameObject& inLayout(const char* path) { return layout->transform().find(path)->gameObject(); }
-    std::string prompts() { return inLayout("PromptCanvas/Prompts").getComponent<Text>()->text; }
+    std::string prompts() { return inLayout("PromptCanvas/Prompts").template getComponent<Text>()->text; }
     std::string panel() {
         return h.scene().find("Panel/Values/Text")->getComponent<VirtualInputMonitorUI>()->shownText();
     }
@@ -57,6 +63,9 @@ struct KitInputScene : ::testing::Test {
     PlayerCameraController* binding = nullptr;
     GameObject* layout = nullptr;
 };
+
+using KitInputScene = KitInputSceneOn<1080, 1920>;
+using KitInputWindow = KitInputSceneOn<540, 960>; // the size of a window, as the screenshots are taken
 
 TEST_F(KitInputScene, StartsWithTheTouchControlsAndThePlayerOnTheAvatar) {
     ASSERT_NE(layout, nullptr);
@@ -175,6 +184,23 @@ TEST_F(KitInputScene, ThePanelRebindsAControlAndKeepsIt) {
     std::ifstream saved(fs::path(settings.path()).parent_path() / "bindings.json");
     std::string text(std::istreambuf_iterator<char>(saved), {});
     EXPECT_NE(text.find("\"Name\": \"J\""), std::string::npos);
+}
+
+// The script of docs/screenshots/kit-input-touch.png: at its frame 44 the
+// joystick, the turned wheel and Jump are all held.
+TEST_F(KitInputWindow, TheScreenshotScriptHoldsAllThreeTouchControls) {
+    playFile(PEELRUN_SOURCE_ASSETS "/replays/kit-input-touch.json");
+    h.step(43);
+    EXPECT_NEAR(entry("Movement").Direction.x, 0.35f, 1e-5);
+    EXPECT_NEAR(entry("Movement").Direction.y, 0.55f, 1e-5);
+    EXPECT_NEAR(entry("Steer").Axis, 0.62f, 1e-5);
+    EXPECT_TRUE(entry("Jump").isPressed());
+    GameObject& wheel = inLayout("TouchControls/Steer/Touchscreen/Wheel");
+    EXPECT_NEAR(wheel.transform().localEulerAngles().z, 360 - 0.62f * 60, 1e-3);
+    EXPECT_EQ(wheel.getComponent<Image>()->color.a, 0.85f); // shown
+    h.step(30);
+    EXPECT_EQ(entry("Movement").Direction, Vec2(0));
+    EXPECT_EQ(wheel.getComponent<Image>()->color.a, 0); // hidden once the fingers lift
 }
 
 } // namespace
