@@ -39,7 +39,7 @@ void Component::setEnabled(bool enabled) {
 
 bool Component::isActiveAndEnabled() const { return enabled_ && gameObject_ && gameObject_->activeInHierarchy(); }
 
-RoutineId Component::startRoutine(Routine routine) {
+RoutineId Component::startRoutine(RoutineBase&& routine) {
     if (!gameObject_ || !gameObject_->activeInHierarchy() || destroying_) {
         logWarning(cat("Routine not started: '", gameObject_ ? gameObject_->name() : std::string("?"),
                        "' is inactive"));

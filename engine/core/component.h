@@ -40,7 +40,9 @@ public:
 
     // Routines owned by this component: they end when it is destroyed or
     // when its object is deactivated.
-    RoutineId startRoutine(Routine routine);
+    // A routine that returns a value hands it over through routine.task(),
+    // taken before it is started.
+    RoutineId startRoutine(RoutineBase&& routine);
     void stopRoutine(RoutineId id);
     void stopAllRoutines();
     // Calls fn once after `seconds` of scaled time.
