@@ -46,6 +46,7 @@ void Engine::step(float realDeltaTime) {
     routines_.resumeFrame();
     for (auto& s : stages_) s->update(*this);
 
+    scene_->runAnimationUpdate();
     scene_->runLateUpdate();
     for (auto& s : stages_) s->lateUpdate(*this);
 

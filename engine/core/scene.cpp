@@ -54,13 +54,15 @@ void Scene::reportException(Component& c, const char* what, const char* detail) 
 void Scene::addToLists(Component& c) {
     if (c.hooks_ & hookBit(Hook::FixedUpdate)) fixedList_.add(&c, c.slots_[0]);
     if (c.hooks_ & hookBit(Hook::Update)) updateList_.add(&c, c.slots_[1]);
-    if (c.hooks_ & hookBit(Hook::LateUpdate)) lateList_.add(&c, c.slots_[2]);
+    if (c.hooks_ & hookBit(Hook::AnimationUpdate)) animationList_.add(&c, c.slots_[2]);
+    if (c.hooks_ & hookBit(Hook::LateUpdate)) lateList_.add(&c, c.slots_[3]);
 }
 
 void Scene::removeFromLists(Component& c) {
     fixedList_.remove(c.slots_[0]);
     updateList_.remove(c.slots_[1]);
-    lateList_.remove(c.slots_[2]);
+    animationList_.remove(c.slots_[2]);
+    lateList_.remove(c.slots_[3]);
 }
 
 void Scene::wake(Component& c) {
@@ -172,6 +174,10 @@ void Scene::runFixedUpdate() {
 
 void Scene::runUpdate() {
     updateList_.forEach([this](Component& c) { safeCall(c, Hook::Update, [&] { c.update(); }); });
+}
+
+void Scene::runAnimationUpdate() {
+    animationList_.forEach([this](Component& c) { safeCall(c, Hook::AnimationUpdate, [&] { c.animationUpdate(); }); });
 }
 
 void Scene::runLateUpdate() {

@@ -66,6 +66,7 @@ public:
     void flushStarts();
     void runFixedUpdate();
     void runUpdate();
+    void runAnimationUpdate();
     void runLateUpdate();
     void processDestroyQueue();
 
@@ -97,7 +98,7 @@ private:
     Engine* engine_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Transform*> roots_;
-    HookList fixedList_, updateList_, lateList_;
+    HookList fixedList_, updateList_, animationList_, lateList_;
     std::vector<Ref<Component>> pendingStart_;
     struct PendingDestroy {
         ObjectId id;
