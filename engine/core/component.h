@@ -6,6 +6,7 @@
 #include "engine/core/hook.h"
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
+#include "engine/reflect/private_members.h"
 
 namespace peel {
 

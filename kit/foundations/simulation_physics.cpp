@@ -118,17 +118,11 @@ PEEL_REFLECT(RigidbodyInterpolationPhysics, "RigidbodyInterpolationPhysics") {
         .operation("ResetTransform", &RigidbodyInterpolationPhysics::ResetTransform);
 }
 
-struct WorldTimeControllerAccess {
-    static void describe(TypeBuilder<WorldTimeController>& type) {
-        type.base<Component>()
-            .stored("timeScale", &WorldTimeController::timeScale, InspectorRange(0, 1))
-            .stored("initialFixedDeltaTime", &WorldTimeController::initialFixedDeltaTime)
-            .property("TimeScale", &WorldTimeController::TimeScale, &WorldTimeController::setTimeScale);
-    }
-};
-
 PEEL_REFLECT(WorldTimeController, "WorldTimeController") {
-    WorldTimeControllerAccess::describe(type);
+    type.base<Component>()
+        .stored("timeScale", &WorldTimeController::timeScale, InspectorRange(0, 1))
+        .stored("initialFixedDeltaTime", &WorldTimeController::initialFixedDeltaTime)
+        .property("TimeScale", &WorldTimeController::TimeScale, &WorldTimeController::setTimeScale);
 }
 
 PEEL_REFLECT(ApplicationFramerateController, "ApplicationFramerateController") {

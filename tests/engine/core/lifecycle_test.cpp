@@ -231,6 +231,11 @@ TEST_F(LifecycleTest, SceneFindByNameAndPath) {
     panel.setActive(false);
     EXPECT_EQ(h.scene().find("UI/Panel/Next"), nullptr);
     EXPECT_EQ(h.scene().findWithTag("button"), nullptr);
+    // Asked for, inactive objects answer too, by name and by path.
+    EXPECT_EQ(h.scene().find("UI/Panel/Next", true), &button);
+    EXPECT_EQ(h.scene().find("Next", true), &button);
+    EXPECT_EQ(h.scene().find("Panel", true), &panel);
+    EXPECT_EQ(h.scene().find("Missing", true), nullptr);
 }
 
 // A component made outside the engine would never have its hooks found, so
