@@ -27,10 +27,17 @@ SkinnedMeshRenderer& MeshExtensions::Copy(SkinnedMeshRenderer& skinnedMesh, Game
 
 void MeshExtensions::splitTriangles(std::vector<uint16_t>& kept, std::vector<uint16_t>& moved,
                                     const std::vector<bool>& mask) {
+    std::vector<uint8_t> bytes(mask.begin(), mask.end());
+    splitTriangles(kept, moved, bytes);
+}
+
+void MeshExtensions::splitTriangles(std::vector<uint16_t>& kept, std::vector<uint16_t>& moved,
+                                    const std::vector<uint8_t>& mask) {
     // One pass that keeps both lists in order: the same result as removing
     // each selected triangle from the list and looking at its place again.
-    size_t n = mask.size();
-    auto selected = [&](uint16_t i) { return i < n && mask[i]; };
+    const size_t n = mask.size();
+    const uint8_t* m = mask.data();
+    auto selected = [&](uint16_t i) { return i < n && m[i]; };
     size_t write = 0;
     for (size_t p = 0; p + 2 < kept.size(); p += 3) {
         uint16_t a = kept[p], b = kept[p + 1], c = kept[p + 2];
@@ -51,7 +58,7 @@ namespace {
 
 struct SplitJob {
     std::shared_ptr<Mesh> mesh, separated;
-    std::shared_ptr<const std::vector<bool>> mask;
+    std::shared_ptr<const std::vector<uint8_t>> mask; // one byte a vertex: quicker to read than bits
     ThreadPool* pool = nullptr;
     Promise<std::shared_ptr<Mesh>> promise;
     int subMesh = 0;
@@ -62,20 +69,32 @@ struct ScanResult {
 
 ScanResult keptList(const Mesh& mesh, int subMesh) {
     ScanResult r;
-    std::vector<uint32_t> indices = mesh.getTriangles(subMesh);
-    r.kept.reserve(indices.size());
-    for (uint32_t i : indices) {
-        if (i > 0xffffu)
-            throw std::runtime_error(cat("SimpleSplit: mesh \"", mesh.name, "\" sub-mesh ", subMesh,
-                                         " uses vertex index ", i, ", beyond 16-bit indices"));
-        r.kept.push_back(uint16_t(i));
+    const SubMesh& s = mesh.subMesh(subMesh);
+    r.kept.resize(s.indices.size());
+    const uint32_t base = uint32_t(s.baseVertex);
+    uint32_t highest = 0;
+    for (size_t p = 0; p < s.indices.size(); ++p) {
+        uint32_t i = s.indices[p] + base;
+        highest = std::max(highest, i);
+        r.kept[p] = uint16_t(i);
     }
+    if (highest > 0xffffu)
+        throw std::runtime_error(cat("SimpleSplit: mesh \"", mesh.name, "\" sub-mesh ", subMesh,
+                                     " uses vertex index ", highest, ", beyond 16-bit indices"));
+    r.moved.reserve(r.kept.size());
     return r;
 }
 
+void setList(Mesh& mesh, int subMesh, const std::vector<uint16_t>& list) {
+    std::vector<uint32_t> wide(list.begin(), list.end());
+    // The vertex arrays did not change, so neither did the mesh's bounds:
+    // only the sub-mesh's own bounds are computed again.
+    mesh.setTriangles(std::span<const uint32_t>(wide), subMesh, false, 0);
+}
+
 void finishScan(SplitJob& job, ScanResult& r) {
-    job.separated->setTriangles(std::span<const uint16_t>(r.moved), job.subMesh, true, 0);
-    job.mesh->setTriangles(std::span<const uint16_t>(r.kept), job.subMesh, true, 0);
+    setList(*job.separated, job.subMesh, r.moved);
+    setList(*job.mesh, job.subMesh, r.kept);
 }
 
 // Scans the sub-meshes one after another; each scan's continuation starts the next.
@@ -124,7 +143,7 @@ Task<std::shared_ptr<Mesh>> MeshExtensions::SimpleSplit(std::shared_ptr<Mesh> me
     }
     job->mesh = mesh;
     job->separated = Copy(*mesh);
-    job->mask = std::make_shared<const std::vector<bool>>(mask);
+    job->mask = std::make_shared<const std::vector<uint8_t>>(mask.begin(), mask.end());
     job->pool = pool;
     nextSubMesh(job);
     return result;

@@ -48,6 +48,8 @@ struct MeshExtensions {
     // selected to `moved`, keeping the relative order of both.
     static void splitTriangles(std::vector<uint16_t>& kept, std::vector<uint16_t>& moved,
                                const std::vector<bool>& mask);
+    static void splitTriangles(std::vector<uint16_t>& kept, std::vector<uint16_t>& moved,
+                               const std::vector<uint8_t>& mask);
 
     // The new mesh holds the listed vertices and the triangles made only of
     // them; `mesh` is rebuilt from the rest. Out-of-range or repeated
