@@ -199,6 +199,57 @@ CHARACTER = {"id": "hero", "name": "Hero", "position": [-2, 0, 0], "components":
 FALLING = {"template": "templates/kit/humanoid_ragdoll.json", "id": "faller", "name": "Falling ragdoll",
            "position": [1.5, 2.2, 1], "rotation": [25, 30, 70]}
 
+# The training dummy: the ragdoll with its trunk held still, so the limbs and
+# the head hang from it; whatever a ball or the saw touches comes off.
+DX, DZ = 1.3, -2.0
+DUMMY = {"template": "templates/kit/humanoid_ragdoll.json", "id": "dummy", "name": "Dummy",
+         "position": [DX, 0.02, DZ], "rotation": [0, 180, 0],
+         "overrides": {b + "Body": {"fields": {"isKinematic": True}} for b in ("rdHips", "rdSpine", "rdChest")}}
+
+def cutter(cid, extra):
+    """Contact sensor and the cut it requests on every bone it touches."""
+    return [{"type": "ObjectColliderPhysics", "fields": {
+                "OnCollisionEnterEvent": [{"target": ref(cid), "method": "Dismember"}]}},
+            {"type": "CollisionDismembermentPhysics", "id": cid}] + extra
+
+def ball(i, start, velocity):
+    return {"name": "Ball %d" % i, "position": list(start), "scale": [0.24, 0.24, 0.24], "components": [
+        {"type": "Rigidbody", "fields": {"mass": 2, "velocity": list(velocity)}},
+        {"type": "SphereCollider", "fields": {"radius": 0.5}},
+        {"type": "MeshRenderer", "fields": {"mesh": {"asset": "meshes/sphere"}, "materials": rmat("blue")}}]
+        + cutter("ballCut%d" % i, [])}
+
+# Thrown at the dummy's left upper arm and right forearm from behind the camera.
+BALLS = [ball(0, (DX + 0.23, 1.3, DZ - 3), (0, 1.2, 9)), ball(1, (DX - 0.23, 1.0, DZ - 5), (0, 3.2, 8))]
+
+# A saw on an arm that swings down from level, from behind the dummy, about
+# a pivot above its right thigh.
+SAW = {"name": "Saw", "position": [DX - 0.1, 1.6, DZ + 0.9], "components": [
+    {"type": "Rigidbody", "fields": {"mass": 20, "angularDrag": 0.2}},
+    {"type": "BoxCollider", "fields": {"size": [0.06, 0.5, 0.5]}},
+    {"type": "HingeJoint", "fields": {"anchor": [0, 0, -0.9], "axis": [1, 0, 0]}}]
+    + cutter("sawCut", []),
+    "children": [
+        {"name": "Blade", "rotation": [0, 0, 90], "scale": [0.5, 0.03, 0.5], "components": [
+            {"type": "MeshRenderer", "fields": {"mesh": {"asset": "meshes/cylinder"}, "materials": rmat("red")}}]},
+        {"name": "Arm", "position": [0, 0, -0.45], "scale": [0.05, 0.05, 0.9], "components": [
+            {"type": "MeshRenderer", "fields": {"mesh": {"asset": "meshes/cube"}, "materials": rmat("blue")}}]}]}
+
+def button(name, y, calls):
+    return {"name": name, "components": [
+        kit_input.rect((0.03, y), (0.33, y + 0.05)), kit_input.image([0.2, 0.3, 0.45, 0.9], True),
+        {"type": "Button", "fields": {"onClick": calls}}],
+        "children": [kit_input.label(name, 28)]}
+
+def calls(ragdoll_on):
+    # Going limp also takes the character's own body out of the way.
+    return [{"target": ref("heroRagdoll"), "method": "SetEnabled", "argument": not ragdoll_on}] + [
+        {"target": ref(c), "method": "SetEnabled", "argument": not ragdoll_on}
+        for c in ("heroController", "heroCapsule", "heroBody")]
+
+PANEL = {"name": "Panel", "components": [{"type": "Canvas", "fields": {"referenceResolution": [1080, 1920]}}],
+         "children": [button("Go limp", 0.9, calls(True)), button("Stand up", 0.84, calls(False))]}
+
 SCENE = {"//": "The kit's character demo: a character walking and jumping on keyboard, gamepad or touch, a "
                "ragdoll toggle and a ragdoll falling. Written by tools/kit/build_kit_characters.py.",
          "objects": [
@@ -211,7 +262,7 @@ SCENE = {"//": "The kit's character demo: a character walking and jumping on key
     {"name": "Ground", "position": [0, -0.5, 0], "scale": [16, 1, 16], "components": [
         {"type": "BoxCollider"},
         {"type": "MeshRenderer", "fields": {"mesh": {"asset": "meshes/cube"}, "materials": rmat("ground")}}]},
-    kit_input.MANAGER, CHARACTER, FALLING]}
+    kit_input.MANAGER, CHARACTER, FALLING, DUMMY, SAW, PANEL] + BALLS}
 
 if __name__ == "__main__":
     write("scenes/kit-characters.json", SCENE)
