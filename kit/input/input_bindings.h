@@ -1,10 +1,10 @@
 #pragma once
 #include <filesystem>
 #include <functional>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
+#include "engine/scene/json_reader.h"
 #include "engine/services/kept_file.h"
 
 namespace peel {
@@ -50,7 +50,7 @@ private:
     bool save();
 
     std::optional<KeptFile> file_;
-    nlohmann::ordered_json doc_ = nlohmann::ordered_json::object();
+    Json doc_ = Json::object();
 };
 
 } // namespace peel

@@ -114,7 +114,7 @@ TEST_F(Bindings, EntriesThatAreNotBindingsAreNamedAndLeftOutWithACopyKept) {
     EXPECT_TRUE(log.contains(LogLevel::Warning, "bindings.json: /Player2/Jump/Mouse: expected an object of control-name fields"));
     EXPECT_TRUE(log.contains(LogLevel::Warning, "bindings.json: /Player3: expected an object of virtual inputs"));
     ASSERT_EQ(keptAside().size(), 1u);
-    EXPECT_TRUE(log.contains("3 entries are not bindings and left out; the file is kept as " + keptAside()[0].string()));
+    EXPECT_TRUE(log.contains("3 entries are not bindings and left out and the file is kept as " + keptAside()[0].string()));
     EXPECT_EQ(game.device<MechanicalDirection2DController>("Movement/Keyboard").HorizontalPositiveName, "L");
     EXPECT_EQ(game.device<MechanicalButtonController>("Jump/Keyboard").Name, "Space");
 }
