@@ -94,9 +94,26 @@ bool InputBindings::set(const std::string& player, const std::string& input, con
     return save();
 }
 
-bool InputBindings::clear(const std::string& player) {
-    if (!doc_.erase(player)) return true;
-    return save();
+bool InputBindings::clear(const std::string& player, const std::function<bool(const Binding&)>& which) {
+    auto p = doc_.find(player);
+    if (p == doc_.end()) return true;
+    bool changed = false;
+    for (auto i = p->begin(); i != p->end();) {
+        for (auto d = i->begin(); d != i->end();) {
+            for (auto f = d->begin(); f != d->end();) {
+                if (which(Binding{player, i.key(), d.key(), f.key(), f->get_ref<const std::string&>()})) {
+                    f = d->erase(f);
+                    changed = true;
+                } else {
+                    ++f;
+                }
+            }
+            d = d->empty() ? i->erase(d) : std::next(d);
+        }
+        i = i->empty() ? p->erase(i) : std::next(i);
+    }
+    if (p->empty()) doc_.erase(p);
+    return changed ? save() : true;
 }
 
 std::string InputBindings::text() const {

@@ -41,8 +41,9 @@ public:
     // Keeps a rebinding and writes the file at once; false when the write failed.
     bool set(const std::string& player, const std::string& input, const std::string& device,
              const std::string& field, const std::string& control);
-    // Forgets every rebinding of a player (back to the scene's defaults).
-    bool clear(const std::string& player);
+    // Forgets the rebindings of a player that `which` picks (back to the
+    // scene's defaults) and writes the file when any went.
+    bool clear(const std::string& player, const std::function<bool(const Binding&)>& which);
     std::string text() const;
 
 private:

@@ -126,7 +126,11 @@ void ManagerInputController::ResetBindings(int playerIndex) {
             ++it;
         }
     }
-    bindings_.clear(playerName(playerIndex));
+    // Only what this scene's configuration holds: a binding of another
+    // scene's inputs stays for that scene.
+    bindings_.clear(playerName(playerIndex), [&](const InputBindings::Binding& b) {
+        return findTemplate(playerIndex, b.input, b.device) != nullptr;
+    });
     reconfigure(playerIndex);
 }
 
