@@ -97,7 +97,7 @@ bool ManagerInputController::setControl(InputComponentController& device, const 
 bool ManagerInputController::Rebind(int playerIndex, const std::string& inputName, const std::string& deviceName,
                                     const std::string& field, const std::string& control) {
     std::string player = playerName(playerIndex);
-    std::string where = "/" + player + "/" + inputName + "/" + deviceName + "/" + field;
+    std::string where = InputBindings::Binding{player, inputName, deviceName, field, control}.pointer();
     InputComponentController* device = findTemplate(playerIndex, inputName, deviceName);
     if (!device) {
         logWarning(cat("Input rebinding: ", where, ": no configuration template ", player, "/", inputName, "/",
@@ -116,7 +116,7 @@ bool ManagerInputController::Rebind(int playerIndex, const std::string& inputNam
 }
 
 void ManagerInputController::ResetBindings(int playerIndex) {
-    std::string prefix = "/" + playerName(playerIndex) + "/";
+    std::string prefix = jsonAt("", playerName(playerIndex)) + "/";
     for (auto it = originals_.begin(); it != originals_.end();) {
         if (it->first.rfind(prefix, 0) == 0) {
             if (InputComponentController* d = it->second.device.get())
