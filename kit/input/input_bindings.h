@@ -35,6 +35,8 @@ public:
     explicit InputBindings(std::filesystem::path file);
 
     const std::filesystem::path* path() const { return file_ ? &file_->path() : nullptr; }
+    // Where a broken file (or the copy of a partly used one) was put; empty when none was.
+    std::filesystem::path movedAside() const { return file_ ? file_->movedAside() : std::filesystem::path(); }
     void forEach(const std::function<void(const Binding&)>& fn) const;
     std::optional<std::string> find(const std::string& player, const std::string& input, const std::string& device,
                                     const std::string& field) const;

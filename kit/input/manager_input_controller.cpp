@@ -146,7 +146,7 @@ void ManagerInputController::reconfigure(int playerIndex) {
     std::erase_if(layouts_, [](const Ref<InputConfigurationController>& r) { return !r; });
     for (auto& ref : std::vector(layouts_))
         if (InputConfigurationController* layout = ref.get(); layout && layout->playerIndex() == playerIndex)
-            layout->Configure();
+            layout->Reconfigure();
 }
 
 PEEL_REFLECT(ManagerInputController, "ManagerInputController") {

@@ -62,7 +62,9 @@ TEST_F(Bindings, ARebindingWorksAtOnceAndIsThereAtTheNextStart) {
     {
         Start game(folder());
         EXPECT_FALSE(fs::exists(file())); // nothing saved until a player rebinds
+        const int notes = game.f.h.log().count(LogLevel::Info);
         ASSERT_TRUE(game.manager().Rebind(2, "Jump", "Keyboard", "Name", "J"));
+        EXPECT_EQ(game.f.h.log().count(LogLevel::Info), notes); // Fire's missing template is not named again
         EXPECT_EQ(game.device<MechanicalButtonController>("Jump/Keyboard").Name, "J");
         game.f.play(R"({"frame": 3, "type": "key", "key": "J", "action": "down"})");
         game.f.h.step(2);
