@@ -2,13 +2,13 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <ctime>
-#include <fstream>
-#include <sstream>
+#include <signal.h>
+#include <unistd.h>
 
 #include "engine/core/file_replace.h"
 #include "engine/core/log.h"
+#include "engine/scene/regular_file.h"
 
 namespace peel {
 namespace fs = std::filesystem;
@@ -30,33 +30,64 @@ fs::path asideName(const fs::path& file) {
         candidate = base + "-" + std::to_string(n);
     return candidate;
 }
+
+// "settings.json.tmp-1234": what a write in process 1234 renames into place.
+std::optional<pid_t> temporaryOwner(const std::string& name, const std::string& base) {
+    std::string prefix = base + ".tmp-";
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
+    std::string digits = name.substr(prefix.size());
+    if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    return pid_t(std::stol(digits));
+}
 } // namespace
 
-KeptFile::KeptFile(fs::path path, std::string label) : path_(std::move(path)), label_(std::move(label)) {}
+KeptFile::KeptFile(fs::path path, std::string label, std::string unkept)
+    : path_(std::move(path)), label_(std::move(label)), unkept_(std::move(unkept)) {
+    removeStaleTemporaries();
+}
 
 std::string KeptFile::subject() const {
     return label_ + " " + path_.string();
 }
 
-std::optional<std::string> KeptFile::read() {
+void KeptFile::removeStaleTemporaries() {
+    // A write killed between creating its temporary file and renaming it
+    // leaves the file behind; its process is gone, so nothing else will.
     std::error_code ec;
-    if (!fs::exists(path_, ec)) return std::nullopt;
-    if (!fs::is_regular_file(path_, ec)) {
-        setAside("is not a regular file");
-        return std::nullopt;
+    fs::path folder = path_.has_parent_path() ? path_.parent_path() : fs::path(".");
+    std::string base = path_.filename().string();
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        auto owner = temporaryOwner(it->path().filename().string(), base);
+        if (!owner || !it->is_regular_file(ec)) continue;
+        bool alive = *owner == ::getpid() || ::kill(*owner, 0) == 0 || errno == EPERM;
+        if (alive) continue;
+        std::error_code removed;
+        if (fs::remove(it->path(), removed))
+            logInfo(cat(subject(), ": removed ", it->path().string(), ", left by an interrupted write"));
     }
-    if (auto size = fs::file_size(path_, ec); !ec && size > MaxBytes) {
-        setAside(cat("is larger than ", MaxBytes, " bytes"));
-        return std::nullopt;
+}
+
+std::optional<std::string> KeptFile::read() {
+    problem_.clear();
+    std::string why;
+    FileRefusal refusal{};
+    auto text = readRegularFile(path_, why, MaxBytes, &refusal);
+    if (text) return text;
+    switch (refusal) {
+    case FileRefusal::Missing:
+        break; // a first start: defaults
+    case FileRefusal::TooLarge:
+        setAside("is " + why);
+        break;
+    case FileRefusal::NotRegular:
+    case FileRefusal::Unreadable:
+        // Not a file of ours to replace or move: the player's own folder,
+        // a pipe or a device stays exactly as it is.
+        problem_ = cat(subject(), ": ", why);
+        logError(cat(problem_, "; defaults are used and ", unkept_));
+        break;
     }
-    std::ifstream in(path_, std::ios::binary);
-    if (!in) {
-        setAside(cat("cannot be read (", std::strerror(errno), ")"));
-        return std::nullopt;
-    }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
+    return std::nullopt;
 }
 
 void KeptFile::setAside(const std::string& reason) {
@@ -79,15 +110,20 @@ void KeptFile::keepCopy(const std::string& what) {
     fs::copy_file(path_, copy, ec);
     if (ec) {
         badFilePending_ = true;
-        logWarning(cat(subject(), ": ", what, "; a copy could not be kept (", ec.message(),
+        logWarning(cat(subject(), ": ", what, ". A copy could not be kept (", ec.message(),
                        "), so the file will not be overwritten"));
         return;
     }
     movedAside_ = copy;
-    logWarning(cat(subject(), ": ", what, "; the file is kept as ", copy.string()));
+    logWarning(cat(subject(), ": ", what, " and the file is kept as ", copy.string()));
 }
 
 bool KeptFile::write(std::string_view text) {
+    if (!problem_.empty()) {
+        if (!problemWarned_) logWarning(cat(problem_, "; it is not written"));
+        problemWarned_ = true;
+        return false;
+    }
     std::error_code ec;
     if (badFilePending_) {
         // The bad file could not be kept aside earlier: try once more before writing over it.

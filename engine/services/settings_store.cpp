@@ -1,11 +1,9 @@
 #include "engine/services/settings_store.h"
 
-#include <cmath>
 #include <cstdlib>
-#include <limits>
-#include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
+#include "engine/scene/json_reader.h"
 
 namespace peel {
 namespace fs = std::filesystem;
@@ -22,8 +20,12 @@ fs::path SettingsStore::defaultPath() {
 }
 
 SettingsStore::SettingsStore(fs::path file)
-    : file_(file.empty() ? defaultPath() : std::move(file), "Settings file") {
+    : file_(file.empty() ? defaultPath() : std::move(file), "Settings file", "the progress of this run is not kept") {
     load();
+}
+
+SettingsStore::~SettingsStore() {
+    if (dirty_) save();
 }
 
 void SettingsStore::reload() {
@@ -31,62 +33,37 @@ void SettingsStore::reload() {
     load();
 }
 
-namespace {
-// An integer held by a JSON value: an integer number, or a float with no fraction, within int range.
-bool asInt(const nlohmann::json& v, int& out) {
-    if (v.is_number_integer()) {
-        if (v.is_number_unsigned()) {
-            auto u = v.get<uint64_t>();
-            if (u > uint64_t(std::numeric_limits<int>::max())) return false;
-            out = int(u);
-            return true;
-        }
-        auto i = v.get<int64_t>();
-        if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max()) return false;
-        out = int(i);
-        return true;
-    }
-    if (v.is_number_float()) {
-        double d = v.get<double>();
-        if (!std::isfinite(d) || d != std::floor(d) || d < std::numeric_limits<int>::min() ||
-            d > std::numeric_limits<int>::max())
-            return false;
-        out = int(d);
-        return true;
-    }
-    return false;
-}
-} // namespace
-
 void SettingsStore::load() {
-    std::optional<std::string> text = file_.read();
-    if (!text) return; // first start, or a file already moved aside: defaults
-    nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(*text);
-    } catch (const nlohmann::json::parse_error& e) {
-        file_.setAside(cat("is not valid JSON (", e.what(), ")"));
+    auto text = file_.read();
+    if (!text) return; // a first start, or a file that is not used: defaults
+    JsonReader reader(file_.path().string());
+    if (!reader.parse(*text)) {
+        file_.setAside("is not valid JSON (" + reader.summary() + ")");
         return;
     }
+    const Json& doc = reader.root();
     if (!doc.is_object()) {
         file_.setAside("does not hold a JSON object");
         return;
     }
+    // Duplicate keys were reported by the parser; the first value of each stands.
     std::vector<std::string> rejected;
+    for (auto& e : reader.errors())
+        rejected.push_back(e.substr(reader.fileName().size() + 2));
     for (auto it = doc.begin(); it != doc.end(); ++it) {
-        int v = 0;
-        if (asInt(it.value(), v))
-            values_[it.key()] = v;
+        std::string ignored;
+        if (auto v = jsonInt(it.value(), ignored))
+            values_[it.key()] = *v;
         else
-            rejected.push_back(it.key());
+            rejected.push_back(inQuotes(it.key()) + " is not an integer");
     }
     if (rejected.empty()) return;
     // The good keys stay in use; a copy of the whole file is kept, since the
-    // next write drops the keys that are not integers.
+    // next write drops the keys that were refused.
     std::string keys;
     for (auto& k : rejected)
-        keys += (keys.empty() ? "\"" : ", \"") + k + "\"";
-    file_.keepCopy(cat("keys ", keys, " are not integers and are ignored"));
+        keys += (keys.empty() ? "" : ", ") + k;
+    file_.keepCopy(keys + "; those keys are ignored");
 }
 
 int SettingsStore::getInt(const std::string& key, int defaultValue) const {
@@ -100,22 +77,41 @@ bool SettingsStore::hasKey(const std::string& key) const {
 
 bool SettingsStore::setInt(const std::string& key, int value) {
     values_[key] = value;
-    return save();
+    return changed();
 }
 
 bool SettingsStore::deleteKey(const std::string& key) {
     if (!values_.erase(key)) return false;
-    save();
+    changed();
     return true;
 }
 
 void SettingsStore::deleteAll() {
     values_.clear();
-    save();
+    changed();
+}
+
+bool SettingsStore::changed() {
+    if (batch_ > 0) {
+        dirty_ = true;
+        return file_.problem().empty();
+    }
+    return save();
+}
+
+void SettingsStore::beginBatch() {
+    ++batch_;
+}
+
+bool SettingsStore::endBatch() {
+    if (batch_ > 0) --batch_;
+    if (batch_ > 0 || !dirty_) return true;
+    return save();
 }
 
 bool SettingsStore::save() {
-    nlohmann::json doc = nlohmann::json::object();
+    dirty_ = false;
+    Json doc = Json::object();
     for (auto& [k, v] : values_)
         doc[k] = v;
     return file_.write(doc.dump(2) + "\n");

@@ -3,67 +3,55 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/scene/json_reader.h"
 
 namespace peel {
 namespace {
 
-std::string escapeToken(const std::string& key) {
-    std::string out;
-    for (char c : key) {
-        if (c == '~') out += "~0";
-        else if (c == '/') out += "~1";
-        else out += c;
-    }
-    return out;
-}
-
-// What each level below a player holds.
+// What each level below the top holds.
 constexpr const char* expectedAt[] = {"expected an object of virtual inputs", "expected an object of devices",
                                       "expected an object of control-name fields"};
 
 } // namespace
 
 std::string InputBindings::Binding::pointer() const {
-    return "/" + escapeToken(player) + "/" + escapeToken(input) + "/" + escapeToken(device) + "/" +
-           escapeToken(field);
+    return jsonAt(jsonAt(jsonAt(jsonAt("", player), input), device), field);
 }
 
-InputBindings::InputBindings(std::filesystem::path file) : file_(KeptFile(std::move(file), "Bindings file")) {
+InputBindings::InputBindings(std::filesystem::path file)
+    : file_(KeptFile(std::move(file), "Bindings file", "rebindings of this run are not kept")) {
     read();
 }
 
 void InputBindings::read() {
     std::optional<std::string> text = file_->read();
     if (!text) return;
-    nlohmann::ordered_json doc;
-    try {
-        doc = nlohmann::ordered_json::parse(*text);
-    } catch (const nlohmann::json::parse_error& e) {
-        file_->setAside(cat("is not valid JSON (", e.what(), ")"));
+    JsonReader reader(file_->path().string());
+    if (!reader.parse(*text)) {
+        file_->setAside("is not valid JSON (" + reader.summary() + ")");
         return;
     }
+    Json doc = reader.root();
     if (!doc.is_object()) {
         file_->setAside("does not hold a JSON object");
         return;
     }
-    // Four levels of objects down to the control names; anything else is left out.
-    std::vector<std::string> problems;
-    const std::string name = file_->path().filename().string();
-    auto problem = [&](const std::string& where, const char* what) { problems.push_back(name + ": " + where + ": " + what); };
-    auto prune = [&](auto& self, nlohmann::ordered_json& node, const std::string& where, int depth) -> void {
+    // Four levels of objects down to the control names; anything else is
+    // left out. Duplicate keys were reported by the parser: the first stands.
+    auto prune = [&](auto& self, Json& node, const std::string& where, int depth) -> void {
         for (auto it = node.begin(); it != node.end();) {
-            std::string at = where + "/" + escapeToken(it.key());
+            std::string at = jsonAt(where, it.key());
             bool bad = false;
             if (depth < 3) {
                 if (!it->is_object()) {
-                    problem(at, expectedAt[depth]);
+                    reader.error(at, cat(expectedAt[depth], ", got ", describeJson(*it)));
                     bad = true;
                 } else {
                     self(self, *it, at, depth + 1);
                     bad = it->empty();
                 }
             } else if (!it->is_string()) {
-                problem(at, "expected a control name (a string)");
+                reader.error(at, "expected a control name (a string), got " + describeJson(*it));
                 bad = true;
             }
             if (bad) it = node.erase(it);
@@ -72,11 +60,11 @@ void InputBindings::read() {
     };
     prune(prune, doc, "", 0);
     doc_ = std::move(doc);
-    if (problems.empty()) return;
-    for (const std::string& p : problems)
-        logWarning(p);
-    file_->keepCopy(cat(problems.size(), problems.size() == 1 ? " entry is" : " entries are",
-                        " not bindings and left out"));
+    if (reader.ok()) return;
+    for (const std::string& e : reader.errors())
+        logWarning(e);
+    size_t n = reader.errorCount();
+    file_->keepCopy(cat(n, n == 1 ? " entry is" : " entries are", " not bindings and left out"));
 }
 
 void InputBindings::forEach(const std::function<void(const Binding&)>& fn) const {
@@ -106,9 +94,26 @@ bool InputBindings::set(const std::string& player, const std::string& input, con
     return save();
 }
 
-bool InputBindings::clear(const std::string& player) {
-    if (!doc_.erase(player)) return true;
-    return save();
+bool InputBindings::clear(const std::string& player, const std::function<bool(const Binding&)>& which) {
+    auto p = doc_.find(player);
+    if (p == doc_.end()) return true;
+    bool changed = false;
+    for (auto i = p->begin(); i != p->end();) {
+        for (auto d = i->begin(); d != i->end();) {
+            for (auto f = d->begin(); f != d->end();) {
+                if (which(Binding{player, i.key(), d.key(), f.key(), f->get_ref<const std::string&>()})) {
+                    f = d->erase(f);
+                    changed = true;
+                } else {
+                    ++f;
+                }
+            }
+            d = d->empty() ? i->erase(d) : std::next(d);
+        }
+        i = i->empty() ? p->erase(i) : std::next(i);
+    }
+    if (p->empty()) doc_.erase(p);
+    return changed ? save() : true;
 }
 
 std::string InputBindings::text() const {

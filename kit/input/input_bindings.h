@@ -1,10 +1,10 @@
 #pragma once
 #include <filesystem>
 #include <functional>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
+#include "engine/scene/json_reader.h"
 #include "engine/services/kept_file.h"
 
 namespace peel {
@@ -35,14 +35,17 @@ public:
     explicit InputBindings(std::filesystem::path file);
 
     const std::filesystem::path* path() const { return file_ ? &file_->path() : nullptr; }
+    // Where a broken file (or the copy of a partly used one) was put; empty when none was.
+    std::filesystem::path movedAside() const { return file_ ? file_->movedAside() : std::filesystem::path(); }
     void forEach(const std::function<void(const Binding&)>& fn) const;
     std::optional<std::string> find(const std::string& player, const std::string& input, const std::string& device,
                                     const std::string& field) const;
     // Keeps a rebinding and writes the file at once; false when the write failed.
     bool set(const std::string& player, const std::string& input, const std::string& device,
              const std::string& field, const std::string& control);
-    // Forgets every rebinding of a player (back to the scene's defaults).
-    bool clear(const std::string& player);
+    // Forgets the rebindings of a player that `which` picks (back to the
+    // scene's defaults) and writes the file when any went.
+    bool clear(const std::string& player, const std::function<bool(const Binding&)>& which);
     std::string text() const;
 
 private:
@@ -50,7 +53,7 @@ private:
     bool save();
 
     std::optional<KeptFile> file_;
-    nlohmann::ordered_json doc_ = nlohmann::ordered_json::object();
+    Json doc_ = Json::object();
 };
 
 } // namespace peel

@@ -29,6 +29,14 @@ void InputConfigurationController::onDestroy() {
 }
 
 void InputConfigurationController::Configure() {
+    apply(true);
+}
+
+void InputConfigurationController::Reconfigure() {
+    apply(false);
+}
+
+void InputConfigurationController::apply(bool reportMissing) {
     ManagerInputController* manager = ManagerInputController::Instance();
     if (!manager) return;
     for (InputComponentController* device : gameObject().getComponentsInChildren<InputComponentController>()) {
@@ -39,7 +47,8 @@ void InputConfigurationController::Configure() {
         // A template of the wrong class is a broken configuration: stop before
         // configuring the rest from it.
         if (result == ManagerInputController::ConfigurationResult::WrongClass) return;
-        if (result == ManagerInputController::ConfigurationResult::NotFound && deviceName != "Touchscreen")
+        if (reportMissing && result == ManagerInputController::ConfigurationResult::NotFound &&
+            deviceName != "Touchscreen")
             logInfo(cat("Input config not found! playerIndex = ", playerIndex_, " input name = ", inputName,
                         " device name = ", deviceName));
     }

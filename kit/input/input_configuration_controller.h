@@ -12,12 +12,16 @@ public:
     void start() override;
     void onDestroy() override;
 
-    // Applies the configuration to every device of the layout again (a
-    // rebinding does this for the player's running layouts).
+    // Applies the configuration to every device of the layout, naming each
+    // device without a template in the log (touchscreen devices excepted).
     void Configure();
+    // The same again without naming the missing templates a second time
+    // (a rebinding does this for the player's running layouts).
+    void Reconfigure();
     int playerIndex() const { return playerIndex_; }
 
 private:
+    void apply(bool reportMissing);
     int playerIndex_ = 0;
     bool registered_ = false;
 };

@@ -97,7 +97,7 @@ bool ManagerInputController::setControl(InputComponentController& device, const 
 bool ManagerInputController::Rebind(int playerIndex, const std::string& inputName, const std::string& deviceName,
                                     const std::string& field, const std::string& control) {
     std::string player = playerName(playerIndex);
-    std::string where = "/" + player + "/" + inputName + "/" + deviceName + "/" + field;
+    std::string where = InputBindings::Binding{player, inputName, deviceName, field, control}.pointer();
     InputComponentController* device = findTemplate(playerIndex, inputName, deviceName);
     if (!device) {
         logWarning(cat("Input rebinding: ", where, ": no configuration template ", player, "/", inputName, "/",
@@ -116,7 +116,7 @@ bool ManagerInputController::Rebind(int playerIndex, const std::string& inputNam
 }
 
 void ManagerInputController::ResetBindings(int playerIndex) {
-    std::string prefix = "/" + playerName(playerIndex) + "/";
+    std::string prefix = jsonAt("", playerName(playerIndex)) + "/";
     for (auto it = originals_.begin(); it != originals_.end();) {
         if (it->first.rfind(prefix, 0) == 0) {
             if (InputComponentController* d = it->second.device.get())
@@ -126,7 +126,11 @@ void ManagerInputController::ResetBindings(int playerIndex) {
             ++it;
         }
     }
-    bindings_.clear(playerName(playerIndex));
+    // Only what this scene's configuration holds: a binding of another
+    // scene's inputs stays for that scene.
+    bindings_.clear(playerName(playerIndex), [&](const InputBindings::Binding& b) {
+        return findTemplate(playerIndex, b.input, b.device) != nullptr;
+    });
     reconfigure(playerIndex);
 }
 
@@ -142,7 +146,7 @@ void ManagerInputController::reconfigure(int playerIndex) {
     std::erase_if(layouts_, [](const Ref<InputConfigurationController>& r) { return !r; });
     for (auto& ref : std::vector(layouts_))
         if (InputConfigurationController* layout = ref.get(); layout && layout->playerIndex() == playerIndex)
-            layout->Configure();
+            layout->Reconfigure();
 }
 
 PEEL_REFLECT(ManagerInputController, "ManagerInputController") {

@@ -45,7 +45,8 @@ public:
     // when there is no such template or field.
     bool Rebind(int playerIndex, const std::string& inputName, const std::string& deviceName,
                 const std::string& field, const std::string& control);
-    // Back to the scene's own controls for a player, saved and applied at once.
+    // Back to the scene's own controls for a player, saved and applied at
+    // once; the player's bindings of other scenes' inputs stay saved.
     void ResetBindings(int playerIndex);
     const InputBindings& bindings() const { return bindings_; }
 

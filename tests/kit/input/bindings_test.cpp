@@ -62,7 +62,9 @@ TEST_F(Bindings, ARebindingWorksAtOnceAndIsThereAtTheNextStart) {
     {
         Start game(folder());
         EXPECT_FALSE(fs::exists(file())); // nothing saved until a player rebinds
+        const int notes = game.f.h.log().count(LogLevel::Info);
         ASSERT_TRUE(game.manager().Rebind(2, "Jump", "Keyboard", "Name", "J"));
+        EXPECT_EQ(game.f.h.log().count(LogLevel::Info), notes); // Fire's missing template is not named again
         EXPECT_EQ(game.device<MechanicalButtonController>("Jump/Keyboard").Name, "J");
         game.f.play(R"({"frame": 3, "type": "key", "key": "J", "action": "down"})");
         game.f.h.step(2);
@@ -76,15 +78,19 @@ TEST_F(Bindings, ARebindingWorksAtOnceAndIsThereAtTheNextStart) {
 }
 
 TEST_F(Bindings, ResetGoesBackToTheScenesControlsAndKeepsOtherScenesBindings) {
+    // Fly and Jump's Touchscreen are another scene's inputs; Player7 is another player.
     writeFile(R"({"Player7": {"Fly": {"Keyboard": {"Name": "G"}}},
-                  "Player2": {"Movement": {"Keyboard": {"HorizontalPositiveName": "L"}}}})");
+                  "Player2": {"Movement": {"Keyboard": {"HorizontalPositiveName": "L"}},
+                              "Fly": {"Keyboard": {"Name": "U"}}, "Jump": {"Touchscreen": {"Name": "V"}}}})");
     Start game(folder());
     EXPECT_EQ(game.device<MechanicalDirection2DController>("Movement/Keyboard").HorizontalPositiveName, "L");
     game.manager().Rebind(2, "Jump", "Keyboard", "Name", "K");
     game.manager().ResetBindings(2);
     EXPECT_EQ(game.device<MechanicalDirection2DController>("Movement/Keyboard").HorizontalPositiveName, "D");
     EXPECT_EQ(game.device<MechanicalButtonController>("Jump/Keyboard").Name, "Space");
-    EXPECT_EQ(readFile(), nlohmann::json::parse(R"({"Player7": {"Fly": {"Keyboard": {"Name": "G"}}}})"));
+    EXPECT_EQ(readFile(), nlohmann::json::parse(R"({"Player7": {"Fly": {"Keyboard": {"Name": "G"}}},
+                                                   "Player2": {"Fly": {"Keyboard": {"Name": "U"}},
+                                                               "Jump": {"Touchscreen": {"Name": "V"}}}})"));
 }
 
 TEST_F(Bindings, ABrokenFileIsKeptAsideAndTheScenesControlsAreUsed) {
@@ -105,18 +111,41 @@ TEST_F(Bindings, ABrokenFileIsKeptAsideAndTheScenesControlsAreUsed) {
 }
 
 TEST_F(Bindings, EntriesThatAreNotBindingsAreNamedAndLeftOutWithACopyKept) {
-    const std::string text = R"({"Player2": {"Jump": {"Keyboard": {"Name": 5}, "Mouse": "MouseLeft"},
+    const std::string text = R"({"Player2": {"Jump": {"Keyboard": {"Name": 5}, "Mouse": "MouseLeft",
+                                              "Gamepad": {"Name": "JoystickButton3", "Name": "JoystickButton1"}},
                                   "Movement": {"Keyboard": {"HorizontalPositiveName": "L"}}}, "Player3": []})";
     writeFile(text);
     Start game(folder());
     auto& log = game.f.h.log();
-    EXPECT_TRUE(log.contains(LogLevel::Warning, "bindings.json: /Player2/Jump/Keyboard/Name: expected a control name (a string)"));
+    EXPECT_TRUE(log.contains(LogLevel::Warning, "bindings.json: /Player2/Jump/Keyboard/Name: expected a control name (a string), got "));
     EXPECT_TRUE(log.contains(LogLevel::Warning, "bindings.json: /Player2/Jump/Mouse: expected an object of control-name fields"));
+    EXPECT_TRUE(log.contains(LogLevel::Warning, "bindings.json: /Player2/Jump/Gamepad/Name: the key \"Name\" appears twice"));
     EXPECT_TRUE(log.contains(LogLevel::Warning, "bindings.json: /Player3: expected an object of virtual inputs"));
     ASSERT_EQ(keptAside().size(), 1u);
-    EXPECT_TRUE(log.contains("3 entries are not bindings and left out; the file is kept as " + keptAside()[0].string()));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(std::ifstream(keptAside()[0]).rdbuf()), {}), text);
+    EXPECT_TRUE(log.contains("4 entries are not bindings and left out and the file is kept as " + keptAside()[0].string()));
     EXPECT_EQ(game.device<MechanicalDirection2DController>("Movement/Keyboard").HorizontalPositiveName, "L");
     EXPECT_EQ(game.device<MechanicalButtonController>("Jump/Keyboard").Name, "Space");
+    EXPECT_EQ(game.device<MechanicalButtonController>("Jump/Gamepad").Name, "JoystickButton3"); // the first stands
+}
+
+// A folder (or a pipe, a device) where the file should be is the player's,
+// not ours: it is named and left exactly as it is, and rebindings last for the run.
+TEST_F(Bindings, APathThatIsNoFileIsNamedAndLeftAloneWhileRebindingsLastTheRun) {
+    fs::create_directory(file());
+    std::ofstream(file() / "notes.txt") << "mine";
+    Start game(folder());
+    auto& log = game.f.h.log();
+    EXPECT_TRUE(log.contains(LogLevel::Error, "Bindings file " + file().string() + ": not a regular file (a folder)"));
+    EXPECT_TRUE(log.contains("rebindings of this run are not kept"));
+    ASSERT_TRUE(game.manager().Rebind(2, "Jump", "Keyboard", "Name", "J"));
+    game.f.play(R"({"frame": 3, "type": "key", "key": "J", "action": "down"})");
+    game.f.h.step(2);
+    EXPECT_TRUE(game.jumpPressed());
+    EXPECT_TRUE(log.contains(LogLevel::Warning, "; it is not written"));
+    EXPECT_TRUE(fs::is_directory(file()));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(std::ifstream(file() / "notes.txt").rdbuf()), {}), "mine");
+    EXPECT_TRUE(keptAside().empty());
 }
 
 TEST_F(Bindings, ARebindingOfNothingIsRefused) {

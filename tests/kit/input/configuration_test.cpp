@@ -103,11 +103,29 @@ TEST_F(Configuration, TheKeyboardReachesTheAvatarThroughHubAndPostprocessor) {
 TEST_F(Configuration, PromptsFollowTheDeviceInUse) {
     load();
     auto* prompts = layout->transform().find("Prompts")->gameObject().getComponent<Text>();
+    auto hub = [&](const char* name) { return layout->transform().find(name)->gameObject().getComponent<InputHubController>(); };
     f.h.step();
     EXPECT_EQ(prompts->text, ""); // the layout starts on the touchscreen, which has no prompts
-    f.play(R"({"frame": 3, "type": "key", "key": "A", "action": "press"})");
-    f.h.step(2);
-    EXPECT_EQ(prompts->text, "Jump = Space MouseRight\nMovement = A/D/S/W\nFire = F\n");
+    // The layout's touchscreen Jump is a key (T) here, standing in for an on-screen button.
+    f.play(R"({"frame": 3, "type": "key", "key": "A", "action": "press"},
+              {"frame": 5, "type": "gamepadButton", "button": 0, "action": "press"},
+              {"frame": 7, "type": "key", "key": "T", "action": "press"},
+              {"frame": 9, "type": "key", "key": "Space", "action": "press"})");
+    using M = InputHubController::Mode;
+    const std::string keyboard = "Jump = Space MouseRight\nMovement = A/D/S/W\nFire = F\n";
+    const std::string gamepad = "Jump = JoystickButton0\nMovement =\nFire =\n";
+    const struct {
+        const char* hub;
+        M mode;
+        const std::string& text;
+    } steps[] = {{"Movement", M::Keyboard, keyboard}, {"Jump", M::Gamepad, gamepad},
+                 {"Jump", M::Touchscreen, gamepad}, // no prompts for touch: the last text stays
+                 {"Jump", M::Keyboard, keyboard}};
+    for (const auto& s : steps) {
+        f.h.step(2);
+        EXPECT_EQ(hub(s.hub)->inputMode(), s.mode) << s.hub;
+        EXPECT_EQ(prompts->text, s.text);
+    }
 }
 
 // A device whose record a test sets by hand.

@@ -2,9 +2,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "../../engine/input/input_test_util.h"
 #include "engine/core/transform.h"
+#include "engine/input/input.h"
 #include "engine/platform.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
@@ -184,6 +186,38 @@ TEST_F(KitInputScene, ThePanelRebindsAControlAndKeepsIt) {
     std::ifstream saved(fs::path(settings.path()).parent_path() / "bindings.json");
     std::string text(std::istreambuf_iterator<char>(saved), {});
     EXPECT_NE(text.find("\"Name\": \"J\""), std::string::npos);
+}
+
+// A pad's axis is rebound by moving it: both halves of Steer take the stick,
+// which then steers with its own sign.
+TEST_F(KitInputScene, ThePanelRebindsThePadsSteeringToAStick) {
+    GameObject* row = h.scene().find("Panel/Rebind Steer Gamepad");
+    ASSERT_NE(row, nullptr);
+    Text* label = h.scene().find("Panel/Rebind Steer Gamepad/Label")->getComponent<Text>();
+    h.step();
+    EXPECT_EQ(label->text, "Steer (Gamepad): LeftTrigger");
+    ASSERT_TRUE(h.engine().find<UiStage>()->eventSystem().clickButton(*row->getComponent<Button>()));
+    play(R"({"frame": 4, "type": "gamepad", "connected": true},
+            {"frame": 5, "type": "gamepadAxis", "axis": "RightX", "value": 0.2},
+            {"frame": 6, "type": "gamepadAxis", "axis": "RightX", "value": 0.8},
+            {"frame": 12, "type": "gamepadAxis", "axis": "RightX", "value": -0.5})");
+    h.step(3); // to frame 5: a small push is not taken
+    EXPECT_EQ(label->text, "Steer (Gamepad): press a control...");
+    h.step();
+    EXPECT_EQ(label->text, "Steer (Gamepad): RightStickX");
+    // The stick's reading (past its dead zone) reaches the avatar as it is.
+    const Input& in = Input::of(h.engine());
+    h.step(5);
+    EXPECT_GT(in.getAxisRaw("RightStickX"), 0.7f);
+    EXPECT_EQ(entry("Steer").Axis, in.getAxisRaw("RightStickX"));
+    EXPECT_EQ(mode("Steer"), InputHubController::Mode::Gamepad);
+    h.step(3);
+    EXPECT_LT(in.getAxisRaw("RightStickX"), -0.3f);
+    EXPECT_EQ(entry("Steer").Axis, in.getAxisRaw("RightStickX"));
+    std::ifstream saved(fs::path(settings.path()).parent_path() / "bindings.json");
+    auto doc = nlohmann::json::parse(saved);
+    EXPECT_EQ(doc["Player0"]["Steer"]["Gamepad"],
+              nlohmann::json::parse(R"({"NegativeName": "RightStickX", "PositiveName": "RightStickX"})"));
 }
 
 // The script of docs/screenshots/kit-input-touch.png: at its frame 44 the
