@@ -102,32 +102,72 @@ void BM_SeparateVerts(benchmark::State& state) {
 }
 BENCHMARK(BM_SeparateVerts)->Unit(benchmark::kMicrosecond);
 
-// 20 animated humanoids a frame, with (range 1) or without (range 0) a
-// ragdoll copying each one's pose.
-void BM_TwentyCharactersFrame(benchmark::State& state) {
-    Log::setConsoleMinimum(LogLevel::Warning);
+// 20 characters, each an animated humanoid with (when `ragdolls`) a ragdoll
+// copying its pose.
+struct TwentyCharacters {
     Engine engine;
-    installPhysics(engine);
-    const bool ragdolls = state.range(0) != 0;
-    for (int i = 0; i < 20; ++i) {
-        GameObject& holder = engine.scene().createObject("Character");
-        holder.transform().setPosition(Vec3(float(i) * 2, 0, 0));
-        GameObject* figure = instantiateTemplate(engine.scene(), "templates/kit/humanoid_animated.json", &holder.transform());
-        if (!figure) return state.SkipWithError("animated humanoid did not load");
-        if (!ragdolls) continue;
-        GameObject* ragdoll = instantiateTemplate(engine.scene(), "templates/kit/humanoid_ragdoll.json");
-        if (!ragdoll) return state.SkipWithError("ragdoll did not load");
-        ragdoll->setActive(false);
-        holder.setActive(false);
-        auto& r = holder.addComponent<CharacterRagdollPhysics>();
-        r.RagdollTemplate = Ref<GameObject>(ragdoll);
-        r.RagdollRootBonePath = "Hips";
-        r.AnimatorRootBone = Ref<Transform>(figure->transform().findChild("Hips"));
-        holder.setActive(true);
-    }
-    for (auto _ : state)
+    std::vector<CharacterRagdollPhysics*> ragdolls;
+    std::vector<std::pair<Transform*, Transform*>> pairs; // animated bone, ragdoll bone
+    bool ok = true;
+    explicit TwentyCharacters(bool withRagdolls) {
+        Log::setConsoleMinimum(LogLevel::Warning);
+        installPhysics(engine);
+        GameObject* ragdoll = nullptr;
+        if (withRagdolls) {
+            ragdoll = instantiateTemplate(engine.scene(), "templates/kit/humanoid_ragdoll.json");
+            if (!ragdoll) ok = false;
+            else ragdoll->setActive(false);
+        }
+        for (int i = 0; ok && i < 20; ++i) {
+            GameObject& holder = engine.scene().createObject("Character");
+            holder.transform().setPosition(Vec3(float(i) * 2, 0, 0));
+            GameObject* figure =
+                instantiateTemplate(engine.scene(), "templates/kit/humanoid_animated.json", &holder.transform());
+            if (!figure) ok = false;
+            if (!ok || !withRagdolls) continue;
+            holder.setActive(false);
+            auto& r = holder.addComponent<CharacterRagdollPhysics>();
+            r.RagdollTemplate = Ref<GameObject>(ragdoll);
+            r.RagdollRootBonePath = "Hips";
+            r.AnimatorRootBone = Ref<Transform>(figure->transform().findChild("Hips"));
+            holder.setActive(true);
+            ragdolls.push_back(&r);
+            for (auto& l : r.Links())
+                pairs.emplace_back(l.AnimatorBone.get(), l.RagdollBone.get());
+        }
         engine.step(1.0f / 60);
-    state.counters["ragdolls"] = ragdolls ? 20 : 0;
+    }
+};
+
+// The pose copy itself: every ragdoll's late update.
+void BM_RagdollPoseCopyTwenty(benchmark::State& state) {
+    TwentyCharacters c(true);
+    if (!c.ok) return state.SkipWithError("templates did not load");
+    for (auto _ : state)
+        for (auto* r : c.ragdolls)
+            r->lateUpdate();
+    state.counters["bones"] = double(c.pairs.size());
+}
+BENCHMARK(BM_RagdollPoseCopyTwenty)->Unit(benchmark::kMicrosecond);
+
+// Its floor: the same bones' world poses set from the same bones, no links.
+void BM_BonePoseCopyFloor(benchmark::State& state) {
+    TwentyCharacters c(true);
+    if (!c.ok) return state.SkipWithError("templates did not load");
+    for (auto _ : state)
+        for (auto& [from, to] : c.pairs)
+            to->setPositionAndRotation(from->position(), from->rotation());
+    state.counters["bones"] = double(c.pairs.size());
+}
+BENCHMARK(BM_BonePoseCopyFloor)->Unit(benchmark::kMicrosecond);
+
+// Whole frames with the 20 ragdolls following (range 1) or without them (range 0).
+void BM_TwentyCharactersFrame(benchmark::State& state) {
+    TwentyCharacters c(state.range(0) != 0);
+    if (!c.ok) return state.SkipWithError("templates did not load");
+    for (auto _ : state)
+        c.engine.step(1.0f / 60);
+    state.counters["ragdolls"] = double(c.ragdolls.size());
 }
 BENCHMARK(BM_TwentyCharactersFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
