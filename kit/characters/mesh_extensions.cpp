@@ -25,22 +25,22 @@ SkinnedMeshRenderer& MeshExtensions::Copy(SkinnedMeshRenderer& skinnedMesh, Game
     return copy;
 }
 
-void MeshExtensions::splitTriangles(std::vector<uint16_t>& kept, std::vector<uint16_t>& moved,
+void MeshExtensions::splitTriangles(std::vector<uint32_t>& kept, std::vector<uint32_t>& moved,
                                     const std::vector<bool>& mask) {
     std::vector<uint8_t> bytes(mask.begin(), mask.end());
     splitTriangles(kept, moved, bytes);
 }
 
-void MeshExtensions::splitTriangles(std::vector<uint16_t>& kept, std::vector<uint16_t>& moved,
+void MeshExtensions::splitTriangles(std::vector<uint32_t>& kept, std::vector<uint32_t>& moved,
                                     const std::vector<uint8_t>& mask) {
     // One pass that keeps both lists in order: the same result as removing
     // each selected triangle from the list and looking at its place again.
     const size_t n = mask.size();
     const uint8_t* m = mask.data();
-    auto selected = [&](uint16_t i) { return i < n && m[i]; };
+    auto selected = [&](uint32_t i) { return i < n && m[i]; };
     size_t write = 0;
     for (size_t p = 0; p + 2 < kept.size(); p += 3) {
-        uint16_t a = kept[p], b = kept[p + 1], c = kept[p + 2];
+        uint32_t a = kept[p], b = kept[p + 1], c = kept[p + 2];
         if (selected(a) && selected(b) && selected(c)) {
             moved.push_back(a);
             moved.push_back(b);
@@ -64,7 +64,7 @@ struct SplitJob {
     int subMesh = 0;
 };
 struct ScanResult {
-    std::vector<uint16_t> kept, moved;
+    std::vector<uint32_t> kept, moved;
 };
 
 ScanResult keptList(const Mesh& mesh, int subMesh) {
@@ -76,7 +76,7 @@ ScanResult keptList(const Mesh& mesh, int subMesh) {
     for (size_t p = 0; p < s.indices.size(); ++p) {
         uint32_t i = s.indices[p] + base;
         highest = std::max(highest, i);
-        r.kept[p] = uint16_t(i);
+        r.kept[p] = i;
     }
     if (highest > 0xffffu)
         throw std::runtime_error(cat("SimpleSplit: mesh \"", mesh.name, "\" sub-mesh ", subMesh,
@@ -85,11 +85,10 @@ ScanResult keptList(const Mesh& mesh, int subMesh) {
     return r;
 }
 
-void setList(Mesh& mesh, int subMesh, const std::vector<uint16_t>& list) {
-    std::vector<uint32_t> wide(list.begin(), list.end());
+void setList(Mesh& mesh, int subMesh, const std::vector<uint32_t>& list) {
     // The vertex arrays did not change, so neither did the mesh's bounds:
     // only the sub-mesh's own bounds are computed again.
-    mesh.setTriangles(std::span<const uint32_t>(wide), subMesh, false, 0);
+    mesh.setTriangles(std::span<const uint32_t>(list), subMesh, false, 0);
 }
 
 void finishScan(SplitJob& job, ScanResult& r) {
@@ -148,6 +147,18 @@ Task<std::shared_ptr<Mesh>> MeshExtensions::SimpleSplit(std::shared_ptr<Mesh> me
     nextSubMesh(job);
     return result;
 }
+
+namespace {
+Bounds positionBounds(const std::vector<Vec3>& v) {
+    if (v.empty()) return {};
+    Vec3 lo(v.front()), hi(v.front());
+    for (const Vec3& p : v) {
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    return Bounds::fromMinMax(lo, hi);
+}
+} // namespace
 
 std::shared_ptr<Mesh> MeshExtensions::SeparateVerts(Mesh& mesh, const std::vector<int>& indices) {
     const int count = mesh.vertexCount();
@@ -234,7 +245,9 @@ std::shared_ptr<Mesh> MeshExtensions::SeparateVerts(Mesh& mesh, const std::vecto
         m.setSubMeshCount(subMeshes);
         for (int k = 0; k < subMeshes; ++k)
             m.setTriangles(std::span<const uint32_t>(side.lists[size_t(k)]), k, false);
-        m.recalculateBounds();
+        // Each sub-mesh's bounds came with its triangles; the mesh's own
+        // bounds are those of its vertices.
+        m.setBounds(positionBounds(m.vertices()));
         m.recalculateTangents();
     };
     auto separated = std::make_shared<Mesh>();

@@ -46,9 +46,9 @@ struct MeshExtensions {
                                                    ThreadPool* pool);
     // The scan itself: moves the triangles of `kept` whose corners are all
     // selected to `moved`, keeping the relative order of both.
-    static void splitTriangles(std::vector<uint16_t>& kept, std::vector<uint16_t>& moved,
+    static void splitTriangles(std::vector<uint32_t>& kept, std::vector<uint32_t>& moved,
                                const std::vector<bool>& mask);
-    static void splitTriangles(std::vector<uint16_t>& kept, std::vector<uint16_t>& moved,
+    static void splitTriangles(std::vector<uint32_t>& kept, std::vector<uint32_t>& moved,
                                const std::vector<uint8_t>& mask);
 
     // The new mesh holds the listed vertices and the triangles made only of
