@@ -115,14 +115,16 @@ struct TwentyCharacters {
         GameObject* ragdoll = nullptr;
         if (withRagdolls) {
             ragdoll = instantiateTemplate(engine.scene(), "templates/kit/humanoid_ragdoll.json");
-            if (!ragdoll) ok = false;
-            else ragdoll->setActive(false);
+            if (!ragdoll)
+                ok = false;
+            else
+                ragdoll->setActive(false);
         }
         for (int i = 0; ok && i < 20; ++i) {
             GameObject& holder = engine.scene().createObject("Character");
             holder.transform().setPosition(Vec3(float(i) * 2, 0, 0));
-            GameObject* figure =
-                instantiateTemplate(engine.scene(), "templates/kit/humanoid_animated.json", &holder.transform());
+            GameObject* figure = instantiateTemplate(engine.scene(), "templates/kit/humanoid_animated.json",
+                                                     &holder.transform());
             if (!figure) ok = false;
             if (!ok || !withRagdolls) continue;
             holder.setActive(false);

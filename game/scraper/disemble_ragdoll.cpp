@@ -9,10 +9,13 @@
 
 namespace peel {
 
-void DisembleRagdoll::awake() { Character = Ref<Rigidbody>(gameObject().getComponent<Rigidbody>()); }
+void DisembleRagdoll::awake() {
+    Character = Ref<Rigidbody>(gameObject().getComponent<Rigidbody>());
+}
 
 void DisembleRagdoll::start() {
-    dismemberment = Ref<RagdollDismembermentVisual>(gameObject().getComponentInParent<RagdollDismembermentVisual>());
+    dismemberment =
+        Ref<RagdollDismembermentVisual>(gameObject().getComponentInParent<RagdollDismembermentVisual>());
     joint = Ref<CharacterJoint>(gameObject().getComponent<CharacterJoint>());
     if (CharacterJoint* j = joint.get()) j->breakForce = 0;
 }
@@ -22,6 +25,8 @@ void DisembleRagdoll::onJointBreak(float) {
     if (Rigidbody* body = Character.get()) body->addForce(Vec3(0, 15, 15), ForceMode::Impulse);
 }
 
-PEEL_REFLECT(DisembleRagdoll, "DisembleRagdoll") { type.base<Component>(); }
+PEEL_REFLECT(DisembleRagdoll, "DisembleRagdoll") {
+    type.base<Component>();
+}
 
 } // namespace peel

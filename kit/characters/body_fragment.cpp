@@ -1,8 +1,8 @@
 #include "kit/characters/body_fragment.h"
 
+#include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 #include "engine/reflect/type_builder.h"
-#include "engine/core/game_object.h"
 #include "engine/render/skinned_mesh_renderer.h"
 
 namespace peel {

@@ -33,7 +33,9 @@ void CharacterRagdollPhysics::RagdollLink::SetKinematic(bool isKinematic, const 
     if (Collider* c = BoneCollider.get()) c->setEnabled(!(isKinematic && disableKinematicCollider));
 }
 
-void CharacterRagdollPhysics::awake() { build(); }
+void CharacterRagdollPhysics::awake() {
+    build();
+}
 
 void CharacterRagdollPhysics::build() {
     AvatarOverallInput* avatar = gameObject().getComponentInParent<AvatarOverallInput>(true);
@@ -80,8 +82,12 @@ void CharacterRagdollPhysics::EnableRagdoll(bool active) {
     }
 }
 
-void CharacterRagdollPhysics::onEnable() { EnableRagdoll(false); }
-void CharacterRagdollPhysics::onDisable() { EnableRagdoll(true); }
+void CharacterRagdollPhysics::onEnable() {
+    EnableRagdoll(false);
+}
+void CharacterRagdollPhysics::onDisable() {
+    EnableRagdoll(true);
+}
 
 void CharacterRagdollPhysics::lateUpdate() {
     for (const RagdollLink& link : links) {

@@ -12,24 +12,28 @@ Vec3 normalisedOrZero(const Vec3& v) {
     float length = glm::length(v);
     return length < 0.00001f ? Vec3(0) : v / length;
 }
-std::string context(const ConfigurableJoint& joint) { return cat(" (", joint.gameObject().name(), ")"); }
+std::string context(const ConfigurableJoint& joint) {
+    return cat(" (", joint.gameObject().name(), ")");
+}
 } // namespace
 
 void ConfigurableJointExtensions::SetTargetRotationLocal(ConfigurableJoint& joint, const Quat& target,
                                                          const Quat& start) {
     if (joint.configuredInWorldSpace)
-        logError("SetTargetRotationLocal should not be used with joints that are configured in world space. For "
-                 "world space joints, use SetTargetRotation." +
-                 context(joint));
+        logError(
+            "SetTargetRotationLocal should not be used with joints that are configured in world space. For "
+            "world space joints, use SetTargetRotation." +
+            context(joint));
     SetTargetRotationInternal(joint, target, start, Space::Self);
 }
 
 void ConfigurableJointExtensions::SetTargetRotation(ConfigurableJoint& joint, const Quat& target,
                                                     const Quat& start) {
     if (!joint.configuredInWorldSpace)
-        logError("SetTargetRotation must be used with joints that are configured in world space. For local space "
-                 "joints, use SetTargetRotationLocal." +
-                 context(joint));
+        logError(
+            "SetTargetRotation must be used with joints that are configured in world space. For local space "
+            "joints, use SetTargetRotationLocal." +
+            context(joint));
     SetTargetRotationInternal(joint, target, start, Space::World);
 }
 

@@ -14,7 +14,8 @@ namespace peel {
 void JointDismemberPhysics::awake() {
     sqrBreakForce = breakForce * breakForce;
     sqrBreakTorque = breakTorque * breakTorque;
-    visual = Ref<RagdollDismembermentVisual>(gameObject().getComponentInParent<RagdollDismembermentVisual>(true));
+    visual =
+        Ref<RagdollDismembermentVisual>(gameObject().getComponentInParent<RagdollDismembermentVisual>(true));
     joint = Ref<Joint>(gameObject().getComponent<Joint>());
     if (RagdollDismembermentVisual* v = visual.get()) {
         Ref<JointDismemberPhysics> self(this);
@@ -45,7 +46,8 @@ void JointDismemberPhysics::completed(const std::string& name) {
 }
 
 void JointDismemberPhysics::onDestroy() {
-    if (RagdollDismembermentVisual* v = visual.get(); v && listener_ >= 0) v->OnDismemberCompleted.removeListener(listener_);
+    if (RagdollDismembermentVisual* v = visual.get(); v && listener_ >= 0)
+        v->OnDismemberCompleted.removeListener(listener_);
 }
 
 PEEL_REFLECT(JointDismemberPhysics, "JointDismemberPhysics") {

@@ -11,7 +11,9 @@
 
 namespace peel {
 
-std::shared_ptr<Mesh> MeshExtensions::Copy(const Mesh& mesh) { return std::make_shared<Mesh>(mesh); }
+std::shared_ptr<Mesh> MeshExtensions::Copy(const Mesh& mesh) {
+    return std::make_shared<Mesh>(mesh);
+}
 
 SkinnedMeshRenderer& MeshExtensions::Copy(SkinnedMeshRenderer& skinnedMesh, GameObject& Destination) {
     GameObject& go = Destination.scene().createObject(skinnedMesh.gameObject().name());
@@ -132,8 +134,8 @@ void nextSubMesh(const std::shared_ptr<SplitJob>& job) {
 
 } // namespace
 
-Task<std::shared_ptr<Mesh>> MeshExtensions::SimpleSplit(std::shared_ptr<Mesh> mesh, const std::vector<bool>& mask,
-                                                        ThreadPool* pool) {
+Task<std::shared_ptr<Mesh>> MeshExtensions::SimpleSplit(std::shared_ptr<Mesh> mesh,
+                                                        const std::vector<bool>& mask, ThreadPool* pool) {
     auto job = std::make_shared<SplitJob>();
     Task<std::shared_ptr<Mesh>> result = job->promise.task();
     if (!mesh) {
@@ -171,9 +173,10 @@ std::shared_ptr<Mesh> MeshExtensions::SeparateVerts(Mesh& mesh, const std::vecto
     std::vector<Vertex> vertices(static_cast<size_t>(count));
     for (int i : indices) {
         if (i < 0 || i >= count || vertices[size_t(i)].GroupID != 0) {
-            logError(cat("SeparateVerts: mesh \"", mesh.name, "\": vertex index ", i,
-                         i < 0 || i >= count ? cat(" is outside 0..", count - 1) : std::string(" is listed twice"),
-                         "; the mesh is left as it was"));
+            logError(
+                cat("SeparateVerts: mesh \"", mesh.name, "\": vertex index ", i,
+                    i < 0 || i >= count ? cat(" is outside 0..", count - 1) : std::string(" is listed twice"),
+                    "; the mesh is left as it was"));
             return nullptr;
         }
         vertices[size_t(i)].GroupID = 1;
@@ -226,7 +229,8 @@ std::shared_ptr<Mesh> MeshExtensions::SeparateVerts(Mesh& mesh, const std::vecto
         side.normals[o] = at(normals, i);
     }
     for (const Triangle& t : triangles) {
-        const Vertex &a = vertices[size_t(t.first)], &b = vertices[size_t(t.second)], &c = vertices[size_t(t.third)];
+        const Vertex &a = vertices[size_t(t.first)], &b = vertices[size_t(t.second)],
+                     &c = vertices[size_t(t.third)];
         int group = a.GroupID;
         if (b.GroupID != group || c.GroupID != group) continue;
         auto& list = (group != 0 ? moved : kept).lists[size_t(t.SubMeshIndex)];

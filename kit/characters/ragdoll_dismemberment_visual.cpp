@@ -16,7 +16,9 @@
 namespace peel {
 
 namespace {
-bool atOrBelow(const Transform* t, const Transform* ancestor) { return t && ancestor && t->isChildOf(*ancestor); }
+bool atOrBelow(const Transform* t, const Transform* ancestor) {
+    return t && ancestor && t->isChildOf(*ancestor);
+}
 } // namespace
 
 void RagdollDismembermentVisual::Reset() {
@@ -79,12 +81,14 @@ void RagdollDismembermentVisual::GetSelection(SkinnedMeshRenderer& renderer, con
         const SubMesh& sub = mesh->subMesh(s);
         if (sub.topology != MeshTopology::Triangles) continue;
         for (size_t p = 0; p + 2 < sub.indices.size(); p += 3) {
-            size_t a = sub.indices[p] + size_t(sub.baseVertex), b = sub.indices[p + 1] + size_t(sub.baseVertex),
+            size_t a = sub.indices[p] + size_t(sub.baseVertex),
+                   b = sub.indices[p + 1] + size_t(sub.baseVertex),
                    c = sub.indices[p + 2] + size_t(sub.baseVertex);
             if (a >= n || b >= n || c >= n) continue;
             Vec3 centre = (v[a] + v[b] + v[c]) / 3.0f;
             Vec3 q = Vec3(M * Vec4(centre, 1));
-            if (inside(q.x) && inside(q.y) && inside(q.z)) SelectionMask[a] = SelectionMask[b] = SelectionMask[c] = true;
+            if (inside(q.x) && inside(q.y) && inside(q.z))
+                SelectionMask[a] = SelectionMask[b] = SelectionMask[c] = true;
         }
     }
 }
@@ -110,8 +114,8 @@ void RagdollDismembermentVisual::ReplaceBindposes(SkinnedMeshRenderer& renderer,
     size_t t = size_t(found - renderer.bones.begin());
     if (found == renderer.bones.end() || t >= bindposes.size()) {
         logWarning(cat("RagdollDismembermentVisual on \"", gameObject().name(), "\": bone \"",
-                       target->gameObject().name(), "\" is not bound in renderer \"", renderer.gameObject().name(),
-                       "\"; its bones are left as they were"));
+                       target->gameObject().name(), "\" is not bound in renderer \"",
+                       renderer.gameObject().name(), "\"; its bones are left as they were"));
         return;
     }
     std::vector<Ref<Transform>> bones = renderer.bones;
@@ -126,7 +130,8 @@ void RagdollDismembermentVisual::ReplaceBindposes(SkinnedMeshRenderer& renderer,
     mesh->setBindposes(bindposes);
 }
 
-RoutineOf<bool> RagdollDismembermentVisual::CutSkinnedMesh(Ref<SkinnedMeshRenderer> rendererRef, int fragment) {
+RoutineOf<bool> RagdollDismembermentVisual::CutSkinnedMesh(Ref<SkinnedMeshRenderer> rendererRef,
+                                                           int fragment) {
     SkinnedMeshRenderer* R = rendererRef.get();
     Transform* bone = Fragments[size_t(fragment)].bone.get();
     if (!R || !bone) co_return false;
@@ -163,8 +168,8 @@ RoutineOf<bool> RagdollDismembermentVisual::CutSkinnedMesh(Ref<SkinnedMeshRender
     co_return false;
 }
 
-void RagdollDismembermentVisual::spawnEffect(const Ref<GameObject>& effect, Transform* parent, const Vec3& position,
-                                             const Vec3& rotation, const Vec3& size) {
+void RagdollDismembermentVisual::spawnEffect(const Ref<GameObject>& effect, Transform* parent,
+                                             const Vec3& position, const Vec3& rotation, const Vec3& size) {
     const GameObject* original = effect.get();
     if (!original || !parent) return;
     GameObject& clone = scene().instantiate(*original, parent);
@@ -173,7 +178,8 @@ void RagdollDismembermentVisual::spawnEffect(const Ref<GameObject>& effect, Tran
     clone.transform().setLocalScale(size);
 }
 
-void RagdollDismembermentVisual::CloneLODGroupForFragment(const BodyFragment& fragment, const LODGroup& group) {
+void RagdollDismembermentVisual::CloneLODGroupForFragment(const BodyFragment& fragment,
+                                                          const LODGroup& group) {
     Transform* bone = fragment.bone.get();
     if (!bone) return;
     auto& lod = bone->gameObject().addComponent<LODGroup>();
@@ -204,10 +210,12 @@ Routine RagdollDismembermentVisual::DismemberManager() {
         std::vector<const BodyFragment*> candidates;
         for (size_t i = 0; i < Fragments.size(); ++i) {
             const BodyFragment& f = Fragments[i];
-            if (int(i) == F || f.SkinnedMeshes.empty() || !fBone || !f.bone || !fBone->isChildOf(*f.bone)) continue;
+            if (int(i) == F || f.SkinnedMeshes.empty() || !fBone || !f.bone || !fBone->isChildOf(*f.bone))
+                continue;
             candidates.push_back(&f);
         }
-        const BodyFragment* nearest = candidates.empty() ? nullptr : Fragments[size_t(F)].GetNearestParent(candidates);
+        const BodyFragment* nearest =
+            candidates.empty() ? nullptr : Fragments[size_t(F)].GetNearestParent(candidates);
         if (!nearest) {
             // Nothing encloses it any more (already cut, or nothing to cut): dropped quietly.
             operations.erase(operations.begin());
@@ -224,10 +232,12 @@ Routine RagdollDismembermentVisual::DismemberManager() {
         BodyFragment& cut = Fragments[size_t(F)];
         Transform* bone = cut.bone.get();
         if (bone) {
-            spawnEffect(cut.BoneEffect, bone, cut.BoneEffectPosition, cut.BoneEffectRotation, cut.BoneEffectSize);
+            spawnEffect(cut.BoneEffect, bone, cut.BoneEffectPosition, cut.BoneEffectRotation,
+                        cut.BoneEffectSize);
             spawnEffect(cut.BoneParentEffect, bone->parent(), cut.BoneParentEffectPosition,
                         cut.BoneParentEffectRotation, cut.BoneParentEffectSize);
-            if (const LODGroup* group = gameObject().getComponentInChildren<LODGroup>()) CloneLODGroupForFragment(cut, *group);
+            if (const LODGroup* group = gameObject().getComponentInChildren<LODGroup>())
+                CloneLODGroupForFragment(cut, *group);
             Transform* rootBone = Fragments.front().bone.get();
             bone->setParent(rootBone ? rootBone->parent() : nullptr, true);
         }

@@ -47,8 +47,8 @@ private:
     RoutineOf<bool> CutSkinnedMesh(Ref<SkinnedMeshRenderer> renderer, int fragment);
     void ReplaceBindposes(SkinnedMeshRenderer& renderer, Transform& bone, BindposeReplacementMode mode);
     void CloneLODGroupForFragment(const BodyFragment& fragment, const LODGroup& group);
-    void spawnEffect(const Ref<GameObject>& effect, Transform* parent, const Vec3& position, const Vec3& rotation,
-                     const Vec3& size);
+    void spawnEffect(const Ref<GameObject>& effect, Transform* parent, const Vec3& position,
+                     const Vec3& rotation, const Vec3& size);
 
     bool isInitialized = false;
     std::vector<int> operations; // indices into Fragments

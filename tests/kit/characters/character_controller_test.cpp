@@ -55,7 +55,8 @@ TEST_F(CharacterController, TheHeadingIsTheYawOfTheLookRotation) {
         Vec3 look;
         float yaw;
     };
-    const Case cases[] = {{{0, 0, 0}, 0}, {{0, 90, 0}, 90}, {{60, 90, 0}, 90}, {{-45, 200, 30}, 200}, {{10, 315, 0}, 315}};
+    const Case cases[] = {
+        {{0, 0, 0}, 0}, {{0, 90, 0}, 90}, {{60, 90, 0}, 90}, {{-45, 200, 30}, 200}, {{10, 315, 0}, 315}};
     for (const Case& k : cases) {
         Quat h = CharacterBasicController::heading(math::euler(k.look));
         EXPECT_TRUE(math::approximately(h * math::Forward, math::angleAxis(k.yaw, math::Up) * math::Forward))

@@ -1,7 +1,7 @@
+#include "character_fixture.h"
 #include "engine/core/engine.h"
 #include "engine/physics/constant_force.h"
 #include "engine/physics/joint.h"
-#include "character_fixture.h"
 #include "kit/characters/character_gravity_physics_example.h"
 #include "kit/characters/configurable_joint_extensions.h"
 
@@ -10,12 +10,12 @@ namespace {
 
 using CharacterPhysicsExtras = CharacterTest;
 
-const char* localError =
-    "SetTargetRotationLocal should not be used with joints that are configured in world space. For world space "
-    "joints, use SetTargetRotation.";
-const char* worldError =
-    "SetTargetRotation must be used with joints that are configured in world space. For local space joints, use "
-    "SetTargetRotationLocal.";
+const char* localError = "SetTargetRotationLocal should not be used with joints that are configured in world "
+                         "space. For world space "
+                         "joints, use SetTargetRotation.";
+const char* worldError = "SetTargetRotation must be used with joints that are configured in world space. For "
+                         "local space joints, use "
+                         "SetTargetRotationLocal.";
 
 TEST_F(CharacterPhysicsExtras, TargetRotationsAreInTheJointsFrameAndTheWrongSpaceIsReported) {
     GameObject& go = h.scene().createObject("Limb");
@@ -42,12 +42,14 @@ TEST_F(CharacterPhysicsExtras, TargetRotationsAreInTheJointsFrameAndTheWrongSpac
     j.axis = Vec3(1, 0, 0);
     j.secondaryAxis = Vec3(0, 1, 0);
     ConfigurableJointExtensions::SetTargetRotationLocal(j, math::angleAxis(30, math::Right), math::Identity);
-    EXPECT_TRUE(math::approximately(j.targetRotation * math::Up, math::angleAxis(-30, math::Right) * math::Up));
+    EXPECT_TRUE(
+        math::approximately(j.targetRotation * math::Up, math::angleAxis(-30, math::Right) * math::Up));
     j.axis = Vec3(0, 1, 0);
     j.secondaryAxis = Vec3(0, 0, 1);
     ConfigurableJointExtensions::SetTargetRotationLocal(j, math::angleAxis(30, math::Up), math::Identity);
     Vec3 turned = j.targetRotation * math::Up;
-    EXPECT_TRUE(math::approximately(turned, math::angleAxis(-30, math::Right) * math::Up)) << turned.x << " " << turned.y << " " << turned.z;
+    EXPECT_TRUE(math::approximately(turned, math::angleAxis(-30, math::Right) * math::Up))
+        << turned.x << " " << turned.y << " " << turned.z;
 }
 
 TEST_F(CharacterPhysicsExtras, TheGravityExampleTurnsAwayFromItsPullAndKeepsStillWithoutOne) {

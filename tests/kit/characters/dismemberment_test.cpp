@@ -1,9 +1,9 @@
+#include "character_fixture.h"
 #include "engine/core/engine.h"
 #include "engine/physics/joint.h"
 #include "engine/render/lod_group.h"
 #include "engine/render/skinned_mesh_renderer.h"
 #include "engine/services/services.h"
-#include "character_fixture.h"
 #include "kit/characters/collision_dismemberment_physics.h"
 #include "kit/characters/joint_dismember_physics.h"
 #include "kit/characters/ragdoll_dismemberment_visual.h"
@@ -317,8 +317,8 @@ TEST_F(JointDismemberment, AnOverloadedJointRequestsItsCutThenLetsItsJointBreak)
             continue;
         }
         EXPECT_EQ(completed, (std::vector<std::string>{"Arm"}));
-        EXPECT_FALSE(ref);   // gone once its cut completed
-        EXPECT_FALSE(joint); // and the joint broke at the next step
+        EXPECT_FALSE(ref);                  // gone once its cut completed
+        EXPECT_FALSE(joint);                // and the joint broke at the next step
         EXPECT_LT(arm->position().y, 0.9f); // the limb falls free
     }
 }
@@ -348,7 +348,8 @@ TEST_F(JointDismemberment, AContactOnABoneColliderCutsItAndDetachesTheLimb) {
         links.push_back(l.RagdollBone->gameObject().name());
     EXPECT_EQ(links, (std::vector<std::string>{"Hips", "Spine"}));
     // A collider without the component does nothing.
-    record->OtherCollider = Ref<Collider>(r.ragdoll->instance()->transform().find("Hips/Spine")->gameObject().getComponent<Collider>());
+    record->OtherCollider = Ref<Collider>(
+        r.ragdoll->instance()->transform().find("Hips/Spine")->gameObject().getComponent<Collider>());
     cutter.Dismember(record);
     EXPECT_EQ(v.pendingRequests(), 1);
     EXPECT_EQ(r.ragdoll->Links().size(), 2u);

@@ -1,7 +1,7 @@
+#include "character_fixture.h"
 #include "engine/physics/joint.h"
 #include "engine/render/procedural_mesh.h"
 #include "engine/render/skinned_mesh_renderer.h"
-#include "character_fixture.h"
 
 namespace peel::test {
 namespace {
@@ -16,7 +16,8 @@ const char* ragdollScene = R"({"objects": [
 // The largest turn a joint's limits allow, in degrees, from its x range and its y and z ranges.
 float widestTurn(const ConfigurableJoint& j) {
     float x = std::max(std::abs(j.lowAngularXLimit.limit), std::abs(j.highAngularXLimit.limit));
-    return std::sqrt(x * x + j.angularYLimit.limit * j.angularYLimit.limit + j.angularZLimit.limit * j.angularZLimit.limit);
+    return std::sqrt(x * x + j.angularYLimit.limit * j.angularYLimit.limit +
+                     j.angularZLimit.limit * j.angularZLimit.limit);
 }
 
 TEST_F(HumanoidRagdoll, RepeatsTheFiguresBonesWithABodyAColliderAndAJointEach) {
@@ -41,7 +42,8 @@ TEST_F(HumanoidRagdoll, RepeatsTheFiguresBonesWithABodyAColliderAndAJointEach) {
             continue;
         }
         ASSERT_TRUE(joint) << bones[i].name;
-        EXPECT_EQ(joint->connectedBody.get(), skin->bones[size_t(bones[i].parent)]->gameObject().getComponent<Rigidbody>());
+        EXPECT_EQ(joint->connectedBody.get(),
+                  skin->bones[size_t(bones[i].parent)]->gameObject().getComponent<Rigidbody>());
         EXPECT_EQ(bone->parent(), skin->bones[size_t(bones[i].parent)].get());
         EXPECT_LT(widestTurn(*joint), 175.0f) << bones[i].name;
     }
@@ -76,9 +78,10 @@ TEST_F(HumanoidRagdoll, FallsLikeABodyNotLikeAChain) {
     EXPECT_LT(worstStretch, 0.05f);
     EXPECT_LT(worstOverturn, 10.0f) << overturned;
     for (auto& ref : skin->bones) {
-        EXPECT_LT(ref->position().y, 0.45f) << ref->gameObject().name(); // lying down
+        EXPECT_LT(ref->position().y, 0.45f) << ref->gameObject().name();  // lying down
         EXPECT_GT(ref->position().y, -0.05f) << ref->gameObject().name(); // on the ground, not through it
-        EXPECT_LT(glm::length(ref->gameObject().getComponent<Rigidbody>()->velocity()), 0.3f) << ref->gameObject().name();
+        EXPECT_LT(glm::length(ref->gameObject().getComponent<Rigidbody>()->velocity()), 0.3f)
+            << ref->gameObject().name();
     }
 }
 

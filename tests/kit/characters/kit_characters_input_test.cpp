@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "../../engine/input/input_test_util.h"
+#include "../input/kit_input_fixture.h"
 #include "engine/core/transform.h"
 #include "engine/input/input.h"
 #include "engine/platform.h"
 #include "kit/characters/character_basic_controller.h"
-#include "../input/kit_input_fixture.h"
 
 namespace peel {
 namespace {

@@ -1,6 +1,6 @@
+#include "character_fixture.h"
 #include "engine/render/skinned_mesh_renderer.h"
 #include "engine/ui/button.h"
-#include "character_fixture.h"
 #include "kit/characters/joint_dismember_physics.h"
 #include "kit/characters/ragdoll_dismemberment_visual.h"
 
@@ -9,7 +9,9 @@ namespace {
 
 using KitCharactersScene = CharacterTest;
 
-size_t triangleCount(const SkinnedMeshRenderer& r) { return r.sharedMesh ? r.sharedMesh->triangles().size() / 3 : 0; }
+size_t triangleCount(const SkinnedMeshRenderer& r) {
+    return r.sharedMesh ? r.sharedMesh->triangles().size() / 3 : 0;
+}
 
 // The demo's dummy loses what the balls and the saw touch: each cut
 // completes in turn, the limb leaves the dummy with a cap on it and on the

@@ -38,7 +38,8 @@ std::shared_ptr<Mesh> fixture(const Lists& lists) {
     m->setNormals(n);
     m->setUV(uv);
     m->setBoneWeights(w);
-    m->setBindposes(std::vector<Mat4>{glm::translate(Mat4(1), Vec3(0, -1, 0)), glm::translate(Mat4(1), Vec3(2, 0, 0))});
+    m->setBindposes(
+        std::vector<Mat4>{glm::translate(Mat4(1), Vec3(0, -1, 0)), glm::translate(Mat4(1), Vec3(2, 0, 0))});
     m->setSubMeshCount(int(lists.size()));
     for (size_t k = 0; k < lists.size(); ++k) {
         std::vector<uint32_t> flat;

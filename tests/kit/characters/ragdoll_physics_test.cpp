@@ -127,7 +127,8 @@ TEST_F(RagdollPhysics, BonesPairByNameFirstMatchInHierarchyOrder) {
     EXPECT_FALSE(r.Links()[0].BoneCollider);
     EXPECT_TRUE(r.Links()[0].Body->isKinematic);
     // The unmatched bone keeps the template's settings.
-    EXPECT_FALSE(r.instance()->transform().find("Hips/Tail")->gameObject().getComponent<Rigidbody>()->isKinematic);
+    EXPECT_FALSE(
+        r.instance()->transform().find("Hips/Tail")->gameObject().getComponent<Rigidbody>()->isKinematic);
 }
 
 TEST_F(RagdollPhysics, ARootPathThatFindsNothingMakesNoLinks) {
@@ -137,7 +138,8 @@ TEST_F(RagdollPhysics, ARootPathThatFindsNothingMakesNoLinks) {
     r.ragdoll->setEnabled(false);
     h.step(2);
     // Nothing switched: the template's bodies were dynamic and stay so.
-    EXPECT_FALSE(r.ragdoll->instance()->transform().find("Hips")->gameObject().getComponent<Rigidbody>()->isKinematic);
+    EXPECT_FALSE(
+        r.ragdoll->instance()->transform().find("Hips")->gameObject().getComponent<Rigidbody>()->isKinematic);
 }
 
 TEST_F(RagdollPhysics, ResetBuildsAFreshInstanceWithNewLinks) {
