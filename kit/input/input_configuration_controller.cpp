@@ -6,6 +6,7 @@
 #include "engine/reflect/type_builder.h"
 #include "kit/camera/player_camera_controller.h"
 #include "kit/input/manager_input_controller.h"
+#include "kit/input/mechanical_prompts_ui.h"
 
 namespace peel {
 
@@ -34,6 +35,9 @@ void InputConfigurationController::Configure() {
 
 void InputConfigurationController::Reconfigure() {
     apply(false);
+    // Prompts on screen name the controls: they follow at once.
+    for (MechanicalPromptsUI* prompts : gameObject().getComponentsInChildren<MechanicalPromptsUI>(true))
+        prompts->Refresh();
 }
 
 void InputConfigurationController::apply(bool reportMissing) {

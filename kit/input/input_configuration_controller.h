@@ -15,8 +15,9 @@ public:
     // Applies the configuration to every device of the layout, naming each
     // device without a template in the log (touchscreen devices excepted).
     void Configure();
-    // The same again without naming the missing templates a second time
-    // (a rebinding does this for the player's running layouts).
+    // The same again without naming the missing templates a second time,
+    // and the layout's prompts written anew (a rebinding does this for the
+    // player's running layouts).
     void Reconfigure();
     int playerIndex() const { return playerIndex_; }
 

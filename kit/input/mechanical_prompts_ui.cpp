@@ -74,11 +74,19 @@ std::string MechanicalPromptsUI::promptsFor(std::initializer_list<const char*> d
 }
 
 void MechanicalPromptsUI::UpdatePrompts(std::initializer_list<const char*> devices) {
+    shown_ = true;
+    gamepad_ = devices.size() == 1 && std::string_view(*devices.begin()) == "Gamepad";
     if (Text* t = label.get()) t->setText(promptsFor(devices));
 }
 
+void MechanicalPromptsUI::Refresh() {
+    if (!shown_) return;
+    if (gamepad_) UpdatePrompts({"Gamepad"});
+    else UpdatePrompts({"Keyboard", "Mouse"});
+}
+
 PEEL_REFLECT(MechanicalPromptsUI, "MechanicalPromptsUI") {
-    type.base<Component>();
+    type.base<Component>().operation("Refresh", &MechanicalPromptsUI::Refresh);
 }
 
 } // namespace peel

@@ -17,11 +17,16 @@ public:
     void awake() override;
     // The prompt text for a list of device names (what the switch writes).
     std::string promptsFor(std::initializer_list<const char*> devices) const;
+    // Writes the prompts of the device in use again, after its controls
+    // changed (a rebinding); nothing before the first switch.
+    void Refresh();
 
 private:
     void UpdatePrompts(std::initializer_list<const char*> devices);
     std::vector<Ref<InputPostprocessController>> postprocessors;
     Ref<Text> label;
+    bool gamepad_ = false; // which list the last switch wrote
+    bool shown_ = false;   // a switch has written the prompts
 };
 
 } // namespace peel

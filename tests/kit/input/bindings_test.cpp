@@ -7,6 +7,7 @@
 #include "../../engine/input/input_test_util.h"
 #include "engine/scene/scene_file.h"
 #include "engine/services/services.h"
+#include "engine/ui/text.h"
 #include "kit/camera/player_camera_controller.h"
 #include "kit/input/manager_input_controller.h"
 #include "kit/input/mechanical_button_controller.h"
@@ -75,6 +76,20 @@ TEST_F(Bindings, ARebindingWorksAtOnceAndIsThereAtTheNextStart) {
     EXPECT_EQ(again.device<MechanicalButtonController>("Jump/Keyboard").Name, "J");
     EXPECT_EQ(again.device<MechanicalButtonController>("Jump/Mouse").Name, "MouseRight"); // not rebound
     EXPECT_EQ(again.f.h.log().count(LogLevel::Warning), 0);
+}
+
+TEST_F(Bindings, ThePromptsOnScreenNameTheNewControlAtOnce) {
+    Start game(folder());
+    Text* prompts = game.layout->transform().find("Prompts")->gameObject().getComponent<Text>();
+    game.manager().Rebind(2, "Jump", "Keyboard", "Name", "K");
+    EXPECT_EQ(prompts->text, ""); // no prompts before the keyboard is used
+    game.f.play(R"({"frame": 3, "type": "key", "key": "A", "action": "press"})");
+    game.f.h.step(2);
+    EXPECT_EQ(prompts->text, "Jump = K MouseRight\nMovement = A/D/S/W\nFire = F\n");
+    game.manager().Rebind(2, "Jump", "Keyboard", "Name", "J");
+    EXPECT_EQ(prompts->text, "Jump = J MouseRight\nMovement = A/D/S/W\nFire = F\n");
+    game.manager().ResetBindings(2);
+    EXPECT_EQ(prompts->text, "Jump = Space MouseRight\nMovement = A/D/S/W\nFire = F\n");
 }
 
 TEST_F(Bindings, ResetGoesBackToTheScenesControlsAndKeepsOtherScenesBindings) {

@@ -225,3 +225,52 @@ TEST(CursorModeInput, KeepsTheCursorLockedWhileEnabledWithOneRoutine) {
 
 } // namespace
 } // namespace peel
+
+#include "kit/input/named_control.h"
+
+namespace peel {
+namespace {
+
+struct CaptureCase {
+    const char* what;
+    DeviceKind kind;
+    const char* events; // at frame 1
+    const char* expected; // null: nothing taken
+};
+
+// What a rebinding takes as the new control: the first control of the
+// listened device that went down or moved far enough this frame.
+TEST(ControlCapture, TakesTheControlThatWentDownOrMovedFarEnough) {
+    const char* j = R"({"frame": 1, "type": "key", "key": "J", "action": "down"})";
+    const char* rightButton = R"({"frame": 1, "type": "mouseButton", "button": 1, "action": "down"})";
+    const CaptureCase cases[] = {
+        {"a key", DeviceKind::Keyboard, j, "J"},
+        {"a key for the mouse", DeviceKind::Mouse, j, nullptr},
+        {"a mouse button", DeviceKind::Mouse, rightButton, "MouseRight"},
+        {"a mouse button for the keyboard", DeviceKind::Keyboard, rightButton, nullptr},
+        {"a small mouse motion", DeviceKind::Mouse, R"({"frame": 1, "type": "mouseMove", "delta": [2, 1]})", nullptr},
+        {"a sideways mouse motion", DeviceKind::Mouse, R"({"frame": 1, "type": "mouseMove", "delta": [5, 4]})", "Mouse X"},
+        {"a vertical mouse motion", DeviceKind::Mouse, R"({"frame": 1, "type": "mouseMove", "delta": [1, -6]})", "Mouse Y"},
+        {"the wheel", DeviceKind::Mouse, R"({"frame": 1, "type": "scroll", "delta": 1})", "Mouse ScrollWheel"},
+        {"a pad button", DeviceKind::Gamepad, R"({"frame": 1, "type": "gamepadButton", "button": 2, "action": "down"})",
+         "JoystickButton2"},
+        {"a stick pushed far", DeviceKind::Gamepad, R"({"frame": 1, "type": "gamepadAxis", "axis": "LeftY", "value": -0.9})",
+         "LeftStickY"},
+        {"a stick nudged", DeviceKind::Gamepad, R"({"frame": 1, "type": "gamepadAxis", "axis": "LeftY", "value": 0.3})",
+         nullptr},
+        {"a trigger", DeviceKind::Gamepad, R"({"frame": 1, "type": "gamepadAxis", "axis": "RightTrigger", "value": 1})",
+         "RightTrigger"},
+    };
+    for (const CaptureCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::KitInput f;
+        f.play(R"({"frame": 1, "type": "gamepad", "connected": true},)" + std::string(c.events));
+        f.h.step();
+        auto taken = pressedControlName(*f.input, c.kind);
+        if (c.expected) EXPECT_EQ(taken.value_or("(nothing)"), c.expected);
+        else EXPECT_FALSE(taken.has_value()) << *taken;
+    }
+}
+
+} // namespace
+} // namespace peel
