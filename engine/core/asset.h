@@ -10,6 +10,9 @@ public:
     virtual ~Asset() = default;
     std::string name;
     std::string path;
+    // For a copy made while running (a renderer's own material): the path of
+    // the asset it was copied from, which is what a saved scene names.
+    std::string copiedFrom;
 };
 
 } // namespace peel

@@ -126,5 +126,7 @@ std::string demangledName(const std::type_info& type);
 const TypeInfo* typeOf(const Object& object);
 // The registry's view of a value's payload (vectors, records, objects...).
 const TypeInfo* typeOfValue(const Value& value);
+// A record's fields as a new one holds them (none when the type cannot make one).
+RecordValue newRecord(const TypeInfo& type);
 
 } // namespace peel

@@ -7,13 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
 #include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
-#include <unistd.h>
 
+#include "engine/core/file_replace.h"
 #include "engine/core/log.h"
 
 namespace peel {
@@ -195,31 +194,10 @@ bool SettingsStore::save() {
 
     std::error_code ec;
     if (path_.has_parent_path()) fs::create_directories(path_.parent_path(), ec);
-    fs::path temp = path_;
-    temp += ".tmp-" + std::to_string(::getpid());
-    FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) {
-        logWarning(cat("Settings file ", path_.string(), " could not be written: ", std::strerror(errno)));
+    std::string why;
+    if (!replaceFile(path_, text, why)) {
+        logWarning(cat("Settings file ", path_.string(), " could not be written: ", why));
         return false;
-    }
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    ok = std::fflush(f) == 0 && ok;
-    ok = ::fsync(fileno(f)) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    if (ok) {
-        fs::rename(temp, path_, ec);
-        ok = !ec;
-    }
-    if (!ok) {
-        logWarning(cat("Settings file ", path_.string(), " could not be written"));
-        fs::remove(temp, ec);
-        return false;
-    }
-    // The rename itself lasts only once the folder is on disk too.
-    fs::path folder = path_.has_parent_path() ? path_.parent_path() : fs::path(".");
-    if (int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY); fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
     }
     return true;
 }
