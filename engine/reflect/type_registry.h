@@ -21,6 +21,19 @@ public:
     virtual ~FieldAttribute() = default;
     // Shown in the inspector but not edited there.
     virtual bool marksReadOnly() const { return false; }
+    // Of a read-only field: set before play, so editable while the game is held.
+    virtual bool editableBeforePlay() const { return false; }
+    // The inspector gives the field a lock that keeps it from being edited.
+    virtual bool marksLockable() const { return false; }
+    // A two-component vector holding (minimum, maximum) within these limits.
+    virtual bool minMaxLimits(float& low, float& high) const { return false; }
+    // Not shown in the inspector (still stored in scene files).
+    virtual bool marksHidden() const { return false; }
+};
+
+class HideInInspector : public FieldAttribute {
+public:
+    bool marksHidden() const override { return true; }
 };
 
 // An inspector heading shown above the field.

@@ -12,10 +12,14 @@ class ReadOnlyField : public FieldAttribute {
 public:
     explicit ReadOnlyField(bool runtimeReadOnly) : RuntimeReadOnly(runtimeReadOnly) {}
     bool marksReadOnly() const override { return true; }
+    bool editableBeforePlay() const override { return RuntimeReadOnly; }
     bool RuntimeReadOnly;
 };
 
-class LockableField : public FieldAttribute {};
+class LockableField : public FieldAttribute {
+public:
+    bool marksLockable() const override { return true; }
+};
 
 // A rotation field.
 class QuaternionField : public FieldAttribute {};
@@ -24,6 +28,11 @@ class QuaternionField : public FieldAttribute {};
 class MinMaxField : public FieldAttribute {
 public:
     MinMaxField(int min, int max) : MinLimit(float(min)), MaxLimit(float(max)) {}
+    bool minMaxLimits(float& low, float& high) const override {
+        low = MinLimit;
+        high = MaxLimit;
+        return true;
+    }
     float MinLimit = 0;
     float MaxLimit = 1;
 };
