@@ -38,17 +38,21 @@ struct Lines {
             prev = p;
         }
     }
-    void circle(const Vec3& c, const Vec3& u, const Vec3& v, float r) { arc(c, u, v, r, 0, 2 * math::Pi, circleSegments); }
+    void circle(const Vec3& c, const Vec3& u, const Vec3& v, float r) {
+        arc(c, u, v, r, 0, 2 * math::Pi, circleSegments);
+    }
     void box(const Vec3& c, const Quat& q, const Vec3& half) {
         Vec3 corner[8];
         for (int i = 0; i < 8; ++i)
-            corner[i] = c + q * Vec3(i & 1 ? half.x : -half.x, i & 2 ? half.y : -half.y, i & 4 ? half.z : -half.z);
+            corner[i] =
+                c + q * Vec3(i & 1 ? half.x : -half.x, i & 2 ? half.y : -half.y, i & 4 ? half.z : -half.z);
         for (int i = 0; i < 8; ++i)
             for (int bit : {1, 2, 4})
                 if (!(i & bit)) line(corner[i], corner[i | bit]);
     }
     void cross(const Vec3& p, float size) {
-        for (Vec3 axis : {Vec3(1, 0, 0), Vec3(0, 1, 0), Vec3(0, 0, 1)}) line(p - axis * size, p + axis * size);
+        for (Vec3 axis : {Vec3(1, 0, 0), Vec3(0, 1, 0), Vec3(0, 0, 1)})
+            line(p - axis * size, p + axis * size);
     }
 };
 
@@ -58,7 +62,9 @@ void shape(const Collider& c, Lines& draw) {
     Vec3 center = t.transformPoint(c.center);
     Quat q = t.rotation();
     switch (c.kind()) {
-    case ColliderKind::Box: draw.box(center, q, static_cast<const BoxCollider&>(c).size * scale * 0.5f); break;
+    case ColliderKind::Box:
+        draw.box(center, q, static_cast<const BoxCollider&>(c).size * scale * 0.5f);
+        break;
     case ColliderKind::Sphere: {
         float r = static_cast<const SphereCollider&>(c).worldRadius(scale);
         Vec3 x = q * math::Right, y = q * math::Up, z = q * math::Forward;
@@ -77,7 +83,8 @@ void shape(const Collider& c, Lines& draw) {
         Vec3 top = center + axis * half, bottom = center - axis * half;
         draw.circle(top, u, v, r);
         draw.circle(bottom, u, v, r);
-        for (Vec3 side : {u, v, -u, -v}) draw.line(top + side * r, bottom + side * r);
+        for (Vec3 side : {u, v, -u, -v})
+            draw.line(top + side * r, bottom + side * r);
         for (Vec3 side : {u, v}) {
             draw.arc(top, side, axis, r, 0, math::Pi, circleSegments / 2);
             draw.arc(bottom, side, -axis, r, 0, math::Pi, circleSegments / 2);
@@ -126,6 +133,12 @@ void collectDebugLines(const Scene& scene, const PhysicsDebugRecord* record, uin
             if (cast.hit) draw.cross(end, 0.1f);
         }
     }
+}
+
+void addBox(std::vector<DebugLine>& out, const Vec3& center, const Quat& rotation, const Vec3& halfSize,
+            Color color) {
+    Lines draw{out, color};
+    draw.box(center, rotation, halfSize);
 }
 
 bool projectLine(const Camera& camera, float aspect, Vec2 screen, const DebugLine& line, Vec2& a, Vec2& b) {

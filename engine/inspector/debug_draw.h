@@ -30,6 +30,7 @@ inline constexpr Color trigger{1.0f, 0.75f, 0.1f, 1};
 inline constexpr Color contact{1.0f, 0.2f, 0.2f, 1};
 inline constexpr Color cast{0.3f, 0.8f, 1.0f, 1};
 inline constexpr Color castHit{1.0f, 0.3f, 1.0f, 1};
+inline constexpr Color selection{1, 1, 1, 1};
 } // namespace debugColors
 
 // The lines that show the physics of the scene: the shapes of active
@@ -37,6 +38,10 @@ inline constexpr Color castHit{1.0f, 0.3f, 1.0f, 1};
 // casts it kept for `frame`.
 void collectDebugLines(const Scene& scene, const PhysicsDebugRecord* record, uint64_t frame,
                        const DebugDrawOptions& options, std::vector<DebugLine>& out);
+
+// The twelve edges of a box.
+void addBox(std::vector<DebugLine>& out, const Vec3& center, const Quat& rotation, const Vec3& halfSize,
+            Color color);
 
 // A line in world space on the screen (pixels, origin top-left as a drawing
 // layer wants them), cut at the camera's near plane; false when none of it is

@@ -23,16 +23,19 @@ void FrameTimeline::frameEnded() {
 
 std::vector<float> FrameTimeline::phase(FramePhase p) const {
     std::vector<float> out(filled_);
-    for (size_t i = 0; i < filled_; ++i) out[i] = frame(i)[size_t(p)];
+    for (size_t i = 0; i < filled_; ++i)
+        out[i] = frame(i)[size_t(p)];
     return out;
 }
 
 FrameTimeline::Times FrameTimeline::average() const {
     Times sum{};
     for (size_t i = 0; i < filled_; ++i)
-        for (size_t k = 0; k < sum.size(); ++k) sum[k] += frame(i)[k];
+        for (size_t k = 0; k < sum.size(); ++k)
+            sum[k] += frame(i)[k];
     if (filled_)
-        for (float& v : sum) v /= float(filled_);
+        for (float& v : sum)
+            v /= float(filled_);
     return sum;
 }
 

@@ -10,6 +10,7 @@
 #include "engine/inspector/object_picker.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/camera.h"
+#include "engine/render/renderer.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/scene_origin.h"
 
@@ -26,7 +27,8 @@ bool containsNoCase(std::string_view text, std::string_view part) {
 const FieldRow* rowAt(const std::vector<FieldRow>& rows, std::string_view path) {
     for (auto& r : rows) {
         if (r.path == path) return &r;
-        if (path.size() > r.path.size() && path.substr(0, r.path.size()) == r.path && path[r.path.size()] == '/')
+        if (path.size() > r.path.size() && path.substr(0, r.path.size()) == r.path &&
+            path[r.path.size()] == '/')
             if (const FieldRow* inner = rowAt(r.children, path)) return inner;
     }
     return nullptr;
@@ -43,7 +45,9 @@ std::string describe(const Object& target) {
 
 Inspector::Inspector(Engine& engine) : engine_(engine) {}
 
-Inspector::~Inspector() { watch(false); }
+Inspector::~Inspector() {
+    watch(false);
+}
 
 void Inspector::watch(bool on) {
     if (on == watching_) return;
@@ -60,10 +64,13 @@ void Inspector::watch(bool on) {
 void Inspector::select(GameObject* object) {
     selected_ = Ref<GameObject>(object);
     if (!object) return;
-    for (Transform* t = object->transform().parent(); t; t = t->parent()) expanded_.insert(t->gameObject().id());
+    for (Transform* t = object->transform().parent(); t; t = t->parent())
+        expanded_.insert(t->gameObject().id());
 }
 
-GameObject* Inspector::selected() const { return selected_.get(); }
+GameObject* Inspector::selected() const {
+    return selected_.get();
+}
 
 bool Inspector::selectAt(Vec2 point, Vec2 screen) {
     Camera* camera = Camera::main();
@@ -110,15 +117,19 @@ std::vector<HierarchyRow> Inspector::hierarchy(std::string_view search) const {
         row.match = !searching || containsNoCase(go.name(), search);
         out.push_back(row);
         if (row.expanded)
-            for (Transform* c : t.children()) walk(*c, depth + 1);
+            for (Transform* c : t.children())
+                walk(*c, depth + 1);
     };
-    for (Transform* root : engine_.scene().roots()) walk(*root, 0);
+    for (Transform* root : engine_.scene().roots())
+        walk(*root, 0);
     return out;
 }
 
 void Inspector::setExpanded(const GameObject& object, bool expanded) {
-    if (expanded) expanded_.insert(object.id());
-    else expanded_.erase(object.id());
+    if (expanded)
+        expanded_.insert(object.id());
+    else
+        expanded_.erase(object.id());
 }
 
 // ---------------------------------------------------------------------------
@@ -136,7 +147,8 @@ std::vector<MemberGroup> Inspector::groups() const {
     GameObject* go = selected();
     if (!go) return out;
     out.push_back(group(*go));
-    for (auto& c : go->components()) out.push_back(group(*c));
+    for (auto& c : go->components())
+        out.push_back(group(*c));
     return out;
 }
 
@@ -161,7 +173,8 @@ MemberGroup Inspector::group(Object& target) const {
     }
     for (const TypeInfo* t = type; t; t = t->base)
         for (auto& op : t->operations)
-            if (op.parameters.empty() && std::find(g.buttons.begin(), g.buttons.end(), op.name) == g.buttons.end())
+            if (op.parameters.empty() &&
+                std::find(g.buttons.begin(), g.buttons.end(), op.name) == g.buttons.end())
                 g.buttons.push_back(op.name);
     g.note = saveNote(target);
     return g;
@@ -226,7 +239,8 @@ bool Inspector::locked(const Object& target, std::string_view path) const {
 InspectorEdit Inspector::press(Object& target, std::string_view name) {
     const TypeInfo* type = typeOf(target);
     const OperationInfo* op = type ? type->findOperation(name) : nullptr;
-    if (!op) return InspectorEdit::refused(describe(target) + " has no operation \"" + std::string(name) + "\"");
+    if (!op)
+        return InspectorEdit::refused(describe(target) + " has no operation \"" + std::string(name) + "\"");
     if (!op->parameters.empty()) return InspectorEdit::refused(std::string(name) + " takes arguments");
     try {
         op->call(&target, {});
@@ -243,9 +257,13 @@ InspectorEdit Inspector::press(Object& target, std::string_view name) {
 // ---------------------------------------------------------------------------
 // Time
 
-bool Inspector::paused() const { return engine_.held(); }
+bool Inspector::paused() const {
+    return engine_.held();
+}
 
-void Inspector::setPaused(bool paused) { engine_.setHeld(paused); }
+void Inspector::setPaused(bool paused) {
+    engine_.setHeld(paused);
+}
 
 void Inspector::stepFrame() {
     engine_.setHeld(true);
@@ -257,7 +275,9 @@ void Inspector::stepFixedStep() {
     engine_.stepOneFixedStep();
 }
 
-float Inspector::timeScale() const { return engine_.time().timeScale; }
+float Inspector::timeScale() const {
+    return engine_.time().timeScale;
+}
 
 InspectorEdit Inspector::setTimeScale(float scale) {
     if (!std::isfinite(scale) || scale < 0 || scale > 100)
@@ -271,7 +291,13 @@ InspectorEdit Inspector::setTimeScale(float scale) {
 
 const std::vector<DebugLine>& Inspector::debugLines() {
     lines_.clear();
-    collectDebugLines(engine_.scene(), watching_ ? &physics_ : nullptr, engine_.time().frameCount, drawing, lines_);
+    collectDebugLines(engine_.scene(), watching_ ? &physics_ : nullptr, engine_.time().frameCount, drawing,
+                      lines_);
+    if (GameObject* go = selected())
+        for (Renderer* r : go->getComponentsInChildren<Renderer>()) {
+            Bounds b = r->bounds();
+            addBox(lines_, b.center, math::Identity, b.extents, debugColors::selection);
+        }
     return lines_;
 }
 
@@ -287,14 +313,17 @@ SceneWriteResult Inspector::save(const std::filesystem::path& file) {
     auto origin = scenes ? scenes->activeSceneOrigin() : nullptr;
     std::filesystem::path target = file.empty() && origin ? origin->file : file;
     if (!origin || target.empty()) {
-        result.errors.push_back("Inspector: the scene was not loaded from a file, so there is nowhere to save it");
+        result.errors.push_back(
+            "Inspector: the scene was not loaded from a file, so there is nowhere to save it");
     } else {
         result = saveScene(engine_.scene(), *origin, target);
     }
-    for (auto& e : result.errors) logError(e);
+    for (auto& e : result.errors)
+        logError(e);
     if (result.ok()) {
         logInfo(cat("Inspector: saved the scene to ", target.string()));
-        for (auto& n : result.notes) logWarning(cat("Inspector: ", n));
+        for (auto& n : result.notes)
+            logWarning(cat("Inspector: ", n));
     }
     return result;
 }

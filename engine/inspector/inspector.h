@@ -29,13 +29,13 @@ class Camera;
 // One thing the selected object shows: the object itself, then each component.
 struct MemberGroup {
     Ref<Object> target;
-    std::string title;        // "GameObject", "Transform", the component's type
-    bool component = false;   // has an enabled flag
+    std::string title;      // "GameObject", "Transform", the component's type
+    bool component = false; // has an enabled flag
     bool enabled = true;
     std::vector<FieldRow> rows;
     std::vector<FieldRow> properties; // a component's other properties, for a folded group
     std::vector<std::string> buttons; // operations that take no argument
-    std::string note;         // why changes to it cannot be saved, when they cannot
+    std::string note;                 // why changes to it cannot be saved, when they cannot
 };
 
 struct HierarchyRow {
@@ -94,7 +94,7 @@ public:
     float timeScale() const;
     InspectorEdit setTimeScale(float scale);
 
-    // Debug drawing.
+    // Debug drawing; the lines also box the selection's renderers.
     DebugDrawOptions drawing;
     const std::vector<DebugLine>& debugLines();
     const PhysicsDebugRecord& physicsRecord() const { return physics_; }

@@ -35,7 +35,8 @@ std::string join(std::string_view prefix, std::string_view name) {
     return prefix.empty() ? std::string(name) : std::string(prefix) + "/" + std::string(name);
 }
 
-void applyMarks(FieldRow& row, const AttributeList& attributes, const FieldContext& context, const Object& target) {
+void applyMarks(FieldRow& row, const AttributeList& attributes, const FieldContext& context,
+                const Object& target) {
     if (auto* h = findAttribute<HeaderAttribute>(attributes)) row.header = h->text;
     if (std::string why = readOnlyWhy(attributes, context.held); !why.empty() && !row.readOnly) {
         row.readOnly = true;
@@ -59,8 +60,9 @@ void applyMarks(FieldRow& row, const AttributeList& attributes, const FieldConte
     if (context.locked && context.locked(target, row.path)) row.locked = true;
 }
 
-FieldRow makeRow(std::string label, std::string path, const ValueType& type, Value value, const AttributeList& attributes,
-                 const FieldContext& context, const Object& target, const FieldRow* parent) {
+FieldRow makeRow(std::string label, std::string path, const ValueType& type, Value value,
+                 const AttributeList& attributes, const FieldContext& context, const Object& target,
+                 const FieldRow* parent) {
     FieldRow row;
     row.label = std::move(label);
     row.path = std::move(path);
@@ -77,8 +79,8 @@ FieldRow makeRow(std::string label, std::string path, const ValueType& type, Val
     auto addFields = [&](const TypeInfo& recordType, const std::function<Value(const FieldInfo&)>& get) {
         for (const FieldInfo* f : recordType.allFields()) {
             if (hidden(f->attributes)) continue;
-            row.children.push_back(
-                makeRow(f->name, join(row.path, f->name), f->type, get(*f), f->attributes, context, target, &row));
+            row.children.push_back(makeRow(f->name, join(row.path, f->name), f->type, get(*f), f->attributes,
+                                           context, target, &row));
         }
     };
     if (auto* r = row.value.as<RecordValue>(); r && (type.type || r->type)) {
@@ -95,8 +97,9 @@ FieldRow makeRow(std::string label, std::string path, const ValueType& type, Val
         for (size_t i = 0; i < items->size(); ++i) {
             std::string label = "[" + std::to_string(i) + "]";
             if (isListeners(type)) {
-                FieldRow listener = makeRow(label, join(row.path, std::to_string(i)), ValueType(ValueKind::String),
-                                            Value(describeListener((*items)[i])), noAttributes, context, target, &row);
+                FieldRow listener =
+                    makeRow(label, join(row.path, std::to_string(i)), ValueType(ValueKind::String),
+                            Value(describeListener((*items)[i])), noAttributes, context, target, &row);
                 listener.readOnly = true;
                 listener.readOnlyWhy = "wired in the scene file";
                 row.children.push_back(std::move(listener));
@@ -124,7 +127,8 @@ std::vector<std::string> split(std::string_view path) {
     size_t start = 0;
     while (true) {
         size_t slash = path.find('/', start);
-        out.emplace_back(path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
+        out.emplace_back(
+            path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
         if (slash == std::string_view::npos) return out;
         start = slash + 1;
     }
@@ -144,7 +148,8 @@ std::optional<Value> convertTo(const Value& v, const ValueType& t) {
     if (!number) return std::nullopt;
     if (t.type && !t.type->enumerators.empty()) {
         bool named = false;
-        for (auto& [n, value] : t.type->enumerators) named = named || value == *number;
+        for (auto& [n, value] : t.type->enumerators)
+            named = named || value == *number;
         if (!named) return std::nullopt;
     }
     return Value(EnumValue{t.type, *number});
@@ -160,7 +165,8 @@ InspectorEdit checkLimits(const AttributeList& attributes, const ValueType& t, c
     if (auto* range = findAttribute<InspectorRange>(attributes)) {
         float x = v.as<int>() ? float(*v.as<int>()) : v.as<float>() ? *v.as<float>() : 0;
         if ((v.as<int>() || v.as<float>()) && (x < range->min || x > range->max))
-            return InspectorEdit::refused("outside its range, " + number(range->min) + " to " + number(range->max));
+            return InspectorEdit::refused("outside its range, " + number(range->min) + " to " +
+                                          number(range->max));
     }
     for (auto& a : attributes) {
         float low = 0, high = 0;
@@ -175,7 +181,8 @@ InspectorEdit checkLimits(const AttributeList& attributes, const ValueType& t, c
 
 class Edit {
 public:
-    Edit(const Object& target, const std::vector<std::string>& segments, const Value& value, const FieldContext& context)
+    Edit(const Object& target, const std::vector<std::string>& segments, const Value& value,
+         const FieldContext& context)
         : target_(target), segments_(segments), value_(value), context_(context) {}
 
     // Sets segments_[i..] inside `slot`, whose type and marks are given.
@@ -189,7 +196,8 @@ public:
             if (isListeners(type)) return InspectorEdit::refused("its listeners are wired in the scene file");
             auto converted = convertTo(value_, type);
             if (!converted)
-                return InspectorEdit::refused("expected " + type.describe() + ", got " + valueKindName(value_.kind()));
+                return InspectorEdit::refused("expected " + type.describe() + ", got " +
+                                              valueKindName(value_.kind()));
             if (auto limits = checkLimits(attributes, type, *converted); !limits) return limits;
             slot = std::move(*converted);
             return {};
@@ -209,7 +217,8 @@ public:
             // Shared by reference: the record itself changes, for every holder.
             Value sub = f->get(s->pointer.get());
             auto result = into(sub, f->type, f->attributes, i + 1, here);
-            if (result && !f->set(s->pointer.get(), sub)) return InspectorEdit::refused("the value does not fit");
+            if (result && !f->set(s->pointer.get(), sub))
+                return InspectorEdit::refused("the value does not fit");
             return result;
         }
         if (auto* items = slot.as<std::vector<Value>>()) {
@@ -239,12 +248,14 @@ std::vector<FieldRow> fieldRows(const Object& target, const FieldContext& contex
     if (!type) return out;
     for (const FieldInfo* f : type->allFields()) {
         if (hidden(f->attributes)) continue;
-        out.push_back(makeRow(f->name, f->name, f->type, f->get(&target), f->attributes, context, target, nullptr));
+        out.push_back(
+            makeRow(f->name, f->name, f->type, f->get(&target), f->attributes, context, target, nullptr));
     }
     return out;
 }
 
-std::vector<FieldRow> propertyRows(const Object& target, const FieldContext& context, const TypeInfo* except) {
+std::vector<FieldRow> propertyRows(const Object& target, const FieldContext& context,
+                                   const TypeInfo* except) {
     std::vector<FieldRow> out;
     const TypeInfo* type = typeOf(target);
     for (const TypeInfo* t = type; t; t = t->base) {
@@ -255,20 +266,23 @@ std::vector<FieldRow> propertyRows(const Object& target, const FieldContext& con
     return out;
 }
 
-std::vector<FieldRow> memberRows(const Object& target, const std::vector<std::string>& names, const FieldContext& context) {
+std::vector<FieldRow> memberRows(const Object& target, const std::vector<std::string>& names,
+                                 const FieldContext& context) {
     std::vector<FieldRow> out;
     const TypeInfo* type = typeOf(target);
     if (!type) return out;
     for (auto& name : names) {
         if (const FieldInfo* f = type->findField(name))
-            out.push_back(makeRow(f->name, f->name, f->type, f->get(&target), f->attributes, context, target, nullptr));
+            out.push_back(
+                makeRow(f->name, f->name, f->type, f->get(&target), f->attributes, context, target, nullptr));
         else if (const PropertyInfo* p = type->findProperty(name))
             out.push_back(propertyRow(*p, target, context));
     }
     return out;
 }
 
-InspectorEdit editField(Object& target, std::string_view path, const Value& value, const FieldContext& context) {
+InspectorEdit editField(Object& target, std::string_view path, const Value& value,
+                        const FieldContext& context) {
     const TypeInfo* type = typeOf(target);
     if (!type) return InspectorEdit::refused("its type is not registered");
     std::vector<std::string> segments = split(path);
@@ -277,7 +291,8 @@ InspectorEdit editField(Object& target, std::string_view path, const Value& valu
     if (const FieldInfo* f = type->findField(segments[0])) {
         Value top = f->get(self);
         auto result = edit.into(top, f->type, f->attributes, 1, f->name);
-        if (result && !f->set(self, top)) return InspectorEdit::refused("the value does not fit " + f->type.describe());
+        if (result && !f->set(self, top))
+            return InspectorEdit::refused("the value does not fit " + f->type.describe());
         return result;
     }
     if (const PropertyInfo* p = type->findProperty(segments[0])) {
@@ -286,7 +301,8 @@ InspectorEdit editField(Object& target, std::string_view path, const Value& valu
         auto result = edit.into(top, p->type, p->attributes, 1, p->name);
         if (!result) return result;
         try {
-            if (!p->set(self, top)) return InspectorEdit::refused("the value does not fit " + p->type.describe());
+            if (!p->set(self, top))
+                return InspectorEdit::refused("the value does not fit " + p->type.describe());
         } catch (const std::exception& e) {
             return InspectorEdit::refused(std::string("the setter refused it: ") + e.what());
         }
@@ -303,10 +319,13 @@ std::string describeListener(const Value& listener) {
     const Value* argument = r->find("argument");
     std::string who = "(gone)";
     if (Object* o = target ? target->object() : nullptr) {
-        if (auto* c = dynamic_cast<Component*>(o)) who = c->gameObject().name() + "." + (c->type() ? c->type()->name : "?");
-        else if (auto* go = dynamic_cast<GameObject*>(o)) who = go->name();
+        if (auto* c = dynamic_cast<Component*>(o))
+            who = c->gameObject().name() + "." + (c->type() ? c->type()->name : "?");
+        else if (auto* go = dynamic_cast<GameObject*>(o))
+            who = go->name();
     }
-    std::string call = who + "." + (method && method->as<std::string>() ? *method->as<std::string>() : "?") + "(";
+    std::string call =
+        who + "." + (method && method->as<std::string>() ? *method->as<std::string>() : "?") + "(";
     if (argument && !argument->isNone()) call += argument->toString();
     return call + ")";
 }

@@ -22,8 +22,8 @@ struct InspectorEdit {
 };
 
 struct FieldRow {
-    std::string label;  // "volume", "[2]"
-    std::string path;   // how edits name it: "sounds/2/volume"
+    std::string label; // "volume", "[2]"
+    std::string path;  // how edits name it: "sounds/2/volume"
     ValueType type;
     Value value;
     std::string header; // a heading the registry shows above the field
@@ -49,13 +49,16 @@ struct FieldContext {
 // The rows of an object's fields.
 std::vector<FieldRow> fieldRows(const Object& target, const FieldContext& context);
 // The rows of an object's properties, without those its type `except` declares.
-std::vector<FieldRow> propertyRows(const Object& target, const FieldContext& context, const TypeInfo* except = nullptr);
+std::vector<FieldRow> propertyRows(const Object& target, const FieldContext& context,
+                                   const TypeInfo* except = nullptr);
 // The rows of the named members only (a transform's local pose, a game object's name...).
-std::vector<FieldRow> memberRows(const Object& target, const std::vector<std::string>& names, const FieldContext& context);
+std::vector<FieldRow> memberRows(const Object& target, const std::vector<std::string>& names,
+                                 const FieldContext& context);
 
 // Sets the member at `path` ("speed", "stats/hp", "sounds/2/volume") through
 // the registry, as the rows describe it; refused with the reason otherwise.
-InspectorEdit editField(Object& target, std::string_view path, const Value& value, const FieldContext& context);
+InspectorEdit editField(Object& target, std::string_view path, const Value& value,
+                        const FieldContext& context);
 
 // "Target.method(argument)" of an event's persistent listener.
 std::string describeListener(const Value& listener);

@@ -11,7 +11,9 @@ LogHistory::LogHistory(size_t capacity) : capacity_(capacity) {
     });
 }
 
-LogHistory::~LogHistory() { Log::removeSink(sink_); }
+LogHistory::~LogHistory() {
+    Log::removeSink(sink_);
+}
 
 std::vector<LogCapture::Line> LogHistory::lines() const {
     std::lock_guard lock(mutex_);

@@ -50,7 +50,8 @@ GameObject* pickObject(Engine& engine, const Camera& camera, Vec2 point, Vec2 sc
         PhysicsDebugRecord* record = world->debugRecord();
         world->setDebugRecord(nullptr);
         RaycastHit hit;
-        bool found = world->raycast(origin, direction, hit, reach, layers::All, QueryTriggerInteraction::Collide);
+        bool found =
+            world->raycast(origin, direction, hit, reach, layers::All, QueryTriggerInteraction::Collide);
         world->setDebugRecord(record);
         if (found && hit.collider) return &hit.collider->gameObject();
     }

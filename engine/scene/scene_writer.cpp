@@ -35,17 +35,22 @@ namespace {
 // "i:key" for what the instance's template made, "h:path" for a held template.
 using RefKey = std::function<std::string(ObjectId)>;
 
-std::string objectKey(ObjectId id) { return "o:" + std::to_string(id.index) + "." + std::to_string(id.generation); }
+std::string objectKey(ObjectId id) {
+    return "o:" + std::to_string(id.index) + "." + std::to_string(id.generation);
+}
 
 // The file an asset stands for: its own, or the one it was copied from while running.
-const std::string& assetFile(const Asset& a) { return a.path.empty() ? a.copiedFrom : a.path; }
+const std::string& assetFile(const Asset& a) {
+    return a.path.empty() ? a.copiedFrom : a.path;
+}
 
 // Equal as the scene sees them: shared records and assets by content,
 // references by what they point at.
 bool sameValue(const Value& a, const Value& b, const RefKey& ka, const RefKey& kb) {
     if (a.kind() != b.kind()) return false;
     switch (a.kind()) {
-    case ValueKind::Object: return ka(*a.as<ObjectId>()) == kb(*b.as<ObjectId>());
+    case ValueKind::Object:
+        return ka(*a.as<ObjectId>()) == kb(*b.as<ObjectId>());
     case ValueKind::Asset: {
         auto& x = *a.as<std::shared_ptr<Asset>>();
         auto& y = *b.as<std::shared_ptr<Asset>>();
@@ -60,7 +65,8 @@ bool sameValue(const Value& a, const Value& b, const RefKey& ka, const RefKey& k
             if (!sameValue(f->get(x.pointer.get()), f->get(y.pointer.get()), ka, kb)) return false;
         return true;
     }
-    case ValueKind::Enum: return a.as<EnumValue>()->value == b.as<EnumValue>()->value;
+    case ValueKind::Enum:
+        return a.as<EnumValue>()->value == b.as<EnumValue>()->value;
     case ValueKind::List: {
         auto& x = *a.as<std::vector<Value>>();
         auto& y = *b.as<std::vector<Value>>();
@@ -74,11 +80,13 @@ bool sameValue(const Value& a, const Value& b, const RefKey& ka, const RefKey& k
         auto& y = *b.as<RecordValue>();
         if (x.type != y.type || x.fields.size() != y.fields.size()) return false;
         for (size_t i = 0; i < x.fields.size(); ++i)
-            if (x.fields[i].first != y.fields[i].first || !sameValue(x.fields[i].second, y.fields[i].second, ka, kb))
+            if (x.fields[i].first != y.fields[i].first ||
+                !sameValue(x.fields[i].second, y.fields[i].second, ka, kb))
                 return false;
         return true;
     }
-    default: return a == b;
+    default:
+        return a == b;
     }
 }
 
@@ -113,8 +121,9 @@ std::optional<json> rotationJson(const Quat& q) {
     auto rebuilds = [&](const Vec3& e) {
         Quat r = math::euler(e);
         double dot = std::fabs(double(r.x) * q.x + double(r.y) * q.y + double(r.z) * q.z + double(r.w) * q.w);
-        double lengths = std::sqrt((double(r.x) * r.x + double(r.y) * r.y + double(r.z) * r.z + double(r.w) * r.w) *
-                                   (double(q.x) * q.x + double(q.y) * q.y + double(q.z) * q.z + double(q.w) * q.w));
+        double lengths =
+            std::sqrt((double(r.x) * r.x + double(r.y) * r.y + double(r.z) * r.z + double(r.w) * r.w) *
+                      (double(q.x) * q.x + double(q.y) * q.y + double(q.z) * q.z + double(q.w) * q.w));
         return dot >= lengths * (1.0 - 1e-11); // closer than about 1e-5 rad
     };
     Vec3 e = math::eulerAngles(q);
@@ -122,7 +131,7 @@ std::optional<json> rotationJson(const Quat& q) {
     for (Vec3 candidate : {rounded, e}) {
         for (int i = 0; i < 3; ++i) {
             if (candidate[i] > 180.0f) candidate[i] -= 360.0f; // -30 rather than 330, as designers write it
-            if (candidate[i] == 0.0f) candidate[i] = 0.0f;    // and no "-0"
+            if (candidate[i] == 0.0f) candidate[i] = 0.0f;     // and no "-0"
         }
         if (rebuilds(candidate)) return vectorJson<3>(&candidate.x);
     }
@@ -138,11 +147,14 @@ bool answers(const TypeInfo& type, const std::string& method) {
 
 std::string objectPath(const GameObject& go) {
     std::string path = go.name();
-    for (Transform* t = go.transform().parent(); t; t = t->parent()) path = t->gameObject().name() + "/" + path;
+    for (Transform* t = go.transform().parent(); t; t = t->parent())
+        path = t->gameObject().name() + "/" + path;
     return path;
 }
 
-template <class T> T* resolveAs(ObjectId id) { return id ? dynamic_cast<T*>(ObjectTable::resolve(id)) : nullptr; }
+template <class T> T* resolveAs(ObjectId id) {
+    return id ? dynamic_cast<T*>(ObjectTable::resolve(id)) : nullptr;
+}
 
 // A template as its file makes it, captured before the instance made for it is gone.
 struct Baseline {
@@ -178,7 +190,8 @@ struct Baseline {
 
 Baseline::ObjectValues valuesOf(const GameObject& go) {
     const Transform& t = go.transform();
-    return {go.name(), go.tag(), go.layer(), go.activeSelf(), t.localPosition(), t.localRotation(), t.localScale()};
+    return {go.name(),         go.tag(),          go.layer(),    go.activeSelf(),
+            t.localPosition(), t.localRotation(), t.localScale()};
 }
 
 class Writer {
@@ -189,7 +202,8 @@ public:
             auto it = address_.find(target);
             if (it == address_.end() || id.size() < it->second.size()) address_[target] = id;
         }
-        for (auto& [path, root] : o_.held) heldPath_[root] = path;
+        for (auto& [path, root] : o_.held)
+            heldPath_[root] = path;
     }
 
     json document(std::vector<std::string>& notes, std::vector<std::string>& errors) {
@@ -204,8 +218,10 @@ public:
         for (Transform* t : scene_.roots()) {
             GameObject& go = t->gameObject();
             if (go.id() == o_.holder) continue;
-            if (o_.nodes.count(go.id())) objects.push_back(node(go));
-            else if (!o_.madeBy.count(go.id())) ++runtimeObjects_;
+            if (o_.nodes.count(go.id()))
+                objects.push_back(node(go));
+            else if (!o_.madeBy.count(go.id()))
+                ++runtimeObjects_;
         }
         doc["objects"] = std::move(objects);
         size_t astray = 0;
@@ -216,8 +232,8 @@ public:
                  " object(s) of the file now sit under objects made while playing (or inside a template's "
                  "objects) and were left out");
         if (runtimeObjects_)
-            note(std::to_string(runtimeObjects_) +
-                 " object(s) not from this file (made while playing, or kept from an earlier scene) were left out");
+            note(std::to_string(runtimeObjects_) + " object(s) not from this file (made while playing, or "
+                                                   "kept from an earlier scene) were left out");
         notes = notes_;
         errors = errors_;
         return doc;
@@ -243,7 +259,8 @@ private:
     }
 
     static void addComments(json& j, const SceneOrigin::Comments& comments) {
-        for (auto& [key, text] : comments) j[key] = json::parse(text);
+        for (auto& [key, text] : comments)
+            j[key] = json::parse(text);
     }
 
     // -----------------------------------------------------------------------
@@ -258,7 +275,8 @@ private:
         GameObject& scratch = scene_.createObject("[defaults]");
         Component& c = scratch.addComponent(type);
         void* self = static_cast<void*>(static_cast<Object*>(&c));
-        for (const FieldInfo* f : type.allFields()) out[f->name] = f->get(self);
+        for (const FieldInfo* f : type.allFields())
+            out[f->name] = f->get(self);
         scene_.destroyImmediate(scratch);
         return out;
     }
@@ -273,7 +291,8 @@ private:
                 const SceneOrigin::Instance& in = made.instances.front();
                 b.keyOf = in.keyOf;
                 b.rootKey = in.keyOf.at(in.root);
-                for (auto& [heldPath, root] : made.held) b.held[root] = heldPath;
+                for (auto& [heldPath, root] : made.held)
+                    b.held[root] = heldPath;
                 for (auto& [key, id] : in.byKey) {
                     Object* thing = ObjectTable::resolve(id);
                     if (auto* go = dynamic_cast<GameObject*>(thing)) {
@@ -284,10 +303,12 @@ private:
                         v.enabled = c->enabled();
                         void* self = static_cast<void*>(static_cast<Object*>(c));
                         if (v.type) {
-                            for (const FieldInfo* f : v.type->allFields()) v.fields[f->name] = f->get(self);
+                            for (const FieldInfo* f : v.type->allFields())
+                                v.fields[f->name] = f->get(self);
                             if (auto set = made.propertiesSet.find(id); set != made.propertiesSet.end())
                                 for (auto& name : set->second)
-                                    if (const PropertyInfo* p = v.type->findProperty(name)) v.properties[name] = p->get(self);
+                                    if (const PropertyInfo* p = v.type->findProperty(name))
+                                        v.properties[name] = p->get(self);
                         }
                         b.components[key] = std::move(v);
                     }
@@ -322,7 +343,8 @@ private:
             if (ch == '/') ch = '-';
         if (base.empty()) base = "object";
         std::string id = base;
-        for (int n = 2; taken_.count(id); ++n) id = base + std::to_string(n);
+        for (int n = 2; taken_.count(id); ++n)
+            id = base + std::to_string(n);
         taken_.insert(id);
         return id;
     }
@@ -401,8 +423,9 @@ private:
         } else if (auto* go = dynamic_cast<GameObject*>(target)) {
             address = objectAddress(*go);
         } else if (auto* c = dynamic_cast<Component*>(target)) {
-            bool byObject = want && want->isComponent &&
-                            firstOfItsKind(*c, [&](const Component& x) { return x.type() && x.type()->isA(*want); });
+            bool byObject = want && want->isComponent && firstOfItsKind(*c, [&](const Component& x) {
+                                return x.type() && x.type()->isA(*want);
+                            });
             // Named by its object where that is enough, as a designer names it.
             if (byObject) address = objectAddress(c->gameObject());
             if (!address) address = componentAddress(*c, false);
@@ -423,7 +446,9 @@ private:
             if (auto a = componentAddress(*c, false)) return json{{"ref", *a}};
             // Named by its object, the listener finds the first component that answers.
             bool byObject = !answers(TypeRegistry::of<GameObject>(), method) &&
-                            firstOfItsKind(*c, [&](const Component& x) { return x.type() && answers(*x.type(), method); });
+                            firstOfItsKind(*c, [&](const Component& x) {
+                                return x.type() && answers(*x.type(), method);
+                            });
             if (byObject)
                 if (auto a = objectAddress(c->gameObject())) return json{{"ref", *a}};
             if (auto a = componentAddress(*c, true)) return json{{"ref", *a}};
@@ -448,8 +473,9 @@ private:
             const Value* method = r->find("method");
             const Value* argument = r->find("argument");
             std::string name = method && method->as<std::string>() ? *method->as<std::string>() : "";
-            std::optional<json> t = target && target->as<ObjectId>() ? listenerTarget(*target->as<ObjectId>(), name)
-                                                                     : std::nullopt;
+            std::optional<json> t = target && target->as<ObjectId>()
+                                        ? listenerTarget(*target->as<ObjectId>(), name)
+                                        : std::nullopt;
             if (!t) {
                 note(where.what + ": the listener \"" + name +
                      "\" was left out: its target is gone or was made while playing");
@@ -469,7 +495,8 @@ private:
     }
 
     // The fields of a record that differ from `base` (what the loader fills it over).
-    std::optional<json> recordJson(const RecordValue& r, const TypeInfo& type, const RecordValue* base, Where& where) {
+    std::optional<json> recordJson(const RecordValue& r, const TypeInfo& type, const RecordValue* base,
+                                   Where& where) {
         json out = json::object();
         RefKey none = [this](ObjectId id) { return liveKey(id, nullptr); };
         for (auto& [name, value] : r.fields) {
@@ -498,7 +525,8 @@ private:
             return cannot("it holds no value");
         }
         switch (kind) {
-        case ValueKind::None: return json(nullptr);
+        case ValueKind::None:
+            return json(nullptr);
         case ValueKind::Bool:
             if (auto* b = v.as<bool>()) return json(*b);
             break;
@@ -518,10 +546,14 @@ private:
         case ValueKind::Vec3:
         case ValueKind::Vec4: {
             std::optional<json> r;
-            if (auto* x = v.as<Vec2>()) r = vectorJson<2>(&x->x);
-            else if (auto* y = v.as<Vec3>()) r = vectorJson<3>(&y->x);
-            else if (auto* z = v.as<Vec4>()) r = vectorJson<4>(&z->x);
-            else break;
+            if (auto* x = v.as<Vec2>())
+                r = vectorJson<2>(&x->x);
+            else if (auto* y = v.as<Vec3>())
+                r = vectorJson<3>(&y->x);
+            else if (auto* z = v.as<Vec4>())
+                r = vectorJson<4>(&z->x);
+            else
+                break;
             return r ? r : cannot("it is not finite");
         }
         case ValueKind::Quat:
@@ -569,9 +601,11 @@ private:
         case ValueKind::Shared:
             if (auto* s = v.as<SharedValue>()) {
                 if (!s->pointer) return json(nullptr);
-                if (!s->type || !s->type->createShared) return cannot("its record cannot be made from a file");
+                if (!s->type || !s->type->createShared)
+                    return cannot("its record cannot be made from a file");
                 RecordValue r{s->type, {}};
-                for (const FieldInfo* f : s->type->allFields()) r.fields.emplace_back(f->name, f->get(s->pointer.get()));
+                for (const FieldInfo* f : s->type->allFields())
+                    r.fields.emplace_back(f->name, f->get(s->pointer.get()));
                 RecordValue fresh = newRecord(*s->type);
                 return recordJson(r, *s->type, &fresh, where);
             }
@@ -580,7 +614,8 @@ private:
             if (auto* r = v.as<RecordValue>()) {
                 const TypeInfo* type = declared.type ? declared.type : r->type;
                 if (!type || !type->defined) return cannot("its record type is not registered");
-                if (base && base->as<RecordValue>()) return recordJson(*r, *type, base->as<RecordValue>(), where);
+                if (base && base->as<RecordValue>())
+                    return recordJson(*r, *type, base->as<RecordValue>(), where);
                 RecordValue fresh = newRecord(*type);
                 return recordJson(*r, *type, &fresh, where);
             }
@@ -600,7 +635,8 @@ private:
             }
             break;
         }
-        return cannot(std::string("a ") + valueKindName(v.kind()) + " value where the field holds " + declared.describe());
+        return cannot(std::string("a ") + valueKindName(v.kind()) + " value where the field holds " +
+                      declared.describe());
     }
 
     // The fields of a component that differ from `base`, as "fields" holds them,
@@ -654,9 +690,11 @@ private:
         if (go.layer() != base.layer) j["layer"] = go.layer();
         if (go.activeSelf() != base.active) j["active"] = go.activeSelf();
         if (t.localPosition() != base.position)
-            if (auto v = toJson(Value(t.localPosition()), ValueKind::Vec3, nullptr, where)) j["position"] = *v;
+            if (auto v = toJson(Value(t.localPosition()), ValueKind::Vec3, nullptr, where))
+                j["position"] = *v;
         if (t.localRotation() != base.rotation)
-            if (auto v = toJson(Value(t.localRotation()), ValueKind::Quat, nullptr, where)) j["rotation"] = *v;
+            if (auto v = toJson(Value(t.localRotation()), ValueKind::Quat, nullptr, where))
+                j["rotation"] = *v;
         if (t.localScale() != base.scale)
             if (auto v = toJson(Value(t.localScale()), ValueKind::Vec3, nullptr, where)) j["scale"] = *v;
     }
@@ -665,8 +703,10 @@ private:
         json out = json::array();
         for (Transform* child : go.transform().children()) {
             const GameObject& c = child->gameObject();
-            if (o_.nodes.count(c.id())) out.push_back(node(c));
-            else if (!o_.madeBy.count(c.id())) ++runtimeObjects_;
+            if (o_.nodes.count(c.id()))
+                out.push_back(node(c));
+            else if (!o_.madeBy.count(c.id()))
+                ++runtimeObjects_;
         }
         return out;
     }
@@ -707,8 +747,8 @@ private:
         json kids = children(go);
         if (!kids.empty()) j["children"] = std::move(kids);
         if (runtimeComponents_) {
-            note(std::to_string(runtimeComponents_) + " component(s) added while playing to " + objectPath(go) +
-                 " were left out");
+            note(std::to_string(runtimeComponents_) + " component(s) added while playing to " +
+                 objectPath(go) + " were left out");
             runtimeComponents_ = 0;
         }
         return j;
@@ -723,7 +763,8 @@ private:
         const Baseline& b = baseline(in.templatePath);
         if (!b.ok) {
             errors_.push_back(objectPath(go) + ": its template " + in.templatePath + " cannot be read now");
-            for (auto& e : b.errors) errors_.push_back(e);
+            for (auto& e : b.errors)
+                errors_.push_back(e);
             return j;
         }
         objectKeys(j, go, b.objects.at(b.rootKey));
@@ -756,14 +797,17 @@ private:
                 Object* thing = ObjectTable::resolve(made->second);
                 auto* g = dynamic_cast<GameObject*>(thing);
                 auto* c = dynamic_cast<Component*>(thing);
-                std::string what = g ? objectPath(*g) : c ? objectPath(c->gameObject()) + ": " + c->type()->name : key;
+                std::string what = g   ? objectPath(*g)
+                                   : c ? objectPath(c->gameObject()) + ": " + c->type()->name
+                                       : key;
                 note(what + " has no id in " + in.templatePath + ", so its changes were not saved");
                 continue;
             }
             overrides[key] = std::move(changes);
         }
         if (gone)
-            note(objectPath(go) + ": " + std::to_string(gone) + " object(s) its template makes are gone; loading makes them again");
+            note(objectPath(go) + ": " + std::to_string(gone) +
+                 " object(s) its template makes are gone; loading makes them again");
         if (!overrides.empty()) j["overrides"] = std::move(overrides);
         json kids = children(go);
         if (!kids.empty()) j["children"] = std::move(kids);
@@ -782,7 +826,8 @@ SceneWriteResult writeScene(Scene& scene, const SceneOrigin& origin) {
     if (!result.errors.empty()) return result;
     result.text = layoutJson(doc);
     std::string name = origin.fileName.empty() ? std::string("scene.json") : origin.fileName;
-    for (auto& e : checkSceneText(result.text, name)) result.errors.push_back("the saved text would be refused: " + e);
+    for (auto& e : checkSceneText(result.text, name))
+        result.errors.push_back("the saved text would be refused: " + e);
     return result;
 }
 
@@ -790,7 +835,8 @@ SceneWriteResult saveScene(Scene& scene, const SceneOrigin& origin, const fs::pa
     SceneWriteResult result = writeScene(scene, origin);
     if (!result.ok()) return result;
     std::string why;
-    if (!replaceFile(file, result.text, why)) result.errors.push_back(displayPath(file) + ": cannot be written: " + why);
+    if (!replaceFile(file, result.text, why))
+        result.errors.push_back(displayPath(file) + ": cannot be written: " + why);
     return result;
 }
 

@@ -17,10 +17,11 @@ struct Places {
         of[go.id()] = here;
         const auto& components = go.components();
         for (size_t i = 0; i < components.size(); ++i)
-            of[components[i]->id()] =
-                here + " #" + std::to_string(i) + " " + (components[i]->type() ? components[i]->type()->name : "?");
+            of[components[i]->id()] = here + " #" + std::to_string(i) + " " +
+                                      (components[i]->type() ? components[i]->type()->name : "?");
         const auto& children = go.transform().children();
-        for (size_t i = 0; i < children.size(); ++i) add(children[i]->gameObject(), place + "/" + std::to_string(i));
+        for (size_t i = 0; i < children.size(); ++i)
+            add(children[i]->gameObject(), place + "/" + std::to_string(i));
     }
 };
 
@@ -41,27 +42,33 @@ Value plain(const Value& v, const Places& places) {
         auto& s = *v.as<SharedValue>();
         if (!s.pointer || !s.type) return Value(std::string("shared: none"));
         RecordValue r{s.type, {}};
-        for (const FieldInfo* f : s.type->allFields()) r.fields.emplace_back(f->name, plain(f->get(s.pointer.get()), places));
+        for (const FieldInfo* f : s.type->allFields())
+            r.fields.emplace_back(f->name, plain(f->get(s.pointer.get()), places));
         return Value(std::move(r));
     }
     case ValueKind::List: {
         std::vector<Value> out;
-        for (auto& item : *v.as<std::vector<Value>>()) out.push_back(plain(item, places));
+        for (auto& item : *v.as<std::vector<Value>>())
+            out.push_back(plain(item, places));
         return Value(std::move(out));
     }
     case ValueKind::Record: {
         RecordValue r = *v.as<RecordValue>();
-        for (auto& [name, value] : r.fields) value = plain(value, places);
+        for (auto& [name, value] : r.fields)
+            value = plain(value, places);
         return Value(std::move(r));
     }
-    default: return v;
+    default:
+        return v;
     }
 }
 
 void capture(const GameObject& go, const Places& places, SceneSnapshot& out) {
     const std::string& here = places.of.at(go.id());
     const Transform& t = go.transform();
-    auto add = [&](const std::string& what, Value v) { out.entries.push_back({here + ": " + what, std::move(v)}); };
+    auto add = [&](const std::string& what, Value v) {
+        out.entries.push_back({here + ": " + what, std::move(v)});
+    };
     add("tag", Value(go.tag()));
     add("layer", Value(go.layer()));
     add("active", Value(go.activeSelf()));
@@ -76,15 +83,18 @@ void capture(const GameObject& go, const Places& places, SceneSnapshot& out) {
         add(name + ".enabled", Value(c.enabled()));
         if (!type) continue;
         void* self = static_cast<void*>(static_cast<Object*>(&c));
-        for (const FieldInfo* f : type->allFields()) add(name + "." + f->name, plain(f->get(self), places));
+        for (const FieldInfo* f : type->allFields())
+            add(name + "." + f->name, plain(f->get(self), places));
     }
-    for (Transform* child : t.children()) capture(child->gameObject(), places, out);
+    for (Transform* child : t.children())
+        capture(child->gameObject(), places, out);
 }
 
 bool sameEntry(const Value& a, const Value& b) {
     if (a.kind() != b.kind()) return false;
     switch (a.kind()) {
-    case ValueKind::Quat: return math::approximately(*a.as<Quat>(), *b.as<Quat>());
+    case ValueKind::Quat:
+        return math::approximately(*a.as<Quat>(), *b.as<Quat>());
     case ValueKind::List: {
         auto& x = *a.as<std::vector<Value>>();
         auto& y = *b.as<std::vector<Value>>();
@@ -102,7 +112,8 @@ bool sameEntry(const Value& a, const Value& b) {
                 return false;
         return true;
     }
-    default: return a == b;
+    default:
+        return a == b;
     }
 }
 
@@ -111,13 +122,16 @@ bool sameEntry(const Value& a, const Value& b) {
 SceneSnapshot SceneSnapshot::of(const Scene& scene) {
     Places places;
     const auto& roots = scene.roots();
-    for (size_t i = 0; i < roots.size(); ++i) places.add(roots[i]->gameObject(), std::to_string(i));
+    for (size_t i = 0; i < roots.size(); ++i)
+        places.add(roots[i]->gameObject(), std::to_string(i));
     SceneSnapshot out;
-    for (Transform* r : roots) capture(r->gameObject(), places, out);
+    for (Transform* r : roots)
+        capture(r->gameObject(), places, out);
     return out;
 }
 
-std::vector<std::string> SceneSnapshot::differences(const SceneSnapshot& a, const SceneSnapshot& b, size_t most) {
+std::vector<std::string> SceneSnapshot::differences(const SceneSnapshot& a, const SceneSnapshot& b,
+                                                    size_t most) {
     std::vector<std::string> out;
     size_t n = std::max(a.entries.size(), b.entries.size());
     for (size_t i = 0; i < n && out.size() < most; ++i) {
@@ -135,7 +149,8 @@ std::vector<std::string> SceneSnapshot::differences(const SceneSnapshot& a, cons
             out.push_back(x.where + " stands where the second has " + y.where);
             break; // everything after is shifted
         }
-        if (!sameEntry(x.value, y.value)) out.push_back(x.where + ": " + x.value.toString() + " / " + y.value.toString());
+        if (!sameEntry(x.value, y.value))
+            out.push_back(x.where + ": " + x.value.toString() + " / " + y.value.toString());
     }
     return out;
 }

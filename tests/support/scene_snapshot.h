@@ -24,7 +24,8 @@ struct SceneSnapshot {
 
     static SceneSnapshot of(const Scene& scene);
     // The differences, one line each (rotations compared approximately); empty when none.
-    static std::vector<std::string> differences(const SceneSnapshot& a, const SceneSnapshot& b, size_t most = 20);
+    static std::vector<std::string> differences(const SceneSnapshot& a, const SceneSnapshot& b,
+                                                size_t most = 20);
 };
 
 } // namespace peel::test

@@ -56,7 +56,8 @@ TEST_F(HeldFrameTest, AHeldGameStandsStillButTakesEventsAndDraws) {
     Time before = h.time();
     h.engine().setHeld(true);
     h.step(3);
-    EXPECT_EQ(journal.take(), (Trace{"begin held", "render", "begin held", "render", "begin held", "render"}));
+    EXPECT_EQ(journal.take(),
+              (Trace{"begin held", "render", "begin held", "render", "begin held", "render"}));
     EXPECT_EQ(h.time().frameCount, before.frameCount);
     EXPECT_EQ(h.time().time, before.time);
     EXPECT_EQ(h.time().fixedTime, before.fixedTime);
@@ -71,7 +72,8 @@ TEST_F(HeldFrameTest, OneFrameOrOneFixedStepIsLetThrough) {
     h.engine().setHeld(true);
     h.engine().stepOneFrame();
     h.step(2);
-    EXPECT_EQ(journal.take(), (Trace{"begin", "fixed hook", "physics", "update hook", "render", "end", "begin held", "render"}));
+    EXPECT_EQ(journal.take(), (Trace{"begin", "fixed hook", "physics", "update hook", "render", "end",
+                                     "begin held", "render"}));
 
     float fixedTime = h.time().fixedTime;
     GameObject& doomed = h.scene().createObject("doomed");
@@ -79,7 +81,8 @@ TEST_F(HeldFrameTest, OneFrameOrOneFixedStepIsLetThrough) {
     h.time().timeScale = 0; // a frozen game still takes the step it is given
     h.engine().stepOneFixedStep();
     h.step(2);
-    EXPECT_EQ(journal.take(), (Trace{"begin held", "fixed hook", "physics", "render", "begin held", "render"}));
+    EXPECT_EQ(journal.take(),
+              (Trace{"begin held", "fixed hook", "physics", "render", "begin held", "render"}));
     EXPECT_FLOAT_EQ(h.time().fixedTime, fixedTime + 0.02f);
     EXPECT_GE(h.time().time, h.time().fixedTime);
     EXPECT_EQ(h.scene().find("doomed"), nullptr) << "what the step destroyed is gone at its end";
@@ -89,8 +92,8 @@ TEST_F(HeldFrameTest, AProbeSeesThePhasesInOrder) {
     PhaseProbe probe;
     h.engine().setFrameProbe(&probe);
     h.step();
-    EXPECT_EQ(probe.phases, (Trace{"[", "input", "fixed steps", "physics", "fixed steps", "update", "late", "render",
-                                   "end", "]"}));
+    EXPECT_EQ(probe.phases, (Trace{"[", "input", "fixed steps", "physics", "fixed steps", "update", "late",
+                                   "render", "end", "]"}));
     probe.phases.clear();
     h.engine().setHeld(true);
     h.step();

@@ -68,7 +68,9 @@ struct Gauge : Component {
     void Scale(float) {}
 };
 
-PEEL_REFLECT(Gear, "InspectorTestGear") { type.enumerator("Low", Gear::Low).enumerator("High", Gear::High); }
+PEEL_REFLECT(Gear, "InspectorTestGear") {
+    type.enumerator("Low", Gear::Low).enumerator("High", Gear::High);
+}
 PEEL_REFLECT(Tyre, "InspectorTestTyre") {
     type.field("grip", &Tyre::grip, InspectorRange(0, 10)).field("wear", &Tyre::wear);
 }
@@ -121,9 +123,10 @@ TEST_F(InspectorTest, TheSelectionShowsItsObjectThenEachComponentWithTheirMarks)
     EXPECT_EQ(groups[1].title, "Transform");
     EXPECT_EQ(groups[2].title, "InspectorTestGauge");
     std::vector<std::string> names;
-    for (auto& r : groups[2].rows) names.push_back(r.label);
+    for (auto& r : groups[2].rows)
+        names.push_back(r.label);
     EXPECT_EQ(names, (std::vector<std::string>{"speed", "limits", "tuning", "state", "health", "gear", "tyre",
-                                                "weights", "onReset"}))
+                                               "weights", "onReset"}))
         << "the hidden field is not shown";
     EXPECT_EQ(groups[2].buttons, (std::vector<std::string>{"Reset", "Fail"}));
 
@@ -234,7 +237,8 @@ TEST_F(InspectorTest, ButtonsCallOperationsAsWiredEventsWould) {
 
     InspectorEdit failed = inspector.press(*gauge, "Fail");
     EXPECT_FALSE(failed.ok);
-    EXPECT_TRUE(h.log().contains(LogLevel::Error, "Inspector: Car: InspectorTestGauge.Fail failed: the gauge is stuck"));
+    EXPECT_TRUE(h.log().contains(LogLevel::Error,
+                                 "Inspector: Car: InspectorTestGauge.Fail failed: the gauge is stuck"));
     EXPECT_FALSE(inspector.press(*gauge, "Scale").ok);
     EXPECT_FALSE(inspector.press(*gauge, "Launch").ok);
 }
@@ -246,7 +250,8 @@ TEST_F(InspectorTest, TheHierarchyFoldsAndItsSearchShowsTheWayToMatches) {
     h.scene().createObject("Camera", &rig.transform());
     auto names = [](const std::vector<HierarchyRow>& rows) {
         std::vector<std::string> out;
-        for (auto& r : rows) out.push_back(std::string(size_t(r.depth), '.') + r.object->name() + (r.match ? "" : "?"));
+        for (auto& r : rows)
+            out.push_back(std::string(size_t(r.depth), '.') + r.object->name() + (r.match ? "" : "?"));
         return out;
     };
     EXPECT_EQ(names(inspector.hierarchy()), (std::vector<std::string>{"Car", "Rig"}));
@@ -310,7 +315,8 @@ TEST_F(InspectorTest, ClickingTheViewSelectsWhatIsThere) {
 TEST_F(InspectorTest, DebugLinesDrawShapesContactsAndTheFramesCasts) {
     auto count = [&](const Color& c) {
         int n = 0;
-        for (auto& l : inspector.debugLines()) n += l.color == c;
+        for (auto& l : inspector.debugLines())
+            n += l.color == c;
         return n;
     };
     GameObject& floor = h.scene().createObject("Floor");
@@ -349,7 +355,8 @@ TEST_F(InspectorTest, WatchingTimesEveryPhaseOfEachFrame) {
     h.step(4);
     EXPECT_EQ(inspector.frameTimes().size(), 4u);
     for (size_t i = 0; i < 4; ++i)
-        for (float ms : inspector.frameTimes().frame(i)) EXPECT_GE(ms, 0);
+        for (float ms : inspector.frameTimes().frame(i))
+            EXPECT_GE(ms, 0);
     inspector.watch(false);
     EXPECT_EQ(h.engine().frameProbe(), nullptr);
     h.step();

@@ -83,31 +83,33 @@ TEST_F(SceneWriterTest, EditsBecomeFieldsAndOverridesAndLoadBack) {
           "pickup": {"fields": {"count": 7, "label": "gold"}},
           "sparkle": {"active": false},
           "sparkleProbe": {"enabled": false}}})"));
-    EXPECT_EQ(objects[2], json::parse(R"({"template": "templates/coin.json", "id": "coin2", "position": [0, 0, 8]})"));
+    EXPECT_EQ(objects[2],
+              json::parse(R"({"template": "templates/coin.json", "id": "coin2", "position": [0, 0, 8]})"));
 
     auto live = test::SceneSnapshot::of(h.scene());
     EXPECT_EQ(joined(test::SceneSnapshot::differences(live, reloaded(w.text))), "");
 }
 
 TEST_F(SceneWriterTest, ReferencesNameTheirTargetsByIdAndGiveIdsWhereNeeded) {
-    auto w = loadEditWrite(R"({"objects": [
+    auto w = loadEditWrite(
+        R"({"objects": [
       {"id": "p", "components": [{"type": "TestProbe"}]},
       {"name": "Plain", "components": [{"type": "TestProbe"}, {"type": "TestProbe"}]},
       {"template": "templates/coin.json", "id": "coin1"},
       {"template": "templates/spawner.json"}
     ]})",
-                           [&] {
-                               auto* p = componentOf<TestProbe>("p");
-                               GameObject* plain = find("Plain");
-                               GameObject* sparkle = find("Coin/Sparkle");
-                               p->otherObject = Ref<GameObject>(plain);
-                               p->otherProbe = Ref<TestProbe>(sparkle->getComponent<TestProbe>());
-                               p->otherTransform = Ref<Transform>(sparkle->transform());
-                               p->anyComponent = Ref<Component>(plain->getComponents<TestProbe>()[1]);
-                               p->targets = {Ref<GameObject>(find("Spawner")), Ref<GameObject>(find("Coin"))};
-                               p->onFire.persistent.push_back({Ref<Object>(plain->getComponent<TestProbe>()), "Hit", {}});
-                               p->onValue.persistent.push_back({Ref<Object>(sparkle), "SetActive", Value(false)});
-                           });
+        [&] {
+            auto* p = componentOf<TestProbe>("p");
+            GameObject* plain = find("Plain");
+            GameObject* sparkle = find("Coin/Sparkle");
+            p->otherObject = Ref<GameObject>(plain);
+            p->otherProbe = Ref<TestProbe>(sparkle->getComponent<TestProbe>());
+            p->otherTransform = Ref<Transform>(sparkle->transform());
+            p->anyComponent = Ref<Component>(plain->getComponents<TestProbe>()[1]);
+            p->targets = {Ref<GameObject>(find("Spawner")), Ref<GameObject>(find("Coin"))};
+            p->onFire.persistent.push_back({Ref<Object>(plain->getComponent<TestProbe>()), "Hit", {}});
+            p->onValue.persistent.push_back({Ref<Object>(sparkle), "SetActive", Value(false)});
+        });
     ASSERT_TRUE(w.ok()) << joined(w.errors);
     json objects = objectsOf(w);
     ASSERT_EQ(objects.size(), 4u);
@@ -124,10 +126,12 @@ TEST_F(SceneWriterTest, ReferencesNameTheirTargetsByIdAndGiveIdsWhereNeeded) {
     EXPECT_FALSE(objects[1]["components"][0].contains("id"));
     EXPECT_EQ(fields["targets"], json::parse(R"([{"ref": "Spawner"}, {"ref": "coin1"}])"));
     EXPECT_EQ(fields["onFire"], json::parse(R"([{"target": {"ref": "Plain"}, "method": "Hit"}])"));
-    EXPECT_EQ(fields["onValue"],
-              json::parse(R"([{"target": {"ref": "coin1/sparkle"}, "method": "SetActive", "argument": false}])"));
+    EXPECT_EQ(
+        fields["onValue"],
+        json::parse(R"([{"target": {"ref": "coin1/sparkle"}, "method": "SetActive", "argument": false}])"));
     // The template a field holds stays a template.
-    EXPECT_EQ(objects[3].dump(), json::parse(R"({"template": "templates/spawner.json", "id": "Spawner"})").dump());
+    EXPECT_EQ(objects[3].dump(),
+              json::parse(R"({"template": "templates/spawner.json", "id": "Spawner"})").dump());
 
     auto live = test::SceneSnapshot::of(h.scene());
     EXPECT_EQ(joined(test::SceneSnapshot::differences(live, reloaded(w.text))), "");
@@ -150,10 +154,14 @@ TEST_F(SceneWriterTest, WhatWasMadeWhilePlayingIsLeftOut) {
     EXPECT_EQ(objects[0], json::parse(R"({"id": "p", "components": [{"type": "TestProbe",
         "fields": {"count": 3, "targets": [null]}}]})"));
     std::string notes = joined(w.notes);
-    EXPECT_NE(notes.find("TestProbe.speed was not saved: it is not a finite number"), std::string::npos) << notes;
-    EXPECT_NE(notes.find("TestProbe.targets refers to an object the file does not hold"), std::string::npos) << notes;
-    EXPECT_NE(notes.find("1 component(s) added while playing to p were left out"), std::string::npos) << notes;
-    EXPECT_NE(notes.find("2 object(s) not from this file (made while playing, or kept from an earlier scene) were left out"),
+    EXPECT_NE(notes.find("TestProbe.speed was not saved: it is not a finite number"), std::string::npos)
+        << notes;
+    EXPECT_NE(notes.find("TestProbe.targets refers to an object the file does not hold"), std::string::npos)
+        << notes;
+    EXPECT_NE(notes.find("1 component(s) added while playing to p were left out"), std::string::npos)
+        << notes;
+    EXPECT_NE(notes.find("2 object(s) not from this file (made while playing, or kept from an earlier scene) "
+                         "were left out"),
               std::string::npos)
         << notes;
 }
@@ -182,7 +190,8 @@ TEST_F(SceneWriterTest, SavingReplacesTheFileOnlyWithTextTheLoaderTakes) {
     p->setLayer(40); // no layer the loader knows
     auto refused = saveScene(h.scene(), *r.origin, file);
     ASSERT_FALSE(refused.ok());
-    EXPECT_NE(joined(refused.errors).find("/objects/0/layer: expected a whole number from 0 to 31"), std::string::npos)
+    EXPECT_NE(joined(refused.errors).find("/objects/0/layer: expected a whole number from 0 to 31"),
+              std::string::npos)
         << joined(refused.errors);
     std::ifstream before(file);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(before), {}), "the old file");
@@ -197,7 +206,8 @@ TEST_F(SceneWriterTest, SavingReplacesTheFileOnlyWithTextTheLoaderTakes) {
     std::ifstream after(file);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(after), {}), saved.text);
     EXPECT_TRUE(checkSceneFile(file).empty());
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1) << "no temporary file stays behind";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1)
+        << "no temporary file stays behind";
     std::filesystem::remove_all(dir);
 }
 

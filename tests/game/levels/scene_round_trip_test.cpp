@@ -4,10 +4,10 @@
 // writes the same text.
 #include <sstream>
 
-#include "level_run.h"
 #include "engine/scene/scene_check.h"
 #include "engine/scene/scene_origin.h"
 #include "engine/scene/scene_writer.h"
+#include "level_run.h"
 #include "support/scene_snapshot.h"
 
 namespace peel::test {
@@ -15,7 +15,8 @@ namespace {
 
 std::string joined(const std::vector<std::string>& lines) {
     std::string out;
-    for (auto& l : lines) out += l + "\n";
+    for (auto& l : lines)
+        out += l + "\n";
     return out;
 }
 
@@ -37,13 +38,15 @@ Saved loadAndWrite(const std::string& name, const std::string& scene) {
     out.snapshot = SceneSnapshot::of(run.engine().scene());
     out.written = writeScene(run.engine().scene(), *origin);
     // Writing looks at the scene and leaves it as it was.
-    EXPECT_EQ(joined(SceneSnapshot::differences(out.snapshot, SceneSnapshot::of(run.engine().scene()))), "") << scene;
+    EXPECT_EQ(joined(SceneSnapshot::differences(out.snapshot, SceneSnapshot::of(run.engine().scene()))), "")
+        << scene;
     return out;
 }
 
 TEST(SceneRoundTrip, EveryShippedSceneSavesAndLoadsBackTheSame) {
     const auto scenes = std::filesystem::path(PEELRUN_SOURCE_ASSETS) / "scenes";
-    const auto out = std::filesystem::temp_directory_path() / ("peelrun_round_trip_" + std::to_string(::getpid()));
+    const auto out =
+        std::filesystem::temp_directory_path() / ("peelrun_round_trip_" + std::to_string(::getpid()));
     std::filesystem::create_directories(out);
     int count = 0;
     for (auto& entry : std::filesystem::directory_iterator(scenes)) {
@@ -54,7 +57,8 @@ TEST(SceneRoundTrip, EveryShippedSceneSavesAndLoadsBackTheSame) {
         Saved first = loadAndWrite(stem + "-loaded", "scenes/" + stem + ".json");
         ASSERT_TRUE(first.written.ok()) << joined(first.written.errors);
         // Unchanged, only what was made while playing stays behind.
-        for (auto& n : first.written.notes) EXPECT_EQ(n.find("was not saved"), std::string::npos) << n;
+        for (auto& n : first.written.notes)
+            EXPECT_EQ(n.find("was not saved"), std::string::npos) << n;
         auto file = out / (stem + ".json");
         std::ofstream(file) << first.written.text;
 
