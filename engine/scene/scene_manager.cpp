@@ -112,6 +112,8 @@ bool SceneManager::load(Engine& engine, const Request& request) {
         origin_.reset();
     };
     SceneLoadResult result = loadSceneFile(scene, request.file, options);
+    for (auto& w : result.warnings)
+        logWarning(w);
     lastErrors_ = std::move(result.errors);
     if (lastErrors_.empty()) {
         origin_ = std::move(result.origin);
@@ -124,6 +126,9 @@ bool SceneManager::load(Engine& engine, const Request& request) {
     logError(cat("Scene \"", request.display, "\" was not loaded (", lastErrors_.size(), " error",
                  lastErrors_.size() == 1 ? "" : "s", ")",
                  activePath_.empty() ? "" : "; the current scene keeps running"));
+    ++failedLoads_;
+    failedPath_ = request.display;
+    sceneLoadFailed.invoke(request.index);
     return false;
 }
 
