@@ -5,10 +5,13 @@
 // making the same objects).
 //   bench_inspector_frame
 // Compare Frames/none with Frames/closed (about 1.0) and Frames/watching;
-// Save/level1 with Load/level1.
+// Drawn/level1 does the same in a window (offscreen GL) with the inspector
+// drawn over the game; Save/level1 with Load/level1.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 
@@ -25,19 +28,26 @@ using namespace peel;
 
 enum Variant { None, Closed, Watching };
 
+const bool offscreen = [] {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    return true;
+}();
+
 struct Run {
     // An empty scene: the platform only.
-    explicit Run(const std::string& scene) {
+    explicit Run(const std::string& scene, bool window = false) {
         Log::setConsoleEnabled(false);
         PlatformOptions p;
-        p.headless = true;
+        p.headless = !window;
         p.scene = scene;
         p.loadFirstScene = !scene.empty();
         p.settingsPath = "/tmp/peelrun_bench_settings.json";
         p.analyticsPath = "/tmp/peelrun_bench_analytics.jsonl";
-        installPlatform(engine, p);
+            status = installPlatform(engine, p);
     }
     Engine engine;
+    PlatformStatus status;
 };
 
 // 600 frames of the physics sandbox from its load, once for each variant in
@@ -62,6 +72,39 @@ void Frames(benchmark::State& state) {
     state.counters["watching/none"] = seconds[Watching] / seconds[None];
 }
 BENCHMARK(Frames)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The CPU time of the whole process, the GL rasterizer's threads included:
+// a busy machine changes it less than it changes the wall clock.
+double processSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Level 1 in a window, 240 frames per variant: the inspector absent, closed,
+// and open (its panels and debug lines drawn with ImGui over every frame).
+// Counted in process CPU time.
+void Drawn(benchmark::State& state) {
+    double seconds[3] = {0, 0, 0};
+    for (auto _ : state) {
+        for (int variant : {None, Closed, Watching}) {
+            Run run("scenes/level1.json", true);
+            if (!run.status.videoOk) return state.SkipWithError("no GL window (SDL_VIDEODRIVER=offscreen)");
+            if (variant != None) {
+                InspectorStage* stage = installInspector(run.engine, {.open = variant == Watching,
+                                                                      .select = "Rig/Scraper"});
+                if (!stage) return state.SkipWithError("the inspector found no window");
+            }
+            double start = processSeconds();
+            for (int i = 0; i < 240; ++i)
+                run.engine.step(1.0f / 60.0f);
+            seconds[variant] += processSeconds() - start;
+        }
+    }
+    state.counters["closed/none"] = seconds[Closed] / seconds[None];
+    state.counters["open/none"] = seconds[Watching] / seconds[None];
+}
+BENCHMARK(Drawn)->Name("Drawn/level1")->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void Save(benchmark::State& state) {
     Run run("scenes/level1.json");

@@ -30,7 +30,7 @@ inline constexpr Color trigger{1.0f, 0.75f, 0.1f, 1};
 inline constexpr Color contact{1.0f, 0.2f, 0.2f, 1};
 inline constexpr Color cast{0.3f, 0.8f, 1.0f, 1};
 inline constexpr Color castHit{1.0f, 0.3f, 1.0f, 1};
-inline constexpr Color selection{1, 1, 1, 1};
+inline constexpr Color selection{0.85f, 0.9f, 1.0f, 0.55f}; // under the physics' lines
 } // namespace debugColors
 
 // The lines that show the physics of the scene: the shapes of active

@@ -18,6 +18,7 @@
 #include "engine/inspector/inspector_stage.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_stage.h"
+#include "engine/scene/asset_paths.h"
 #include "engine/ui/font_library.h"
 
 namespace peel {
@@ -231,7 +232,7 @@ private:
         ImGui::TextDisabled("frame %llu  time %.2f s%s", static_cast<unsigned long long>(t.frameCount),
                             double(t.time), paused ? "  (held)" : "");
 
-        if (savePath_.empty()) savePath_ = model_.sceneFile().string();
+        if (savePath_.empty()) savePath_ = displayPath(model_.sceneFile());
         ImGui::SetNextItemWidth(-70);
         ImGui::InputText("##file", &savePath_);
         ImGui::SameLine();

@@ -291,13 +291,14 @@ InspectorEdit Inspector::setTimeScale(float scale) {
 
 const std::vector<DebugLine>& Inspector::debugLines() {
     lines_.clear();
-    collectDebugLines(engine_.scene(), watching_ ? &physics_ : nullptr, engine_.time().frameCount, drawing,
-                      lines_);
+    // The selection's boxes first, so the physics' lines are drawn over them.
     if (GameObject* go = selected())
         for (Renderer* r : go->getComponentsInChildren<Renderer>()) {
             Bounds b = r->bounds();
             addBox(lines_, b.center, math::Identity, b.extents, debugColors::selection);
         }
+    collectDebugLines(engine_.scene(), watching_ ? &physics_ : nullptr, engine_.time().frameCount, drawing,
+                      lines_);
     return lines_;
 }
 

@@ -31,16 +31,18 @@ public:
     virtual bool marksHidden() const { return false; }
 };
 
-class HideInInspector : public FieldAttribute {
-public:
-    bool marksHidden() const override { return true; }
-};
-
 // An inspector heading shown above the field.
 class HeaderAttribute : public FieldAttribute {
 public:
     explicit HeaderAttribute(std::string text) : text(std::move(text)) {}
     std::string text;
+};
+
+// A member the inspector leaves out: still stored, read and written through
+// the registry, just not drawn (run-time lists, tables built in code).
+class HideInInspector : public FieldAttribute {
+public:
+    bool marksHidden() const override { return true; }
 };
 
 // The range the inspector offers for a number.

@@ -336,6 +336,14 @@ TEST_F(InspectorTest, DebugLinesDrawShapesContactsAndTheFramesCasts) {
     inspector.drawing.colliders = false;
     EXPECT_EQ(count(debugColors::collider), 0);
 
+    // The selection's renderers are boxed, whatever the physics shows.
+    GameObject& crate = h.scene().createObject("Crate");
+    h.scene().createObject("Lid", &crate.transform()).addComponent<MeshRenderer>().mesh = procedural::cube();
+    EXPECT_EQ(count(debugColors::selection), 0);
+    inspector.select(&crate);
+    EXPECT_EQ(count(debugColors::selection), 12) << "its child's renderer";
+    inspector.select(nullptr);
+
     EXPECT_TRUE(world.raycast({0, 10, 0}, {0, -1, 0}));
     EXPECT_EQ(count(debugColors::castHit), 1 + 3) << "the ray and the cross at its hit";
     h.step();
