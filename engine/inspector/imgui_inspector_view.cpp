@@ -2,6 +2,7 @@
 // the game's window. Only this file sees ImGui; the model it draws is
 // engine/inspector/inspector.h.
 #include <SDL2/SDL.h>
+#include <epoxy/gl.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
@@ -189,6 +190,11 @@ private:
                [&] { drawLog(); });
         ImGui::Render();
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        // The packaged backend is built for desktop GL: under GLES it saves and
+        // restores state GLES does not have (the polygon mode). Its errors are
+        // its own and must not reach the game's checks (a screenshot's read).
+        while (glGetError() != GL_NO_ERROR) {
+        }
     }
 
     template <class F> void window(const char* name, ImVec2 pos, ImVec2 size, F&& body) {

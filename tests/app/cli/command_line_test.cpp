@@ -229,6 +229,13 @@ TEST(CommandLine, TheInspectorDrawsOverAWindowedRun) {
     ASSERT_TRUE(std::filesystem::exists(inspected));
     EXPECT_NE(read(plain), read(inspected)) << "the inspector is in the picture";
 
+    // Over GLES too, and the game's own GL checks (the screenshot's read) still pass.
+    std::filesystem::remove(inspected);
+    Outcome gles = peelrun(run + inspected.string() + " --gles --inspect --select Rig/Scraper");
+    ASSERT_EQ(gles.code, 0) << gles.output;
+    EXPECT_EQ(gles.output.find("ERROR"), std::string::npos) << gles.output;
+    EXPECT_TRUE(std::filesystem::exists(inspected)) << gles.output;
+
     Outcome missing = peelrun(run + inspected.string() + " --inspect --select Rig/Nobody");
     EXPECT_EQ(missing.code, 0);
     EXPECT_NE(missing.output.find("Inspector: no object at \"Rig/Nobody\" to select"), std::string::npos)
