@@ -1,9 +1,14 @@
 // The inspector over level 1, driven headless as a designer would drive it:
 // tune the scraper, save the tuned level, press a panel operation; the game
 // sees each change, and the saved level loads with the tuning in it.
+#include <SDL2/SDL.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/inspector/inspector.h"
+#include "engine/input/input.h"
+#include "engine/inspector/debug_draw.h"
+#include "engine/inspector/inspector_stage.h"
+#include "engine/render/camera.h"
 #include "game/scraper/scraper_movement.h"
 #include "level_run.h"
 
@@ -52,6 +57,53 @@ TEST(InspectorOnLevelOne, TuningReachesTheGameAndTheSavedLevelKeepsIt) {
     ASSERT_NE(scraper, nullptr);
     EXPECT_EQ(scraper->getComponent<ScraperMovement>()->velocity, tuned);
     std::filesystem::remove(saved);
+}
+
+// In a window (offscreen GL): F1 opens the inspector, a right click selects
+// what is under the pointer, and the click is the inspector's, not the game's.
+TEST(InspectorOnLevelOne, F1OpensItAndARightClickSelectsWhatIsUnderThePointer) {
+    LevelRun::Options options;
+    options.scene = "scenes/level1.json";
+    options.window = true;
+    LevelRun run("inspector-level1-window", options);
+    if (!run.status().videoOk) GTEST_SKIP() << "no GL window (SDL_VIDEODRIVER=offscreen)";
+    InspectorStage* stage = installInspector(run.engine());
+    ASSERT_NE(stage, nullptr);
+    auto push = [](SDL_Event e) { SDL_PushEvent(&e); };
+    auto key = [&](SDL_Keycode k) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = k;
+        push(e);
+    };
+    run.step();
+    EXPECT_FALSE(stage->isOpen());
+    key(SDLK_F1);
+    run.step();
+    ASSERT_TRUE(stage->isOpen());
+
+    GameObject* scraper = stage->inspector().findByPath("Rig/Scraper");
+    ASSERT_NE(scraper, nullptr);
+    Camera* camera = Camera::main();
+    ASSERT_NE(camera, nullptr);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(SDL_GL_GetCurrentWindow(), &w, &h);
+    Vec2 at, unused;
+    Vec3 p = scraper->transform().position();
+    ASSERT_TRUE(projectLine(*camera, float(w) / float(h), Vec2(float(w), float(h)), {p, p, {}}, at, unused));
+    SDL_Event click{};
+    click.type = SDL_MOUSEBUTTONDOWN;
+    click.button.button = SDL_BUTTON_RIGHT;
+    click.button.x = int(at.x);
+    click.button.y = int(at.y);
+    push(click);
+    run.step(2); // heard in one frame, done at the start of the next
+    EXPECT_EQ(stage->inspector().selected(), scraper);
+    EXPECT_FALSE(run.engine().find<Input>()->getMouseButton(1)) << "the game did not see the click";
+
+    key(SDLK_F1);
+    run.step();
+    EXPECT_FALSE(stage->isOpen());
 }
 
 } // namespace
