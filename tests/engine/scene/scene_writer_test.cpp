@@ -200,6 +200,10 @@ TEST_F(SceneWriterTest, SavingReplacesTheFileOnlyWithTextTheLoaderTakes) {
     auto unwritable = saveScene(h.scene(), *r.origin, dir / "no-such-folder" / "level.json");
     ASSERT_FALSE(unwritable.ok());
     EXPECT_NE(joined(unwritable.errors).find("cannot be written"), std::string::npos);
+    auto folder = saveScene(h.scene(), *r.origin, dir); // a folder is no scene file to replace
+    ASSERT_FALSE(folder.ok());
+    EXPECT_NE(joined(folder.errors).find("cannot be written"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_directory(dir));
 
     auto saved = saveScene(h.scene(), *r.origin, file);
     ASSERT_TRUE(saved.ok()) << joined(saved.errors);
