@@ -57,6 +57,7 @@ void Engine::step(float realDeltaTime) {
     for (auto& s : stages_) s->update(*this);
     phaseEnded(FramePhase::Update);
 
+    scene_->runAnimationUpdate();
     scene_->runLateUpdate();
     for (auto& s : stages_) s->lateUpdate(*this);
     phaseEnded(FramePhase::Late);
@@ -125,6 +126,7 @@ void Engine::fixedSteps() {
     if (steps == t.maxFixedStepsPerFrame && fixedAccumulator_ > t.fixedDeltaTime)
         fixedAccumulator_ = 0; // a frame that fell far behind drops the rest
     if (fixedAccumulator_ < 0) fixedAccumulator_ = 0;
+    t.fixedStepLag = fixedAccumulator_;
 }
 
 void Engine::run(uint64_t frames, float realDeltaTime) {

@@ -23,11 +23,9 @@ bool hidden(const AttributeList& attributes) {
 
 // Why the marks keep the field from being edited; "" when they do not.
 std::string readOnlyWhy(const AttributeList& attributes, bool held) {
-    for (auto& a : attributes) {
-        if (!a->marksReadOnly()) continue;
-        if (!a->editableBeforePlay()) return "run-time state, not set by hand";
-        if (!held) return "set before play: pause the game to edit it";
-    }
+    if (isRunTimeState(attributes)) return "run-time state, not set by hand";
+    for (auto& a : attributes)
+        if (a->marksReadOnly() && !held) return "set before play: pause the game to edit it";
     return "";
 }
 

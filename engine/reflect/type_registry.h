@@ -60,6 +60,14 @@ template <class A> const A* findAttribute(const AttributeList& list) {
     return nullptr;
 }
 
+// A member marked read-only for good (not "set before play"): state the game
+// keeps while it runs. It is shown, never edited, and a saved scene leaves it out.
+inline bool isRunTimeState(const AttributeList& list) {
+    for (auto& a : list)
+        if (a->marksReadOnly() && !a->editableBeforePlay()) return true;
+    return false;
+}
+
 // Member access goes through an untyped pointer: an Object* for scene objects
 // and components, the record itself for everything else.
 struct FieldInfo {

@@ -650,6 +650,7 @@ private:
         const auto& constructed = defaultsOf(*type);
         void* self = static_cast<void*>(static_cast<Object*>(&c));
         for (const FieldInfo* f : type->allFields()) {
+            if (isRunTimeState(f->attributes)) continue; // the game's, made again when it runs
             Value live = f->get(self);
             auto b = base.find(f->name);
             if (b != base.end() && sameValue(live, b->second, liveKeys, baseKeys)) continue;

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/scene.h"
+#include "engine/reflect/reflect.h"
 #include "engine/scene/scene_origin.h"
 #include "engine/scene/scene_writer.h"
 #include "scene_fixture.h"
@@ -164,6 +165,35 @@ TEST_F(SceneWriterTest, WhatWasMadeWhilePlayingIsLeftOut) {
                          "were left out"),
               std::string::npos)
         << notes;
+}
+
+// Read-only marks as the kit's attributes give them: for good, or until play.
+struct RunTimeState : FieldAttribute {
+    bool marksReadOnly() const override { return true; }
+};
+struct SetBeforePlay : FieldAttribute {
+    bool marksReadOnly() const override { return true; }
+    bool editableBeforePlay() const override { return true; }
+};
+struct Tracker : Component {
+    int found = 0; // what the game found while running
+    int tuned = 0;
+};
+PEEL_REFLECT(Tracker, "WriterTestTracker") {
+    type.base<Component>()
+        .field("found", &Tracker::found, RunTimeState())
+        .field("tuned", &Tracker::tuned, SetBeforePlay());
+}
+
+TEST_F(SceneWriterTest, RunTimeStateIsTheGamesAndIsNotSaved) {
+    auto w = loadEditWrite(R"({"objects": [{"id": "t", "components": [{"type": "WriterTestTracker"}]}]})", [&] {
+        auto* t = componentOf<Tracker>("t");
+        t->found = 4;
+        t->tuned = 2;
+    });
+    ASSERT_TRUE(w.ok()) << joined(w.errors);
+    EXPECT_EQ(objectsOf(w)[0]["components"][0], json::parse(R"({"type": "WriterTestTracker",
+        "fields": {"tuned": 2}})"));
 }
 
 TEST_F(SceneWriterTest, ChangesInsideATemplateNeedItsIds) {
