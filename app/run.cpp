@@ -78,7 +78,9 @@ int runGame(const Options& o) {
         return 1;
     }
     if (o.autoplay) installAutoplay(engine);
-    if (!o.headless) installInspector(engine, {.open = o.inspect, .select = o.select});
+    if (!o.headless && !installInspector(engine, {.open = o.inspect, .select = o.select}) &&
+        (o.inspect || !o.select.empty()))
+        logWarning("Inspector: there is no GL window to draw it over, so the run goes on without it");
     if (!o.screenshot.empty()) requestScreenshot(engine, o.screenshot, o.frames > 0 ? o.frames : 1);
     showSceneLoadFailures(engine);
     engine.run(o.frames, o.dt);
