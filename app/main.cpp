@@ -6,6 +6,7 @@
 #include "app/log_file.h"
 #include "app/options.h"
 #include "app/run.h"
+#include "app/type_listing.h"
 
 int main(int argc, char** argv) {
     using namespace peel::app;
@@ -21,6 +22,10 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (o.check) return runCheckCommand(o.checkPaths);
+    if (o.types) {
+        writeTypeListing(std::cout, o.typesJson);
+        return 0;
+    }
     LogFile logFile;
     if (!o.logFile.empty()) {
         std::string error;

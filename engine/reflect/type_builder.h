@@ -88,6 +88,7 @@ public:
         OperationInfo op;
         op.name = name;
         op.parameters = detail::parameterTypes<Args>(std::make_index_sequence<N>{});
+        if constexpr (!std::is_void_v<R>) op.result = ValueTraits<std::decay_t<R>>::type();
         op.invoke = [fn](void* self, [[maybe_unused]] std::span<const Value> args) -> Value {
             Args unpacked{};
             if (args.size() != N || !detail::unpack(args, unpacked, std::make_index_sequence<N>{})) return {};
@@ -131,6 +132,11 @@ private:
         f.name = name;
         f.type = ValueTraits<M>::type();
         f.isPublic = isPublic;
+        if constexpr (requires { typename M::ArgumentTypes; }) {
+            f.isEvent = true;
+            f.eventArguments = detail::parameterTypes<typename M::ArgumentTypes>(
+                std::make_index_sequence<std::tuple_size_v<typename M::ArgumentTypes>>{});
+        }
         (f.attributes.push_back(std::make_shared<std::decay_t<Attrs>>(std::forward<Attrs>(attrs))), ...);
         f.get = [member](const void* self) { return ValueTraits<M>::to(selfAs<T>(self)->*member); };
         f.set = [member](void* self, const Value& v) { return ValueTraits<M>::from(v, selfAs<T>(self)->*member); };
@@ -154,6 +160,7 @@ template <class T> bool defineType(const char* name, void (*describe)(TypeBuilde
         if constexpr (std::is_default_constructible_v<T>)
             info.createShared = [] { return std::static_pointer_cast<void>(std::make_shared<T>()); };
     }
+    info.isAsset = std::is_base_of_v<Asset, T>;
     if constexpr (std::is_base_of_v<Component, T>) {
         info.isComponent = true;
         info.hooks = hooksOf<T>();

@@ -21,23 +21,31 @@ public:
     virtual ~FieldAttribute() = default;
     // Shown in the inspector but not edited there.
     virtual bool marksReadOnly() const { return false; }
+    // How the attribute reads in the type listing: its name and arguments,
+    // as in `MinMaxField(-180, 180)`.
+    virtual std::string describe() const;
 };
 
 // An inspector heading shown above the field.
 class HeaderAttribute : public FieldAttribute {
 public:
     explicit HeaderAttribute(std::string text) : text(std::move(text)) {}
+    std::string describe() const override { return "Header(\"" + text + "\")"; }
     std::string text;
 };
 
 // A member the inspector leaves out: still stored, read and written through
 // the registry, just not drawn (run-time lists, tables built in code).
-class HideInInspector : public FieldAttribute {};
+class HideInInspector : public FieldAttribute {
+public:
+    std::string describe() const override { return "HideInInspector"; }
+};
 
 // The range the inspector offers for a number.
 class InspectorRange : public FieldAttribute {
 public:
     InspectorRange(float min, float max) : min(min), max(max) {}
+    std::string describe() const override;
     float min, max;
 };
 
@@ -55,6 +63,10 @@ struct FieldInfo {
     std::string name;
     ValueType type;
     bool isPublic = true;
+    // An event list: designers wire listeners under its name; it passes
+    // these arguments to them.
+    bool isEvent = false;
+    std::vector<ValueType> eventArguments;
     AttributeList attributes;
     std::function<Value(const void*)> get;
     std::function<bool(void*, const Value&)> set;
@@ -72,6 +84,7 @@ struct PropertyInfo {
 struct OperationInfo {
     std::string name;
     std::vector<ValueType> parameters;
+    std::optional<ValueType> result; // none for an operation that returns nothing
     std::function<Value(void*, std::span<const Value>)> invoke;
     // Calls the operation on an object; arguments are converted to the
     // parameter types. False when the count or a conversion does not fit.
@@ -88,6 +101,7 @@ struct TypeInfo {
     const TypeInfo* base = nullptr;
     bool defined = false;
     bool isComponent = false;
+    bool isAsset = false;
     bool isAbstract = false;
     HookMask hooks = 0;
 
