@@ -140,6 +140,8 @@ private:
         (f.attributes.push_back(std::make_shared<std::decay_t<Attrs>>(std::forward<Attrs>(attrs))), ...);
         f.get = [member](const void* self) { return ValueTraits<M>::to(selfAs<T>(self)->*member); };
         f.set = [member](void* self, const Value& v) { return ValueTraits<M>::from(v, selfAs<T>(self)->*member); };
+        f.address = [member](void* self) -> void* { return &(selfAs<T>(self)->*member); };
+        f.plain = std::is_same_v<M, bool> || std::is_same_v<M, int> || std::is_same_v<M, float>;
         info_.fields.push_back(std::move(f));
         return *this;
     }

@@ -70,6 +70,11 @@ struct FieldInfo {
     AttributeList attributes;
     std::function<Value(const void*)> get;
     std::function<bool(void*, const Value&)> set;
+    // The member itself inside a holder, for code that reads or writes it
+    // every frame without going through a Value. `plain` when the member is
+    // stored as exactly bool, int or float (its kind says which).
+    std::function<void*(void*)> address;
+    bool plain = false;
     template <class A> const A* attribute() const { return findAttribute<A>(attributes); }
 };
 

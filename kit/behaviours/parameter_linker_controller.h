@@ -1,0 +1,107 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/reflect/value.h"
+
+namespace peel {
+
+class Animator;
+struct FieldInfo;
+struct PropertyInfo;
+struct TypeInfo;
+
+// Copies values between members of components (or animator parameters)
+// named by text, every frame, converting each to the target's type. Names
+// are resolved when the linker starts and whenever its object is re-parented;
+// the per-frame work of a link is one read and one write.
+class ParameterLinkerController : public Component {
+public:
+    struct ParameterLink {
+        enum class EntryPointMode { ThisTransform = 0, CustomEntryPoint = 1 };
+        enum class AnimatorParameterType { None = 0, Boolean = 1, Integer = 2, Float = 3 };
+        static constexpr const char* FloatToStringFormat = "0.00";
+
+        std::string name; // the designer's label
+        std::string SourceObjectPath;
+        std::string SourceComponentType;
+        std::string SourceParameterName;
+        EntryPointMode SourceEntryPoint = EntryPointMode::ThisTransform;
+        std::string TargetObjectPath;
+        std::string TargetComponentType;
+        std::string TargetParameterName;
+        EntryPointMode TargetEntryPoint = EntryPointMode::ThisTransform;
+
+        // Resolves both sides: paths from these starts, then component types,
+        // then animator parameters or member chains.
+        void Init(Transform* thisTransform, Transform* customEntryPoint);
+        // Copies the source value into the target once.
+        void Update();
+
+        AnimatorParameterType SourceAnimatorParameterType() const { return source.kind; }
+        AnimatorParameterType TargetAnimatorParameterType() const { return target.kind; }
+        // Whether a side found something to read from or write to.
+        bool sourceResolved() const { return source.usable(); }
+        bool targetResolved() const { return target.usable(); }
+
+    private:
+        // One end of a link as resolved: the holder (a live object, or a
+        // record or value held here), the final member, or an animator
+        // parameter by position. Copying a link copies only its names; the
+        // copy resolves afresh.
+        struct Side {
+            Side() = default;
+            Side(const Side&) {}
+            Side& operator=(const Side&) {
+                clear();
+                return *this;
+            }
+
+            Ref<Object> object;               // an object holder, checked every frame
+            std::shared_ptr<void> kept;       // a shared record or asset, or the copy a chain reached
+            void* self = nullptr;             // the holder when it is not an object
+            const FieldInfo* field = nullptr;
+            const PropertyInfo* property = nullptr;
+            void* plainAddress = nullptr;     // the field itself, when it is a plain bool, int or float
+            ValueKind plainKind = ValueKind::None;
+            Ref<Animator> animator;
+            int parameter = -1;
+            AnimatorParameterType kind = AnimatorParameterType::None;
+
+            void clear();
+            bool usable() const;
+            // The holder now; null when there is none or its object is gone.
+            void* holder() const;
+            Value read(void* holder) const;
+            void write(void* holder, const Value& value) const;
+        };
+
+        static void resolve(Side& side, Transform* start, const std::string& path, const std::string& type,
+                            const std::string& parameter);
+        static void GetAnimatorParameterType(Side& side, Component* component, const std::string& name);
+        static void GetNestedParameter(Side& side, Value holder, const std::string& path);
+
+        Side source;
+        Side target;
+    };
+
+    Ref<Component> CustomEntryComponent;
+    std::string CustomEntryParameter;
+    std::vector<ParameterLink> Links;
+
+    Transform* customEntry() const { return customEntryPoint.get(); }
+
+    void start() override;
+    void onTransformParentChanged() override;
+    void update() override;
+
+private:
+    void findCustomEntryPoint();
+    void initLinks();
+
+    Ref<Transform> customEntryPoint;
+};
+
+} // namespace peel
