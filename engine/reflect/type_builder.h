@@ -76,6 +76,21 @@ public:
                 return true;
             };
         }
+        if constexpr (std::is_same_v<R, bool> || std::is_same_v<R, int> || std::is_same_v<R, float>) {
+            struct Access final : PropertyInfo::PlainAccess {
+                Access(G g, S s) : getter(g), setter(s) {}
+                G getter;
+                S setter;
+                void read(const void* self, void* out) const override {
+                    *static_cast<R*>(out) = callGetter(getter, *selfAs<T>(self));
+                }
+                void write([[maybe_unused]] void* self, [[maybe_unused]] const void* in) const override {
+                    if constexpr (!std::is_same_v<S, std::nullptr_t>)
+                        callSetter(setter, *selfAs<T>(self), *static_cast<const R*>(in));
+                }
+            };
+            p.plain = std::make_shared<Access>(getter, setter);
+        }
         info_.properties.push_back(std::move(p));
         return *this;
     }

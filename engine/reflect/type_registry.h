@@ -84,6 +84,15 @@ struct PropertyInfo {
     AttributeList attributes;
     std::function<Value(const void*)> get;
     std::function<bool(void*, const Value&)> set; // empty for a read-only property
+    // For per-frame code, a property of exactly bool, int or float (its kind
+    // says which) read and written without going through a Value: `out` and
+    // `in` point at a value of that type.
+    struct PlainAccess {
+        virtual ~PlainAccess() = default;
+        virtual void read(const void* self, void* out) const = 0;
+        virtual void write(void* self, const void* in) const = 0; // does nothing when read-only
+    };
+    std::shared_ptr<const PlainAccess> plain;
 };
 
 struct OperationInfo {

@@ -84,7 +84,7 @@ template <class F> void forEachSegment(std::string_view path, F&& f) {
     }
 }
 
-Value readPlain(const void* address, ValueKind kind) {
+Value loadPlain(const void* address, ValueKind kind) {
     switch (kind) {
     case ValueKind::Bool: return Value(*static_cast<const bool*>(address));
     case ValueKind::Int: return Value(*static_cast<const int*>(address));
@@ -93,7 +93,7 @@ Value readPlain(const void* address, ValueKind kind) {
 }
 
 // The value is already of the field's kind.
-void writePlain(void* address, const Value& v) {
+void storePlain(void* address, const Value& v) {
     switch (v.kind()) {
     case ValueKind::Bool: *static_cast<bool*>(address) = *v.as<bool>(); break;
     case ValueKind::Int: *static_cast<int*>(address) = *v.as<int>(); break;
@@ -112,8 +112,8 @@ void Link::Side::clear() {
     field = nullptr;
     property = nullptr;
     plainAddress = nullptr;
+    plainProperty = nullptr;
     plainKind = ValueKind::None;
-    animator.reset();
     parameter = -1;
     kind = AnimatorParameterType::None;
 }
@@ -135,7 +135,7 @@ Value Link::Side::read(void* h) const {
     case AnimatorParameterType::Float: return Value(animatorOf(h)->floatAt(parameter));
     case AnimatorParameterType::None: break;
     }
-    if (plainAddress) return readPlain(plainAddress, plainKind);
+    if (plainAddress) return loadPlain(plainAddress, plainKind);
     if (field) return field->get(h);
     if (property) return property->get(h);
     return {};
@@ -157,21 +157,25 @@ void Link::Side::write(void* h, const Value& value) const {
     // A float into text takes two decimals: the conversion writes floats that way.
     if (field) {
         if (plainAddress && value.kind() == plainKind) {
-            writePlain(plainAddress, value);
+            storePlain(plainAddress, value);
         } else if (auto v = convertValue(value, field->type)) {
-            if (plainAddress) writePlain(plainAddress, *v);
+            if (plainAddress) storePlain(plainAddress, *v);
             else field->set(h, *v);
         }
         return;
     }
-    if (property && property->set)
-        if (auto v = convertValue(value, property->type)) property->set(h, *v);
+    if (!property || !property->set) return;
+    // A number, flag or text of the declared kind needs no conversion.
+    ValueKind declared = property->type.kind;
+    if (value.kind() == declared && declared >= ValueKind::Bool && declared <= ValueKind::String)
+        property->set(h, value);
+    else if (auto v = convertValue(value, property->type))
+        property->set(h, *v);
 }
 
 void Link::GetAnimatorParameterType(Side& side, Component* component, const std::string& name) {
     auto* animator = dynamic_cast<Animator*>(component);
     if (!animator) return;
-    side.animator = Ref<Animator>(animator);
     int index = animator->parameterIndex(name);
     if (index < 0) return;
     switch (animator->parameterType(index)) {
@@ -217,9 +221,14 @@ void Link::GetNestedParameter(Side& side, Value holder, const std::string& path)
     if (held.object) side.object = Ref<Object>(held.object);
     else side.self = held.self;
     side.kept = std::move(held.kept);
-    if (side.field && side.field->plain) {
-        side.plainAddress = side.field->address(held.self);
-        side.plainKind = side.field->type.kind;
+    if (side.field) {
+        if (side.field->plain) {
+            side.plainAddress = side.field->address(held.self);
+            side.plainKind = side.field->type.kind;
+        }
+    } else if (side.property->plain) {
+        side.plainProperty = side.property->plain.get();
+        side.plainKind = side.property->type.kind;
     }
 }
 
@@ -234,10 +243,7 @@ void Link::resolve(Side& side, Transform* start, const std::string& path, const 
     Component* component = found->gameObject().getComponent(type);
     if (!component) return;
     GetAnimatorParameterType(side, component, parameter);
-    if (side.kind == AnimatorParameterType::None) {
-        side.animator.reset();
-        GetNestedParameter(side, Value(component->id()), parameter);
-    }
+    if (side.kind == AnimatorParameterType::None) GetNestedParameter(side, Value(component->id()), parameter);
 }
 
 void Link::Init(Transform* thisTransform, Transform* customEntryPoint) {
@@ -248,19 +254,40 @@ void Link::Init(Transform* thisTransform, Transform* customEntryPoint) {
     resolve(target, startOf(TargetEntryPoint), TargetObjectPath, TargetComponentType, TargetParameterName);
 }
 
+void Link::Side::readPlain(void* h, void* out) const {
+    if (plainProperty) {
+        plainProperty->read(h, out);
+        return;
+    }
+    switch (plainKind) {
+    case ValueKind::Bool: *static_cast<bool*>(out) = *static_cast<const bool*>(plainAddress); break;
+    case ValueKind::Int: *static_cast<int*>(out) = *static_cast<const int*>(plainAddress); break;
+    default: *static_cast<float*>(out) = *static_cast<const float*>(plainAddress); break;
+    }
+}
+
+void Link::Side::writePlain(void* h, const void* in) const {
+    if (plainProperty) {
+        plainProperty->write(h, in);
+        return;
+    }
+    switch (plainKind) {
+    case ValueKind::Bool: *static_cast<bool*>(plainAddress) = *static_cast<const bool*>(in); break;
+    case ValueKind::Int: *static_cast<int*>(plainAddress) = *static_cast<const int*>(in); break;
+    default: *static_cast<float*>(plainAddress) = *static_cast<const float*>(in); break;
+    }
+}
+
 void Link::Update() {
     void* from = source.holder();
     void* to = target.holder();
     if (!from || !to) return;
-    // The common case, a number or flag into a member of the same kind: one
-    // load and one store.
-    if (source.plainAddress && target.plainAddress && source.plainKind == target.plainKind &&
-        source.kind == AnimatorParameterType::None && target.kind == AnimatorParameterType::None) {
-        switch (source.plainKind) {
-        case ValueKind::Bool: *static_cast<bool*>(target.plainAddress) = *static_cast<bool*>(source.plainAddress); break;
-        case ValueKind::Int: *static_cast<int*>(target.plainAddress) = *static_cast<int*>(source.plainAddress); break;
-        default: *static_cast<float*>(target.plainAddress) = *static_cast<float*>(source.plainAddress); break;
-        }
+    // The common case, a number or flag into a member of the same type: one
+    // read and one write, no Value between them.
+    if (source.plainKind != ValueKind::None && source.plainKind == target.plainKind) {
+        alignas(float) unsigned char scratch[sizeof(float)];
+        source.readPlain(from, scratch);
+        target.writePlain(to, scratch);
         return;
     }
     Value value = source.read(from);

@@ -4,14 +4,11 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/reflect/type_registry.h"
 #include "engine/reflect/value.h"
 
 namespace peel {
 
-class Animator;
-struct FieldInfo;
-struct PropertyInfo;
-struct TypeInfo;
 
 // Copies values between members of components (or animator parameters)
 // named by text, every frame, converting each to the target's type. Names
@@ -24,6 +21,55 @@ public:
         enum class AnimatorParameterType { None = 0, Boolean = 1, Integer = 2, Float = 3 };
         static constexpr const char* FloatToStringFormat = "0.00";
 
+    private:
+        // The resolved ends come first, so that the per-frame copy reads one
+        // compact run of memory.
+        //
+        // One end of a link as resolved: the holder (a live object, or a
+        // record or value held here), the final member, or an animator
+        // parameter by position. Copying a link copies only its names; the
+        // copy resolves afresh.
+        struct Side {
+            Side() = default;
+            Side(const Side&) {}
+            Side& operator=(const Side&) {
+                clear();
+                return *this;
+            }
+
+            Ref<Object> object;               // an object holder (or the animator), checked every frame
+            std::shared_ptr<void> kept;       // a shared record or asset, or the copy a chain reached
+            void* self = nullptr;             // the holder when it is not an object
+            const FieldInfo* field = nullptr;
+            const PropertyInfo* property = nullptr;
+            // A plain bool, int or float member: the field itself, or the
+            // property's direct access; plainKind says which type.
+            void* plainAddress = nullptr;
+            const PropertyInfo::PlainAccess* plainProperty = nullptr;
+            ValueKind plainKind = ValueKind::None;
+            int parameter = -1;
+            AnimatorParameterType kind = AnimatorParameterType::None;
+
+            void clear();
+            bool usable() const;
+            // The holder now; null when there is none or its object is gone.
+            void* holder() const;
+            Value read(void* holder) const;
+            // Plain members only: a value of the plainKind's type.
+            void readPlain(void* holder, void* out) const;
+            void writePlain(void* holder, const void* in) const;
+            void write(void* holder, const Value& value) const;
+        };
+
+        static void resolve(Side& side, Transform* start, const std::string& path, const std::string& type,
+                            const std::string& parameter);
+        static void GetAnimatorParameterType(Side& side, Component* component, const std::string& name);
+        static void GetNestedParameter(Side& side, Value holder, const std::string& path);
+
+        Side source;
+        Side target;
+
+    public:
         std::string name; // the designer's label
         std::string SourceObjectPath;
         std::string SourceComponentType;
@@ -45,46 +91,6 @@ public:
         // Whether a side found something to read from or write to.
         bool sourceResolved() const { return source.usable(); }
         bool targetResolved() const { return target.usable(); }
-
-    private:
-        // One end of a link as resolved: the holder (a live object, or a
-        // record or value held here), the final member, or an animator
-        // parameter by position. Copying a link copies only its names; the
-        // copy resolves afresh.
-        struct Side {
-            Side() = default;
-            Side(const Side&) {}
-            Side& operator=(const Side&) {
-                clear();
-                return *this;
-            }
-
-            Ref<Object> object;               // an object holder, checked every frame
-            std::shared_ptr<void> kept;       // a shared record or asset, or the copy a chain reached
-            void* self = nullptr;             // the holder when it is not an object
-            const FieldInfo* field = nullptr;
-            const PropertyInfo* property = nullptr;
-            void* plainAddress = nullptr;     // the field itself, when it is a plain bool, int or float
-            ValueKind plainKind = ValueKind::None;
-            Ref<Animator> animator;
-            int parameter = -1;
-            AnimatorParameterType kind = AnimatorParameterType::None;
-
-            void clear();
-            bool usable() const;
-            // The holder now; null when there is none or its object is gone.
-            void* holder() const;
-            Value read(void* holder) const;
-            void write(void* holder, const Value& value) const;
-        };
-
-        static void resolve(Side& side, Transform* start, const std::string& path, const std::string& type,
-                            const std::string& parameter);
-        static void GetAnimatorParameterType(Side& side, Component* component, const std::string& name);
-        static void GetNestedParameter(Side& side, Value holder, const std::string& path);
-
-        Side source;
-        Side target;
     };
 
     Ref<Component> CustomEntryComponent;
