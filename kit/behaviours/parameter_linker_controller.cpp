@@ -118,11 +118,6 @@ void Link::Side::clear() {
     kind = AnimatorParameterType::None;
 }
 
-bool Link::Side::usable() const {
-    if (!holder()) return false;
-    return kind != AnimatorParameterType::None || field || property;
-}
-
 void* Link::Side::holder() const {
     if (object.id()) return object.get();
     return self;

@@ -51,7 +51,6 @@ public:
             AnimatorParameterType kind = AnimatorParameterType::None;
 
             void clear();
-            bool usable() const;
             // The holder now; null when there is none or its object is gone.
             void* holder() const;
             Value read(void* holder) const;
@@ -88,9 +87,6 @@ public:
 
         AnimatorParameterType SourceAnimatorParameterType() const { return source.kind; }
         AnimatorParameterType TargetAnimatorParameterType() const { return target.kind; }
-        // Whether a side found something to read from or write to.
-        bool sourceResolved() const { return source.usable(); }
-        bool targetResolved() const { return target.usable(); }
     };
 
     Ref<Component> CustomEntryComponent;
