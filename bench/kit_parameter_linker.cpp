@@ -6,6 +6,10 @@
 // Compare Linker/field with HandWritten/field (plain float fields, the common
 // case) and Linker/property with HandWritten/property (through accessors).
 // RawPointers/field is the copy without any liveness check, for scale.
+// Measured on a shared 15-core machine, medians of 15 repetitions over several
+// runs: Linker/field 1.4 to 2.4 times HandWritten/field, Linker/property 2.6 to
+// 2.7 times HandWritten/property; HandWritten/field about 2.5 to 3.5 times
+// RawPointers/field (the two handle checks per copy).
 #include <benchmark/benchmark.h>
 
 #include <string>

@@ -37,18 +37,19 @@ public:
                 return *this;
             }
 
+            // What every copy reads comes first.
             Ref<Object> object;               // an object holder (or the animator), checked every frame
-            std::shared_ptr<void> kept;       // a shared record or asset, or the copy a chain reached
             void* self = nullptr;             // the holder when it is not an object
-            const FieldInfo* field = nullptr;
-            const PropertyInfo* property = nullptr;
             // A plain bool, int or float member: the field itself, or the
             // property's direct access; plainKind says which type.
             void* plainAddress = nullptr;
             const PropertyInfo::PlainAccess* plainProperty = nullptr;
             ValueKind plainKind = ValueKind::None;
-            int parameter = -1;
             AnimatorParameterType kind = AnimatorParameterType::None;
+            int parameter = -1;
+            const FieldInfo* field = nullptr;
+            const PropertyInfo* property = nullptr;
+            std::shared_ptr<void> kept;       // a shared record or asset, or the copy a chain reached
 
             void clear();
             // The holder now; null when there is none or its object is gone.
