@@ -42,6 +42,8 @@ PEEL_REFLECT(LinkProbe, "LinkProbe") {
         .field("Level", &LinkProbe::Level)
         .property("Level", [](const LinkProbe& p) { return p.levelProperty; },
                   [](LinkProbe& p, float v) { p.levelProperty = v; })
+        .property("Rate", [](const LinkProbe& p) { return p.levelProperty; },
+                  [](LinkProbe& p, float v) { p.levelProperty = v; })
         .property("Text", &LinkProbe::Text, &LinkProbe::setText)
         .property("Doubled", &LinkProbe::Doubled);
 }
@@ -131,6 +133,8 @@ TEST_F(Linker, ConvertsEveryPairOfBoolIntegerFloatAndText) {
         {"vector to float fails", [](LinkProbe& p) { p.offset = {1, 2, 3}; }, "offset", "speed", std::nullopt},
         {"vector to text fails", [](LinkProbe& p) { p.offset = {1, 2, 3}; }, "offset", "label", std::nullopt},
         {"integer from a read-only property", i(4), "Doubled", "count", Value(8)},
+        {"float into a float property", f(1.5f), "speed", "Rate", Value(1.5f)},
+        {"integer into a float property", i(3), "count", "Rate", Value(3.0f)},
         {"into a read-only property: nothing", i(4), "count", "Doubled", std::nullopt},
     };
     const TypeInfo* type = TypeRegistry::find("LinkProbe");
@@ -145,6 +149,7 @@ TEST_F(Linker, ConvertsEveryPairOfBoolIntegerFloatAndText) {
         to.label = "marker";
         to.text = "marker";
         to.offset = Vec3(9);
+        to.levelProperty = 99;
         Value marker = type->findField(r.to) ? type->findField(r.to)->get(static_cast<Object*>(&to))
                                              : type->findProperty(r.to)->get(static_cast<Object*>(&to));
         r.set(from);
