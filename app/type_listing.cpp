@@ -26,18 +26,24 @@ double shortFloat(float v) {
 
 json floats(std::initializer_list<float> values) {
     json a = json::array();
-    for (float v : values) a.push_back(shortFloat(v));
+    for (float v : values)
+        a.push_back(shortFloat(v));
     return a;
 }
 
 // A value in the form a scene file gives it.
 json toJson(const Value& v) {
     switch (v.kind()) {
-    case ValueKind::None: return nullptr;
-    case ValueKind::Bool: return *v.as<bool>();
-    case ValueKind::Int: return *v.as<int>();
-    case ValueKind::Float: return shortFloat(*v.as<float>());
-    case ValueKind::String: return *v.as<std::string>();
+    case ValueKind::None:
+        return nullptr;
+    case ValueKind::Bool:
+        return *v.as<bool>();
+    case ValueKind::Int:
+        return *v.as<int>();
+    case ValueKind::Float:
+        return shortFloat(*v.as<float>());
+    case ValueKind::String:
+        return *v.as<std::string>();
     case ValueKind::Vec2: {
         auto x = *v.as<Vec2>();
         return floats({x.x, x.y});
@@ -58,7 +64,8 @@ json toJson(const Value& v) {
         auto x = *v.as<Color>();
         return floats({x.r, x.g, x.b, x.a});
     }
-    case ValueKind::Object: return nullptr; // a fresh component refers to nothing
+    case ValueKind::Object:
+        return nullptr; // a fresh component refers to nothing
     case ValueKind::Asset: {
         auto& a = *v.as<std::shared_ptr<Asset>>();
         if (!a || a->path.empty()) return nullptr;
@@ -73,19 +80,22 @@ json toJson(const Value& v) {
     }
     case ValueKind::List: {
         json a = json::array();
-        for (auto& item : *v.as<std::vector<Value>>()) a.push_back(toJson(item));
+        for (auto& item : *v.as<std::vector<Value>>())
+            a.push_back(toJson(item));
         return a;
     }
     case ValueKind::Shared: {
         const SharedValue& s = *v.as<SharedValue>();
         if (!s.pointer || !s.type) return nullptr;
         json o = json::object();
-        for (const FieldInfo* f : s.type->allFields()) o[f->name] = toJson(f->get(s.pointer.get()));
+        for (const FieldInfo* f : s.type->allFields())
+            o[f->name] = toJson(f->get(s.pointer.get()));
         return o;
     }
     case ValueKind::Record: {
         json o = json::object();
-        for (auto& [name, field] : v.as<RecordValue>()->fields) o[name] = toJson(field);
+        for (auto& [name, field] : v.as<RecordValue>()->fields)
+            o[name] = toJson(field);
         return o;
     }
     }
@@ -113,8 +123,10 @@ struct Sample {
 
 Sample sampleOf(const TypeInfo& t) {
     Sample s;
-    if (t.isComponent && t.createComponent) s.component = makeComponent(t);
-    else if (t.category == TypeInfo::Category::Record && t.createShared && !t.isAsset) s.record = t.createShared();
+    if (t.isComponent && t.createComponent)
+        s.component = makeComponent(t);
+    else if (t.category == TypeInfo::Category::Record && t.createShared && !t.isAsset)
+        s.record = t.createShared();
     return s;
 }
 
@@ -127,10 +139,12 @@ json describeType(const TypeInfo& t) {
     json fields = json::array(), events = json::array();
     for (const FieldInfo& f : t.fields) {
         json attributes = json::array();
-        for (auto& a : f.attributes) attributes.push_back(a->describe());
+        for (auto& a : f.attributes)
+            attributes.push_back(a->describe());
         if (f.isEvent) {
             json args = json::array();
-            for (auto& a : f.eventArguments) args.push_back(a.describe());
+            for (auto& a : f.eventArguments)
+                args.push_back(a.describe());
             json e{{"name", f.name}, {"arguments", args}};
             if (!f.isPublic) e["private"] = true;
             if (!attributes.empty()) e["attributes"] = attributes;
@@ -154,7 +168,8 @@ json describeType(const TypeInfo& t) {
     json operations = json::array();
     for (const OperationInfo& op : t.operations) {
         json params = json::array();
-        for (auto& p : op.parameters) params.push_back(p.describe());
+        for (auto& p : op.parameters)
+            params.push_back(p.describe());
         json operation{{"name", op.name}, {"parameters", params}};
         if (op.result) operation["result"] = op.result->describe();
         operations.push_back(operation);
@@ -162,7 +177,8 @@ json describeType(const TypeInfo& t) {
     if (!operations.empty()) out["operations"] = operations;
     if (!t.enumerators.empty()) {
         json values = json::array();
-        for (auto& [name, value] : t.enumerators) values.push_back({{"name", name}, {"value", value}});
+        for (auto& [name, value] : t.enumerators)
+            values.push_back({{"name", name}, {"value", value}});
         out["enumerators"] = values;
     }
     return out;
@@ -170,7 +186,8 @@ json describeType(const TypeInfo& t) {
 
 json describeAll() {
     json types = json::array();
-    for (const TypeInfo* t : TypeRegistry::all()) types.push_back(describeType(*t));
+    for (const TypeInfo* t : TypeRegistry::all())
+        types.push_back(describeType(*t));
     return json{{"types", types}};
 }
 
@@ -179,13 +196,17 @@ json describeAll() {
 std::string cell(const std::string& text) {
     std::string out;
     for (char c : text) {
-        if (c == '|') out += "\\|";
-        else out += c;
+        if (c == '|')
+            out += "\\|";
+        else
+            out += c;
     }
     return out;
 }
 
-std::string code(const std::string& text) { return "`" + cell(text) + "`"; }
+std::string code(const std::string& text) {
+    return "`" + cell(text) + "`";
+}
 
 // A value on one line as a designer would type it: [0, 1, 0], 0.02, "text".
 std::string inlineJson(const json& j) {
@@ -196,7 +217,8 @@ std::string inlineJson(const json& j) {
     }
     if (j.is_array()) {
         std::string out = "[";
-        for (size_t i = 0; i < j.size(); ++i) out += (i ? ", " : "") + inlineJson(j[i]);
+        for (size_t i = 0; i < j.size(); ++i)
+            out += (i ? ", " : "") + inlineJson(j[i]);
         return out + "]";
     }
     if (j.is_object()) {
@@ -223,7 +245,8 @@ std::string joinedStrings(const json& list, const char* separator = ", ") {
 std::string notesOf(const json& member) {
     std::string notes;
     if (member.value("private", false)) notes = "private, stored";
-    if (member.contains("attributes")) notes += (notes.empty() ? "" : "; ") + joinedStrings(member["attributes"], "; ");
+    if (member.contains("attributes"))
+        notes += (notes.empty() ? "" : "; ") + joinedStrings(member["attributes"], "; ");
     return notes;
 }
 
@@ -231,8 +254,10 @@ std::string notesOf(const json& member) {
 std::string anchor(const std::string& name) {
     std::string out;
     for (char c : name) {
-        if (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_') out += char(std::tolower(c));
-        else if (c == ' ') out += '-';
+        if (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_')
+            out += char(std::tolower(c));
+        else if (c == ' ')
+            out += '-';
     }
     return out;
 }
@@ -249,8 +274,8 @@ void writeType(std::ostream& out, const json& t) {
         out << "| field | type | default | notes |\n| --- | --- | --- | --- |\n";
         for (auto& f : t["fields"]) {
             std::string def = f.contains("default") ? code(inlineJson(f["default"])) : "";
-            out << "| " << code(f["name"]) << " | " << cell(f["type"]) << " | " << def << " | " << cell(notesOf(f))
-                << " |\n";
+            out << "| " << code(f["name"]) << " | " << cell(f["type"]) << " | " << def << " | "
+                << cell(notesOf(f)) << " |\n";
         }
         out << "\n";
     }
@@ -280,33 +305,34 @@ void writeType(std::ostream& out, const json& t) {
     }
     if (t.contains("enumerators")) {
         out << "| value | number |\n| --- | --- |\n";
-        for (auto& e : t["enumerators"]) out << "| " << code(e["name"]) << " | " << e["value"].get<int>() << " |\n";
+        for (auto& e : t["enumerators"])
+            out << "| " << code(e["name"]) << " | " << e["value"].get<int>() << " |\n";
         out << "\n";
     }
 }
 
 void writeMarkdown(std::ostream& out, const json& all) {
     out << "# Components and types\n\n"
-           "Every type a scene file can name, by that name: components with their fields (type, default value,\n"
+           "Every type a scene file can name, by that name: components with their fields (type, default "
+           "value,\n"
            "inspector attributes), the events designers wire listeners to, their properties and their\n"
            "operations (the targets of event listeners and UI buttons); then records, enumerations, assets\n"
            "and the engine's value types. Members a type inherits are listed with its base. How files use\n"
            "these names is in [scene-format.md](scene-format.md).\n\n"
-           "This page is generated: do not edit it, change the registrations (PEEL_REFLECT beside each class)\n"
+           "This page is generated: do not edit it, change the registrations (PEEL_REFLECT beside each "
+           "class)\n"
            "and regenerate it from the root of the repository with\n\n"
            "    ./build/peelrun types > docs/components.md\n\n"
-           "A test fails while it differs from what `peelrun types` prints. `peelrun types --json` prints the\n"
+           "A test fails while it differs from what `peelrun types` prints. `peelrun types --json` prints "
+           "the\n"
            "same listing as JSON for tools.\n\n";
     struct Section {
         const char* title;
         std::vector<std::string> kinds;
     };
-    const Section sections[] = {{"Components", {"component"}},
-                                {"Component bases", {"component base"}},
-                                {"Scene objects", {"object"}},
-                                {"Records", {"record"}},
-                                {"Enumerations", {"enumeration"}},
-                                {"Assets", {"asset"}}};
+    const Section sections[] = {{"Components", {"component"}},     {"Component bases", {"component base"}},
+                                {"Scene objects", {"object"}},     {"Records", {"record"}},
+                                {"Enumerations", {"enumeration"}}, {"Assets", {"asset"}}};
     auto inSection = [](const json& t, const Section& s) {
         for (auto& k : s.kinds)
             if (t["kind"] == k) return true;
@@ -334,8 +360,10 @@ void writeMarkdown(std::ostream& out, const json& all) {
 
 void writeTypeListing(std::ostream& out, bool asJson) {
     json all = describeAll();
-    if (asJson) out << all.dump(2) << "\n";
-    else writeMarkdown(out, all);
+    if (asJson)
+        out << all.dump(2) << "\n";
+    else
+        writeMarkdown(out, all);
 }
 
 } // namespace peel::app

@@ -32,7 +32,9 @@ public:
 };
 
 PEEL_REFLECT(BenchProbe, "BenchProbe") {
-    type.base<Component>().field("value", &BenchProbe::value).property("Value", &BenchProbe::Value, &BenchProbe::setValue);
+    type.base<Component>()
+        .field("value", &BenchProbe::value)
+        .property("Value", &BenchProbe::Value, &BenchProbe::setValue);
 }
 
 } // namespace peel
@@ -50,8 +52,12 @@ struct Rig {
         Log::setConsoleEnabled(false);
         root = &engine.scene().createObject("Rig");
         for (int i = 0; i < Links; ++i) {
-            auto& s = engine.scene().createObject("S" + std::to_string(i), &root->transform()).addComponent<BenchProbe>();
-            auto& t = engine.scene().createObject("T" + std::to_string(i), &root->transform()).addComponent<BenchProbe>();
+            auto& s = engine.scene()
+                          .createObject("S" + std::to_string(i), &root->transform())
+                          .addComponent<BenchProbe>();
+            auto& t = engine.scene()
+                          .createObject("T" + std::to_string(i), &root->transform())
+                          .addComponent<BenchProbe>();
             s.value = float(i);
             s.stored = float(i);
             pairs.emplace_back(&s, &t);
@@ -75,7 +81,9 @@ struct HandCopy : Component {
     }
 };
 
-const char* memberOf(const benchmark::State& state) { return state.range(0) ? "Value" : "value"; }
+const char* memberOf(const benchmark::State& state) {
+    return state.range(0) ? "Value" : "value";
+}
 
 void Linker(benchmark::State& state) {
     Rig rig;
@@ -100,7 +108,8 @@ void HandWritten(benchmark::State& state) {
     Rig rig;
     auto& hand = rig.root->addComponent<HandCopy>();
     hand.property = state.range(0) != 0;
-    for (auto& [s, t] : rig.pairs) hand.pairs.emplace_back(Ref<BenchProbe>(s), Ref<BenchProbe>(t));
+    for (auto& [s, t] : rig.pairs)
+        hand.pairs.emplace_back(Ref<BenchProbe>(s), Ref<BenchProbe>(t));
     for (auto _ : state) {
         hand.copy();
         benchmark::ClobberMemory();
@@ -111,7 +120,8 @@ void HandWritten(benchmark::State& state) {
 void RawPointers(benchmark::State& state) {
     Rig rig;
     for (auto _ : state) {
-        for (auto& [s, t] : rig.pairs) t->value = s->value;
+        for (auto& [s, t] : rig.pairs)
+            t->value = s->value;
         benchmark::ClobberMemory();
     }
     state.SetLabel("field");

@@ -12,7 +12,9 @@
 
 namespace peel {
 
-bool ObjectActiveController::Active() const { return gameObject().activeSelf(); }
+bool ObjectActiveController::Active() const {
+    return gameObject().activeSelf();
+}
 
 void ObjectActiveController::setActive(bool value) {
     if (value != gameObject().activeSelf()) gameObject().setActive(value);
@@ -37,8 +39,10 @@ void ObjectDestroyController::Destroy(Value object) {
 
 void ObjectDestroyController::DestroyChildren() {
     std::vector<GameObject*> children;
-    for (Transform* child : transform().children()) children.push_back(&child->gameObject());
-    for (GameObject* child : children) scene().destroy(*child);
+    for (Transform* child : transform().children())
+        children.push_back(&child->gameObject());
+    for (GameObject* child : children)
+        scene().destroy(*child);
 }
 
 void ObjectSpawnController::Instantiate(Ref<GameObject> original) {
@@ -46,7 +50,8 @@ void ObjectSpawnController::Instantiate(Ref<GameObject> original) {
 }
 
 PEEL_REFLECT(ObjectActiveController, "ObjectActiveController") {
-    type.base<Component>().property("Active", &ObjectActiveController::Active, &ObjectActiveController::setActive);
+    type.base<Component>().property("Active", &ObjectActiveController::Active,
+                                    &ObjectActiveController::setActive);
 }
 
 PEEL_REFLECT(ObjectDestroyController, "ObjectDestroyController") {

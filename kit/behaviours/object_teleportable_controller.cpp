@@ -18,7 +18,8 @@ void ObjectTeleportableController::awake() {
 
 void ObjectTeleportableController::onTriggerEnter(Collider& other) {
     // Leaving the volume keeps it: the point entered last is the destination.
-    if (other.gameObject().getComponent<ObjectTeleportController>()) activeTeleport = Ref<Transform>(other.transform());
+    if (other.gameObject().getComponent<ObjectTeleportController>())
+        activeTeleport = Ref<Transform>(other.transform());
 }
 
 void ObjectTeleportableController::Teleport() {
@@ -35,7 +36,8 @@ void ObjectTeleportableController::Teleport() {
         rotation = destination->rotation();
     }
     transform().setPositionAndRotation(position, rotation);
-    if (auto* interpolation = gameObject().getComponent<RigidbodyInterpolationPhysics>()) interpolation->ResetTransform();
+    if (auto* interpolation = gameObject().getComponent<RigidbodyInterpolationPhysics>())
+        interpolation->ResetTransform();
     OnTeleport.Invoke();
 }
 
@@ -56,6 +58,8 @@ PEEL_REFLECT(ObjectTeleportableController, "ObjectTeleportableController") {
         .operation("Teleport", &T::Teleport);
 }
 
-PEEL_REFLECT(ObjectTeleportController, "ObjectTeleportController") { type.base<Component>(); }
+PEEL_REFLECT(ObjectTeleportController, "ObjectTeleportController") {
+    type.base<Component>();
+}
 
 } // namespace peel

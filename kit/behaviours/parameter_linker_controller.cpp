@@ -17,11 +17,16 @@ namespace {
 
 bool isNothing(const Value& v) {
     switch (v.kind()) {
-    case ValueKind::None: return true;
-    case ValueKind::Object: return v.object() == nullptr;
-    case ValueKind::Shared: return !v.as<SharedValue>()->pointer;
-    case ValueKind::Asset: return !*v.as<std::shared_ptr<Asset>>();
-    default: return false;
+    case ValueKind::None:
+        return true;
+    case ValueKind::Object:
+        return v.object() == nullptr;
+    case ValueKind::Shared:
+        return !v.as<SharedValue>()->pointer;
+    case ValueKind::Asset:
+        return !*v.as<std::shared_ptr<Asset>>();
+    default:
+        return false;
     }
 }
 
@@ -86,22 +91,33 @@ template <class F> void forEachSegment(std::string_view path, F&& f) {
 
 Value loadPlain(const void* address, ValueKind kind) {
     switch (kind) {
-    case ValueKind::Bool: return Value(*static_cast<const bool*>(address));
-    case ValueKind::Int: return Value(*static_cast<const int*>(address));
-    default: return Value(*static_cast<const float*>(address));
+    case ValueKind::Bool:
+        return Value(*static_cast<const bool*>(address));
+    case ValueKind::Int:
+        return Value(*static_cast<const int*>(address));
+    default:
+        return Value(*static_cast<const float*>(address));
     }
 }
 
 // The value is already of the field's kind.
 void storePlain(void* address, const Value& v) {
     switch (v.kind()) {
-    case ValueKind::Bool: *static_cast<bool*>(address) = *v.as<bool>(); break;
-    case ValueKind::Int: *static_cast<int*>(address) = *v.as<int>(); break;
-    default: *static_cast<float*>(address) = *v.as<float>(); break;
+    case ValueKind::Bool:
+        *static_cast<bool*>(address) = *v.as<bool>();
+        break;
+    case ValueKind::Int:
+        *static_cast<int*>(address) = *v.as<int>();
+        break;
+    default:
+        *static_cast<float*>(address) = *v.as<float>();
+        break;
     }
 }
 
-Animator* animatorOf(void* holder) { return static_cast<Animator*>(static_cast<Object*>(holder)); }
+Animator* animatorOf(void* holder) {
+    return static_cast<Animator*>(static_cast<Object*>(holder));
+}
 
 } // namespace
 
@@ -125,10 +141,14 @@ void* Link::Side::holder() const {
 
 Value Link::Side::read(void* h) const {
     switch (kind) {
-    case AnimatorParameterType::Boolean: return Value(animatorOf(h)->boolAt(parameter));
-    case AnimatorParameterType::Integer: return Value(animatorOf(h)->integerAt(parameter));
-    case AnimatorParameterType::Float: return Value(animatorOf(h)->floatAt(parameter));
-    case AnimatorParameterType::None: break;
+    case AnimatorParameterType::Boolean:
+        return Value(animatorOf(h)->boolAt(parameter));
+    case AnimatorParameterType::Integer:
+        return Value(animatorOf(h)->integerAt(parameter));
+    case AnimatorParameterType::Float:
+        return Value(animatorOf(h)->floatAt(parameter));
+    case AnimatorParameterType::None:
+        break;
     }
     if (plainAddress) return loadPlain(plainAddress, plainKind);
     if (field) return field->get(h);
@@ -139,23 +159,29 @@ Value Link::Side::read(void* h) const {
 void Link::Side::write(void* h, const Value& value) const {
     switch (kind) {
     case AnimatorParameterType::Boolean:
-        if (auto v = convertValue(value, ValueKind::Bool)) animatorOf(h)->setBoolAt(parameter, *v->as<bool>());
+        if (auto v = convertValue(value, ValueKind::Bool))
+            animatorOf(h)->setBoolAt(parameter, *v->as<bool>());
         return;
     case AnimatorParameterType::Integer:
-        if (auto v = convertValue(value, ValueKind::Int)) animatorOf(h)->setIntegerAt(parameter, *v->as<int>());
+        if (auto v = convertValue(value, ValueKind::Int))
+            animatorOf(h)->setIntegerAt(parameter, *v->as<int>());
         return;
     case AnimatorParameterType::Float:
-        if (auto v = convertValue(value, ValueKind::Float)) animatorOf(h)->setFloatAt(parameter, *v->as<float>());
+        if (auto v = convertValue(value, ValueKind::Float))
+            animatorOf(h)->setFloatAt(parameter, *v->as<float>());
         return;
-    case AnimatorParameterType::None: break;
+    case AnimatorParameterType::None:
+        break;
     }
     // A float into text takes two decimals: the conversion writes floats that way.
     if (field) {
         if (plainAddress && value.kind() == plainKind) {
             storePlain(plainAddress, value);
         } else if (auto v = convertValue(value, field->type)) {
-            if (plainAddress) storePlain(plainAddress, *v);
-            else field->set(h, *v);
+            if (plainAddress)
+                storePlain(plainAddress, *v);
+            else
+                field->set(h, *v);
         }
         return;
     }
@@ -174,10 +200,17 @@ void Link::GetAnimatorParameterType(Side& side, Component* component, const std:
     int index = animator->parameterIndex(name);
     if (index < 0) return;
     switch (animator->parameterType(index)) {
-    case peel::AnimatorParameterType::Float: side.kind = AnimatorParameterType::Float; break;
-    case peel::AnimatorParameterType::Int: side.kind = AnimatorParameterType::Integer; break;
-    case peel::AnimatorParameterType::Bool: side.kind = AnimatorParameterType::Boolean; break;
-    case peel::AnimatorParameterType::Trigger: return; // members are looked up by that name instead
+    case peel::AnimatorParameterType::Float:
+        side.kind = AnimatorParameterType::Float;
+        break;
+    case peel::AnimatorParameterType::Int:
+        side.kind = AnimatorParameterType::Integer;
+        break;
+    case peel::AnimatorParameterType::Bool:
+        side.kind = AnimatorParameterType::Boolean;
+        break;
+    case peel::AnimatorParameterType::Trigger:
+        return; // members are looked up by that name instead
     }
     side.parameter = index;
     side.object = Ref<Object>(animator);
@@ -213,8 +246,10 @@ void Link::GetNestedParameter(Side& side, Value holder, const std::string& path)
         side.property = nullptr;
         return;
     }
-    if (held.object) side.object = Ref<Object>(held.object);
-    else side.self = held.self;
+    if (held.object)
+        side.object = Ref<Object>(held.object);
+    else
+        side.self = held.self;
     side.kept = std::move(held.kept);
     if (side.field) {
         if (side.field->plain) {
@@ -255,9 +290,15 @@ void Link::Side::readPlain(void* h, void* out) const {
         return;
     }
     switch (plainKind) {
-    case ValueKind::Bool: *static_cast<bool*>(out) = *static_cast<const bool*>(plainAddress); break;
-    case ValueKind::Int: *static_cast<int*>(out) = *static_cast<const int*>(plainAddress); break;
-    default: *static_cast<float*>(out) = *static_cast<const float*>(plainAddress); break;
+    case ValueKind::Bool:
+        *static_cast<bool*>(out) = *static_cast<const bool*>(plainAddress);
+        break;
+    case ValueKind::Int:
+        *static_cast<int*>(out) = *static_cast<const int*>(plainAddress);
+        break;
+    default:
+        *static_cast<float*>(out) = *static_cast<const float*>(plainAddress);
+        break;
     }
 }
 
@@ -267,9 +308,15 @@ void Link::Side::writePlain(void* h, const void* in) const {
         return;
     }
     switch (plainKind) {
-    case ValueKind::Bool: *static_cast<bool*>(plainAddress) = *static_cast<const bool*>(in); break;
-    case ValueKind::Int: *static_cast<int*>(plainAddress) = *static_cast<const int*>(in); break;
-    default: *static_cast<float*>(plainAddress) = *static_cast<const float*>(in); break;
+    case ValueKind::Bool:
+        *static_cast<bool*>(plainAddress) = *static_cast<const bool*>(in);
+        break;
+    case ValueKind::Int:
+        *static_cast<int*>(plainAddress) = *static_cast<const int*>(in);
+        break;
+    default:
+        *static_cast<float*>(plainAddress) = *static_cast<const float*>(in);
+        break;
     }
 }
 
@@ -302,17 +349,19 @@ void ParameterLinkerController::findCustomEntryPoint() {
         v = p->get(static_cast<Object*>(holder));
     auto* held = dynamic_cast<Component*>(v.object());
     if (!held) {
-        logWarning(cat("ParameterLinkerController on '", gameObject().name(), "': CustomEntryParameter '",
-                       CustomEntryParameter, "' of ", holder->typeName(), " on '", holder->gameObject().name(),
-                       "' names no field or property that holds a component; links from the custom entry point stay "
-                       "inactive"));
+        logWarning(
+            cat("ParameterLinkerController on '", gameObject().name(), "': CustomEntryParameter '",
+                CustomEntryParameter, "' of ", holder->typeName(), " on '", holder->gameObject().name(),
+                "' names no field or property that holds a component; links from the custom entry point stay "
+                "inactive"));
         return;
     }
     customEntryPoint = Ref<Transform>(held->transform());
 }
 
 void ParameterLinkerController::initLinks() {
-    for (ParameterLink& link : Links) link.Init(&transform(), customEntryPoint.get());
+    for (ParameterLink& link : Links)
+        link.Init(&transform(), customEntryPoint.get());
 }
 
 void ParameterLinkerController::start() {
@@ -326,7 +375,8 @@ void ParameterLinkerController::onTransformParentChanged() {
 }
 
 void ParameterLinkerController::update() {
-    for (ParameterLink& link : Links) link.Update();
+    for (ParameterLink& link : Links)
+        link.Update();
 }
 
 PEEL_REFLECT(Link::EntryPointMode, "ParameterLinkerController.ParameterLink.EntryPointMode") {

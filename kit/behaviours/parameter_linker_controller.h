@@ -9,7 +9,6 @@
 
 namespace peel {
 
-
 // Copies values between members of components (or animator parameters)
 // named by text, every frame, converting each to the target's type. Names
 // are resolved when the linker starts and whenever its object is re-parented;
@@ -38,8 +37,8 @@ public:
             }
 
             // What every copy reads comes first.
-            Ref<Object> object;               // an object holder (or the animator), checked every frame
-            void* self = nullptr;             // the holder when it is not an object
+            Ref<Object> object;   // an object holder (or the animator), checked every frame
+            void* self = nullptr; // the holder when it is not an object
             // A plain bool, int or float member: the field itself, or the
             // property's direct access; plainKind says which type.
             void* plainAddress = nullptr;
@@ -49,7 +48,7 @@ public:
             int parameter = -1;
             const FieldInfo* field = nullptr;
             const PropertyInfo* property = nullptr;
-            std::shared_ptr<void> kept;       // a shared record or asset, or the copy a chain reached
+            std::shared_ptr<void> kept; // a shared record or asset, or the copy a chain reached
 
             void clear();
             // The holder now; null when there is none or its object is gone.

@@ -28,11 +28,13 @@ struct StateFixture {
     ObjectStateController& c;
     std::vector<std::string> events;
     explicit StateFixture(GameObject& go) : c(go.addComponent<ObjectStateController>()) {
-        for (const char* n : {"a", "b", "c"}) c.States.push_back({n, {}});
+        for (const char* n : {"a", "b", "c"})
+            c.States.push_back({n, {}});
         c.OnBeforeStateChange.addListener([this] { events.push_back("before@" + c.StateName()); });
         for (auto& s : c.States) {
             std::string n = s.name;
-            s.OnSelect.addListener([this, n] { events.push_back("select " + n + "@" + std::to_string(c.StateIndex())); });
+            s.OnSelect.addListener(
+                [this, n] { events.push_back("select " + n + "@" + std::to_string(c.StateIndex())); });
         }
     }
 };
@@ -47,7 +49,11 @@ TEST_F(Logic, StateChangesAreClampedWrappedAndAnnouncedAroundTheStore) {
     };
     const Case cases[] = {
         {"next wraps from the last", 2, [](auto& c) { c.SelectNext(); }, 0, {"before@c", "select a@0"}},
-        {"previous wraps from the first", 0, [](auto& c) { c.SelectPrevious(); }, 2, {"before@a", "select c@2"}},
+        {"previous wraps from the first",
+         0,
+         [](auto& c) { c.SelectPrevious(); },
+         2,
+         {"before@a", "select c@2"}},
         {"too high is clamped", 0, [](auto& c) { c.setStateIndex(7); }, 2, {"before@a", "select c@2"}},
         {"negative is clamped", 2, [](auto& c) { c.setStateIndex(-3); }, 0, {"before@c", "select a@0"}},
         {"the current index fires nothing", 1, [](auto& c) { c.setStateIndex(1); }, 1, {}},
@@ -102,7 +108,8 @@ struct TimerTrace {
     }
     std::vector<std::string> names() const {
         std::vector<std::string> out;
-        for (auto& e : events) out.push_back(e.first);
+        for (auto& e : events)
+            out.push_back(e.first);
         return out;
     }
     int frameOf(const std::string& n) const {
@@ -115,7 +122,8 @@ struct TimerTrace {
 ObjectTimerController& timer(Scene& scene, std::initializer_list<float> times) {
     auto& t = scene.createObject("Timer").addComponent<ObjectTimerController>();
     int i = 0;
-    for (float s : times) t.Sequence.push_back({"s" + std::to_string(i++), s, {}});
+    for (float s : times)
+        t.Sequence.push_back({"s" + std::to_string(i++), s, {}});
     return t;
 }
 
@@ -200,7 +208,8 @@ TEST_F(Logic, TimerResetFromInsideASectionEventEndsThatRun) {
 TEST_F(Logic, ADeactivatedTimerKeepsItsPlaceUntilReset) {
     auto& t = timer(h.scene(), {0.2f, 0.5f});
     int elapsed = 0;
-    for (auto& s : t.Sequence) s.OnTimeElapsed.addListener([&] { ++elapsed; });
+    for (auto& s : t.Sequence)
+        s.OnTimeElapsed.addListener([&] { ++elapsed; });
     t.StartTimer();
     h.step(15);
     ASSERT_EQ(t.CurrentSection(), 1);
@@ -347,8 +356,8 @@ TEST_F(Logic, DestroyTakesObjectsComponentsAndAssetsAtTheEndOfTheFrame) {
     const OperationInfo* destroy = d.type()->findOperation("Destroy");
     ASSERT_NE(destroy, nullptr);
 
-    for (Value v : {Value(victim.id()), Value(doomed.id()), Value(std::static_pointer_cast<Asset>(material)), Value(),
-                    Value(holder.transform().id())})
+    for (Value v : {Value(victim.id()), Value(doomed.id()), Value(std::static_pointer_cast<Asset>(material)),
+                    Value(), Value(holder.transform().id())})
         EXPECT_TRUE(destroy->call(&d, std::span<const Value>(&v, 1)));
     EXPECT_TRUE(h.log().contains(LogLevel::Warning, "a Transform is not destroyed on its own"));
     EXPECT_NE(h.scene().find("Victim"), nullptr);
@@ -365,7 +374,8 @@ TEST_F(Logic, DestroyChildrenReachesEveryChildAndSpawnClonesUnderItsObject) {
     host.transform().setPosition({0, 10, 0});
     auto& d = host.addComponent<ObjectDestroyController>();
     auto& s = host.addComponent<ObjectSpawnController>();
-    for (int i = 0; i < 5; ++i) h.scene().createObject("Child" + std::to_string(i), &host.transform());
+    for (int i = 0; i < 5; ++i)
+        h.scene().createObject("Child" + std::to_string(i), &host.transform());
     d.DestroyChildren();
     h.step();
     EXPECT_EQ(host.transform().childCount(), 0);

@@ -40,10 +40,12 @@ PEEL_REFLECT(LinkProbe, "LinkProbe") {
         .field("offset", &LinkProbe::offset)
         .field("held", &LinkProbe::held)
         .field("Level", &LinkProbe::Level)
-        .property("Level", [](const LinkProbe& p) { return p.levelProperty; },
-                  [](LinkProbe& p, float v) { p.levelProperty = v; })
-        .property("Rate", [](const LinkProbe& p) { return p.levelProperty; },
-                  [](LinkProbe& p, float v) { p.levelProperty = v; })
+        .property(
+            "Level", [](const LinkProbe& p) { return p.levelProperty; },
+            [](LinkProbe& p, float v) { p.levelProperty = v; })
+        .property(
+            "Rate", [](const LinkProbe& p) { return p.levelProperty; },
+            [](LinkProbe& p, float v) { p.levelProperty = v; })
         .property("Text", &LinkProbe::Text, &LinkProbe::setText)
         .property("Doubled", &LinkProbe::Doubled);
 }
@@ -129,9 +131,21 @@ TEST_F(Linker, ConvertsEveryPairOfBoolIntegerFloatAndText) {
         {"text to float", s("2.75"), "label", "speed", Value(2.75f)},
         {"non-number text fails", s("fast"), "label", "speed", std::nullopt},
         {"text to text", s("hello"), "label", "label", Value("hello")},
-        {"vector to vector", [](LinkProbe& p) { p.offset = {1, 2, 3}; }, "offset", "offset", Value(Vec3(1, 2, 3))},
-        {"vector to float fails", [](LinkProbe& p) { p.offset = {1, 2, 3}; }, "offset", "speed", std::nullopt},
-        {"vector to text fails", [](LinkProbe& p) { p.offset = {1, 2, 3}; }, "offset", "label", std::nullopt},
+        {"vector to vector",
+         [](LinkProbe& p) {
+             p.offset = {1, 2, 3};
+         },
+         "offset", "offset", Value(Vec3(1, 2, 3))},
+        {"vector to float fails",
+         [](LinkProbe& p) {
+             p.offset = {1, 2, 3};
+         },
+         "offset", "speed", std::nullopt},
+        {"vector to text fails",
+         [](LinkProbe& p) {
+             p.offset = {1, 2, 3};
+         },
+         "offset", "label", std::nullopt},
         {"integer from a read-only property", i(4), "Doubled", "count", Value(8)},
         {"float into a float property", f(1.5f), "speed", "Rate", Value(1.5f)},
         {"integer into a float property", i(3), "count", "Rate", Value(3.0f)},
@@ -156,7 +170,8 @@ TEST_F(Linker, ConvertsEveryPairOfBoolIntegerFloatAndText) {
         linker.start();
         linker.update();
         const FieldInfo* field = type->findField(r.to);
-        Value got = field ? field->get(static_cast<Object*>(&to)) : type->findProperty(r.to)->get(static_cast<Object*>(&to));
+        Value got = field ? field->get(static_cast<Object*>(&to))
+                          : type->findProperty(r.to)->get(static_cast<Object*>(&to));
         EXPECT_EQ(got, r.expected ? *r.expected : marker) << got.toString();
     }
 }
@@ -210,9 +225,9 @@ TEST_F(Linker, ChainsFollowSharedObjectsLiveAndCopiedValuesAsTheyWere) {
     body.useGravity = false;
     body.setVelocity({3, 4, 0});
     from.held = Ref<Component>(body);
-    add("transform.position", "offset");                              // through a transform: live
+    add("transform.position", "offset"); // through a transform: live
     linker.Links.push_back(link("Source", "Rigidbody", "velocity.magnitude", "Target", "LinkProbe", "speed"));
-    add("held.transform.position.y", "count");                         // a vector at the end of a chain: a copy
+    add("held.transform.position.y", "count"); // a vector at the end of a chain: a copy
     source.transform().setPosition({0, 2, 0});
     h.step();
     EXPECT_EQ(to.count, 2);
@@ -220,9 +235,9 @@ TEST_F(Linker, ChainsFollowSharedObjectsLiveAndCopiedValuesAsTheyWere) {
     body.setVelocity({0, 0, 12});
     source.transform().setPosition({0, 7, 0});
     h.step();
-    EXPECT_NEAR(to.offset.y, 7, 1e-4);   // the transform is shared: its position reads live
-    EXPECT_FLOAT_EQ(to.speed, 5);        // the velocity was copied when the link resolved
-    EXPECT_EQ(to.count, 2);              // so was the position the third link reached
+    EXPECT_NEAR(to.offset.y, 7, 1e-4); // the transform is shared: its position reads live
+    EXPECT_FLOAT_EQ(to.speed, 5);      // the velocity was copied when the link resolved
+    EXPECT_EQ(to.count, 2);            // so was the position the third link reached
 }
 
 TEST_F(Linker, APathBrokenByReParentingStopsTheLinkAndAMendedOneResumes) {
@@ -340,9 +355,10 @@ TEST_F(Linker, ACustomEntryParameterThatHoldsNoComponentIsReported) {
         h.log().clear();
         linker.start();
         EXPECT_EQ(linker.customEntry(), nullptr);
-        EXPECT_TRUE(h.log().contains(LogLevel::Warning, std::string("ParameterLinkerController on 'Root': "
-                                                                    "CustomEntryParameter '") + name +
-                                                            "' of LinkProbe on 'Binding' names no field or property"));
+        EXPECT_TRUE(h.log().contains(LogLevel::Warning,
+                                     std::string("ParameterLinkerController on 'Root': "
+                                                 "CustomEntryParameter '") +
+                                         name + "' of LinkProbe on 'Binding' names no field or property"));
     }
 }
 
