@@ -6,6 +6,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/inspector/inspector_stage.h"
 #include "engine/platform.h"
 #include "engine/render/video.h"
 #include "engine/scene/asset_paths.h"
@@ -82,6 +83,9 @@ std::unique_ptr<Engine> startGame(const Options& o, int& exitCode) {
         return nullptr;
     }
     if (o.autoplay) installAutoplay(*engine);
+    if (!o.headless && !installInspector(*engine, {.open = o.inspect, .select = o.select}) &&
+        (o.inspect || !o.select.empty()))
+        logWarning("Inspector: there is no GL window to draw it over, so the run goes on without it");
     if (!o.screenshot.empty()) requestScreenshot(*engine, o.screenshot, o.frames > 0 ? o.frames : 1);
     showSceneLoadFailures(*engine);
     return engine;

@@ -15,9 +15,10 @@ foreach(lib BulletDynamics BulletCollision LinearMath)
   list(APPEND bullet_libraries "${file}")
 endforeach()
 
-# The desktop's backends; the browser's own (web_*.cpp) stand in for them.
+# The desktop's backends and its Dear ImGui inspector view; the browser's own
+# (web_*.cpp) stand in for them.
 set(PEELRUN_PLATFORM_EXCLUDE
-  "/(sdl_window|sdl_input_backend|sdl_rumble|sndfile_codec|ifaddrs_reachability)\\.cpp$")
+  "/(sdl_window|sdl_input_backend|sdl_rumble|sndfile_codec|ifaddrs_reachability|imgui_inspector_view)\\.cpp$")
 
 # Only the header-only libraries' own folders go on the include path, never
 # /usr/include itself (its C library headers are not emscripten's).

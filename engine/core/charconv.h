@@ -1,12 +1,15 @@
 #pragma once
-// std::from_chars for floats, where the standard library has it. Standard
-// libraries that lack it (clang 14's libc++, which the browser build uses)
-// get a stand-in with the same contract: no leading whitespace or '+', no
-// hexadecimal, the locale never consulted.
+// std::from_chars and std::to_chars for floats, where the standard library
+// has them. Standard libraries that lack them (clang 14's libc++, which the
+// browser build uses) get stand-ins with the same contract: reading takes no
+// leading whitespace or '+', no hexadecimal, and never consults the locale;
+// writing gives the fewest digits that read back as the same float.
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <system_error>
 
@@ -40,6 +43,28 @@ inline std::from_chars_result fromChars(const char* first, const char* last, flo
     return strtofFromChars(first, last, value);
 #else
     return std::from_chars(first, last, value);
+#endif
+}
+
+// The writing stand-in, built on snprintf: the first precision whose digits
+// read back as the same float.
+inline std::to_chars_result snprintfToChars(char* first, char* last, float value) {
+    char text[32];
+    int n = 0;
+    for (int digits = 1; digits <= 9; ++digits) {
+        n = std::snprintf(text, sizeof text, "%.*g", digits, double(value));
+        if (!std::isfinite(value) || std::strtof(text, nullptr) == value) break;
+    }
+    if (n < 0 || n > last - first) return {last, std::errc::value_too_large};
+    std::memcpy(first, text, size_t(n));
+    return {first + n, std::errc{}};
+}
+
+inline std::to_chars_result toChars(char* first, char* last, float value) {
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 170000
+    return snprintfToChars(first, last, value);
+#else
+    return std::to_chars(first, last, value);
 #endif
 }
 

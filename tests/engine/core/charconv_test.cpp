@@ -31,5 +31,31 @@ TEST(Charconv, TheStandInReadsWhatFromCharsReads) {
     }
 }
 
+// Written numbers: the stand-in's text may be spelled differently ("0.0001"
+// where to_chars writes "1e-04"), but it reads back as the same float, and as
+// the same double as to_chars's text, in as few digits.
+TEST(Charconv, TheStandInWritesTheShortestTextThatReadsBack) {
+    const float values[] = {0.0f, -0.0f, 1.0f, 0.1f, -2.5f, 1.0f / 3.0f, 1e-4f, 123456.0f, 1234567.0f,
+                            16777217.0f, 3.4028235e38f, 1e-45f, 1.17549435e-38f, 0.3f, 100000.0f,
+                            INFINITY, -INFINITY};
+    for (float v : values) {
+        char want[32], got[32];
+        auto a = std::to_chars(want, want + sizeof want, v);
+        auto b = snprintfToChars(got, got + sizeof got, v);
+        ASSERT_EQ(b.ec, std::errc{}) << v;
+        *a.ptr = '\0';
+        *b.ptr = '\0';
+        EXPECT_EQ(std::strtod(got, nullptr), std::strtod(want, nullptr)) << want << " vs " << got;
+        auto significant = [](const char* t) {
+            int n = 0;
+            for (const char* c = t; *c && *c != 'e'; ++c) n += *c >= '1' && *c <= '9' ? 1 : 0;
+            return n;
+        };
+        EXPECT_LE(significant(got), significant(want)) << want << " vs " << got;
+    }
+    char tiny[2];
+    EXPECT_EQ(snprintfToChars(tiny, tiny + sizeof tiny, 0.125f).ec, std::errc::value_too_large);
+}
+
 } // namespace
 } // namespace peel
