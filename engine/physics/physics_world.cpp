@@ -452,16 +452,17 @@ struct PhysicsWorld::Impl {
             if (onBody && !mc.convex)
                 logWarning(cat("MeshCollider on '", c.gameObject().name(),
                                "' moves with a rigid body and is treated as convex"));
+            const std::vector<Vec3> placed = mesh->placedVertices();
             if (mc.convex || onBody) {
                 auto hull = std::make_unique<btConvexHullShape>();
-                for (const Vec3& v : mesh->vertices())
+                for (const Vec3& v : placed)
                     hull->addPoint(toBt(v * s), false);
                 hull->recalcLocalAabb();
                 r.shape = std::move(hull);
                 break;
             }
             auto store = std::make_unique<TriangleStore>();
-            for (const Vec3& v : mesh->vertices())
+            for (const Vec3& v : placed)
                 store->vertices.push_back(toBt(v * s));
             for (uint32_t i : mesh->triangles())
                 store->indices.push_back(int(std::min<size_t>(i, mesh->vertices().size() - 1)));
