@@ -20,12 +20,14 @@ void UiStage::lateUpdate(Engine& engine) {
 }
 
 void UiStage::draw(Engine& engine) {
-    layout_.run(engine);
+    // One layout serves the frame's drawing and the next frame's hover.
+    UiLayout& layout = events_.layout();
+    layout.run(engine);
     UiDrawList& list = *drawList_;
     list.clear();
     list.screenSize = uiScreenSize(engine);
     UiDrawContext context{list, fonts_.available() ? &fonts_ : nullptr};
-    for (const UiElement& e : layout_.elements()) {
+    for (const UiElement& e : layout.elements()) {
         size_t first = list.quads.size();
         e.graphic->draw(e.box, context);
         if (e.angle == 0) continue;

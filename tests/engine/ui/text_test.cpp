@@ -103,6 +103,57 @@ TEST_F(TextTest, UnchangedTextIsNotLaidOutAgain) {
     EXPECT_EQ(t.layoutCount(), 3u);
 }
 
+TEST_F(TextTest, LaidOutTextIsPlacedTintedAndRedoneOnlyWhenItsInputsChange) {
+    LaidOutText caption;
+    TextStyle style;
+    style.size = 24;
+    TextLayoutSettings s;
+    s.alignment = TextAnchor::MiddleCenter;
+    FontLibrary& fonts = f.ui->fonts();
+    std::vector<UiQuad> here, there, tinted;
+    caption.draw("Advertisement", style, false, UiRect{{0, 0}, {300, 60}}, s, fonts, here);
+    caption.draw("Advertisement", style, false, UiRect{{50, 20}, {300, 60}}, s, fonts, there);
+    caption.draw("Advertisement", style, false, UiRect{{0, 0}, {300, 60}}, s, fonts, tinted,
+                 Color(0.5f, 1, 1, 0.5f));
+    EXPECT_EQ(caption.layouts(), 1u); // moved and tinted, but laid out once
+    ASSERT_FALSE(here.empty());
+    ASSERT_EQ(there.size(), here.size());
+    ASSERT_EQ(tinted.size(), here.size());
+    for (size_t i = 0; i < here.size(); ++i) {
+        EXPECT_EQ(there[i].min, here[i].min + Vec2(50, 20));
+        EXPECT_EQ(there[i].max, here[i].max + Vec2(50, 20));
+        EXPECT_EQ(tinted[i].color, Color(here[i].color.r * 0.5f, here[i].color.g, here[i].color.b,
+                                         here[i].color.a * 0.5f));
+    }
+
+    // Each input it was laid out from lays it out again, and the result is the fresh layout's.
+    std::vector<UiQuad> out;
+    auto again = [&](const std::string& text, const TextStyle& st, bool rich, Vec2 size,
+                     const TextLayoutSettings& set) {
+        out.clear();
+        uint64_t before = caption.layouts();
+        caption.draw(text, st, rich, UiRect{{0, 0}, size}, set, fonts, out);
+        EXPECT_EQ(caption.layouts(), before + 1) << text;
+        std::vector<UiQuad> fresh;
+        layoutText(rich ? parseRichText(text, st) : plainText(text, st), UiRect{{0, 0}, size}, set, fonts,
+                   &fresh);
+        ASSERT_EQ(out.size(), fresh.size()) << text;
+        for (size_t i = 0; i < out.size(); ++i)
+            EXPECT_TRUE(out[i].min == fresh[i].min && out[i].max == fresh[i].max) << text << " quad " << i;
+    };
+    again("Rewarded video", style, false, {300, 60}, s);
+    again("Advertisement", style, false, {300, 60}, s); // flipping back is a change too
+    again("Advertisement", style, false, {400, 60}, s);
+    TextStyle bigger = style;
+    bigger.size = 30;
+    again("Advertisement", bigger, false, {400, 60}, s);
+    again("<b>Ad</b>", bigger, false, {400, 60}, s);
+    again("<b>Ad</b>", bigger, true, {400, 60}, s);
+    TextLayoutSettings left = s;
+    left.alignment = TextAnchor::UpperLeft;
+    again("<b>Ad</b>", bigger, true, {400, 60}, left);
+}
+
 TEST_F(TextTest, ImagesAndTextAreDrawnInHierarchyOrder) {
     Image& back = f.element("back", *canvas, {0, 0}, {1, 1}, {0, 0});
     back.color = Color(0, 0, 1, 1);
