@@ -115,6 +115,17 @@ std::shared_ptr<Asset> loadAsset(const TypeInfo& type, const std::string& path, 
     return it->second;
 }
 
+std::optional<JsonReader> readAssetJson(const std::string& relativePath, std::string& error) {
+    auto file = resolveAssetPath(relativePath, error);
+    if (!file) return std::nullopt;
+    JsonReader reader(displayPath(*file));
+    if (!reader.readFile(*file)) {
+        error = reader.summary();
+        return std::nullopt;
+    }
+    return reader;
+}
+
 void clearAssetCache() {
     auto& t = table();
     std::lock_guard lock(t.mutex);

@@ -8,13 +8,13 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <fstream>
-#include <limits>
-#include <nlohmann/json.hpp>
-#include <sstream>
+#include <optional>
+#include <signal.h>
 #include <unistd.h>
 
 #include "engine/core/log.h"
+#include "engine/scene/json_reader.h"
+#include "engine/scene/regular_file.h"
 
 namespace peel {
 namespace fs = std::filesystem;
@@ -31,7 +31,12 @@ fs::path SettingsStore::defaultPath() {
 }
 
 SettingsStore::SettingsStore(fs::path file) : path_(file.empty() ? defaultPath() : std::move(file)) {
+    removeStaleTemporaries();
     load();
+}
+
+SettingsStore::~SettingsStore() {
+    if (dirty_) save();
 }
 
 void SettingsStore::reload() {
@@ -57,80 +62,93 @@ fs::path asideName(const fs::path& file) {
     return candidate;
 }
 
-// An integer held by a JSON value: an integer number, or a float with no fraction, within int range.
-bool asInt(const nlohmann::json& v, int& out) {
-    if (v.is_number_integer()) {
-        if (v.is_number_unsigned()) {
-            auto u = v.get<uint64_t>();
-            if (u > uint64_t(std::numeric_limits<int>::max())) return false;
-            out = int(u);
-            return true;
-        }
-        auto i = v.get<int64_t>();
-        if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max()) return false;
-        out = int(i);
-        return true;
-    }
-    if (v.is_number_float()) {
-        double d = v.get<double>();
-        if (!std::isfinite(d) || d != std::floor(d) || d < std::numeric_limits<int>::min() ||
-            d > std::numeric_limits<int>::max())
-            return false;
-        out = int(d);
-        return true;
-    }
-    return false;
+// "settings.json.tmp-1234": what a write in process 1234 renames into place.
+std::optional<pid_t> temporaryOwner(const std::string& name, const std::string& base) {
+    std::string prefix = base + ".tmp-";
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
+    std::string digits = name.substr(prefix.size());
+    if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    return pid_t(std::stol(digits));
 }
 } // namespace
 
-void SettingsStore::load() {
+void SettingsStore::removeStaleTemporaries() {
+    // A write killed between creating its temporary file and renaming it
+    // leaves the file behind; its process is gone, so nothing else will.
     std::error_code ec;
-    if (!fs::exists(path_, ec)) return; // first start: defaults
-    std::ifstream in(path_, std::ios::binary);
-    if (!in) {
-        moveAside(cat("cannot be read (", std::strerror(errno), ")"));
+    fs::path folder = path_.has_parent_path() ? path_.parent_path() : fs::path(".");
+    std::string base = path_.filename().string();
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        auto owner = temporaryOwner(it->path().filename().string(), base);
+        if (!owner || !it->is_regular_file(ec)) continue;
+        bool alive = *owner == ::getpid() || ::kill(*owner, 0) == 0 || errno == EPERM;
+        if (alive) continue;
+        std::error_code removed;
+        if (fs::remove(it->path(), removed))
+            logInfo(cat("Settings: removed ", it->path().string(), ", left by an interrupted write"));
+    }
+}
+
+void SettingsStore::load() {
+    std::string why;
+    FileRefusal refusal{};
+    auto text = readRegularFile(path_, why, maxBytes, &refusal);
+    if (!text) {
+        switch (refusal) {
+        case FileRefusal::Missing:
+            return; // first start: defaults
+        case FileRefusal::TooLarge:
+            moveAside("is " + why);
+            return;
+        case FileRefusal::NotRegular:
+        case FileRefusal::Unreadable:
+            // Not a file of ours to replace or move: the player's own folder,
+            // a pipe or a device stays exactly as it is.
+            problem_ = cat("Settings file ", path_.string(), ": ", why);
+            logError(cat(problem_, "; defaults are used and the progress of this run is not kept"));
+            return;
+        }
+    }
+    JsonReader reader(path_.string());
+    if (!reader.parse(*text)) {
+        moveAside("is not valid JSON (" + reader.summary() + ")");
         return;
     }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    in.close();
-    nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(buffer.str());
-    } catch (const nlohmann::json::parse_error& e) {
-        moveAside(cat("is not valid JSON (", e.what(), ")"));
-        return;
-    }
+    const Json& doc = reader.root();
     if (!doc.is_object()) {
         moveAside("does not hold a JSON object");
         return;
     }
+    // Duplicate keys were reported by the parser; the first value of each stands.
     std::vector<std::string> rejected;
+    for (auto& e : reader.errors())
+        rejected.push_back(e.substr(reader.fileName().size() + 2));
     for (auto it = doc.begin(); it != doc.end(); ++it) {
-        int v = 0;
-        if (asInt(it.value(), v))
-            values_[it.key()] = v;
+        std::string ignored;
+        if (auto v = jsonInt(it.value(), ignored))
+            values_[it.key()] = *v;
         else
-            rejected.push_back(it.key());
+            rejected.push_back(inQuotes(it.key()) + " is not an integer");
     }
     if (rejected.empty()) return;
     // The good keys stay in use; a copy of the whole file is kept, since the
-    // next write drops the keys that are not integers.
+    // next write drops the keys that were refused.
     std::string keys;
     for (auto& k : rejected)
-        keys += (keys.empty() ? "\"" : ", \"") + k + "\"";
+        keys += (keys.empty() ? "" : ", ") + k;
+    std::error_code ec;
     fs::path copy = asideName(path_);
     fs::copy_file(path_, copy, ec);
     if (ec) {
         badFilePending_ = true;
-        logWarning(cat("Settings file ", path_.string(), ": keys ", keys,
-                       " are not integers and are ignored; a copy could not be kept (", ec.message(),
+        logWarning(cat("Settings file ", path_.string(), ": ", keys,
+                       "; those keys are ignored. A copy could not be kept (", ec.message(),
                        "), so the file will not be overwritten"));
         return;
     }
     movedAside_ = copy;
-    logWarning(cat("Settings file ", path_.string(), ": keys ", keys,
-                   " are not integers and are ignored; the file is kept as ", copy.string()));
+    logWarning(cat("Settings file ", path_.string(), ": ", keys,
+                   "; those keys are ignored and the file is kept as ", copy.string()));
 }
 
 void SettingsStore::moveAside(const std::string& reason) {
@@ -160,21 +178,45 @@ bool SettingsStore::hasKey(const std::string& key) const {
 
 bool SettingsStore::setInt(const std::string& key, int value) {
     values_[key] = value;
-    return save();
+    return changed();
 }
 
 bool SettingsStore::deleteKey(const std::string& key) {
     if (!values_.erase(key)) return false;
-    save();
+    changed();
     return true;
 }
 
 void SettingsStore::deleteAll() {
     values_.clear();
-    save();
+    changed();
+}
+
+bool SettingsStore::changed() {
+    if (batch_ > 0) {
+        dirty_ = true;
+        return problem_.empty();
+    }
+    return save();
+}
+
+void SettingsStore::beginBatch() {
+    ++batch_;
+}
+
+bool SettingsStore::endBatch() {
+    if (batch_ > 0) --batch_;
+    if (batch_ > 0 || !dirty_) return true;
+    return save();
 }
 
 bool SettingsStore::save() {
+    dirty_ = false;
+    if (!problem_.empty()) {
+        if (!problemWarned_) logWarning(cat(problem_, "; the settings are not written"));
+        problemWarned_ = true;
+        return false;
+    }
     if (badFilePending_) {
         // The unreadable file could not be kept aside: try once more before writing over it.
         std::error_code ec;
@@ -188,7 +230,7 @@ bool SettingsStore::save() {
         movedAside_ = aside;
         badFilePending_ = false;
     }
-    nlohmann::json doc = nlohmann::json::object();
+    Json doc = Json::object();
     for (auto& [k, v] : values_)
         doc[k] = v;
     std::string text = doc.dump(2) + "\n";

@@ -103,7 +103,11 @@ TEST(AnimationClip, BadFilesNameTheirFaults) {
         {R"({"tracks": [{"rotation": []}]})", "/tracks/0/path"},
         {R"({"tracks": [{"path": "A", "rotation": [[0, 1]]}]})", "/tracks/0/rotation/0"},
         {R"({"tracks": [{"path": "A", "position": [[0, 1, 2, "x"]]}]})",
-         "/tracks/0/position/0: expected numbers"},
+         "/tracks/0/position/0/3: expected a number, got a string"},
+        {R"({"lenght": 1, "tracks": []})", "/lenght: unknown key \"lenght\" (did you mean \"length\"?)"},
+        {R"({"tracks": [], "tracks": []})", "/tracks: the key \"tracks\" appears twice"},
+        {R"({"tracks": [{"path": "A", "rotation": [[0, 0, 0, 0, 0]]}]})",
+         "/tracks/0/rotation/0: expected a quaternion"},
     };
     for (const Case& c : cases) {
         std::string error;
