@@ -53,9 +53,11 @@ public:
 
 private:
     struct Face;
-    Face* face(FontFace f);
+    Face* face(FontFace f); // the face, or the nearest one there is
+    Face* load(FontFace f); // reads a face's file the first time it is asked for
     void reset();
 
+    std::string directory_;
     std::vector<std::unique_ptr<Face>> faces_;
     std::shared_ptr<UiImage> atlas_;
     std::unordered_map<uint64_t, Glyph> glyphs_;
