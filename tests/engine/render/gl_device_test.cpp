@@ -6,6 +6,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/render/camera.h"
+#include "engine/render/gl_render_device.h"
 #include "engine/render/render_device.h"
 #include "engine/render/video.h"
 #include "engine/ui/draw_list.h"
@@ -161,14 +162,6 @@ TEST_F(GlDevice, GrassCamerasDrawTouchMarkersWhereTheObjectsAre) {
     EXPECT_LT(redAt(0.25f, 0.25f), 0.1f);
     EXPECT_LT(redAt(0.75f, 0.75f), 0.1f);
 }
-
-} // namespace
-} // namespace peel
-
-#include "engine/render/gl_render_device.h"
-
-namespace peel {
-namespace {
 
 // Quads side by side along x, each its own four vertices and six indices.
 struct Quads {
