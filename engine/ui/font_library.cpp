@@ -46,16 +46,40 @@ FontLibrary::FontLibrary(std::string directory, int atlasSize) : directory_(std:
     // the others when text first asks for them.
     load(FontFace::Regular);
     atlas_ = std::make_shared<UiImage>();
-    atlas_->width = atlas_->height = std::max(64, atlasSize);
+    maxAtlas_ = std::max(64, atlasSize);
+    clearAtlas(std::min(maxAtlas_, FirstAtlas));
+}
+
+void FontLibrary::clearAtlas(int size) {
+    atlas_->width = atlas_->height = size;
     // White everywhere: glyph coverage goes into alpha, so the quad's colour tints it.
     // One clear pixel, then the filled part copied onto the rest, doubling each time.
     std::vector<uint8_t>& px = atlas_->rgba;
-    const size_t n = size_t(atlas_->width) * size_t(atlas_->height) * 4;
+    const size_t n = size_t(size) * size_t(size) * 4;
     px.resize(n);
     const uint8_t clear[4] = {255, 255, 255, 0};
     std::memcpy(px.data(), clear, sizeof clear);
     for (size_t done = sizeof clear; done < n; done *= 2)
         std::memcpy(px.data() + done, px.data(), std::min(done, n - done));
+}
+
+bool FontLibrary::growAtlas() {
+    const int old = atlas_->width;
+    if (old * 2 > maxAtlas_) return false;
+    std::vector<uint8_t> before = std::move(atlas_->rgba);
+    atlas_->rgba = {};
+    clearAtlas(old * 2);
+    const size_t row = size_t(old) * 4;
+    for (size_t y = 0; y < size_t(old); ++y)
+        std::memcpy(atlas_->rgba.data() + y * row * 2, before.data() + y * row, row);
+    // The glyphs keep their pixels; in an atlas twice as wide they span half the texture coordinates.
+    for (auto& [key, g] : glyphs_) {
+        g.uvMin *= 0.5f;
+        g.uvMax *= 0.5f;
+    }
+    ++generation_;
+    ++atlas_->version;
+    return true;
 }
 
 FontLibrary::~FontLibrary() = default;
@@ -140,8 +164,9 @@ const Glyph& FontLibrary::glyph(FontFace f, int px, uint32_t cp) {
             shelf_ = 0;
         }
         if (penY_ + h + 1 > H) {
-            // Full: start a fresh atlas; text laid out before is laid out again.
-            reset();
+            // Full: a larger atlas while it may grow, else a fresh one; text
+            // laid out before is laid out again either way.
+            if (!growAtlas()) reset();
             return glyph(f, px, cp);
         }
         std::vector<unsigned char> bitmap(size_t(w) * size_t(h));

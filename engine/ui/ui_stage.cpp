@@ -24,17 +24,24 @@ void UiStage::draw(Engine& engine) {
     UiLayout& layout = events_.layout();
     layout.run(engine);
     UiDrawList& list = *drawList_;
-    list.clear();
-    list.screenSize = uiScreenSize(engine);
     UiDrawContext context{list, fonts_.available() ? &fonts_ : nullptr};
-    for (const UiElement& e : layout.elements()) {
-        size_t first = list.quads.size();
-        e.graphic->draw(e.box, context);
-        if (e.angle == 0) continue;
-        for (size_t i = first; i < list.quads.size(); ++i) {
-            list.quads[i].angle = e.angle;
-            list.quads[i].pivot = e.box.pivotPoint;
+    // A glyph baked on the way may grow or refill the atlas, which moves the
+    // glyphs drawn before it: then the frame is drawn again (at most twice
+    // more; what is already baked stays).
+    for (int pass = 0; pass < 3; ++pass) {
+        const uint64_t generation = fonts_.generation();
+        list.clear();
+        list.screenSize = uiScreenSize(engine);
+        for (const UiElement& e : layout.elements()) {
+            size_t first = list.quads.size();
+            e.graphic->draw(e.box, context);
+            if (e.angle == 0) continue;
+            for (size_t i = first; i < list.quads.size(); ++i) {
+                list.quads[i].angle = e.angle;
+                list.quads[i].pivot = e.box.pivotPoint;
+            }
         }
+        if (fonts_.generation() == generation) break;
     }
 }
 
