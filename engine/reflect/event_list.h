@@ -73,14 +73,15 @@ public:
         // wait in added_, so the listener being called never moves.
         // A listener may destroy the list's owner (as code may delete the object
         // it runs in): the invoke then stops at once and touches nothing more.
-        std::shared_ptr<bool> alive = alive_;
-        ++depth_;
+        // A listener that throws ends the pass, and the pass still closes:
+        // otherwise the list would stay "being invoked" for good, holding
+        // back additions and holes forever.
+        Pass pass(*this);
         size_t n = listeners_.size();
         for (size_t i = 0; i < n; ++i) {
             if (listeners_[i].fn) listeners_[i].fn(args...);
-            if (!*alive) return;
+            if (!*pass.alive) return;
         }
-        if (--depth_ == 0) settle();
     }
 
     EventList() = default;
@@ -104,6 +105,15 @@ private:
     struct Entry {
         int id;
         Listener fn;
+    };
+    struct Pass {
+        explicit Pass(EventList& list) : list(list), alive(list.alive_) { ++list.depth_; }
+        ~Pass() {
+            if (*alive && --list.depth_ == 0) list.settle();
+        }
+        Pass(const Pass&) = delete;
+        EventList& list;
+        std::shared_ptr<bool> alive;
     };
     void settle() {
         if (holes_) {

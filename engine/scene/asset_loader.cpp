@@ -72,7 +72,7 @@ std::shared_ptr<Asset> loadAsset(const TypeInfo& type, const std::string& path, 
     AssetLoaderFn loader;
     {
         std::lock_guard lock(t.mutex);
-        if (auto it = t.cache.find(key); it != t.cache.end()) {
+        if (auto it = t.cache.find(key); it != t.cache.end() && !it->second->destroyed()) {
             loader = nullptr;
             std::shared_ptr<Asset> cached = it->second;
             const TypeInfo* actual = TypeRegistry::find(typeid(*cached));
@@ -114,6 +114,7 @@ std::shared_ptr<Asset> loadAsset(const TypeInfo& type, const std::string& path, 
     }
     std::lock_guard lock(t.mutex);
     auto [it, inserted] = t.cache.emplace(key, asset);
+    if (!inserted && it->second->destroyed()) it->second = asset;
     return it->second;
 }
 

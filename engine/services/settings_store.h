@@ -4,6 +4,8 @@
 #include <map>
 #include <string>
 
+#include "engine/services/kept_file.h"
+
 namespace peel {
 
 // The player's persistent integers: one JSON object in a file, every write
@@ -24,7 +26,7 @@ public:
     static std::filesystem::path defaultPath();
 
     // The most a settings file may hold.
-    static constexpr std::uintmax_t maxBytes = 1u << 20;
+    static constexpr std::uintmax_t maxBytes = KeptFile::MaxBytes;
 
     // Reads the file at once; an empty path means defaultPath(). Temporary
     // files that an interrupted write left beside it are removed.
@@ -34,7 +36,7 @@ public:
     SettingsStore(const SettingsStore&) = delete;
     SettingsStore& operator=(const SettingsStore&) = delete;
 
-    const std::filesystem::path& path() const { return path_; }
+    const std::filesystem::path& path() const { return file_.path(); }
 
     int getInt(const std::string& key, int defaultValue = 0) const;
     // Stores the value and rewrites the file, keeping the other keys: at once,
@@ -54,24 +56,18 @@ public:
     bool endBatch();
 
     // Why the file is not used at all (a folder, a FIFO, unreadable), or empty.
-    const std::string& problem() const { return problem_; }
+    const std::string& problem() const { return file_.problem(); }
     // Where a bad file was moved, empty when none was.
-    const std::filesystem::path& movedAside() const { return movedAside_; }
+    const std::filesystem::path& movedAside() const { return file_.movedAside(); }
 
 private:
     void load();
-    void removeStaleTemporaries();
     bool changed();
     // The one place the file is written.
     bool save();
-    void moveAside(const std::string& reason);
 
-    std::filesystem::path path_;
+    KeptFile file_;
     std::map<std::string, int> values_;
-    std::filesystem::path movedAside_;
-    bool badFilePending_ = false; // a bad file still sits at path_: move it before writing
-    std::string problem_;         // the path is unusable: never written
-    bool problemWarned_ = false;
     int batch_ = 0;
     bool dirty_ = false; // changed while a batch was open
 };

@@ -170,6 +170,29 @@ TEST_F(AnimatorPlayback, ADisabledAnimatorLeavesTheBonesAlone) {
     EXPECT_NEAR(math::angle(leg->localRotation(), math::euler(40, 0, 0)), 0, 0.05f);
 }
 
+// Copies a bone's pose in its late update, as a ragdoll or a camera on a bone does.
+struct BoneFollower : Component {
+    Transform* bone = nullptr;
+    float seenHeight = -1;
+    void lateUpdate() override { seenHeight = bone->localPosition().y; }
+};
+
+TEST_F(AnimatorPlayback, LateUpdatesSeeThisFramesPoseWhateverTheEnableOrder) {
+    // The follower became active before the animator was set up.
+    GameObject& go = h.scene().createObject("Follower");
+    go.setActive(false);
+    auto& follower = go.addComponent<BoneFollower>();
+    follower.bone = hips;
+    go.setActive(true);
+    root->setActive(false);
+    root->setActive(true); // the animator is now the later of the two
+    for (float speed : {0.0f, 1.0f, 0.5f}) {
+        animator->setFloat("Speed", speed);
+        h.step();
+        EXPECT_NEAR(follower.seenHeight, 1 + speed, 1e-4f) << speed;
+    }
+}
+
 TEST(AnimatorAssets, TheHumanoidClipsLoadAndMoveTheLegs) {
     std::string error;
     for (const char* path : {"clips/humanoid_walk.json", "clips/humanoid_idle.json"}) {
