@@ -9,13 +9,15 @@
 // Both time frames on a stroke grown again to its length before every sample.
 // SpiralWholeStrokes times every frame of a whole 10 s and a whole 4 min
 // stroke in turn in one run (the arrays' growth included) and reports the
-// mean frame of the long one over the short one's: a cost that does not grow
-// with the stroke gives about 1.
+// long one's mean frame over the short one's (the median of the pairs): a
+// cost that does not grow with the stroke gives about 1.
 // Counters: frame_ns (one generator frame), vertices (the stroke's length).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -125,15 +127,21 @@ double wholeStroke(int seconds) {
     return std::chrono::duration<double>(Clock::now() - t0).count() / (seconds * 60);
 }
 
+// The median of the pairs' ratios is reported: a pair the machine slowed
+// down as a whole still gives its ratio.
 void SpiralWholeStrokes(benchmark::State& state) {
     double shortFrame = 0, longFrame = 0;
+    std::vector<double> ratios;
     for (auto _ : state) {
-        shortFrame += wholeStroke(10);
-        longFrame += wholeStroke(240);
+        const double s = wholeStroke(10), l = wholeStroke(240);
+        shortFrame += s;
+        longFrame += l;
+        ratios.push_back(l / s);
     }
+    std::sort(ratios.begin(), ratios.end());
     state.counters["short_frame_ns"] = shortFrame / double(state.iterations()) * 1e9;
     state.counters["long_frame_ns"] = longFrame / double(state.iterations()) * 1e9;
-    state.counters["long_over_short"] = longFrame / shortFrame;
+    state.counters["long_over_short"] = ratios.empty() ? 0 : ratios[ratios.size() / 2];
 }
 
 void strokeLengths(benchmark::internal::Benchmark* b) {
@@ -141,6 +149,6 @@ void strokeLengths(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(SpiralFrame)->Apply(strokeLengths);
 BENCHMARK(SpiralFrameMovingEveryVertex)->Apply(strokeLengths);
-BENCHMARK(SpiralWholeStrokes)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(SpiralWholeStrokes)->Iterations(9)->Unit(benchmark::kMillisecond);
 
 } // namespace
