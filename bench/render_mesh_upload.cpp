@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <span>
 
+#include "bench/offscreen.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -31,12 +32,6 @@
 
 namespace peel {
 namespace {
-
-const bool offscreen = [] {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    Log::setConsoleMinimum(LogLevel::Warning);
-    return true;
-}();
 
 // A strip of quads along x seen by one camera, its mesh grown or re-sent.
 struct Strip {
