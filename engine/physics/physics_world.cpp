@@ -165,9 +165,23 @@ btVector3 compoundInertia(btCollisionShape& shape, float mass) {
 } // namespace physics_detail
 using namespace physics_detail;
 
+namespace {
+// Bullet's pools of contact manifolds and collision algorithms, smaller than
+// its 4096 each: those are four megabytes written through when the world is
+// made, a large share of the game's start, for worlds that hold some dozens
+// of touching pairs. Past the pool Bullet takes the same objects from the
+// heap, so nothing it computes changes.
+btDefaultCollisionConstructionInfo poolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 1024;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+    return info;
+}
+} // namespace
+
 struct PhysicsWorld::Impl {
     PhysicsWorld& owner;
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{poolSizes()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
