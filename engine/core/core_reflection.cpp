@@ -11,7 +11,8 @@ namespace peel {
 PEEL_REFLECT(Object, "Object") {}
 
 PEEL_REFLECT(Component, "Component") {
-    type.base<Object>()
+    type.abstract()
+        .base<Object>()
         .property("enabled", &Component::enabled, &Component::setEnabled)
         .property("gameObject", [](const Component& c) { return Ref<GameObject>(c.gameObject()); })
         .property("transform", [](const Component& c) { return Ref<Transform>(c.transform()); })

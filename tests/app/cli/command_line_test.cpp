@@ -209,3 +209,36 @@ TEST(CommandLine, AFixedFrameLengthReplaysARunExactly) {
 }
 
 } // namespace
+
+// docs/components.md is what `peelrun types` prints; regenerate it when a
+// registration changes.
+TEST(CommandLine, ComponentsPageMatchesTheTypeListing) {
+    Outcome r = peelrun("types");
+    ASSERT_EQ(r.code, 0) << r.output;
+    std::filesystem::path page = std::filesystem::path(PEELRUN_TEST_DATA) / ".." / ".." / "docs" / "components.md";
+    std::ifstream in(page);
+    ASSERT_TRUE(in) << page;
+    std::stringstream committed;
+    committed << in.rdbuf();
+    EXPECT_TRUE(committed.str() == r.output)
+        << "docs/components.md is stale: regenerate it with ./build/peelrun types > docs/components.md";
+}
+
+TEST(CommandLine, TypeListingNamesFieldsEventsAndOperations) {
+    Outcome md = peelrun("types");
+    ASSERT_EQ(md.code, 0);
+    for (const char* line : {"### `ObjectHealthController`", "| `OnHealthChanged` | float, float |",
+                             "| `SetFullHealth` | none |", "| `MaxFPS` | integer | `30` |", "### `Transform`"})
+        EXPECT_NE(md.output.find(line), std::string::npos) << line;
+
+    Outcome js = peelrun("types --json");
+    ASSERT_EQ(js.code, 0);
+    EXPECT_EQ(js.output.rfind("{\n  \"types\": [", 0), 0u) << js.output.substr(0, 200);
+    EXPECT_NE(js.output.find("\"name\": \"ObjectHealthController\""), std::string::npos);
+    EXPECT_NE(js.output.find("\"kind\": \"component\""), std::string::npos);
+    EXPECT_NE(js.output.find("\"kind\": \"enumeration\""), std::string::npos);
+
+    Outcome bad = peelrun("types --yaml");
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_NE(bad.output.find("types: unknown option '--yaml'"), std::string::npos) << bad.output;
+}
