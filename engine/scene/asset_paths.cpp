@@ -1,5 +1,6 @@
 #include "engine/scene/asset_paths.h"
 
+#include <mutex>
 #include <sys/stat.h>
 #include <system_error>
 
@@ -60,9 +61,11 @@ namespace {
 // The root made canonical, once per root: every path is resolved below this
 // one place, so a root re-pointed while the program runs cannot move reads
 // elsewhere.
-const fs::path& canonicalRoot() {
+fs::path canonicalRoot() {
+    static std::mutex mutex;
     static fs::path of, canonical;
     static bool made = false;
+    std::lock_guard lock(mutex); // assets may be loaded from more than one thread
     if (!made || of != rootStorage()) {
         of = rootStorage();
         canonical = canonicalish(of);
@@ -114,7 +117,7 @@ bool checkAssetPathSyntax(std::string_view relative, std::string& error) {
 
 std::optional<fs::path> resolveAssetPath(std::string_view relative, std::string& error) {
     if (!checkAssetPathSyntax(relative, error)) return std::nullopt;
-    const fs::path& root = canonicalRoot();
+    const fs::path root = canonicalRoot();
     fs::path full = root / fs::path(std::string(relative));
     if (!staysInside(root, relative)) {
         error = "asset path \"" + std::string(relative) + "\" leads outside assets/ (through a link)";
