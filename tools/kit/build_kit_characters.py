@@ -220,7 +220,7 @@ def ball(i, start, velocity):
         + cutter("ballCut%d" % i, [])}
 
 # Thrown at the dummy's left upper arm and right forearm from behind the camera.
-BALLS = [ball(0, (DX + 0.23, 1.3, DZ - 3), (0, 1.2, 9)), ball(1, (DX - 0.23, 1.0, DZ - 5), (0, 3.2, 8))]
+BALLS = [ball(0, (DX + 0.23, 1.45, DZ - 3), (0, 1.2, 9)), ball(1, (DX - 0.23, 1.0, DZ - 12), (0, 7.4, 8))]
 
 # A saw on an arm that swings down from level, from behind the dummy, about
 # a pivot above its right thigh.
