@@ -233,18 +233,23 @@ std::shared_ptr<Mesh> MeshExtensions::SeparateVerts(Mesh& mesh, const std::vecto
     const size_t movedCount = indices.size(), keptCount = size_t(count) - movedCount;
     kept.reserve(keptCount);
     moved.reserve(movedCount);
-    for (int i = 0; i < count; ++i) {
-        Vertex& v = vertices[size_t(i)];
-        Side& side = v.GroupID != 0 ? moved : kept;
-        v.IDX = int(side.positions.size());
-        const Vec3& p = positions[size_t(i)];
-        if (side.positions.empty()) side.lo = side.hi = p;
-        side.lo = glm::min(side.lo, p);
-        side.hi = glm::max(side.hi, p);
-        side.positions.push_back(p);
-        side.uv.push_back(at(uv, i));
-        side.weights.push_back(at(weights, i));
-        side.normals.push_back(at(normals, i));
+    {
+        Vec3 bounds[2][2] = {{Vec3(1e30f), Vec3(-1e30f)}, {Vec3(1e30f), Vec3(-1e30f)}}; // kept, moved: lo, hi
+        for (int i = 0; i < count; ++i) {
+            Vertex& v = vertices[size_t(i)];
+            Side& side = v.GroupID != 0 ? moved : kept;
+            v.IDX = int(side.positions.size());
+            const Vec3 p = positions[size_t(i)];
+            Vec3(&b)[2] = bounds[v.GroupID != 0];
+            b[0] = glm::min(b[0], p);
+            b[1] = glm::max(b[1], p);
+            side.positions.push_back(p);
+            side.uv.push_back(at(uv, i));
+            side.weights.push_back(at(weights, i));
+            side.normals.push_back(at(normals, i));
+        }
+        kept.lo = bounds[0][0], kept.hi = bounds[0][1];
+        moved.lo = bounds[1][0], moved.hi = bounds[1][1];
     }
 
     // The triangles of every sub-mesh in order (base vertex applied): those
@@ -254,38 +259,46 @@ std::shared_ptr<Mesh> MeshExtensions::SeparateVerts(Mesh& mesh, const std::vecto
     moved.lists.resize(size_t(subMeshes));
     kept.listBounds.resize(size_t(subMeshes));
     moved.listBounds.resize(size_t(subMeshes));
-    struct Extent {
-        Vec3 lo{1e30f}, hi{-1e30f};
-        void add(const Vec3& p) {
-            lo = glm::min(lo, p);
-            hi = glm::max(hi, p);
-        }
-    };
     for (int k = 0; k < subMeshes; ++k) {
         const SubMesh& s = mesh.subMesh(k);
         std::vector<uint32_t>& keptList = kept.lists[size_t(k)];
         std::vector<uint32_t>& movedList = moved.lists[size_t(k)];
-        keptList.reserve(s.indices.size());
-        movedList.reserve(s.indices.size());
-        Extent keptExtent, movedExtent;
+        // Written through pointers and cut to length after: no growth checks
+        // in the loop, so the bounds below stay in registers.
+        keptList.resize(s.indices.size());
+        movedList.resize(s.indices.size());
+        uint32_t* keptOut = keptList.data();
+        uint32_t* movedOut = movedList.data();
+        // The bounds of each side's corners, kept in locals through the loop.
+        Vec3 keptLo(1e30f), keptHi(-1e30f), movedLo(1e30f), movedHi(-1e30f);
+        const Vec3* keptPositions = kept.positions.data();
+        const Vec3* movedPositions = moved.positions.data();
         for (size_t p = 0; p + 2 < s.indices.size(); p += 3) {
             const Triangle t{int(s.indices[p]) + s.baseVertex, int(s.indices[p + 1]) + s.baseVertex,
                              int(s.indices[p + 2]) + s.baseVertex, k};
-            const Vertex &a = vertices[size_t(t.first)], &b = vertices[size_t(t.second)],
-                         &c = vertices[size_t(t.third)];
+            const Vertex a = vertices[size_t(t.first)], b = vertices[size_t(t.second)],
+                         c = vertices[size_t(t.third)];
             const int group = a.GroupID;
             if (b.GroupID != group || c.GroupID != group) continue;
-            Side& side = group != 0 ? moved : kept;
-            auto& list = group != 0 ? movedList : keptList;
-            Extent& extent = group != 0 ? movedExtent : keptExtent;
-            for (const Vertex* corner : {&a, &b, &c}) {
-                list.push_back(uint32_t(corner->IDX));
-                extent.add(side.positions[size_t(corner->IDX)]);
+            const uint32_t ia = uint32_t(a.IDX), ib = uint32_t(b.IDX), ic = uint32_t(c.IDX);
+            if (group != 0) {
+                *movedOut++ = ia, *movedOut++ = ib, *movedOut++ = ic;
+                for (uint32_t i : {ia, ib, ic}) {
+                    movedLo = glm::min(movedLo, movedPositions[i]);
+                    movedHi = glm::max(movedHi, movedPositions[i]);
+                }
+            } else {
+                *keptOut++ = ia, *keptOut++ = ib, *keptOut++ = ic;
+                for (uint32_t i : {ia, ib, ic}) {
+                    keptLo = glm::min(keptLo, keptPositions[i]);
+                    keptHi = glm::max(keptHi, keptPositions[i]);
+                }
             }
         }
-        for (auto [side, extent] : {std::pair{&kept, &keptExtent}, std::pair{&moved, &movedExtent}})
-            side->listBounds[size_t(k)] =
-                side->lists[size_t(k)].empty() ? Bounds{} : Bounds::fromMinMax(extent->lo, extent->hi);
+        keptList.resize(size_t(keptOut - keptList.data()));
+        movedList.resize(size_t(movedOut - movedList.data()));
+        kept.listBounds[size_t(k)] = keptList.empty() ? Bounds{} : Bounds::fromMinMax(keptLo, keptHi);
+        moved.listBounds[size_t(k)] = movedList.empty() ? Bounds{} : Bounds::fromMinMax(movedLo, movedHi);
     }
 
     const std::vector<Mat4> bindposes = mesh.bindposes();
