@@ -259,6 +259,7 @@ std::shared_ptr<Mesh> MeshExtensions::SeparateVerts(Mesh& mesh, const std::vecto
     moved.lists.resize(size_t(subMeshes));
     kept.listBounds.resize(size_t(subMeshes));
     moved.listBounds.resize(size_t(subMeshes));
+    std::vector<uint8_t> used(static_cast<size_t>(count));
     for (int k = 0; k < subMeshes; ++k) {
         const SubMesh& s = mesh.subMesh(k);
         std::vector<uint32_t>& keptList = kept.lists[size_t(k)];
@@ -269,10 +270,10 @@ std::shared_ptr<Mesh> MeshExtensions::SeparateVerts(Mesh& mesh, const std::vecto
         movedList.resize(s.indices.size());
         uint32_t* keptOut = keptList.data();
         uint32_t* movedOut = movedList.data();
-        // The bounds of each side's corners, kept in locals through the loop.
-        Vec3 keptLo(1e30f), keptHi(-1e30f), movedLo(1e30f), movedHi(-1e30f);
-        const Vec3* keptPositions = kept.positions.data();
-        const Vec3* movedPositions = moved.positions.data();
+        // The vertices the sub-mesh's kept triangles use (each belongs to
+        // one side): their bounds are found after, in one pass over them.
+        std::fill(used.begin(), used.end(), uint8_t(0));
+        uint8_t* u = used.data();
         for (size_t p = 0; p + 2 < s.indices.size(); p += 3) {
             const Triangle t{int(s.indices[p]) + s.baseVertex, int(s.indices[p + 1]) + s.baseVertex,
                              int(s.indices[p + 2]) + s.baseVertex, k};
@@ -280,19 +281,20 @@ std::shared_ptr<Mesh> MeshExtensions::SeparateVerts(Mesh& mesh, const std::vecto
                          c = vertices[size_t(t.third)];
             const int group = a.GroupID;
             if (b.GroupID != group || c.GroupID != group) continue;
-            const uint32_t ia = uint32_t(a.IDX), ib = uint32_t(b.IDX), ic = uint32_t(c.IDX);
-            if (group != 0) {
-                *movedOut++ = ia, *movedOut++ = ib, *movedOut++ = ic;
-                for (uint32_t i : {ia, ib, ic}) {
-                    movedLo = glm::min(movedLo, movedPositions[i]);
-                    movedHi = glm::max(movedHi, movedPositions[i]);
-                }
+            uint32_t*& out = group != 0 ? movedOut : keptOut;
+            *out++ = uint32_t(a.IDX), *out++ = uint32_t(b.IDX), *out++ = uint32_t(c.IDX);
+            u[t.first] = u[t.second] = u[t.third] = 1;
+        }
+        Vec3 keptLo(1e30f), keptHi(-1e30f), movedLo(1e30f), movedHi(-1e30f);
+        for (int i = 0; i < count; ++i) {
+            if (!u[i]) continue;
+            const Vec3& p = positions[size_t(i)];
+            if (vertices[size_t(i)].GroupID != 0) {
+                movedLo = glm::min(movedLo, p);
+                movedHi = glm::max(movedHi, p);
             } else {
-                *keptOut++ = ia, *keptOut++ = ib, *keptOut++ = ic;
-                for (uint32_t i : {ia, ib, ic}) {
-                    keptLo = glm::min(keptLo, keptPositions[i]);
-                    keptHi = glm::max(keptHi, keptPositions[i]);
-                }
+                keptLo = glm::min(keptLo, p);
+                keptHi = glm::max(keptHi, p);
             }
         }
         keptList.resize(size_t(keptOut - keptList.data()));
