@@ -42,7 +42,10 @@ uint32_t MeshExtensions::splitTriangles(std::vector<uint32_t>& kept, std::vector
     const size_t n = mask.size();
     const uint8_t* m = mask.data();
     auto selected = [&](uint32_t i) { return i < n && m[i]; };
-    moved.reserve(moved.size() + kept.size());
+    // The moved list is written through a pointer and cut to length after.
+    const size_t movedStart = moved.size();
+    moved.resize(movedStart + kept.size());
+    uint32_t* movedOut = moved.data() + movedStart;
     // Which side's triangles use each vertex: bit 0 kept, bit 1 moved. The
     // bounds are those of the used vertices, found in one pass over them.
     std::vector<uint8_t> used(positions ? positions->size() : 0);
@@ -59,9 +62,7 @@ uint32_t MeshExtensions::splitTriangles(std::vector<uint32_t>& kept, std::vector
         highest = std::max(highest, std::max(a, std::max(b, c)));
         const bool move = selected(a) && selected(b) && selected(c);
         if (move) {
-            moved.push_back(a);
-            moved.push_back(b);
-            moved.push_back(c);
+            *movedOut++ = a, *movedOut++ = b, *movedOut++ = c;
         } else {
             kept[write++] = a;
             kept[write++] = b;
@@ -73,6 +74,7 @@ uint32_t MeshExtensions::splitTriangles(std::vector<uint32_t>& kept, std::vector
         mark(c, side);
     }
     kept.resize(write);
+    moved.resize(size_t(movedOut - moved.data()));
     Vec3 keptLo(1e30f), keptHi(-1e30f), movedLo(1e30f), movedHi(-1e30f);
     for (size_t i = 0; i < vertexCount; ++i) {
         if (!u[i]) continue;
