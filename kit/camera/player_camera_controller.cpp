@@ -4,11 +4,16 @@
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
 #include "engine/reflect/type_builder.h"
+#include "engine/physics/constant_force.h"
+#include "kit/camera/camera_collision_controller.h"
+#include "kit/camera/camera_view_configuration.h"
+#include "kit/camera/camera_view_controller.h"
 #include "kit/foundations/inspector_attributes.h"
 
 namespace peel {
 
 void PlayerCameraController::awake() {
+    camController = Ref<CameraViewController>(gameObject().getComponent<CameraViewController>());
     UpdateControllableAvatar();
 }
 
@@ -30,6 +35,19 @@ void PlayerCameraController::UpdateControllableAvatar() {
         Transform* parent = AvatarLayoutParent ? AvatarLayoutParent.get() : &transform();
         lastAvatarLayout = Ref<GameObject>(scene().instantiate(*avatar->AvatarLayoutTemplate, parent));
     }
+    // The camera mode carries over by name: the new avatar applies it when it
+    // has that mode, else its stored mode, else its first.
+    std::string mode;
+    if (previous)
+        if (auto* config = previous->gameObject().getComponent<CameraViewConfiguration>()) mode = config->activeMode();
+    if (avatar)
+        if (auto* config = avatar->gameObject().getComponent<CameraViewConfiguration>()) config->setActiveMode(mode);
+    if (CameraViewController* view = camController.get(); view && avatar) {
+        CameraCollisionController* collision = avatar->gameObject().getComponentInParent<CameraCollisionController>();
+        view->Collision = Ref<CameraCollisionController>(collision);
+        view->constantForce =
+            Ref<ConstantForce>(collision ? collision->gameObject().getComponent<ConstantForce>() : nullptr);
+    }
     // The previous avatar hears it lost the player before the new one hears it gained one.
     if (previous) previous->setHasPlayer(false);
     if (avatar) avatar->setHasPlayer(true);
@@ -43,7 +61,8 @@ struct PlayerCameraControllerAccess {
             .field("ControllableAvatar", &P::ControllableAvatar, ReadOnlyField(false))
             .field("AvatarLayoutParent", &P::AvatarLayoutParent)
             .field("PlayerIndex", &P::PlayerIndex)
-            .stored("lastAvatarLayout", &P::lastAvatarLayout);
+            .stored("lastAvatarLayout", &P::lastAvatarLayout)
+            .stored("camController", &P::camController, HideInInspector());
     }
 };
 
