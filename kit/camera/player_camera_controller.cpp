@@ -22,8 +22,10 @@ void PlayerCameraController::onTransformParentChanged() {
 }
 
 void PlayerCameraController::UpdateControllableAvatar() {
-    auto avatars = gameObject().getComponentsInParent<AvatarOverallInput>();
-    AvatarOverallInput* avatar = avatars.empty() ? nullptr : avatars.back();
+    // The outermost enabled avatar on an active object at or above the rig.
+    AvatarOverallInput* avatar = nullptr;
+    for (AvatarOverallInput* a : gameObject().getComponentsInParent<AvatarOverallInput>())
+        if (a->enabled()) avatar = a;
     AvatarOverallInput* previous = ControllableAvatar.get();
     if (avatar == previous) return;
     if (GameObject* old = lastAvatarLayout.get()) {
