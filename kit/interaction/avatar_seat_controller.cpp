@@ -66,8 +66,9 @@ void AvatarSeatController::SetSenderSeatState(Transform& t, bool using_) {
     Vec3 velocity(0);
     if (!using_)
         if (Rigidbody* ownerBody = root->gameObject().getComponentInChildren<Rigidbody>()) velocity = ownerBody->velocity();
-    body->setVelocity(velocity);
-    body->sleep();
+    // A seated body rests; one set down keeps the owner's velocity (putting it to sleep would drop it).
+    if (using_ || velocity == Vec3(0)) body->sleep();
+    else body->setVelocity(velocity);
 }
 
 struct AvatarSeatControllerAccess {
