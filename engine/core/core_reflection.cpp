@@ -46,6 +46,9 @@ PEEL_REFLECT(GameObject, "GameObject") {
         .property("activeSelf", &GameObject::activeSelf, &GameObject::setActive)
         .property("activeInHierarchy", &GameObject::activeInHierarchy)
         .property("transform", [](const GameObject& g) { return Ref<Transform>(g.transform()); })
+        // Setting it re-parents keeping the world pose, so an event can hand an object over.
+        .property("parent", [](const GameObject& g) { return Ref<Transform>(g.transform().parent()); },
+                  [](GameObject& g, Ref<Transform> parent) { g.transform().setParent(parent.get(), true); })
         .operation("SetActive", &GameObject::setActive);
 }
 

@@ -38,8 +38,13 @@ void SimpleAvatarMovement::fixedUpdate() {
     auto* move = a->input(MovementDirection);
     if (!move) return;
     Vec3 v = body->velocity();
-    v.x = move->Direction.x * Speed;
-    v.z = move->Direction.y * Speed;
+    Vec3 along(move->Direction.x, 0, move->Direction.y);
+    if (MoveInView) {
+        Vec3 heading = math::projectOnPlane(a->LookRotation * math::Forward, math::Up);
+        if (glm::dot(heading, heading) > 1e-8f) along = math::lookRotation(heading, math::Up) * along;
+    }
+    v.x = along.x * Speed;
+    v.z = along.z * Speed;
     if (jumpRequested_ && grounded()) {
         v.y = JumpSpeed;
         ++jumps_;
@@ -63,6 +68,7 @@ PEEL_REFLECT(SimpleAvatarMovement, "SimpleAvatarMovement") {
         .field("JumpSpeed", &M::JumpSpeed)
         .field("TurnSpeed", &M::TurnSpeed)
         .field("GroundCheck", &M::GroundCheck)
+        .field("MoveInView", &M::MoveInView)
         .property("jumps", &M::jumps);
 }
 
