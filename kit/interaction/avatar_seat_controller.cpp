@@ -59,6 +59,8 @@ void AvatarSeatController::SetSenderSeatState(Transform& t, bool using_) {
         return;
     }
     t.setParent(using_ ? &transform() : root->parent(), true);
+    // The occupant's colliders belong to the owner while it sits, so the owner's camera looks past them.
+    if (owner) owner->UpdateAvatarColliders();
     Rigidbody* body = t.gameObject().getComponentInParent<Rigidbody>();
     if (!body) return;
     body->isKinematic = using_;

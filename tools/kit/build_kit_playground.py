@@ -153,7 +153,7 @@ def box(name, pos, size, material, extra=(), children=(), rot=None):
 
 WALKER = {"id": "walker", "name": "Walker", "position": [0, 1, 0], "components": [
     {"type": "Rigidbody", "fields": {"mass": 1, "freezeRotation": True}},
-    {"type": "CapsuleCollider", "fields": {"radius": 0.4, "height": 1.8}},
+    {"type": "CapsuleCollider", "fields": {"radius": 0.5, "height": 2}},
     {"type": "MeshRenderer", "fields": {"mesh": {"asset": "meshes/capsule"}, "materials": mat("yellow")}},
     {"type": "CameraCollisionController"},
     avatar_input("walkerInput", {
@@ -188,7 +188,7 @@ CART = {"id": "cart", "name": "Cart", "position": [0, 0.55, 4.6], "components": 
     {"type": "SimpleAvatarMovement", "fields": {"SteerAxis": "", "MoveInView": True, "Speed": 4, "JumpSpeed": 0}}],
     "children": [
         {"name": "Body", "scale": [1.6, 0.9, 2.4], "components": [cube("blue")]},
-        {"id": "cartPivot", "name": "Pivot", "position": [0, 1.2, 0]},
+        {"id": "cartPivot", "name": "Pivot", "position": [0, 1.8, 0]},
         {"name": "Seat", "position": [0, 0.9, -0.4], "components": [
             {"type": "AvatarSeatController", "fields": {"InteractionReceiver": ref("cartDoor")}}]},
         {"name": "Door", "position": [0, 1.0, -1.25], "scale": [1.2, 0.9, 0.1], "components": [

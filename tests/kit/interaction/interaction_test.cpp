@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "../camera/camera_fixture.h"
+#include "engine/physics/collider.h"
 #include "kit/interaction/avatar_seat_controller.h"
 #include "kit/interaction/interaction_receiver_controller.h"
 #include "kit/interaction/interaction_sender_controller.h"
@@ -174,6 +175,13 @@ TEST_F(Seats, SittingHandsThePlayerToTheVehicleAndItsExitButtonSetsTheWalkerDown
     EXPECT_TRUE(walkerBody.isKinematic);
     EXPECT_FALSE(walkerBody.detectCollisions);
     EXPECT_EQ(r.binding->ControllableAvatar.get(), vehicle.input) << "the rig below the walker binds the vehicle";
+    auto ownColliders = [&](Avatar& a) {
+        bool found = false;
+        for (auto& c : a.root->getComponent<CameraCollisionController>()->avatarColliders())
+            found = found || c.get() == walker.root->getComponent<Collider>();
+        return found;
+    };
+    EXPECT_TRUE(ownColliders(vehicle)) << "the vehicle's camera looks past its occupant";
     EXPECT_FALSE(walker.input->HasPlayer());
 
     // Occupied: another perform seats nobody.
@@ -192,6 +200,7 @@ TEST_F(Seats, SittingHandsThePlayerToTheVehicleAndItsExitButtonSetsTheWalkerDown
     EXPECT_NEAR(walkerBody.velocity().x, 3, 1e-3) << "it leaves with the vehicle's velocity";
     EXPECT_EQ(r.binding->ControllableAvatar.get(), walker.input);
     EXPECT_TRUE(walker.input->HasPlayer());
+    EXPECT_FALSE(ownColliders(vehicle));
 
     press(vehicle, "Exit"); // an empty seat: nothing
     EXPECT_EQ(exited, 1);
