@@ -9,7 +9,8 @@ namespace peel {
 
 void CameraCollisionController::UpdateAvatarColliders() {
     avatarColliders_.clear();
-    for (Collider* c : gameObject().getComponentsInChildren<Collider>(true)) avatarColliders_.emplace_back(c);
+    for (Collider* c : gameObject().getComponentsInChildren<Collider>(true))
+        avatarColliders_.emplace_back(c);
 }
 
 struct CameraCollisionControllerAccess {

@@ -25,8 +25,10 @@ void CameraViewConfiguration::setActiveMode(const std::string& name) {
         return;
     }
     std::string previous = ActiveMode;
-    if (findEntry(Configurations, name)) ActiveMode = name;
-    else if (!findEntry(Configurations, ActiveMode)) ActiveMode = Configurations.front().key;
+    if (findEntry(Configurations, name))
+        ActiveMode = name;
+    else if (!findEntry(Configurations, ActiveMode))
+        ActiveMode = Configurations.front().key;
     controller->Mode = Item(ActiveMode);
     // Announced once the mode is in place, and only when it changed.
     if (ActiveMode != previous) OnActiveModeSwitched.invoke(ActiveMode);
@@ -40,7 +42,8 @@ void CameraViewConfiguration::SelectInCycle(bool scrollForward) {
     if (!inCycle(cycleActiveMode)) return;
     const int start = cycleActiveMode;
     do {
-        cycleActiveMode = scrollForward ? (cycleActiveMode + 1) % count : (cycleActiveMode + count - 1) % count;
+        cycleActiveMode =
+            scrollForward ? (cycleActiveMode + 1) % count : (cycleActiveMode + count - 1) % count;
     } while (!inCycle(cycleActiveMode) && cycleActiveMode != start);
     setActiveMode(Configurations[cycleActiveMode].key);
 }
@@ -86,7 +89,9 @@ PEEL_REFLECT(CameraMode::ForwardAxisSource, "CameraViewConfiguration.CameraConfi
 
 PEEL_REFLECT(CameraMode::AutofollowMode, "CameraViewConfiguration.CameraConfiguration.AutofollowMode") {
     using A = CameraMode::AutofollowMode;
-    type.enumerator("None", A::None).enumerator("AvatarVelocity", A::AvatarVelocity).enumerator("ZeroRotation", A::ZeroRotation);
+    type.enumerator("None", A::None)
+        .enumerator("AvatarVelocity", A::AvatarVelocity)
+        .enumerator("ZeroRotation", A::ZeroRotation);
 }
 
 PEEL_REFLECT(CameraMode, "CameraViewConfiguration.CameraConfiguration") {

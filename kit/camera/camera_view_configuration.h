@@ -19,8 +19,20 @@ public:
     // One camera mode. The controller holds the active record itself, so a
     // change to it acts on the running camera at once.
     struct CameraConfiguration {
-        enum class UpAxisSource { GlobalUp = 0, NegativeConstantForce = 1, AvatarUp = 2, NegativePhysicsGravity = 3, OriginUp = 4 };
-        enum class ForwardAxisSource { GlobalForward = 0, TrackParentDelta = 1, AvatarForward = 2, AvatarParentForward = 3, OriginForward = 4 };
+        enum class UpAxisSource {
+            GlobalUp = 0,
+            NegativeConstantForce = 1,
+            AvatarUp = 2,
+            NegativePhysicsGravity = 3,
+            OriginUp = 4
+        };
+        enum class ForwardAxisSource {
+            GlobalForward = 0,
+            TrackParentDelta = 1,
+            AvatarForward = 2,
+            AvatarParentForward = 3,
+            OriginForward = 4
+        };
         enum class AutofollowMode { None = 0, AvatarVelocity = 1, ZeroRotation = 2 };
 
         bool IsInSelectionCycle = false;

@@ -26,12 +26,16 @@ using Follow = CameraViewConfiguration::CameraConfiguration::AutofollowMode;
 
 // Vectors closer than 1e-5 count as equal.
 constexpr float SqrEpsilon = 9.99999944e-11f;
-bool nearlyZero(const Vec3& v) { return glm::dot(v, v) < SqrEpsilon; }
+bool nearlyZero(const Vec3& v) {
+    return glm::dot(v, v) < SqrEpsilon;
+}
 Vec3 normalizedOrZero(const Vec3& v) {
     float length = glm::length(v);
     return length > 1e-5f ? v / length : Vec3(0);
 }
-bool isLimit(const Vec2& limit) { return limit.x > -180 || limit.y < 180; }
+bool isLimit(const Vec2& limit) {
+    return limit.x > -180 || limit.y < 180;
+}
 
 } // namespace
 
@@ -74,9 +78,12 @@ Quat CameraViewController::parentRotation() const {
 Vec3 CameraViewController::originUp() const {
     Transform* root = avatarRoot();
     switch (Mode->OriginUpSource) {
-    case Up::GlobalUp: return math::Up;
-    case Up::AvatarUp: return root ? root->up() : math::Up;
-    case Up::OriginUp: return Mode->Origin ? Mode->Origin->up() : math::Up;
+    case Up::GlobalUp:
+        return math::Up;
+    case Up::AvatarUp:
+        return root ? root->up() : math::Up;
+    case Up::OriginUp:
+        return Mode->Origin ? Mode->Origin->up() : math::Up;
     case Up::NegativeConstantForce:
         return hasAxisUp() ? -normalizedOrZero(constantForce->force) : Vec3(0);
     case Up::NegativePhysicsGravity:
@@ -88,9 +95,12 @@ Vec3 CameraViewController::originUp() const {
 Vec3 CameraViewController::originForward() const {
     Transform* root = avatarRoot();
     switch (Mode->OriginForwardSource) {
-    case Forward::GlobalForward: return math::Forward;
-    case Forward::AvatarForward: return root ? root->forward() : math::Forward;
-    case Forward::OriginForward: return Mode->Origin ? Mode->Origin->forward() : math::Forward;
+    case Forward::GlobalForward:
+        return math::Forward;
+    case Forward::AvatarForward:
+        return root ? root->forward() : math::Forward;
+    case Forward::OriginForward:
+        return Mode->Origin ? Mode->Origin->forward() : math::Forward;
     case Forward::AvatarParentForward: {
         Transform* parent = root ? root->parent() : nullptr;
         return parent ? parent->forward() : math::Forward;
@@ -121,8 +131,8 @@ void CameraViewController::UpdateOriginRotation(Quat& rotation, Vec3 forward, co
     rotation = math::slerp(rotation, target, math::clamp01(slerp));
 }
 
-void CameraViewController::UpdateViewAngles(Quat& viewAngles, const Vec2& input, bool isLimited, const Vec2& XLimit,
-                                            const Vec2& YLimit) {
+void CameraViewController::UpdateViewAngles(Quat& viewAngles, const Vec2& input, bool isLimited,
+                                            const Vec2& XLimit, const Vec2& YLimit) {
     const bool xLimited = isLimit(XLimit);
     const bool yLimited = isLimit(YLimit);
     if (!isLimited || (!xLimited && !yLimited)) {
@@ -154,12 +164,13 @@ float CameraViewController::GetRaycastDistance(PhysicsWorld* world, const Vec3& 
         for (Collider* c : world->overlapSphere(origin, radius, layers::DefaultRaycastLayers,
                                                 QueryTriggerInteraction::Ignore)) {
             if (isIgnored(c)) continue;
-            return std::max(0.0f, GetRaycastDistance(world, origin, direction, maxDistance, 0, ignoreColliders) - radius);
+            return std::max(
+                0.0f, GetRaycastDistance(world, origin, direction, maxDistance, 0, ignoreColliders) - radius);
         }
     }
     std::vector<RaycastHit> hits =
-        radius > 0 ? world->sphereCastAll(origin, radius, direction, maxDistance, layers::DefaultRaycastLayers,
-                                          QueryTriggerInteraction::Ignore)
+        radius > 0 ? world->sphereCastAll(origin, radius, direction, maxDistance,
+                                          layers::DefaultRaycastLayers, QueryTriggerInteraction::Ignore)
                    : world->raycastAll(origin, direction, maxDistance, layers::DefaultRaycastLayers,
                                        QueryTriggerInteraction::Ignore);
     std::stable_sort(hits.begin(), hits.end(),
@@ -176,7 +187,8 @@ float CameraViewController::GetRaycastDistance(PhysicsWorld* world, const Vec3& 
 Vec3 CameraViewController::GetRaycastPoint(PhysicsWorld* world, const Vec3& origin, const Vec3& direction,
                                            float maxDistance, float radius,
                                            const std::vector<Ref<Collider>>& ignoreColliders) {
-    return origin + direction * GetRaycastDistance(world, origin, direction, maxDistance, radius, ignoreColliders);
+    return origin +
+           direction * GetRaycastDistance(world, origin, direction, maxDistance, radius, ignoreColliders);
 }
 
 void CameraViewController::UpdateFOV(const std::vector<Ref<Camera>>& cameras, float fov, float lerp) {
@@ -187,7 +199,8 @@ void CameraViewController::UpdateFOV(const std::vector<Ref<Camera>>& cameras, fl
 
 void CameraViewController::start() {
     cameras.clear();
-    for (Camera* c : gameObject().getComponentsInChildren<Camera>()) cameras.emplace_back(c);
+    for (Camera* c : gameObject().getComponentsInChildren<Camera>())
+        cameras.emplace_back(c);
     playerCamera = Ref<PlayerCameraController>(gameObject().getComponent<PlayerCameraController>());
     if (Transform* root = avatarRoot()) {
         originRotation = root->rotation();
@@ -207,7 +220,8 @@ void CameraViewController::update() {
     // A new parent must not turn the pivot.
     if (root->parent() != lastParent.get()) oldParentRotation = parentRotation();
     UpdateOriginRotation(originRotation, originForward(), originUp(), mode.OriginSlerp);
-    if (viewResetTimer >= 0) UpdateViewAngles(viewAngles, viewDeltaDirection(), hasAxisUp(), mode.XLimit, mode.YLimit);
+    if (viewResetTimer >= 0)
+        UpdateViewAngles(viewAngles, viewDeltaDirection(), hasAxisUp(), mode.XLimit, mode.YLimit);
 
     if (mode.Autofollow == Follow::None) {
         viewResetTimer = mode.AutofollowTimeout;
@@ -234,8 +248,8 @@ void CameraViewController::update() {
 
     Quat look = originRotation * viewAngles;
     PhysicsWorld* world = engine().find<PhysicsWorld>();
-    bound->LookPosition =
-        GetRaycastPoint(world, mode.Origin->position(), look * math::Forward, mode.FocusDistance, 0, ignored());
+    bound->LookPosition = GetRaycastPoint(world, mode.Origin->position(), look * math::Forward,
+                                          mode.FocusDistance, 0, ignored());
     bound->LookRotation = look;
 
     oldParentRotation = parentRotation();
@@ -250,9 +264,12 @@ void CameraViewController::lateUpdate() {
     Quat look = originRotation * viewAngles;
     Vec3 back = look * -math::Forward;
     Vec3 pivot = mode.Origin->position();
-    float d = GetRaycastDistance(engine().find<PhysicsWorld>(), pivot, back, mode.Distance, camRadius, ignored());
-    if (d < camDistance) camDistance = d;
-    else camDistance += (d - camDistance) * math::clamp01(mode.DistanceLerp);
+    float d =
+        GetRaycastDistance(engine().find<PhysicsWorld>(), pivot, back, mode.Distance, camRadius, ignored());
+    if (d < camDistance)
+        camDistance = d;
+    else
+        camDistance += (d - camDistance) * math::clamp01(mode.DistanceLerp);
     bound->CameraPosition = pivot + back * camDistance;
     transform().setPositionAndRotation(bound->CameraPosition + bound->LookRotation * PositionOffset,
                                        bound->LookRotation * RotationOffset);

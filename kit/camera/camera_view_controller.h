@@ -51,16 +51,18 @@ public:
 
     // The distance along `direction` that is free of everything but the
     // ignored colliders (and triggers and layer 2), less `radius`.
-    static float GetRaycastDistance(PhysicsWorld* world, const Vec3& origin, const Vec3& direction, float maxDistance,
-                                    float radius, const std::vector<Ref<Collider>>& ignoreColliders);
+    static float GetRaycastDistance(PhysicsWorld* world, const Vec3& origin, const Vec3& direction,
+                                    float maxDistance, float radius,
+                                    const std::vector<Ref<Collider>>& ignoreColliders);
 
 private:
     friend struct CameraViewControllerAccess;
     static void UpdateOriginRotation(Quat& rotation, Vec3 forward, const Vec3& up, float slerp);
     static void UpdateViewAngles(Quat& viewAngles, const Vec2& input, bool isLimited, const Vec2& XLimit,
                                  const Vec2& YLimit);
-    static Vec3 GetRaycastPoint(PhysicsWorld* world, const Vec3& origin, const Vec3& direction, float maxDistance,
-                                float radius, const std::vector<Ref<Collider>>& ignoreColliders);
+    static Vec3 GetRaycastPoint(PhysicsWorld* world, const Vec3& origin, const Vec3& direction,
+                                float maxDistance, float radius,
+                                const std::vector<Ref<Collider>>& ignoreColliders);
     static void UpdateFOV(const std::vector<Ref<Camera>>& cameras, float fov, float lerp);
 
     AvatarOverallInput* avatar() const;

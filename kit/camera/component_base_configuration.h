@@ -28,7 +28,8 @@ public:
     virtual void setActiveMode(const std::string& name) { activeMode_ = name; }
 
     // The first entry whose key is `key` (exact comparison), or null.
-    template <class Entry> static const Entry* findEntry(const std::vector<Entry>& entries, std::string_view key) {
+    template <class Entry>
+    static const Entry* findEntry(const std::vector<Entry>& entries, std::string_view key) {
         for (const Entry& e : entries)
             if (e.key == key) return &e;
         return nullptr;

@@ -7,7 +7,8 @@ namespace peel {
 struct ComponentExampleConfigurationAccess {
     static void describe(TypeBuilder<ComponentExampleConfiguration>& type) {
         using C = ComponentExampleConfiguration;
-        type.base<ComponentBaseConfiguration>().stored("Configurations", &C::Configurations, HideInInspector());
+        type.base<ComponentBaseConfiguration>().stored("Configurations", &C::Configurations,
+                                                       HideInInspector());
     }
 };
 

@@ -28,7 +28,8 @@ void ConfigurationEventController::onModeSwitched(const std::string& name) {
     }
 }
 
-PEEL_REFLECT(ConfigurationEventController::ConfigurationEvent, "ConfigurationEventController.ConfigurationEvent") {
+PEEL_REFLECT(ConfigurationEventController::ConfigurationEvent,
+             "ConfigurationEventController.ConfigurationEvent") {
     using E = ConfigurationEventController::ConfigurationEvent;
     type.field("name", &E::name).field("Event", &E::Event);
 }

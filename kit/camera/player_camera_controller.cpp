@@ -3,8 +3,8 @@
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
-#include "engine/reflect/type_builder.h"
 #include "engine/physics/constant_force.h"
+#include "engine/reflect/type_builder.h"
 #include "kit/camera/camera_collision_controller.h"
 #include "kit/camera/camera_view_configuration.h"
 #include "kit/camera/camera_view_controller.h"
@@ -41,11 +41,14 @@ void PlayerCameraController::UpdateControllableAvatar() {
     // has that mode, else its stored mode, else its first.
     std::string mode;
     if (previous)
-        if (auto* config = previous->gameObject().getComponent<CameraViewConfiguration>()) mode = config->activeMode();
+        if (auto* config = previous->gameObject().getComponent<CameraViewConfiguration>())
+            mode = config->activeMode();
     if (avatar)
-        if (auto* config = avatar->gameObject().getComponent<CameraViewConfiguration>()) config->setActiveMode(mode);
+        if (auto* config = avatar->gameObject().getComponent<CameraViewConfiguration>())
+            config->setActiveMode(mode);
     if (CameraViewController* view = camController.get(); view && avatar) {
-        CameraCollisionController* collision = avatar->gameObject().getComponentInParent<CameraCollisionController>();
+        CameraCollisionController* collision =
+            avatar->gameObject().getComponentInParent<CameraCollisionController>();
         view->Collision = Ref<CameraCollisionController>(collision);
         view->constantForce =
             Ref<ConstantForce>(collision ? collision->gameObject().getComponent<ConstantForce>() : nullptr);

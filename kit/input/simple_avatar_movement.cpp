@@ -27,7 +27,8 @@ bool SimpleAvatarMovement::grounded() const {
     auto* world = engine().find<PhysicsWorld>();
     if (!world) return false;
     for (const RaycastHit& hit : world->raycastAll(transform().position(), Vec3(0, -1, 0), GroundCheck))
-        if (Collider* c = hit.collider.get(); c && &c->gameObject() != &gameObject() && !c->isTrigger) return true;
+        if (Collider* c = hit.collider.get(); c && &c->gameObject() != &gameObject() && !c->isTrigger)
+            return true;
     return false;
 }
 

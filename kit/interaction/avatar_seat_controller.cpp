@@ -12,9 +12,13 @@
 
 namespace peel {
 
-bool AvatarSeatController::occupied() const { return transform().childCount() > 0; }
+bool AvatarSeatController::occupied() const {
+    return transform().childCount() > 0;
+}
 
-Transform* AvatarSeatController::occupant() const { return occupied() ? transform().child(0) : nullptr; }
+Transform* AvatarSeatController::occupant() const {
+    return occupied() ? transform().child(0) : nullptr;
+}
 
 void AvatarSeatController::start() {
     Ref<AvatarSeatController> self(this);
@@ -33,9 +37,10 @@ void AvatarSeatController::start() {
         return;
     }
     // A missing name is logged by the avatar; entering still works without it.
-    if (auto* button = owner->input(ExitButton)) button->OnPress.addListener([self] {
-        if (self) self->exit();
-    });
+    if (auto* button = owner->input(ExitButton))
+        button->OnPress.addListener([self] {
+            if (self) self->exit();
+        });
 }
 
 void AvatarSeatController::enter(Transform& sender) {
@@ -67,10 +72,13 @@ void AvatarSeatController::SetSenderSeatState(Transform& t, bool using_) {
     body->detectCollisions = !using_;
     Vec3 velocity(0);
     if (!using_)
-        if (Rigidbody* ownerBody = root->gameObject().getComponentInChildren<Rigidbody>()) velocity = ownerBody->velocity();
+        if (Rigidbody* ownerBody = root->gameObject().getComponentInChildren<Rigidbody>())
+            velocity = ownerBody->velocity();
     // A seated body rests; one set down keeps the owner's velocity (putting it to sleep would drop it).
-    if (using_ || velocity == Vec3(0)) body->sleep();
-    else body->setVelocity(velocity);
+    if (using_ || velocity == Vec3(0))
+        body->sleep();
+    else
+        body->setVelocity(velocity);
 }
 
 struct AvatarSeatControllerAccess {

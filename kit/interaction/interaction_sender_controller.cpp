@@ -20,8 +20,7 @@ void InteractionSenderController::start() {
         Ref<InteractionSenderController> self(this);
         button->OnPress.addListener([self] {
             if (!self) return;
-            if (InteractionReceiverController* r = self->receiver.get())
-                r->OnInteractionPerform.Invoke(self);
+            if (InteractionReceiverController* r = self->receiver.get()) r->OnInteractionPerform.Invoke(self);
         });
     }
 }
@@ -34,8 +33,8 @@ void InteractionSenderController::update() {
     Vec3 direction = avatar->LookPosition - origin;
     RaycastHit hit;
     bool found = glm::dot(direction, direction) > 0 &&
-                 (RayThickness > 0 ? world->sphereCast(origin, RayThickness, direction, hit, RayLength, layers::All,
-                                                       QueryTriggerInteraction::Ignore)
+                 (RayThickness > 0 ? world->sphereCast(origin, RayThickness, direction, hit, RayLength,
+                                                       layers::All, QueryTriggerInteraction::Ignore)
                                    : world->raycast(origin, direction, hit, RayLength, layers::All,
                                                     QueryTriggerInteraction::Ignore));
     if (!found) {

@@ -38,7 +38,9 @@ struct CameraTest : PhysicsTest {
         CameraViewConfiguration* config = nullptr;
         Transform* head = nullptr;
         std::vector<ModeRecord> modes;
-        AvatarOverallInput::VirtualInputComponent& entry(const char* name) { return *input->inputs().find(name); }
+        AvatarOverallInput::VirtualInputComponent& entry(const char* name) {
+            return *input->inputs().find(name);
+        }
     };
     struct Rig {
         GameObject* object = nullptr;
@@ -58,8 +60,9 @@ struct CameraTest : PhysicsTest {
     }
 
     // An avatar whose modes are named `names`; the modes in `cycle` are stops of the selection cycle.
-    Avatar avatar(const char* name, std::initializer_list<const char*> names, std::initializer_list<const char*> cycle = {},
-                  Vec3 position = {0, 1, 0}, Transform* parent = nullptr) {
+    Avatar avatar(const char* name, std::initializer_list<const char*> names,
+                  std::initializer_list<const char*> cycle = {}, Vec3 position = {0, 1, 0},
+                  Transform* parent = nullptr) {
         Avatar a;
         a.root = &h.scene().createObject(name, parent);
         a.root->setActive(false);
@@ -105,8 +108,10 @@ struct CameraTest : PhysicsTest {
 
     // Whether a sphere at p overlaps anything but the given avatar.
     bool insideSomething(const Vec3& p, const Avatar& a, float radius = 0.05f) {
-        for (Collider* c : world.overlapSphere(p, radius, layers::DefaultRaycastLayers, QueryTriggerInteraction::Ignore))
-            if (&c->transform() != &a.root->transform() && !c->transform().isChildOf(a.root->transform())) return true;
+        for (Collider* c :
+             world.overlapSphere(p, radius, layers::DefaultRaycastLayers, QueryTriggerInteraction::Ignore))
+            if (&c->transform() != &a.root->transform() && !c->transform().isChildOf(a.root->transform()))
+                return true;
         return false;
     }
 };

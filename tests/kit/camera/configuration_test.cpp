@@ -11,7 +11,8 @@ using test::CameraTest;
 
 struct ModeConfigurations : CameraTest {
     // A ConfigurationEventController following `config`, with entries named `names` that record what fired.
-    ConfigurationEventController& events(ComponentBaseConfiguration& config, std::initializer_list<const char*> names) {
+    ConfigurationEventController& events(ComponentBaseConfiguration& config,
+                                         std::initializer_list<const char*> names) {
         GameObject& go = h.scene().createObject("Events");
         go.setActive(false);
         auto& c = go.addComponent<ConfigurationEventController>();
@@ -36,7 +37,8 @@ TEST_F(ModeConfigurations, TheEventControllerLogsTheModeAndFiresOnlyTheFirstEntr
         const char* mode;
         std::vector<int> fired;
     };
-    for (const Case& c : {Case{"Near", {1}}, Case{"near", {2}}, Case{"NEAR", {}}, Case{"Far", {4}}, Case{"", {}}}) {
+    for (const Case& c :
+         {Case{"Near", {1}}, Case{"near", {2}}, Case{"NEAR", {}}, Case{"Far", {4}}, Case{"", {}}}) {
         fired.clear();
         h.log().clear();
         config.OnActiveModeSwitched.invoke(c.mode);
@@ -48,7 +50,8 @@ TEST_F(ModeConfigurations, TheEventControllerLogsTheModeAndFiresOnlyTheFirstEntr
 TEST_F(ModeConfigurations, AnEventControllerWithoutItsConfigurationSaysSo) {
     GameObject& go = h.scene().createObject("Events");
     go.addComponent<ConfigurationEventController>();
-    EXPECT_TRUE(h.log().contains(LogLevel::Error, "ConfigurationEventController on 'Events': Configuration is not set"));
+    EXPECT_TRUE(h.log().contains(LogLevel::Error,
+                                 "ConfigurationEventController on 'Events': Configuration is not set"));
 }
 
 // Shows the stored ActiveMode, which the base accessors leave alone.
@@ -59,7 +62,8 @@ struct ExampleShown : ComponentExampleConfiguration {
 TEST_F(ModeConfigurations, TheExampleKeepsAPlainModeAndFindsTheEarlierOfTwoEntries) {
     GameObject& go = h.scene().createObject("Example");
     auto& config = go.addComponent<ExampleShown>();
-    config.configurations() = {{"A", Vec3(1, 0, 0)}, {"B", Vec3(2, 0, 0)}, {"A", Vec3(3, 0, 0)}, {"", Vec3(4, 0, 0)}};
+    config.configurations() = {
+        {"A", Vec3(1, 0, 0)}, {"B", Vec3(2, 0, 0)}, {"A", Vec3(3, 0, 0)}, {"", Vec3(4, 0, 0)}};
     EXPECT_EQ(config.Item("A"), Vec3(1, 0, 0));
     EXPECT_EQ(config.Item("B"), Vec3(2, 0, 0));
     EXPECT_EQ(config.Item(""), Vec3(4, 0, 0));

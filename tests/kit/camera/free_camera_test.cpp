@@ -54,8 +54,9 @@ TEST_F(FreeCamera, MovesOneSpeedPerFrameInItsFrameWhateverTheInput) {
                        Case{{0, 0}, false, true, {0, -1, 0}}, Case{{0, 0}, false, false, {0, 0, 0}}}) {
             Vec3 moved = moveOnce(c.direction, c.rise, c.descend);
             EXPECT_LT(glm::distance(moved, c.expected * s), 1e-5f)
-                << int(m) << " (" << c.direction.x << ", " << c.direction.y << ") rise " << c.rise << " descend "
-                << c.descend << ": moved (" << moved.x << ", " << moved.y << ", " << moved.z << ")";
+                << int(m) << " (" << c.direction.x << ", " << c.direction.y << ") rise " << c.rise
+                << " descend " << c.descend << ": moved (" << moved.x << ", " << moved.y << ", " << moved.z
+                << ")";
         }
     }
 }

@@ -8,8 +8,8 @@
 namespace peel {
 namespace {
 
-using test::CameraTest;
 using test::CameraMode;
+using test::CameraTest;
 using Follow = CameraMode::AutofollowMode;
 
 // One avatar at (0, 1, 0) facing +z with its pivot "Head" at (0, 1.6, 0) and a rig bound to it.
@@ -58,7 +58,8 @@ TEST_F(View, WithoutGravityThePivotKeepsItsRotationAndTheViewTurnsFreely) {
     h.step(30);
     EXPECT_TRUE(math::approximately(r.view->originRotationNow(), pivotBefore));
     // 150 degrees of pitch: past any limit, over the top.
-    EXPECT_LT(math::angle(r.view->viewRotation() * math::Forward, math::euler(150, 0, 0) * math::Forward), 1e-2);
+    EXPECT_LT(math::angle(r.view->viewRotation() * math::Forward, math::euler(150, 0, 0) * math::Forward),
+              1e-2);
 }
 
 TEST_F(View, ThePivotFollowsItsAxisSources) {
@@ -67,7 +68,8 @@ TEST_F(View, ThePivotFollowsItsAxisSources) {
     mode.OriginSlerp = 0.5f;
     a.root->transform().setRotation(math::euler(0, 80, 0));
     h.step();
-    EXPECT_NEAR(math::angle(r.view->originRotationNow(), math::euler(0, 80, 0)), 0, 1e-2) << "the first frame starts there";
+    EXPECT_NEAR(math::angle(r.view->originRotationNow(), math::euler(0, 80, 0)), 0, 1e-2)
+        << "the first frame starts there";
     a.root->transform().setRotation(math::euler(0, 0, 0));
     h.step();
     EXPECT_NEAR(math::angle(r.view->originRotationNow(), math::euler(0, 40, 0)), 0, 1e-2);
@@ -197,7 +199,8 @@ TEST_F(View, TheAvatarItselfTriggersAndLayerTwoNeverStopTheCameraOrTheLookPoint)
     EXPECT_NEAR(a.input->LookPosition.z, pivot().z + 50, 1e-3);
     wall("Ahead", {0, 1.6f, 5}, {4, 4, 0.2f});
     h.step();
-    EXPECT_NEAR(a.input->LookPosition.z, 4.9f, 1e-3) << "the look point is the first thing ahead that is not the avatar";
+    EXPECT_NEAR(a.input->LookPosition.z, 4.9f, 1e-3)
+        << "the look point is the first thing ahead that is not the avatar";
 }
 
 // The camera must not show the inside of a wall: backed into a corner, with
@@ -230,8 +233,8 @@ TEST_F(View, TheCameraStaysOutOfWallsInACornerAgainstAWallAndUnderALowCeiling) {
         Vec3 toCamera = a.input->CameraPosition - pivot();
         RaycastHit hit;
         bool blocked = glm::length(toCamera) > 1e-4f &&
-                       world.raycast(pivot(), toCamera, hit, glm::length(toCamera), layers::DefaultRaycastLayers,
-                                     QueryTriggerInteraction::Ignore) &&
+                       world.raycast(pivot(), toCamera, hit, glm::length(toCamera),
+                                     layers::DefaultRaycastLayers, QueryTriggerInteraction::Ignore) &&
                        !hit.collider->transform().isChildOf(a.root->transform()) &&
                        &hit.collider->transform() != &a.root->transform();
         EXPECT_FALSE(blocked) << c.what << ": a wall between the pivot and the camera";

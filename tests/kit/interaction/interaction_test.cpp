@@ -40,18 +40,24 @@ struct Interaction : test::CameraTest {
         return s;
     }
     // A receiver on `name` with colliders on itself and on a child "Part"; what it says goes to `said`
-// (listeners added here hear each event before the receiver's own bookkeeping, as wired ones do).
+    // (listeners added here hear each event before the receiver's own bookkeeping, as wired ones do).
     InteractionReceiverController& receiver(const char* name, Vec3 at) {
         GameObject& go = box(name, at, {1, 1, 1}, false);
         box("Part", at + Vec3(0, 1, 0), {1, 1, 1}, false, &go.transform());
         auto& r = go.addComponent<InteractionReceiverController>();
         std::string n = name;
         auto said = this->said;
-        r.OnSenderFocused.addListener([said, n](Ref<InteractionSenderController> s) { said->push_back(n + " focused by " + s->gameObject().name()); });
-        r.OnSenderUnfocused.addListener([said, n](Ref<InteractionSenderController> s) { said->push_back(n + " unfocused by " + s->gameObject().name()); });
+        r.OnSenderFocused.addListener([said, n](Ref<InteractionSenderController> s) {
+            said->push_back(n + " focused by " + s->gameObject().name());
+        });
+        r.OnSenderUnfocused.addListener([said, n](Ref<InteractionSenderController> s) {
+            said->push_back(n + " unfocused by " + s->gameObject().name());
+        });
         r.OnInteractionActive.addListener([said, n] { said->push_back(n + " active"); });
         r.OnInteractionInactive.addListener([said, n] { said->push_back(n + " inactive"); });
-        r.OnInteractionPerform.addListener([said, n](Ref<InteractionSenderController> s) { said->push_back(n + " performed by " + s->gameObject().name()); });
+        r.OnInteractionPerform.addListener([said, n](Ref<InteractionSenderController> s) {
+            said->push_back(n + " performed by " + s->gameObject().name());
+        });
         return r;
     }
     std::vector<std::string> take() { return std::exchange(*said, {}); }
@@ -90,8 +96,8 @@ TEST_F(Interaction, TwoSendersMakeOneReceiverActiveOnceAndInactiveWhenTheSecondL
     a.lookAt({0, 0.5f, -5});
     h.step();
     b.sender->setEnabled(false); // disabling a sender drops its focus
-    EXPECT_EQ(take(), (Said{"R focused by A", "R active", "R focused by B", "R unfocused by A", "R unfocused by B",
-                            "R inactive"}));
+    EXPECT_EQ(take(), (Said{"R focused by A", "R active", "R focused by B", "R unfocused by A",
+                            "R unfocused by B", "R inactive"}));
 }
 
 TEST_F(Interaction, AReceiverDisabledWhileFocusedForgetsSilentlyAndTurnsActiveAgainLater) {
@@ -174,7 +180,8 @@ TEST_F(Seats, SittingHandsThePlayerToTheVehicleAndItsExitButtonSetsTheWalkerDown
     EXPECT_EQ(walker.root->transform().parent(), &seatObject.transform());
     EXPECT_TRUE(walkerBody.isKinematic);
     EXPECT_FALSE(walkerBody.detectCollisions);
-    EXPECT_EQ(r.binding->ControllableAvatar.get(), vehicle.input) << "the rig below the walker binds the vehicle";
+    EXPECT_EQ(r.binding->ControllableAvatar.get(), vehicle.input)
+        << "the rig below the walker binds the vehicle";
     auto ownColliders = [&](Avatar& a) {
         bool found = false;
         for (auto& c : a.root->getComponent<CameraCollisionController>()->avatarColliders())

@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "../../engine/input/input_test_util.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 #include "engine/input/input.h"
-#include "engine/input/input_stage.h"
 #include "engine/input/input_script.h"
+#include "engine/input/input_stage.h"
 #include "engine/input/scripted_input_backend.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
@@ -14,7 +15,6 @@
 #include "kit/camera/camera_view_configuration.h"
 #include "kit/camera/player_camera_controller.h"
 #include "kit/interaction/avatar_seat_controller.h"
-#include "../../engine/input/input_test_util.h"
 #include "support/harness.h"
 
 namespace peel {
@@ -32,7 +32,8 @@ struct PlaygroundTour : ::testing::Test {
         EXPECT_TRUE(installPlatform(h.engine(), options).sceneOk);
         auto result = loadInputScript(PEELRUN_SOURCE_ASSETS "/replays/kit-playground-tour.json");
         EXPECT_TRUE(result.script.has_value()) << (result.errors.empty() ? "" : result.errors.front());
-        if (result.script) h.engine().find<InputStage>()->setBackend(std::make_unique<ScriptedInputBackend>(*result.script));
+        if (result.script)
+            h.engine().find<InputStage>()->setBackend(std::make_unique<ScriptedInputBackend>(*result.script));
         walker = &object("Walker");
         cart = &object("Cart");
         rig = object("Walker/PlayerRig").getComponent<PlayerCameraController>();
@@ -44,7 +45,8 @@ struct PlaygroundTour : ::testing::Test {
     }
     // Steps to the end of frame `frame` of the script (frames count from 1).
     void until(int frame) {
-        while (int(h.time().frameCount) < frame) h.step();
+        while (int(h.time().frameCount) < frame)
+            h.step();
     }
     AvatarOverallInput* bound() { return rig->ControllableAvatar.get(); }
     std::string walkerMode() { return walker->getComponent<CameraViewConfiguration>()->activeMode(); }
@@ -69,8 +71,10 @@ TEST_F(PlaygroundTour, WalksCyclesTheCameraSitsDrivesLeavesPicksUpAndFlies) {
         AvatarOverallInput* a = bound();
         if (!a) return;
         auto* root = a->gameObject().getComponentInParent<CameraCollisionController>();
-        for (Collider* c : world.overlapSphere(rigT.position(), 0.02f, layers::DefaultRaycastLayers, QueryTriggerInteraction::Ignore))
-            EXPECT_TRUE(root && (&c->transform() == &root->transform() || c->transform().isChildOf(root->transform())))
+        for (Collider* c : world.overlapSphere(rigT.position(), 0.02f, layers::DefaultRaycastLayers,
+                                               QueryTriggerInteraction::Ignore))
+            EXPECT_TRUE(root && (&c->transform() == &root->transform() ||
+                                 c->transform().isChildOf(root->transform())))
                 << "frame " << frame << ": the camera is inside " << c->gameObject().name();
     };
     auto run = [&](int frame) {
