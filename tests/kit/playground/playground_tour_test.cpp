@@ -136,5 +136,27 @@ TEST_F(PlaygroundTour, WalksCyclesTheCameraSitsDrivesLeavesPicksUpAndFlies) {
     EXPECT_EQ(h.log().count(LogLevel::Warning), 0);
 }
 
+TEST_F(PlaygroundTour, TheOnScreenControlsWalkAndSitAndAGamepadLeaves) {
+    auto result = parseInputScript(R"({"events": [
+        {"frame": 5, "type": "touch", "finger": 0, "phase": "began", "position": [135, 150]},
+        {"frame": 8, "type": "touch", "finger": 0, "phase": "moved", "position": [135, 260]},
+        {"frame": 34, "type": "touch", "finger": 0, "phase": "ended", "position": [135, 260]},
+        {"frame": 50, "type": "touch", "finger": 1, "phase": "began", "position": [477, 58]},
+        {"frame": 56, "type": "touch", "finger": 1, "phase": "ended", "position": [477, 58]},
+        {"frame": 70, "type": "gamepad", "connected": true},
+        {"frame": 72, "type": "gamepadButton", "button": 1, "action": "press", "frames": 4}]})",
+                                   "touch-and-gamepad.json");
+    ASSERT_TRUE(result.script.has_value());
+    h.engine().find<InputStage>()->setBackend(std::make_unique<ScriptedInputBackend>(*result.script));
+    until(45);
+    EXPECT_GT(walker->transform().position().z, 1.5f) << "walked on the on-screen joystick";
+    until(65);
+    EXPECT_EQ(bound(), cart->getComponent<AvatarOverallInput>()) << "seated by the on-screen Use button";
+    until(90);
+    EXPECT_EQ(bound(), walker->getComponent<AvatarOverallInput>()) << "left on the gamepad's exit button";
+    EXPECT_EQ(walker->transform().parent(), nullptr);
+    EXPECT_EQ(h.log().count(LogLevel::Error), 0);
+}
+
 } // namespace
 } // namespace peel
