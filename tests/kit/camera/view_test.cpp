@@ -83,6 +83,25 @@ TEST_F(View, ThePivotFollowsItsAxisSources) {
     EXPECT_NEAR(math::angle(r.view->originRotationNow() * math::Up, math::Right), 0, 1e-2);
 }
 
+TEST_F(View, TrackingTheParentTurnsThePivotWithItButANewParentDoesNot) {
+    mode.OriginForwardSource = CameraMode::ForwardAxisSource::TrackParentDelta;
+    Transform& platform = h.scene().createObject("Platform").transform();
+    Transform& other = h.scene().createObject("Other").transform();
+    other.setRotation(math::euler(0, 120, 0));
+    a.root->transform().setParent(&platform);
+    h.step();
+    platform.setRotation(math::euler(0, 30, 0));
+    h.step();
+    EXPECT_NEAR(math::angle(r.view->originRotationNow(), math::euler(0, 30, 0)), 0, 1e-2);
+    a.root->transform().setParent(&other);
+    h.step();
+    EXPECT_NEAR(math::angle(r.view->originRotationNow(), math::euler(0, 30, 0)), 0, 1e-2)
+        << "re-parented: no turn";
+    other.setRotation(math::euler(0, 100, 0));
+    h.step();
+    EXPECT_NEAR(math::angle(r.view->originRotationNow(), math::euler(0, 10, 0)), 0, 1e-2);
+}
+
 TEST_F(View, AfterTheTimeoutZeroRotationClosesTenPercentOfTheViewEachFrame) {
     mode.Autofollow = Follow::ZeroRotation;
     mode.AutofollowTimeout = 3;
