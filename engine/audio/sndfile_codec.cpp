@@ -56,7 +56,7 @@ bool writeWavFile(const AudioClip& clip, const std::filesystem::path& file, std:
         return false;
     }
     sf_count_t frames = clip.samples();
-    sf_count_t written = sf_writef_float(sf, clip.data.data(), frames);
+    sf_count_t written = sf_writef_float(sf, clip.sound().data(), frames);
     sf_close(sf);
     if (written != frames) {
         error = cat(displayPath(file), ": was written incompletely");

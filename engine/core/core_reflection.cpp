@@ -47,6 +47,16 @@ PEEL_REFLECT(GameObject, "GameObject") {
         .property("activeSelf", &GameObject::activeSelf, &GameObject::setActive)
         .property("activeInHierarchy", &GameObject::activeInHierarchy)
         .property("transform", [](const GameObject& g) { return Ref<Transform>(g.transform()); })
+        // Setting it re-parents under that object keeping the world pose, so an event can hand an
+        // object over.
+        .property("parent",
+                  [](const GameObject& g) {
+                      Transform* p = g.transform().parent();
+                      return Ref<GameObject>(p ? &p->gameObject() : nullptr);
+                  },
+                  [](GameObject& g, Ref<GameObject> parent) {
+                      g.transform().setParent(parent ? &parent->transform() : nullptr, true);
+                  })
         .operation("SetActive", &GameObject::setActive);
 }
 
