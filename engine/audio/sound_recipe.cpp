@@ -115,6 +115,77 @@ bool readVoice(const json& v, const std::string& pointer, Reader& r, Voice& out)
     return r.error.empty();
 }
 
+// A note name as a frequency: "A4" is 440 Hz, "C#3", "Bb5"; 0 when it is none.
+double noteFrequency(const std::string& name) {
+    static const int semitones[] = {9, 11, 0, 2, 4, 5, 7}; // A B C D E F G from C
+    if (name.size() < 2 || name[0] < 'A' || name[0] > 'G') return 0;
+    int semitone = semitones[name[0] - 'A'];
+    size_t i = 1;
+    if (name[i] == '#') ++semitone, ++i;
+    else if (name[i] == 'b') --semitone, ++i;
+    if (i + 1 != name.size() || name[i] < '0' || name[i] > '8') return 0;
+    const int octave = name[i] - '0';
+    const int fromA4 = (octave - 4) * 12 + semitone - 9;
+    return 440.0 * std::pow(2.0, fromA4 / 12.0);
+}
+
+// A voice with "notes" plays one copy of itself per note: a string of note
+// names, one per `step` seconds, where "-" holds the note before it one step
+// longer and "." rests; `repeat` plays the line that many times. A slide
+// (frequencyEnd) keeps its ratio on every note. Without notes the voice is
+// played as it is.
+bool expandNotes(const json& v, const std::string& pointer, Reader& r, const Voice& voice,
+                 std::vector<Voice>& out) {
+    if (!v.contains("notes")) {
+        out.push_back(voice);
+        return true;
+    }
+    if (!v["notes"].is_string()) {
+        r.error = cat(r.where, ": ", pointer, "/notes: expected a string of notes (\"C4 E4 - .\")");
+        return false;
+    }
+    double step = 0.25, repeat = 1;
+    if (!r.number(v, pointer, "step", step, 0.01, MaxSeconds) ||
+        !r.number(v, pointer, "repeat", repeat, 1, 256))
+        return false;
+    std::vector<std::string> tokens;
+    std::istringstream words(v["notes"].get<std::string>());
+    for (std::string w; words >> w;) tokens.push_back(w);
+    const double slide = voice.frequencyEnd / voice.frequency;
+    const double line = step * double(tokens.size());
+    for (int pass = 0; pass < int(repeat); ++pass) {
+        Voice* held = nullptr;
+        for (size_t i = 0; i < tokens.size(); ++i) {
+            const std::string& t = tokens[i];
+            if (t == "-") {
+                if (held) held->duration += step;
+                continue;
+            }
+            held = nullptr;
+            if (t == ".") continue;
+            const double f = noteFrequency(t);
+            if (f <= 0) {
+                r.error = cat(r.where, ": ", pointer, "/notes: \"", t,
+                              "\" is not a note (C4, F#3, Bb5; \"-\" holds, \".\" rests)");
+                return false;
+            }
+            Voice n = voice;
+            n.start = voice.start + pass * line + double(i) * step;
+            n.duration = step;
+            n.frequency = f;
+            n.frequencyEnd = f * slide;
+            out.push_back(n);
+            held = &out.back();
+        }
+    }
+    for (const Voice& n : out)
+        if (n.start + n.duration > MaxSeconds) {
+            r.error = cat(r.where, ": ", pointer, "/notes: the line ends after ", MaxSeconds, " s");
+            return false;
+        }
+    return true;
+}
+
 double envelopeAt(const Voice& v, double t) {
     double a = std::min(v.attack, v.duration);
     double rel = std::min(v.release, v.duration - a);
@@ -147,7 +218,9 @@ struct Noise {
     }
 };
 
-void render(const Voice& v, int rate, uint32_t seed, std::vector<float>& out) {
+// Mixes the voice into out; with `wrap` what runs past the end continues
+// from the start, so a loop's tails fall into its beginning.
+void render(const Voice& v, int rate, uint32_t seed, std::vector<float>& out, bool wrap) {
     Noise noise{seed ? seed : 0x9e3779b9u};
     size_t first = size_t(v.start * rate);
     size_t count = size_t(v.duration * rate);
@@ -156,7 +229,7 @@ void render(const Voice& v, int rate, uint32_t seed, std::vector<float>& out) {
     double lpAlpha = v.lowpass > 0 ? 1 - std::exp(-TwoPi * v.lowpass / rate) : 1;
     float held = 0; // noise sample held for a period fraction, which gives pitched noise
     double heldPhase = 0;
-    for (size_t i = 0; i < count && first + i < out.size(); ++i) {
+    for (size_t i = 0; i < count && (wrap || first + i < out.size()); ++i) {
         double t = double(i) / rate;
         double u = v.duration > 0 ? t / v.duration : 0;
         double f = v.exponential ? v.frequency * std::pow(v.frequencyEnd / v.frequency, u)
@@ -190,7 +263,7 @@ void render(const Voice& v, int rate, uint32_t seed, std::vector<float>& out) {
         }
         if (v.noise > 0) s = s * (1 - v.noise) + noise.next() * v.noise;
         lp += (s - lp) * lpAlpha;
-        out[first + i] += float(lp * envelopeAt(v, t) * v.volume);
+        out[(first + i) % out.size()] += float(lp * envelopeAt(v, t) * v.volume);
     }
 }
 } // namespace
@@ -201,8 +274,9 @@ std::shared_ptr<AudioClip> synthesizeSound(const json& recipe, std::string& erro
         error = cat(where, ": /: expected an object");
         return nullptr;
     }
-    double rate = 22050, volume = 1, seed = 1;
+    double rate = 22050, volume = 1, seed = 1, loopLength = 0;
     r.number(recipe, "", "sampleRate", rate, 8000, 96000);
+    r.number(recipe, "", "length", loopLength, 0.01, MaxSeconds);
     r.number(recipe, "", "volume", volume, 0, 4);
     r.number(recipe, "", "seed", seed, 0, 4294967295.0);
     std::vector<Voice> voices;
@@ -214,22 +288,25 @@ std::shared_ptr<AudioClip> synthesizeSound(const json& recipe, std::string& erro
         }
         for (size_t i = 0; i < layers.size() && r.error.empty(); ++i) {
             Voice v;
-            if (readVoice(layers[i], cat("/layers/", i), r, v)) voices.push_back(v);
+            const std::string pointer = cat("/layers/", i);
+            if (readVoice(layers[i], pointer, r, v)) expandNotes(layers[i], pointer, r, v, voices);
         }
     } else {
         Voice v;
-        if (readVoice(recipe, "", r, v)) voices.push_back(v);
+        if (readVoice(recipe, "", r, v)) expandNotes(recipe, "", r, v, voices);
     }
     if (!r.error.empty()) {
         error = r.error;
         return nullptr;
     }
-    double length = 0;
-    for (auto& v : voices)
-        length = std::max(length, v.start + v.duration);
-    auto clip = AudioClip::create("recipe", int(std::ceil(length * rate)), 1, int(rate));
+    // With a length the clip is a loop of exactly that long.
+    double length = loopLength;
+    if (length <= 0)
+        for (auto& v : voices)
+            length = std::max(length, v.start + v.duration);
+    auto clip = AudioClip::create("recipe", std::max(1, int(std::ceil(length * rate))), 1, int(rate));
     for (size_t i = 0; i < voices.size(); ++i)
-        render(voices[i], int(rate), uint32_t(seed) * 2654435761u + uint32_t(i), clip->data);
+        render(voices[i], int(rate), uint32_t(seed) * 2654435761u + uint32_t(i), clip->data, loopLength > 0);
     for (float& s : clip->data)
         s = std::clamp(s * float(volume), -1.0f, 1.0f);
     return clip;

@@ -13,6 +13,7 @@ class TweenManager;
 namespace scraper {
 
 // Mouse button 0 (key code 323); on a touch screen the first touch drives it.
+// A press that begins on a button (pause, shop) is the UI's, not the scraper's.
 bool pressHeld(Engine& engine);
 bool pressReleased(Engine& engine);
 
@@ -23,6 +24,7 @@ void pauseSound(std::string_view name);
 // only asked for there.
 bool isMobilePlatform();
 void initHaptics(Engine& engine);
+// Nothing when the player has switched vibration off.
 void vibrate(Engine& engine, int milliseconds);
 
 // One shake of the main camera with the default amount and curve.

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the game's templates (assets/templates/game/*.json) and the shipped
-courses (assets/scenes/boot.json, level1..8.json, assets/scenes.json).
+"""Writes the game's templates (assets/templates/game/*.json), the shipped
+courses (assets/scenes/boot.json, level1..N.json, assets/scenes.json) and,
+through build_ui.py, the screens.
 
 The files it writes are ordinary scene data: edit them by hand or change the
 course tables below and run this again (python3 tools/levels/build_courses.py).
@@ -29,9 +30,9 @@ def box(size, center=None, trigger=False, cid=None, enabled=True):
     if not enabled: c["enabled"] = False
     return c
 
-def visual(oid, m, material, position, scale, rotation=None, name=None, **extra):
+def visual(oid, m, material, position, scale, rotation=None, name=None, rid=None, **extra):
     o = {"id": oid, "name": name or oid, "position": position, "scale": scale,
-         "components": [renderer(m, material)]}
+         "components": [renderer(m, material, rid)]}
     if rotation: o["rotation"] = rotation
     o.update(extra)
     return o
@@ -91,8 +92,10 @@ SPIRAL = {"//": "The spiral generator cloned at the blade for every stroke (tag 
 
 # An extra scraper added by a multiplier gate: looks only, no collider.
 MINI = {"//": "An extra scraper that a multiplier gate adds to the rig (looks only).",
-  "object": {"id": "mini", "name": "ExtraScraper", "children": [
-    visual("miniBody", "cube", "scraper_body", [0, 0.45, 0], [0.8, 0.55, 1.0]),
+  "object": {"id": "mini", "name": "ExtraScraper",
+  "components": [{"type": "ScraperPaint", "fields": {"renderers": [ref("miniBodyLook")]}}],
+  "children": [
+    visual("miniBody", "cube", "scraper_body", [0, 0.45, 0], [0.8, 0.55, 1.0], rid="miniBodyLook"),
     visual("miniCab", "cube", "scraper_dark", [0, 0.85, -0.15], [0.55, 0.3, 0.5]),
     visual("miniBlade", "cube", "blade", [0, 0.12, 0.7], [0.9, 0.06, 0.25]),
   ]}}
@@ -117,12 +120,17 @@ RIG = {"//": "The scraper rig: body, blade, parts that fall apart, effects, came
             "rb": [ref("cab"), ref("wheelFL"), ref("wheelFR"), ref("wheelBL"), ref("wheelBR"), ref("armL"), ref("armR")],
             "effect": ref("boostFx"), "shockeffect": ref("shockFx"), "movepoint": ref("finishView"),
             "cam": ref("cameraCam"), "_camScript": ref("cameraFollow"), "grasseffect": ref("grassFx")}},
+        {"type": "AudioSource", "id": "humSource", "fields": {
+            "clip": {"asset": "sounds/engine.json"}, "loop": True, "playOnAwake": False, "volume": 0.4,
+            "outputAudioMixerGroup": {"asset": "sounds/catalogue/sfx.json"}}},
+        {"type": "ScraperPaint", "id": "paint", "fields": {"renderers": [ref("hullLook")]}},
+        {"type": "EngineHum", "id": "hum", "fields": {"source": ref("humSource"), "movement": ref("movement")}},
         {"type": "Link_Player", "id": "linker", "fields": {
             "scraper_spwan": {"template": T + "mini_scraper.json"}, "parent": ref("convoy"),
             "spwand_scraper": [ref("convoyLead")], "point1": ref("slotLeft"), "point2": ref("slotRight")}}
      ],
      "children": [
-        visual("hull", "cube", "scraper_body", [0, 0, 0], [1.2, 0.7, 1.3]),
+        visual("hull", "cube", "scraper_body", [0, 0, 0], [1.2, 0.7, 1.3], rid="hullLook"),
         part("cab", "cube", "scraper_dark", [0, 0.55, -0.2], [0.8, 0.4, 0.7]),
         part("wheelFL", "cylinder", "scraper_dark", [-0.68, -0.22, 0.4], [0.3, 0.12, 0.3], (1, 1, 1)) | {"rotation": [0, 0, 90]},
         part("wheelFR", "cylinder", "scraper_dark", [0.68, -0.22, 0.4], [0.3, 0.12, 0.3], (1, 1, 1)) | {"rotation": [0, 0, 90]},
@@ -256,7 +264,7 @@ SAW = {"//": "A saw (tag iron) that swings 2.5 units towards -x and back, twice 
 COIN = {"//": "A coin: the spiral (or a flying brick) collects it. Set coinPickup's movepoint and cointext ({\"ref\": \"ui/cointext\"}).",
   "object": {"id": "coin", "name": "Coin",
   "components": [{"type": "SphereCollider", "id": "coinTrigger", "fields": {"radius": 0.45, "isTrigger": True}},
-                 {"type": "coins", "id": "coinPickup"}],
+                 {"type": "coins", "id": "coinPickup", "fields": {"look": ref("coinLook")}}],
   "children": [visual("coinLook", "cylinder", "coin", [0, 0, 0], [0.6, 0.07, 0.6], rotation=[90, 0, 0])]}}
 
 HOOP = {"//": "The goal hoop across the lane: the spiral passing through it pays out (basketball).",
@@ -363,5 +371,6 @@ def write_templates():
 
 if __name__ == "__main__":
     write_templates()
-    import courses
+    import courses, build_ui
     courses.write_all()
+    build_ui.write_all()

@@ -65,17 +65,18 @@ TEST_P(ShippedLevel, WinningScriptReachesTheWinPanelAndNextMovesProgressOn) {
         << " game_levels_tests --gtest_filter='ReplayTool.*', see docs/making-a-level.md)";
     EXPECT_EQ(run.activeScene(), n);
     EXPECT_FALSE(run.lossShown());
-    // Until NEXT is pressed nothing is stored.
-    EXPECT_EQ(run.stored("level"), n);
-    EXPECT_EQ(run.stored("levelnumber"), n);
+    // The win keeps the progress already (quitting here loses nothing);
+    // completion is reported when NEXT is pressed.
+    EXPECT_EQ(run.stored("level"), n + 1);
+    EXPECT_EQ(run.stored("levelnumber"), n + 1);
     const std::string label = "Level " + std::to_string(n);
     EXPECT_EQ(progression(run), (std::vector<std::string>{"start " + label}));
 
-    // The script goes on to press NEXT on the win panel.
-    ASSERT_TRUE(run.stepUntil([&] { return run.stored("level") != n; }, 10 * FramesPerSecond));
+    // The script goes on to press NEXT on the win panel, which counts nothing twice.
+    ASSERT_TRUE(run.stepUntil([&] { return run.activeScene() != n; }, 10 * FramesPerSecond));
+    run.step(3);
     EXPECT_EQ(run.stored("level"), n + 1);
     EXPECT_EQ(run.stored("levelnumber"), n + 1);
-    run.step(3);
     const auto events = progression(run);
     ASSERT_GE(events.size(), 2u);
     EXPECT_EQ(events[0], "start " + label);

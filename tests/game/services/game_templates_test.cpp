@@ -35,7 +35,10 @@ protected:
         test::ensureClickListenerType();
         assets.copyFromSource("templates/game/managers.json");
         assets.copyFromSource("templates/game/level_ui.json");
+        assets.copyFromSource("templates/game/shop_panel.json");
         assets.copyFromSource("sounds/catalogue/sfx.json");
+        assets.copyFromSource("sounds/catalogue/music.json");
+        assets.copyFromSource("sounds/music.json");
         for (const char* name : GameSounds)
             assets.copyFromSource(std::string("sounds/") + name + ".json");
         assets.write("scenes/boot.json", R"({"objects": [
