@@ -69,9 +69,25 @@ void MeshGenerator::Rotate(const Quat& q, const Vec3& center) { strip_.rotate(q,
 
 void MeshGenerator::Shift(const Vec3& offset) { strip_.shift(offset); }
 
-void MeshGenerator::CreateMesh() { strip_.create(unitLength, thickness); }
+void MeshGenerator::CreateMesh() {
+    strip_.create(unitLength, thickness);
+    colors_.clear();
+    colourNewVertices();
+}
 
-void MeshGenerator::ExtrudeSpiral() { strip_.extrude(); }
+void MeshGenerator::ExtrudeSpiral() {
+    strip_.extrude();
+    colourNewVertices();
+}
+
+void MeshGenerator::colourNewVertices() {
+    // The block's first four vertices and the first two of every later group
+    // lie on the front face (z = 0); the rest on the back face.
+    for (size_t i = colors_.size(); i < strip_.vertexCount(); ++i) {
+        const bool front = i < 8 ? i < 4 : (i - 8) % 4 < 2;
+        colors_.push_back(front ? frontColor : backColor);
+    }
+}
 
 void MeshGenerator::UpdateMesh() {
     if (!mesh) return;
@@ -84,6 +100,7 @@ void MeshGenerator::UpdateMesh() {
     // the mesh two passes over every triangle each frame.
     mesh->setTriangles(std::span<const uint32_t>(strip_.triangles()), 0, false);
     mesh->setNormals(std::span<const Vec3>(strip_.normals()));
+    mesh->setColors(std::span<const Color>(colors_));
     mesh->setBounds(Bounds::fromMinMax(strip_.boundsMin(), strip_.boundsMax()));
 }
 
@@ -105,6 +122,8 @@ PEEL_REFLECT(MeshGenerator, "MeshGenerator") {
         .field("tEnd", &MeshGenerator::tEnd)
         .field("scrape", &MeshGenerator::scrape)
         .field("rotation", &MeshGenerator::rotation)
+        .field("frontColor", &MeshGenerator::frontColor)
+        .field("backColor", &MeshGenerator::backColor)
         .operation("StopScraping", &MeshGenerator::StopScraping)
         .operation("Rotate", &MeshGenerator::Rotate)
         .operation("Shift", &MeshGenerator::Shift)

@@ -24,6 +24,11 @@ public:
     Ref<Camera> cam;
     Ref<FollowScraper> _camScript;
     Ref<GameObject> grasseffect;
+    // Debris that bursts from the nose when the scraper crashes or hits a figure.
+    Ref<ParticleSystem> crasheffect;
+    // How hard the loose parts are thrown: outwards, upwards and back.
+    float throwSpeed = 3.5f;
+    float throwLift = 5;
 
     void start() override;
     void update() override;
@@ -44,6 +49,9 @@ private:
     void zoneResumes();
     void touchFigure();
     void crash();
+    // The parts come loose: each gets a body (and its colliders), leaves the
+    // scraper and is thrown away from it, spinning.
+    void fallApart(float shakeDuration, float shakeSpeed);
     Vec3 bodyPosition() const;
 
     bool triggered = false;

@@ -54,6 +54,10 @@ void playSound(std::string_view name) {
     if (AudioManager::instance) AudioManager::instance->Play(std::string(name));
 }
 
+void playHit() {
+    if (AudioManager::instance) AudioManager::instance->HitMethod();
+}
+
 void pauseSound(std::string_view name) {
     if (AudioManager::instance) AudioManager::instance->Pause(std::string(name));
 }

@@ -18,6 +18,8 @@ bool pressHeld(Engine& engine);
 bool pressReleased(Engine& engine);
 
 void playSound(std::string_view name);
+// The next of the catalogue's numbered hit sounds.
+void playHit();
 void pauseSound(std::string_view name);
 
 // True on a phone or tablet build: the light taps of boards and figures are

@@ -31,6 +31,7 @@ void Spirel_::burstWall(GameObject& wall) {
     if (auto* box = wall.getComponent<BoxCollider>()) box->setEnabled(false);
     auto* pieces = wall.getComponent<bricks>();
     if (!pieces) return;
+    if (pieces->dust) pieces->dust->Play();
     // Copy: detaching a piece must not disturb the walk over the list.
     const std::vector<Ref<GameObject>> list = pieces->childern;
     for (const Ref<GameObject>& piece : list) {

@@ -80,7 +80,8 @@ SPIRAL = {"//": "The spiral generator cloned at the blade for every stroke (tag 
     {"type": "MeshGenerator", "id": "generator", "fields": {
         "unitLength": 0.02, "thickness": 0.035,
         "startingEulerAngles": [90, 0, 0], "rotationEulerAngles": [-15, 0, 0],
-        "spiralVelocity": [0, 7, 9], "spiralLifeSpan": 4}},
+        "spiralVelocity": [0, 7, 9], "spiralLifeSpan": 4,
+        "frontColor": [0.42, 0.27, 0.16, 1], "backColor": [0.4, 0.7, 0.33, 1]}},
     {"type": "MeshFilter", "id": "filter"},
     {"type": "MeshRenderer", "id": "stripRenderer", "fields": {"materials": [mat("peel")]}},
     {"type": "CapsuleCollider", "id": "capsule", "fields": {
@@ -117,7 +118,9 @@ RIG = {"//": "The scraper rig: body, blade, parts that fall apart, effects, came
         box([1.2, 0.9, 1.3], cid="scraperBox"),
         {"type": "ScraperMovement", "id": "movement", "fields": {
             "scraper": ref("scraperBody"), "velocity": [0, 0, 5],
-            "rb": [ref("cab"), ref("wheelFL"), ref("wheelFR"), ref("wheelBL"), ref("wheelBR"), ref("armL"), ref("armR")],
+            "rb": [ref("hull"), ref("cab"), ref("wheelFL"), ref("wheelFR"), ref("wheelBL"), ref("wheelBR"), ref("armL"),
+                   ref("armR"), ref("bladePlate")],
+            "crasheffect": ref("crashFx"), "throwSpeed": 2.6, "throwLift": 5.5,
             "effect": ref("boostFx"), "shockeffect": ref("shockFx"), "movepoint": ref("finishView"),
             "cam": ref("cameraCam"), "_camScript": ref("cameraFollow"), "grasseffect": ref("grassFx")}},
         {"type": "AudioSource", "id": "humSource", "fields": {
@@ -130,7 +133,9 @@ RIG = {"//": "The scraper rig: body, blade, parts that fall apart, effects, came
             "spwand_scraper": [ref("convoyLead")], "point1": ref("slotLeft"), "point2": ref("slotRight")}}
      ],
      "children": [
-        visual("hull", "cube", "scraper_body", [0, 0, 0], [1.2, 0.7, 1.3], rid="hullLook"),
+        # The hull and the blade plate only collide once they come loose in a crash.
+        dict(visual("hull", "cube", "scraper_body", [0, 0, 0], [1.2, 0.7, 1.3], rid="hullLook")) | {
+            "components": [renderer("cube", "scraper_body", "hullLook"), box([1, 1, 1], enabled=False)]},
         part("cab", "cube", "scraper_dark", [0, 0.55, -0.2], [0.8, 0.4, 0.7]),
         part("wheelFL", "cylinder", "scraper_dark", [-0.68, -0.22, 0.4], [0.3, 0.12, 0.3], (1, 1, 1)) | {"rotation": [0, 0, 90]},
         part("wheelFR", "cylinder", "scraper_dark", [0.68, -0.22, 0.4], [0.3, 0.12, 0.3], (1, 1, 1)) | {"rotation": [0, 0, 90]},
@@ -143,7 +148,8 @@ RIG = {"//": "The scraper rig: body, blade, parts that fall apart, effects, came
              "materials": [mat("trail")], "time": 6, "startWidth": 1.0, "endWidth": 1.0,
              "minVertexDistance": 0.2, "emitting": False,
              "startColor": [0.42, 0.27, 0.17, 1], "endColor": [0.45, 0.30, 0.20, 0.85]}}],
-         "children": [visual("bladePlate", "cube", "blade", [0, -1.72, 0], [1.1, 0.08, 0.3])]},
+         "children": [{"id": "bladePlate", "name": "bladePlate", "position": [0, -1.72, 0], "scale": [1.1, 0.08, 0.3],
+                       "components": [renderer("cube", "blade"), box([1, 1, 1], enabled=False)]}]},
         particles("boost", [1, 0.85, 0.3, 1], [1, 0.4, 0.1, 0], rate=60, loop=True, speed=3, life=0.6,
                   size=0.25, gravity=0, angle=20, position=(0, 0, -0.8), rotation=(180, 0, 0)),
         particles("shock", [1, 1, 1, 1], [0.6, 0.9, 1, 0], burst=60, speed=7, life=0.6, size=0.22,
@@ -151,6 +157,8 @@ RIG = {"//": "The scraper rig: body, blade, parts that fall apart, effects, came
         particles("grass", [0.55, 0.85, 0.3, 1], [0.4, 0.3, 0.2, 0], rate=50, loop=True, play=True,
                   speed=3, life=0.7, size=0.12, gravity=1.2, angle=40, position=(0, -0.5, 1.3),
                   rotation=(-60, 0, 0), active=False),
+        particles("crash", [1, 0.62, 0.2, 1], [0.3, 0.3, 0.32, 0], burst=140, speed=7, life=1.2, size=0.42,
+                  gravity=1.1, angle=75, position=(0, 0.3, 0.9), rotation=(-60, 0, 0)),
         {"id": "convoy", "name": "Convoy", "position": [0, -0.55, -1.9],
          "children": [{"id": "convoyLead", "name": "ConvoyLead"}]},
         {"id": "slotLeft", "name": "SlotLeft", "position": [-1.7, -0.55, 5]},
@@ -185,8 +193,10 @@ def wall_template(cols=4, rows=3, w=0.75, h=0.6):
     return {"//": "A brick wall across the lane (tag bricks): the spiral bursts it, the scraper crashes into it.",
       "object": {"id": "wall", "name": "BrickWall", "tag": "bricks",
       "components": [box([round(width + 0.2, 3), round(height, 3), 0.5], center=[0, round(height / 2, 3), 0], cid="wallBox"),
-                     {"type": "bricks", "id": "wallPieces", "fields": {"childern": refs}}],
-      "children": pieces}}
+                     {"type": "bricks", "id": "wallPieces", "fields": {"childern": refs, "dust": ref("dustFx")}}],
+      "children": pieces + [particles("dust", [0.62, 0.42, 0.3, 1], [0.78, 0.68, 0.56, 0], burst=150, speed=3.5,
+                                      life=1.5, size=0.7, gravity=0.1, angle=85, position=(0, 0.9, -0.3),
+                                      rotation=(180, 0, 0))]}}
 
 # A bonus board behind the finish: the coil launched at the finish shoves it,
 # confetti pops and its coin reward (second child) appears.
@@ -237,15 +247,18 @@ IRON = {"//": "An iron block (tag iron): nothing removes it; the scraper crashes
                visual("ironStripe", "cube", "hazard", [0, 0.8, 0], [1.02, 0.12, 1.02])]}}
 
 def ragdoll_template():
-    parts = [("rdLegs", [0, 0.45, 0], [0.5, 0.9, 0.3], "figure_blue"),
-             ("rdTorso", [0, 1.25, 0], [0.6, 0.7, 0.35], "figure_blue"),
-             ("rdHead", [0, 1.82, 0], [0.38, 0.38, 0.38], "figure")]
+    # Heavy enough that the spiral's shove (5000 forward, 2000 up, 3000 left
+    # for one step) throws them in a low arc that lands beside the lane, in
+    # view, instead of out of sight; unequal, so the figure comes apart as it goes.
+    parts = [("rdLegs", [0, 0.45, 0], [0.5, 0.9, 0.3], "figure_blue", 15),
+             ("rdTorso", [0, 1.25, 0], [0.6, 0.7, 0.35], "figure_blue", 12),
+             ("rdHead", [0, 1.82, 0], [0.38, 0.38, 0.38], "figure", 9)]
     children = []
-    for pid, p, size, m in parts:
+    for pid, p, size, m, mass in parts:
         shape = "sphere" if pid == "rdHead" else "cube"
         collider = ({"type": "SphereCollider", "fields": {"radius": size[0] / 2}} if shape == "sphere" else box(size))
         children.append({"id": pid, "name": pid, "position": p,
-            "components": [{"type": "Rigidbody", "id": pid + "Body", "fields": {"mass": 1}}, collider],
+            "components": [{"type": "Rigidbody", "id": pid + "Body", "fields": {"mass": mass}}, collider],
             "children": [visual(pid + "Look", shape, m, [0, 0, 0], size)]})
     return {"//": "A ragdoll figure (tag stickman): the spiral sends its bodies flying; the scraper must not touch it.",
       "object": {"id": "ragdoll", "name": "Ragdoll", "tag": "stickman",

@@ -208,14 +208,14 @@ def lost_panel():
 
 def toggle(oid, key, title, y):
     """A row of the settings: a wide button that switches one setting, its state on the right."""
-    return rounded(oid, title.capitalize() + "Toggle", rect(pos=(0, y), size=(640, 96)), RIBBON, 24,
+    return rounded(oid, title.capitalize() + "Toggle", rect(pos=(0, y), size=(680, 96)), RIBBON, 24,
                    raycast=True, components=[
                        {"type": "Button", "id": oid + "Click", "fields": {
                            "pressedColor": [0.8, 0.8, 0.8, 1], "onClick": [call(oid + "Switch", "Toggle")]}},
                        {"type": "SettingsToggle", "id": oid + "Switch", "fields": {
                            "key": key, "label": ref(oid + "Text"), "indicator": ref(oid + "Image")}}],
                    children=[node(oid + "Title", "Title", [rect((0, 0), (1, 1), pos=(40, 2), size=(-80, 0)),
-                                                          text(title, 62, align="MiddleLeft")]),
+                                                          text(title, 56, align="MiddleLeft")]),
                              node(oid + "State", "State", [rect((1, 0.5), pivot=(1, 0.5), pos=(-24, 0), size=(170, 80)),
                                                           image([0.22, 0.75, 0.32, 1], cid=oid + "Image")], [
                                  fill(oid + "StateText", "Label", [text("ON", 56, cid=oid + "Text")], pos=(0, 2))])])
@@ -285,7 +285,7 @@ def shop_panel():
 def home_scene():
     """The home screen: a scraper on the turf, the title, the level, the wallet, PLAY and SHOP."""
     from build_courses import visual, renderer
-    scraper = {"id": "showScraper", "name": "Scraper", "position": [0, 0.55, 0], "rotation": [0, 200, 0],
+    scraper = {"id": "showScraper", "name": "Scraper", "position": [0, 0.55, 0.5], "rotation": [0, 145, 0],
                "components": [{"type": "ScraperPaint", "fields": {"renderers": [ref("showHull")]}}],
                "children": [{"id": "showHullLook", "name": "Hull", "scale": [1.2, 0.7, 1.3],
                              "components": [renderer("cube", "scraper_body", "showHull")]},
@@ -325,7 +325,7 @@ def home_scene():
                     "groundColor": [0.45, 0.5, 0.4]}}]},
                 {"id": "sun", "name": "Sun", "rotation": [55, -30, 0], "components": [{"type": "Light", "fields": {"intensity": 1.05}}]},
                 {"template": T + "managers.json", "id": "managers"},
-                {"id": "camera", "name": "Main Camera", "tag": "MainCamera", "position": [0, 2.6, -5.6], "rotation": [14, 0, 0],
+                {"id": "camera", "name": "Main Camera", "tag": "MainCamera", "position": [0, 3.0, -6.4], "rotation": [19, 0, 0],
                  "components": [{"type": "Camera", "fields": {"fieldOfView": 60, "farClipPlane": 300}}]},
                 ground, field, scraper] + trees + [canvas]}
 
