@@ -130,7 +130,8 @@ RIG = {"//": "The scraper rig: body, blade, parts that fall apart, effects, came
         {"type": "EngineHum", "id": "hum", "fields": {"source": ref("humSource"), "movement": ref("movement")}},
         {"type": "Link_Player", "id": "linker", "fields": {
             "scraper_spwan": {"template": T + "mini_scraper.json"}, "parent": ref("convoy"),
-            "spwand_scraper": [ref("convoyLead")], "point1": ref("slotLeft"), "point2": ref("slotRight")}}
+            "spwand_scraper": [ref("convoyLead")], "point1": ref("slotLeft"), "point2": ref("slotRight"),
+            "spacing": [1.1, 0, 1.5]}}
      ],
      "children": [
         # The hull and the blade plate only collide once they come loose in a crash.
@@ -285,27 +286,51 @@ HOOP = {"//": "The goal hoop across the lane: the spiral passing through it pays
   "components": [box([2.2, 1.8, 0.6], center=[0, 1.5, 0], trigger=True, cid="hoopTrigger"),
                  {"type": "basketball", "id": "hoopReact", "fields": {"basket": ref("basket"), "board": ref("backboard"),
                       "coins": ref("hoopCoinsFx"), "partypopers": ref("hoopPopFx")}}],
-  "children": [visual("postL", "cube", "finish_white", [-1.4, 1.5, 0], [0.2, 3.0, 0.2]),
-               visual("postR", "cube", "finish_white", [1.4, 1.5, 0], [0.2, 3.0, 0.2]),
-               visual("bar", "cube", "hoop", [0, 3.0, 0], [3.0, 0.2, 0.25]),
-               {"id": "backboard", "name": "Backboard", "position": [0, 3.7, 0.1],
-                "children": [visual("backboardFace", "cube", "board", [0, 0, 0], [1.4, 1.0, 0.08]),
-                             visual("backboardMark", "cube", "hoop", [0, 0, -0.05], [0.5, 0.4, 0.02])]},
-               {"id": "basket", "name": "Basket", "position": [0, 3.25, -0.3], "scale": [2.5, 2.5, 2.5],
-                "children": [visual("basketRing", "cylinder", "hoop", [0, 0, 0], [0.3, 0.02, 0.3])]},
+  # Kept low (nothing above 3.1) so that the following camera passes over it
+  # instead of through it.
+  "children": [visual("postL", "cube", "finish_white", [-1.3, 1.25, 0], [0.2, 2.5, 0.2]),
+               visual("postR", "cube", "finish_white", [1.3, 1.25, 0], [0.2, 2.5, 0.2]),
+               visual("bar", "cube", "hoop", [0, 2.5, 0], [2.8, 0.2, 0.25]),
+               {"id": "backboard", "name": "Backboard", "position": [0, 2.8, 0.1],
+                "children": [visual("backboardFace", "cube", "board", [0, 0, 0], [1.0, 0.6, 0.08]),
+                             visual("backboardMark", "cube", "hoop", [0, 0, -0.05], [0.36, 0.26, 0.02])]},
+               {"id": "basket", "name": "Basket", "position": [0, 2.65, -0.3], "scale": [2.5, 2.5, 2.5],
+                "children": [visual("basketRing", "cylinder", "hoop", [0, 0, 0], [0.18, 0.02, 0.18])]},
                particles("hoopCoins", [1, 0.85, 0.1, 1], [1, 0.7, 0, 0], burst=50, speed=6, life=1.2, size=0.25,
-                         gravity=1.0, angle=40, position=(0, 3.2, 0)),
+                         gravity=1.0, angle=40, position=(0, 2.7, 0)),
                particles("hoopPop", [0.3, 0.9, 1, 1], [1, 0.4, 0.8, 0], burst=100, speed=8, life=1.5, size=0.18,
-                         gravity=0.8, angle=60, position=(0, 3.0, 0))]}}
+                         gravity=0.8, angle=60, position=(0, 2.5, 0))]}}
 
-GATE = {"//": "A multiplier gate (tag multiply): driving through it adds three scrapers to the rig.",
+# The seven segments of a digit (a top, b upper right, c lower right, d bottom,
+# e lower left, f upper left, g middle) and the ones each digit lights.
+SEGMENTS = {"a": (0, 0.5, True), "b": (0.5, 0.25, False), "c": (0.5, -0.25, False), "d": (0, -0.5, True),
+            "e": (-0.5, -0.25, False), "f": (-0.5, 0.25, False), "g": (0, 0, True)}
+DIGITS = {0: "abcdef", 1: "bc", 2: "abged", 3: "abgcd", 4: "fgbc", 5: "afgcd", 6: "afgedc", 7: "abc", 8: "abcdefg",
+          9: "abcdfg"}
+
+def digit(prefix, n, x, y, z, height=1.0, bar=0.15, material="finish_white"):
+    """A digit drawn with bars, height units tall, centred at (x, y, z)."""
+    w = height * 0.55
+    out = []
+    for seg in DIGITS[n]:
+        sx, sy, across = SEGMENTS[seg]
+        size = [w, bar, 0.02] if across else [bar, height * 0.5, 0.02]
+        out.append(visual("%s%s" % (prefix, seg), "cube", material, [round(x + sx * w, 3), round(y + sy * height, 3), z],
+                          size))
+    return out
+
+# How many scrapers a gate adds (Link_Player.ScrapersPerGate): the gate says so.
+SCRAPERS_PER_GATE = 3
+
+GATE = {"//": "A multiplier gate (tag multiply): driving through it adds three scrapers to the rig; its face reads x3.",
   "object": {"id": "gate", "name": "MultiplyGate", "tag": "multiply",
   "components": [box([2.4, 2.4, 0.4], center=[0, 1.2, 0], trigger=True, cid="gateTrigger")],
   "children": [visual("gatePane", "cube", "gate", [0, 1.2, 0], [2.4, 2.4, 0.05]),
                visual("gatePostL", "cube", "figure_blue", [-1.3, 1.2, 0], [0.2, 2.6, 0.2]),
                visual("gatePostR", "cube", "figure_blue", [1.3, 1.2, 0], [0.2, 2.6, 0.2]),
-               visual("gateX1", "cube", "finish_white", [0, 1.3, -0.05], [0.9, 0.16, 0.02], rotation=[0, 0, 45]),
-               visual("gateX2", "cube", "finish_white", [0, 1.3, -0.05], [0.9, 0.16, 0.02], rotation=[0, 0, -45])]}}
+               visual("gateX1", "cube", "finish_white", [-0.42, 1.2, -0.05], [0.6, 0.15, 0.02], rotation=[0, 0, 45]),
+               visual("gateX2", "cube", "finish_white", [-0.42, 1.2, -0.05], [0.6, 0.15, 0.02], rotation=[0, 0, -45])] +
+              digit("gateDigit", SCRAPERS_PER_GATE, 0.42, 1.25, -0.05)}}
 
 DIAMOND = {"//": "A spinning diamond (decoration).",
   "object": {"id": "diamond", "name": "Diamond",

@@ -130,11 +130,16 @@ def level(n, course):
             objects.append(inst("marker_start.json", nid("start"), [0, 0, z + length + 0.5]))
     objects.append(inst("marker_endpoint.json", "endpoint", [0, 0, L]))
     objects.append(inst("board.json", "board", [0, 0, L + 3.5]))
-    # Scenery beside the lane.
+    # Scenery beside the lane, none of it between the finish view (on the +x
+    # side, a few units before the endpoint) and the finish.
+    def in_finish_view(x, z):
+        return x > 0 and L - 12 < z < L + 4
     for i, zz in enumerate(range(-6, L + 30, 9)):
         side = -1 if i % 2 == 0 else 1
-        objects.append(inst("tree.json", nid("tree"), [side * 5.6, 0, zz], scale=[1, 1, 1]))
-        objects.append(inst("diamond.json", nid("diamond"), [-side * 3.4, 1.2, zz + 4]))
+        if not in_finish_view(side * 5.6, zz):
+            objects.append(inst("tree.json", nid("tree"), [side * 5.6, 0, zz], scale=[1, 1, 1]))
+        if not in_finish_view(-side * 3.4, zz + 4):
+            objects.append(inst("diamond.json", nid("diamond"), [-side * 3.4, 1.2, zz + 4]))
     objects.append(inst("grass_patch.json", "grassL", [-2.6, 0.01, 4]))
     objects.append(inst("grass_patch.json", "grassR", [2.6, 0.01, 6]))
     return {"//": course["//"], "objects": objects}

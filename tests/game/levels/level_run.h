@@ -37,6 +37,7 @@ public:
         int storedLevel = 0;    // > 0: the settings file starts with "level" and "levelnumber" at this
         std::string scene;      // the first scene instead of the boot scene
         bool window = false;    // render (SDL_VIDEODRIVER=offscreen for no display), for screenshots
+        bool sound = false;     // play through the audio device (ALSOFT_DRIVERS picks which)
     };
 
     LevelRun(const std::string& name, const Options& o) : dir_(folder(name)) {
@@ -52,6 +53,7 @@ public:
         engine_->random().setSeed(1);
         PlatformOptions p;
         p.headless = !o.window;
+        p.sound = o.sound;
         p.settingsPath = settings_.string();
         p.analyticsPath = analytics_.string();
         p.inputScript = o.script;
