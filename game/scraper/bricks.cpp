@@ -5,7 +5,10 @@
 namespace peel {
 
 PEEL_REFLECT(bricks, "bricks") {
-    type.base<Component>().field("childern", &bricks::childern).field("dust", &bricks::dust);
+    type.base<Component>()
+        .field("childern", &bricks::childern)
+        .field("dust", &bricks::dust)
+        .field("toughness", &bricks::toughness);
 }
 
 } // namespace peel

@@ -9,6 +9,7 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/services/tween.h"
 #include "game/scraper/bricks.h"
+#include "game/scraper/mesh_generator.h"
 #include "game/scraper/scraper_services.h"
 
 namespace peel {
@@ -17,7 +18,13 @@ void Spirel_::onCollisionEnter(const Collision& collision) {
     GameObject* other = collision.gameObject();
     if (!other) return;
     // A spiral bursts one wall; a later wall stays whole and stays fatal.
-    if (other->compareTag("bricks") && !istrigger) burstWall(*other);
+    if (other->compareTag("bricks") && !istrigger) {
+        auto* pieces = other->getComponent<bricks>();
+        if (pieces && peeledSeconds() < pieces->toughness)
+            bounceOff(*other);
+        else
+            burstWall(*other);
+    }
     if (other->compareTag("board")) shoveBoard(*other);
     if (other->compareTag("stickmanbox")) other->setActive(false);
 }
@@ -45,6 +52,20 @@ void Spirel_::burstWall(GameObject& wall) {
         body->addForce({x, y, z}, ForceMode::Force);
         piece->transform().setParent(nullptr, true);
     }
+}
+
+void Spirel_::bounceOff(GameObject&) {
+    // Too small for this wall: the coil is spent on it, the wall stands.
+    istrigger = true;
+    scraper::playHit();
+    scraper::shakeCamera(engine(), 0.2f, 10);
+}
+
+double Spirel_::peeledSeconds() const {
+    const auto* generator = gameObject().getComponent<MeshGenerator>();
+    if (!generator || !generator->started()) return 0;
+    const double end = generator->scrape ? double(engine().time().time) : double(generator->tEnd);
+    return end - double(generator->tZero);
 }
 
 void Spirel_::shoveBoard(GameObject& board) {

@@ -179,7 +179,12 @@ RIG = {"//": "The scraper rig: body, blade, parts that fall apart, effects, came
 
 # A brick wall across the lane: the box collider the scraper crashes into,
 # and loose pieces (tag brick) that fly when the spiral bursts it.
-def wall_template(cols=4, rows=3, w=0.75, h=0.6):
+# How long a coil must have been peeled to burst a stone wall: as long as a
+# hold takes to boost (ClickListener::BoostHold), so the boost says "ready".
+STONE_TOUGHNESS = 1.5
+
+def wall_template(cols=4, rows=3, w=0.75, h=0.6, materials=("brick", "brick_light"), toughness=0,
+                  name="BrickWall", note="A brick wall across the lane (tag bricks): the spiral bursts it, the scraper crashes into it."):
     pieces, refs = [], []
     width, height = cols * w, rows * h
     for r in range(rows):
@@ -187,14 +192,16 @@ def wall_template(cols=4, rows=3, w=0.75, h=0.6):
             pid = "piece%d%d" % (r, c)
             x = -width / 2 + w / 2 + c * w + (w / 4 if r % 2 else 0) - (w / 8)
             y = h / 2 + r * h
-            o = visual(pid, "cube", "brick" if (r + c) % 2 == 0 else "brick_light", [round(x, 3), round(y, 3), 0],
+            o = visual(pid, "cube", materials[(r + c) % 2], [round(x, 3), round(y, 3), 0],
                        [round(w * 0.96, 3), round(h * 0.94, 3), 0.5], tag="brick")
             o["components"].append(box([0.9, 0.9, 0.9]))
             pieces.append(o); refs.append(ref(pid))
-    return {"//": "A brick wall across the lane (tag bricks): the spiral bursts it, the scraper crashes into it.",
-      "object": {"id": "wall", "name": "BrickWall", "tag": "bricks",
+    fields = {"childern": refs, "dust": ref("dustFx")}
+    if toughness: fields["toughness"] = toughness
+    return {"//": note,
+      "object": {"id": "wall", "name": name, "tag": "bricks",
       "components": [box([round(width + 0.2, 3), round(height, 3), 0.5], center=[0, round(height / 2, 3), 0], cid="wallBox"),
-                     {"type": "bricks", "id": "wallPieces", "fields": {"childern": refs, "dust": ref("dustFx")}}],
+                     {"type": "bricks", "id": "wallPieces", "fields": fields}],
       "children": pieces + [particles("dust", [0.62, 0.42, 0.3, 1], [0.78, 0.68, 0.56, 0], burst=150, speed=3.5,
                                       life=1.5, size=0.7, gravity=0.1, angle=85, position=(0, 0.9, -0.3),
                                       rotation=(180, 0, 0))]}}
@@ -389,6 +396,10 @@ def write_templates():
     write(T + "mini_scraper.json", MINI)
     write(T + "scraper_rig.json", RIG)
     write(T + "brick_wall.json", wall_template())
+    write(T + "stone_wall.json", wall_template(
+        rows=4, materials=("stone", "stone_light"), toughness=STONE_TOUGHNESS, name="StoneWall",
+        note="A stone wall across the lane (tag bricks): only a coil peeled for %g s or more (held into the boost) "
+             "bursts it; a younger coil is spent on it and the scraper crashes." % STONE_TOUGHNESS))
     write(T + "board.json", BOARD)
     write(T + "stickman.json", stickman_template())
     write(T + "stickman_box.json", CRATE)
