@@ -17,13 +17,14 @@ namespace peel {
 void Spirel_::onCollisionEnter(const Collision& collision) {
     GameObject* other = collision.gameObject();
     if (!other) return;
-    // A spiral bursts one wall; a later wall stays whole and stays fatal.
-    if (other->compareTag("bricks") && !istrigger) {
+    // A spiral bursts one wall, and only a wall it is old enough for; on any
+    // other wall it crumbles, and that wall stays whole and stays fatal.
+    if (other->compareTag("bricks")) {
         auto* pieces = other->getComponent<bricks>();
-        if (pieces && peeledSeconds() < pieces->toughness)
-            bounceOff(*other);
-        else
+        if (!istrigger && (!pieces || peeledSeconds() >= pieces->toughness))
             burstWall(*other);
+        else
+            crumbleOn(*other);
     }
     if (other->compareTag("board")) shoveBoard(*other);
     if (other->compareTag("stickmanbox")) other->setActive(false);
@@ -54,11 +55,15 @@ void Spirel_::burstWall(GameObject& wall) {
     }
 }
 
-void Spirel_::bounceOff(GameObject&) {
-    // Too small for this wall: the coil is spent on it, the wall stands.
+void Spirel_::crumbleOn(GameObject& wall) {
+    // The coil breaks up against the wall in a puff of dust, so that nothing
+    // holds the scraper off the wall.
     istrigger = true;
+    if (auto* pieces = wall.getComponent<bricks>())
+        if (pieces->dust) pieces->dust->Play();
     scraper::playHit();
     scraper::shakeCamera(engine(), 0.2f, 10);
+    scene().destroy(gameObject());
 }
 
 double Spirel_::peeledSeconds() const {

@@ -4,9 +4,9 @@
 namespace peel {
 
 // The spiral's side of an impact: bursts the first brick wall it meets
-// (unless the wall is tougher than the coil is old: then the coil is spent
-// on it and the wall stands), shoves boards, removes figure boxes and knocks
-// figures over.
+// unless the wall is tougher than the coil is old; on a wall it cannot burst
+// (a second one, or one too tough) it crumbles and the wall stands. It shoves
+// boards, removes figure boxes and knocks figures over.
 class Spirel_ : public Component {
 public:
     float forwardforce_brick = 0;
@@ -21,7 +21,7 @@ public:
 
 private:
     void burstWall(GameObject& wall);
-    void bounceOff(GameObject& wall);
+    void crumbleOn(GameObject& wall);
     void shoveBoard(GameObject& board);
 };
 

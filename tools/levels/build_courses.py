@@ -12,6 +12,12 @@ ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 ASSETS = os.path.join(ROOT, "assets")
 T = "templates/game/"
 
+# Physics layers: the scraper's body drives through the rubble of burst
+# walls (which would otherwise wedge against the next wall and hold it up);
+# every level's PhysicsLayerSettings ignores the pair.
+SCRAPER_LAYER = 10
+RUBBLE_LAYER = 9
+
 def mat(name): return {"asset": "materials/game/%s.json" % name}
 def mesh(name): return {"asset": "meshes/%s" % name}
 def ref(i): return {"ref": i}
@@ -108,11 +114,18 @@ def part(pid, m, material, position, scale, size=(1, 1, 1)):
 
 # The scraper rig: the body that drives along +z (ScraperMovement), its
 # blade (lowered by 2 units at a press: its rest height is 2 above the
+def _scraper_layer(o):
+    """Every collider of the scraper (its body and the parts that fall apart) on the scraper's layer."""
+    if any(c["type"].endswith("Collider") for c in o.get("components", [])):
+        o["layer"] = SCRAPER_LAYER
+    for child in o.get("children", []):
+        _scraper_layer(child)
+
 # ground), the parts that fall apart on a crash, the boost, shock and grass
 # effects, the following camera, the press handler and the finish view.
 RIG = {"//": "The scraper rig: body, blade, parts that fall apart, effects, camera with FollowScraper, the ClickListener and the finish view. Place one per level at the start of the course; override finishView's position to sit beside the endpoint.",
   "object": {"id": "rig", "name": "Rig", "children": [
-    {"id": "scraper", "name": "Scraper", "position": [0, 0.55, 0],
+    {"id": "scraper", "name": "Scraper", "position": [0, 0.55, 0], "layer": SCRAPER_LAYER,
      "components": [
         {"type": "Rigidbody", "id": "scraperBody", "fields": {"mass": 5, "useGravity": False, "freezeRotation": True}},
         box([1.2, 0.9, 1.3], cid="scraperBox"),
@@ -183,6 +196,8 @@ RIG = {"//": "The scraper rig: body, blade, parts that fall apart, effects, came
 # hold takes to boost (ClickListener::BoostHold), so the boost says "ready".
 STONE_TOUGHNESS = 1.5
 
+_scraper_layer(RIG["object"]["children"][0])
+
 def wall_template(cols=4, rows=3, w=0.75, h=0.6, materials=("brick", "brick_light"), toughness=0,
                   name="BrickWall", note="A brick wall across the lane (tag bricks): the spiral bursts it, the scraper crashes into it."):
     pieces, refs = [], []
@@ -193,7 +208,7 @@ def wall_template(cols=4, rows=3, w=0.75, h=0.6, materials=("brick", "brick_ligh
             x = -width / 2 + w / 2 + c * w + (w / 4 if r % 2 else 0) - (w / 8)
             y = h / 2 + r * h
             o = visual(pid, "cube", materials[(r + c) % 2], [round(x, 3), round(y, 3), 0],
-                       [round(w * 0.96, 3), round(h * 0.94, 3), 0.5], tag="brick")
+                       [round(w * 0.96, 3), round(h * 0.94, 3), 0.5], tag="brick", layer=RUBBLE_LAYER)
             o["components"].append(box([0.9, 0.9, 0.9]))
             pieces.append(o); refs.append(ref(pid))
     fields = {"childern": refs, "dust": ref("dustFx")}

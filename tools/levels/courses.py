@@ -1,7 +1,7 @@
 """The shipped courses. Each level is a list of (z, kind, options) along the
 lane (the scraper starts at z = 0 and drives along +z at 5 units a second)."""
 import json, os
-from build_courses import write, T, ref
+from build_courses import write, T, ref, RUBBLE_LAYER, SCRAPER_LAYER
 
 SKY = [
     {"sky": [0.36, 0.62, 0.98], "horizon": [0.98, 0.86, 0.78], "ambient": [0.42, 0.44, 0.5]},
@@ -32,7 +32,7 @@ LEVELS = {
      "hint": "<b>STONE</b> needs a big coil:\nhold until the <b>BOOST</b>",
      "length": 90, "items": [
         (16, "stone", {}), (22, "coins", {"n": 3}), (32, "wall", {}), (37.5, "wall", {}), (46, "figure", {}),
-        (58, "stone", {}), (63, "coins", {"n": 2}), (70, "wall", {}), (74, "crate", {}), (78.5, "wall", {}),
+        (58, "stone", {}), (63, "coins", {"n": 2}), (70, "wall", {}), (75, "wall", {}), (79, "crate", {}),
         (84, "hoop", {})]},
  4: {"//": "Figures and boxes between the walls, iron along the lane, a gate.",
      "length": 96, "items": [
@@ -143,6 +143,8 @@ def level(n, course):
             "groundColor": [0.45, 0.5, 0.4]}}]},
         {"id": "sun", "name": "Sun", "rotation": [55, -30, 0], "components": [{"type": "Light", "fields": {"intensity": 1.05}}]},
         {"template": "templates/game/managers.json", "id": "managers"},
+        {"id": "physicsLayers", "name": "PhysicsLayers", "components": [{"type": "PhysicsLayerSettings", "fields": {
+            "ignoredPairs": [[RUBBLE_LAYER, SCRAPER_LAYER]]}}]},
         {"template": "templates/game/level_ui.json", "id": "ui"},
         inst("scraper_rig.json", "rig", [0, 0, 0], overrides={"finishView": {"position": [6.2, 2.6, L - 3.3]}}),
         {"id": "coinSink", "name": "CoinSink", "position": [0, 220, L]},

@@ -1,7 +1,8 @@
 // The courses need the player's eyes: a blind rhythm (hold for H seconds,
 // let go for R seconds, again and again from the first press) wins no more
 // than a quarter of the levels from level 3 on, for any rhythm of the grid.
-// PEELRUN_RHYTHM_TABLE=1 prints which levels each rhythm wins.
+// PEELRUN_RHYTHM_TABLE=1 prints which levels each rhythm wins;
+// PEELRUN_RHYTHM_LEVEL=N plays level N only.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -22,13 +23,19 @@ const float Releases[] = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f};
 
 enum class Outcome { Finished, Crashed, TimedOut };
 
+struct Result {
+    Outcome outcome = Outcome::TimedOut;
+    float z = 0; // where the scraper ended
+};
+
 // Plays level `n` blind: the press follows the rhythm from frame 1 on,
 // until the scraper crashes or reaches the finish.
-Outcome playBlind(int n, float hold, float release) {
+Result playBlind(int n, float hold, float release) {
     LevelRun::Options o;
     o.storedLevel = n;
     LevelRun run("rhythm", o);
-    if (!run.status().sceneOk) return Outcome::TimedOut;
+    Result result;
+    if (!run.status().sceneOk) return result;
     auto* input = run.engine().find<InputStage>();
     const int holdFrames = int(hold * 60 + 0.5f), cycle = holdFrames + int(release * 60 + 0.5f);
     bool down = false;
@@ -40,11 +47,12 @@ Outcome playBlind(int n, float hold, float release) {
         ClickListener* listener = ClickListener::instance.get();
         ScraperMovement* body = listener ? listener->_scrapermovement.get() : nullptr;
         if (!body || frame < 2) continue;
-        if (!body->enabled()) return Outcome::Crashed;
+        result.z = body->transform().position().z;
+        if (!body->enabled()) return {Outcome::Crashed, result.z};
         // Only the finish stops a scraper that is still whole.
-        if (body->velocity == Vec3(0)) return Outcome::Finished;
+        if (body->velocity == Vec3(0)) return {Outcome::Finished, result.z};
     }
-    return Outcome::TimedOut;
+    return result;
 }
 
 class BlindRhythm : public ::testing::TestWithParam<float> {};
@@ -58,9 +66,12 @@ TEST_P(BlindRhythm, WinsAtMostAQuarterOfTheLevels) {
     for (float release : Releases) {
         std::vector<int> won;
         for (int n = FirstJudgedLevel; n <= last; ++n) {
-            const Outcome outcome = playBlind(n, hold, release);
-            ASSERT_NE(outcome, Outcome::TimedOut) << "level " << n << " neither won nor lost";
-            if (outcome == Outcome::Finished) won.push_back(n);
+            if (const char* only = std::getenv("PEELRUN_RHYTHM_LEVEL"); only && std::atoi(only) != n) continue;
+            const Result r = playBlind(n, hold, release);
+            ASSERT_NE(r.outcome, Outcome::TimedOut)
+                << "level " << n << " neither won nor lost: the scraper is held up at z = " << r.z << " (hold "
+                << hold << " s, release " << release << " s)";
+            if (r.outcome == Outcome::Finished) won.push_back(n);
         }
         std::string list;
         for (int n : won) list += " " + std::to_string(n);
