@@ -63,7 +63,9 @@ TEST_P(WallBurst, SpiralBurstsTheWallAndFlingsItsPieces) {
         EXPECT_EQ(f.x, std::floor(f.x));
         EXPECT_LE(std::abs(f.y), c.forwardForce);
         EXPECT_LE(std::abs(f.z), c.forwardForce);
-        if (c.forwardForce == 0) EXPECT_EQ(Vec3(0, f.y, f.z), Vec3(0));
+        if (c.forwardForce == 0) {
+            EXPECT_EQ(Vec3(0, f.y, f.z), Vec3(0));
+        }
     }
     // The pieces fly off towards -x.
     h.stepSeconds(0.5f);
