@@ -25,6 +25,8 @@ void ScraperShop::onEnable() {
     show();
 }
 
+void ScraperShop::start() { show(); }
+
 void ScraperShop::Open() { gameObject().setActive(true); }
 
 void ScraperShop::Close() { gameObject().setActive(false); }

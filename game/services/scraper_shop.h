@@ -19,6 +19,8 @@ public:
     Ref<Text> message;
 
     void onEnable() override;
+    // The first opening: the labels have woken with their scene text by now.
+    void start() override;
 
     void Open();
     void Close();

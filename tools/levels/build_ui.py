@@ -253,7 +253,7 @@ def level_ui():
 # ---------------------------------------------------------------- the shop
 
 def shop_panel():
-    c = card("shopCard", (0, 40), (900, 1280), "SCRAPER SHOP", [1, 0.85, 0.25, 1])
+    c = card("shopCard", (0, 110), (900, 1060), "SCRAPER SHOP", [1, 0.85, 0.25, 1])
     c["children"].append(wallet_pill("shopWallet", (0, -270), anchor=(0.5, 1)))
     swatches = []
     for i in range(SHOP_SWATCHES):
@@ -269,11 +269,11 @@ def shop_panel():
                                               rect((0, 0), (1, 0), (0.5, 1), (0, -36), (60, 70)),
                                               text("", 44, WHITE, bold=False)])]))
     c["children"] += swatches
-    c["children"].append(line("shopMessage", "Message", -1090, "", 52, [1, 0.85, 0.4, 1], cid="shopMessageText"))
+    c["children"].append(line("shopMessage", "Message", -935, "", 52, [1, 0.85, 0.4, 1], cid="shopMessageText"))
     return {"//": "The shop of scraper colours (ScraperShop): one swatch per colour of the managers' ScraperColours, "
                   "the wallet and CLOSE. Inactive until its Open is called. Written by tools/levels/build_ui.py.",
             "object": dim("shopPanel", "Shop", [0.02, 0.04, 0.12, 0.78],
-                          [c] + button("shopClose", "CloseButton", (0, -730), (520, 120), [0.3, 0.55, 1, 1],
+                          [c] + button("shopClose", "CloseButton", (0, -540), (520, 120), [0.3, 0.55, 1, 1],
                                        [0.12, 0.25, 0.6, 1], "CLOSE", [call("shopLogic", "Close")], font=72),
                           active=True, components=[{"type": "ScraperShop", "id": "shopLogic", "fields": {
                               "swatches": [ref("swatch%d" % i) for i in range(SHOP_SWATCHES)],
