@@ -6,6 +6,7 @@
 #include "app/log_file.h"
 #include "app/options.h"
 #include "app/run.h"
+#include "app/type_listing.h"
 
 int main(int argc, char** argv) {
     using namespace peel::app;
@@ -20,7 +21,10 @@ int main(int argc, char** argv) {
         std::fputs(helpText().c_str(), stdout);
         return 0;
     }
-    if (o.check) return runCheckCommand(o.checkPaths);
+    if (o.types) {
+        writeTypeListing(std::cout, o.typesJson);
+        return 0;
+    }
     LogFile logFile;
     if (!o.logFile.empty()) {
         std::string error;
@@ -29,5 +33,10 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    if (std::string error = useAssetsFolder(o); !error.empty()) {
+        std::fprintf(stderr, "peelrun: %s\n", error.c_str());
+        return 2;
+    }
+    if (o.check) return runCheckCommand(o.checkPaths);
     return runGame(o);
 }

@@ -1,8 +1,8 @@
 #pragma once
 #include <filesystem>
 #include <memory>
-#include <nlohmann/json_fwd.hpp>
 #include <string>
+#include <string_view>
 
 namespace peel {
 
@@ -27,8 +27,9 @@ class AudioClip;
 // before one step longer, "." rests), the line played `repeat` times.
 // "length" (seconds) at the top makes the clip exactly that long, as a loop:
 // what sounds past its end wraps round into its start.
-// Null with `error` (naming the file and the JSON pointer) for a bad recipe.
-std::shared_ptr<AudioClip> synthesizeSound(const nlohmann::json& recipe, std::string& error,
+// Every key is one of these (or a "//" comment). Null with `error` (naming
+// the file and the JSON pointer) for a bad recipe.
+std::shared_ptr<AudioClip> synthesizeSound(std::string_view recipe, std::string& error,
                                            const std::string& where = "recipe");
 std::shared_ptr<AudioClip> loadSoundRecipe(const std::filesystem::path& file, std::string& error);
 

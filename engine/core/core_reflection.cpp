@@ -11,7 +11,8 @@ namespace peel {
 PEEL_REFLECT(Object, "Object") {}
 
 PEEL_REFLECT(Component, "Component") {
-    type.base<Object>()
+    type.abstract()
+        .base<Object>()
         .property("enabled", &Component::enabled, &Component::setEnabled)
         .property("gameObject", [](const Component& c) { return Ref<GameObject>(c.gameObject()); })
         .property("transform", [](const Component& c) { return Ref<Transform>(c.transform()); })
@@ -29,9 +30,9 @@ PEEL_REFLECT(Transform, "Transform") {
         .property("rotation", &Transform::rotation, &Transform::setRotation)
         .property("eulerAngles", &Transform::eulerAngles, &Transform::setEulerAngles)
         .property("lossyScale", &Transform::lossyScale)
-        .property("forward", &Transform::forward)
-        .property("right", &Transform::right)
-        .property("up", &Transform::up)
+        .property("forward", &Transform::forward, &Transform::setForward)
+        .property("right", &Transform::right, &Transform::setRight)
+        .property("up", &Transform::up, &Transform::setUp)
         .property("childCount", &Transform::childCount)
         .property("parent", [](const Transform& t) { return Ref<Transform>(t.parent()); });
 }

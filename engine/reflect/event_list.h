@@ -2,6 +2,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/core/log.h"
@@ -26,6 +27,7 @@ template <class... Args> class EventList {
 public:
     static constexpr bool isEventList = true;
     using Listener = std::function<void(Args...)>;
+    using ArgumentTypes = std::tuple<std::decay_t<Args>...>;
 
     // Returns a token for removeListener. A listener added while the list is
     // being invoked is first called by the next invoke.
@@ -73,14 +75,15 @@ public:
         // wait in added_, so the listener being called never moves.
         // A listener may destroy the list's owner (as code may delete the object
         // it runs in): the invoke then stops at once and touches nothing more.
-        std::shared_ptr<bool> alive = alive_;
-        ++depth_;
+        // A listener that throws ends the pass, and the pass still closes:
+        // otherwise the list would stay "being invoked" for good, holding
+        // back additions and holes forever.
+        Pass pass(*this);
         size_t n = listeners_.size();
         for (size_t i = 0; i < n; ++i) {
             if (listeners_[i].fn) listeners_[i].fn(args...);
-            if (!*alive) return;
+            if (!*pass.alive) return;
         }
-        if (--depth_ == 0) settle();
     }
 
     EventList() = default;
@@ -104,6 +107,15 @@ private:
     struct Entry {
         int id;
         Listener fn;
+    };
+    struct Pass {
+        explicit Pass(EventList& list) : list(list), alive(list.alive_) { ++list.depth_; }
+        ~Pass() {
+            if (*alive && --list.depth_ == 0) list.settle();
+        }
+        Pass(const Pass&) = delete;
+        EventList& list;
+        std::shared_ptr<bool> alive;
     };
     void settle() {
         if (holes_) {

@@ -18,6 +18,12 @@ Registry& registry() {
 }
 } // namespace
 
+std::string FieldAttribute::describe() const { return demangledName(typeid(*this)); }
+
+std::string InspectorRange::describe() const {
+    return "Range(" + Value(min).toString() + ", " + Value(max).toString() + ")";
+}
+
 bool TypeInfo::isA(const TypeInfo& other) const {
     for (const TypeInfo* t = this; t; t = t->base)
         if (t == &other) return true;

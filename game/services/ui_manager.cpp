@@ -47,9 +47,10 @@ Component* findClickListener(Scene& scene) {
 }
 
 // Both keys move on by one: "level" from the value the choice was made with.
+// Progress saturates at the largest integer instead of wrapping.
 void storeCompletedLevel(SettingsStore& store, int level) {
-    store.setInt("level", level + 1);
-    store.setInt("levelnumber", store.getInt("levelnumber", 1) + 1);
+    store.setInt("level", LevelProgression::advanced(level));
+    store.setInt("levelnumber", LevelProgression::advanced(store.getInt("levelnumber", 1)));
 }
 
 void showInterstitial() {
