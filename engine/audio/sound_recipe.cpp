@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <sstream>
 #include <string_view>
 #include <vector>
@@ -219,17 +220,36 @@ void render(const Voice& v, int rate, uint32_t seed, std::vector<float>& out, bo
         out[(first + i) % out.size()] += float(lp * envelopeAt(v, t) * v.volume);
     }
 }
-} // namespace
 
-std::shared_ptr<AudioClip> synthesizeSound(JsonReader& r) {
-    JsonAt top = r.top();
-    double rate = 22050, volume = 1, seed = 1, loopLength = 0;
+// What a recipe says, read and checked; making its sound is a separate step.
+struct Recipe {
+    double rate = 22050, volume = 1, seed = 1;
+    double loopLength = 0; // > 0: the clip is a loop of exactly this long
     std::vector<Voice> voices;
+    int frames() const {
+        double length = loopLength;
+        if (length <= 0)
+            for (auto& v : voices)
+                length = std::max(length, v.start + v.duration);
+        return std::max(1, int(std::ceil(length * rate)));
+    }
+    // Mixes the voices into `out` (frames() values, zeroed).
+    void fill(std::vector<float>& out) const {
+        for (size_t i = 0; i < voices.size(); ++i)
+            render(voices[i], int(rate), uint32_t(seed) * 2654435761u + uint32_t(i), out, loopLength > 0);
+        for (float& s : out)
+            s = std::clamp(s * float(volume), -1.0f, 1.0f);
+    }
+};
+
+std::optional<Recipe> readRecipe(JsonReader& r) {
+    JsonAt top = r.top();
+    Recipe recipe;
     if (r.isObject(top, "a sound recipe (an object)")) {
-        number(r, top, "sampleRate", rate, NumberRange::between(8000, 96000));
-        number(r, top, "length", loopLength, NumberRange::between(0.01, MaxSeconds));
-        number(r, top, "volume", volume, NumberRange::between(0, 4));
-        number(r, top, "seed", seed, NumberRange::between(0, 4294967295.0));
+        number(r, top, "sampleRate", recipe.rate, NumberRange::between(8000, 96000));
+        number(r, top, "length", recipe.loopLength, NumberRange::between(0.01, MaxSeconds));
+        number(r, top, "volume", recipe.volume, NumberRange::between(0, 4));
+        number(r, top, "seed", recipe.seed, NumberRange::between(0, 4294967295.0));
         JsonAt layers = r.member(top, "layers");
         if (layers) {
             r.onlyKeys(top, {"sampleRate", "volume", "seed", "length", "layers"}, "a recipe with layers");
@@ -240,42 +260,45 @@ std::shared_ptr<AudioClip> synthesizeSound(JsonReader& r) {
                 Voice v;
                 const JsonAt layer = r.item(layers, i);
                 readVoice(r, layer, v, voiceKeys, "a voice");
-                if (r.ok()) expandNotes(r, layer, v, voices);
+                if (r.ok()) expandNotes(r, layer, v, recipe.voices);
             }
         } else {
             std::vector<std::string> keys = voiceKeys;
             keys.insert(keys.end(), {"sampleRate", "seed", "length", "layers"});
             Voice v;
             readVoice(r, top, v, keys, "a recipe");
-            if (r.ok()) expandNotes(r, top, v, voices);
+            if (r.ok()) expandNotes(r, top, v, recipe.voices);
         }
     }
-    if (!r.ok()) return nullptr;
-    // With a length the clip is a loop of exactly that long.
-    double length = loopLength;
-    if (length <= 0)
-        for (auto& v : voices)
-            length = std::max(length, v.start + v.duration);
-    auto clip = AudioClip::create("recipe", std::max(1, int(std::ceil(length * rate))), 1, int(rate));
-    for (size_t i = 0; i < voices.size(); ++i)
-        render(voices[i], int(rate), uint32_t(seed) * 2654435761u + uint32_t(i), clip->data, loopLength > 0);
-    for (float& s : clip->data)
-        s = std::clamp(s * float(volume), -1.0f, 1.0f);
+    if (!r.ok()) return std::nullopt;
+    return recipe;
+}
+
+// A clip of the recipe's length, its sound made the first time it is asked for.
+std::shared_ptr<AudioClip> clipOf(const Recipe& recipe) {
+    auto clip = AudioClip::create("recipe", 0, 1, int(recipe.rate));
+    clip->makeOnFirstUse(recipe.frames(), [recipe](std::vector<float>& out) { recipe.fill(out); });
     return clip;
 }
+} // namespace
 
 std::shared_ptr<AudioClip> synthesizeSound(std::string_view recipe, std::string& error,
                                            const std::string& where) {
     JsonReader r(where);
     std::shared_ptr<AudioClip> clip;
-    if (r.parse(recipe)) clip = synthesizeSound(r);
+    if (r.parse(recipe))
+        if (auto read = readRecipe(r)) {
+            clip = clipOf(*read);
+            clip->sound();
+        }
     return r.result(clip, error);
 }
 
 std::shared_ptr<AudioClip> loadSoundRecipe(const std::filesystem::path& file, std::string& error) {
     JsonReader r(displayPath(file));
     std::shared_ptr<AudioClip> clip;
-    if (r.readFile(file)) clip = synthesizeSound(r);
+    if (r.readFile(file))
+        if (auto read = readRecipe(r)) clip = clipOf(*read);
     clip = r.result(clip, error);
     if (clip) clip->name = file.stem().string();
     return clip;

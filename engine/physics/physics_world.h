@@ -128,7 +128,7 @@ private:
 
     Engine* engine_;
     std::unique_ptr<Impl> impl_;
-    Vec3 gravity_{0, -9.81f, 0};
+    Vec3 gravity_{0, -9.81f, 0}; // Earth's, which the courses are tuned for (Bullet's own is -10)
     bool autoSimulation_ = true;
     bool structureDirty_ = true;
     uint64_t stepCount_ = 0;

@@ -24,6 +24,8 @@ public:
     void endFrame() override;
     bool readScreen(int& width, int& height, std::vector<uint8_t>& rgba) override;
     bool readTexture(const RenderTexture& texture, std::vector<uint8_t>& rgba) override;
+    // Bytes of mesh data sent to the device so far.
+    uint64_t meshBytesUploaded() const;
 
     struct Impl;
 

@@ -8,6 +8,7 @@
 #include "engine/core/stage.h"
 #include "engine/services/advertising.h"
 #include "engine/ui/draw_list.h"
+#include "engine/ui/laid_out_text.h"
 
 namespace peel {
 
@@ -127,6 +128,8 @@ private:
     bool rewardedLoading_ = false, rewardedAvailable_ = false;
     Showing showing_ = Showing::None;
     double shownAt_ = 0;
+    // The captions, laid out once and drawn every frame.
+    mutable LaidOutText bannerCaption_, overlayCaption_;
 };
 
 } // namespace peel

@@ -43,8 +43,9 @@ public:
     void ExtrudeSpiral();
     void UpdateMesh();
 
-    // The strip in the generator's local space.
-    const std::vector<Vec3>& vertices() const { return strip_.vertices(); }
+    // The strip in the generator's local space (a pass over the strip; the
+    // mesh holds it as stored, with its placement).
+    std::vector<Vec3> vertices() const { return strip_.vertices(); }
     const std::vector<uint32_t>& triangles() const { return strip_.triangles(); }
     const SpiralStrip& strip() const { return strip_; }
 
@@ -59,6 +60,7 @@ private:
 
     SpiralStrip strip_;
     std::vector<Color> colors_;
+    uint64_t meshRevision_ = 0; // the strip revision the mesh holds
     bool stoppedBeforeStart_ = false;
 };
 
