@@ -122,7 +122,8 @@ template <class F> void Scene::dispatch(GameObject& object, Hook hook, F&& f) {
     if (!object.activeInHierarchy()) return;
     Ref<GameObject> guard(object);
     auto& list = object.components_;
-    for (size_t i = 0; i < list.size() && guard; ++i) {
+    // The guard first: a hook may destroy the object, and with it the list.
+    for (size_t i = 0; guard && i < list.size(); ++i) {
         Component& c = *list[i];
         if (!(c.hooks() & hookBit(hook)) || !c.live_) continue;
         safeCall(c, hook, [&] { f(c); });
