@@ -62,7 +62,7 @@ void Engine::fixedSteps() {
     if (t.timeScale <= 0 || t.fixedDeltaTime <= 0) return;
     fixedAccumulator_ += t.deltaTime;
     float frameDelta = t.deltaTime;
-    float frameTime = t.time;
+    double frameTime = t.time;
     int steps = 0;
     // A tiny tolerance keeps 0.02 + 0.02 + ... from losing a step to rounding.
     while (fixedAccumulator_ >= t.fixedDeltaTime - 1e-6f && steps < t.maxFixedStepsPerFrame) {

@@ -183,19 +183,19 @@ void Scene::runLateUpdate() {
 }
 
 void Scene::destroy(GameObject& object, float delay) {
-    pendingDestroy_.push_back({object.id(), engine_->time().time + std::max(0.0f, delay)});
+    pendingDestroy_.push_back({object.id(), engine_->time().time + double(std::max(0.0f, delay))});
 }
 
 void Scene::destroy(Component& component, float delay) {
-    pendingDestroy_.push_back({component.id(), engine_->time().time + std::max(0.0f, delay)});
+    pendingDestroy_.push_back({component.id(), engine_->time().time + double(std::max(0.0f, delay))});
 }
 
 void Scene::processDestroyQueue() {
     if (pendingDestroy_.empty()) return;
-    float now = engine_->time().time;
+    double now = engine_->time().time;
     std::vector<PendingDestroy> due;
     auto keep = std::stable_partition(pendingDestroy_.begin(), pendingDestroy_.end(),
-                                      [now](const PendingDestroy& p) { return p.time > now + 1e-6f; });
+                                      [now](const PendingDestroy& p) { return p.time > now + 1e-6; });
     due.assign(keep, pendingDestroy_.end());
     pendingDestroy_.erase(keep, pendingDestroy_.end());
     for (auto& p : due) {

@@ -101,7 +101,7 @@ private:
     std::vector<Ref<Component>> pendingStart_;
     struct PendingDestroy {
         ObjectId id;
-        float time;
+        double time;
     };
     std::vector<PendingDestroy> pendingDestroy_;
     int constructing_ = 0;

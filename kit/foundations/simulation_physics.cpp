@@ -31,7 +31,7 @@ void ManagerSimulationPhysics::fixedUpdate() {
 void ManagerSimulationPhysics::update() {
     const Time& t = engine().time();
     if (t.fixedDeltaTime <= 0) return;
-    float lerp = (t.time - t.fixedTime) / t.fixedDeltaTime;
+    float lerp = float((t.time - t.fixedTime) / t.fixedDeltaTime);
     for (size_t i = 0; i < Interpolators.size(); ++i)
         if (auto* body = Interpolators[i].get()) body->Interpolate(lerp);
 }
