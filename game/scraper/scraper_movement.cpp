@@ -29,6 +29,23 @@ void ScraperMovement::update() {
     ClickListener* listener = ClickListener::instance.get();
     if (listener && listener->_input && scraper::pressHeld(e) && grasseffect) grasseffect->setActive(true);
     if (scraper::pressReleased(e) && grasseffect) grasseffect->setActive(false);
+    watchProgress(e.time().deltaTime);
+}
+
+void ScraperMovement::watchProgress(float deltaTime) {
+    if (finished_) return;
+    const float z = bodyPosition().z;
+    if (!progressStarted_ || z > progressMark_ + StallProgress) {
+        progressStarted_ = true;
+        progressMark_ = z;
+        stalledFor_ = 0;
+        return;
+    }
+    // Scaled time: the frozen wait for the first press is no stall.
+    stalledFor_ += deltaTime;
+    if (stalledFor_ < StallSeconds) return;
+    logInfo("stalled");
+    crash();
 }
 
 Vec3 ScraperMovement::bodyPosition() const {
@@ -49,6 +66,7 @@ Routine ScraperMovement::_delaypanel() {
 }
 
 void ScraperMovement::finish() {
+    finished_ = true;
     velocity = Vec3(0);
     startRoutine(_delaypanel());
     if (Camera* c = cam.get())

@@ -37,6 +37,12 @@ public:
     // Waits 5 s, then wins the run.
     Routine _delaypanel();
 
+    // A scraper that gains less than StallProgress forward in StallSeconds of
+    // play, anywhere but the finish, is stuck (wedged by a brick or caught on
+    // an edge): the run is lost, so that no player waits for ever.
+    static constexpr float StallSeconds = 3.0f;
+    static constexpr float StallProgress = 0.25f;
+
 private:
     friend struct ScraperMovementReflection;
     void finish();
@@ -44,10 +50,15 @@ private:
     void zoneResumes();
     void touchFigure();
     void crash();
+    void watchProgress(float deltaTime);
     Vec3 bodyPosition() const;
 
     bool triggered = false;
     float fov = 60;
+    bool finished_ = false;
+    bool progressStarted_ = false;
+    float progressMark_ = 0; // the body's z when it last made progress
+    float stalledFor_ = 0;   // play time since then
 };
 
 } // namespace peel

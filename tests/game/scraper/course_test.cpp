@@ -259,5 +259,46 @@ TEST_F(Course, TouchingAFigureLosesAndTheScraperFallsApart) {
     EXPECT_LT(run.body->transform().position().y, y - 0.5f);
 }
 
+// A scraper driving for 8 s of play: stopped dead by an untagged wall (a seam
+// or a wedged brick is the same to the player), crawling, driving freely, or
+// standing at the finish.
+struct StallCase {
+    const char* name;
+    float speed;
+    const char* obstacle; // tag of a box 3 units ahead, "" for none
+    bool loses;
+};
+class Stall : public ScraperTest, public ::testing::WithParamInterface<StallCase> {};
+
+TEST_P(Stall, AScraperThatMakesNoProgressForThreeSecondsLoses) {
+    const StallCase& k = GetParam();
+    Run run = makeRun();
+    run.movement->velocity = {0, 0, k.speed};
+    if (*k.obstacle)
+        box("Obstacle", k.obstacle, {0, 0.5f, 3}, {4, 2, 0.5f}, std::string(k.obstacle) == "endpoint");
+    // The level waits frozen for the press: that wait is no stall.
+    h.step(600);
+    press();
+    h.step();
+    const int lostAt = stepUntil([&] { return !run.movement->enabled(); }, 8 * 60);
+    EXPECT_EQ(lostAt > 0, k.loses);
+    EXPECT_EQ(played("lost"), k.loses ? 1 : 0);
+    EXPECT_EQ(logLines("stalled"), k.loses ? 1 : 0);
+    if (!k.loses) return;
+    // The wall stops a 2 unit/s scraper about a second in; three more to give up.
+    if (k.speed == 2) EXPECT_NEAR(lostAt / 60.0f, 1.0f + ScraperMovement::StallSeconds, 0.5f);
+    EXPECT_FALSE(run.listener->enabled());
+    EXPECT_EQ(run.movement->velocity, Vec3(0));
+    h.stepSeconds(1.6f);
+    EXPECT_TRUE(lostPanel->activeSelf());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Stall,
+                         ::testing::Values(StallCase{"Wedged", 2, "Untagged", true},
+                                           StallCase{"Crawling", 0.05f, "", true},
+                                           StallCase{"DrivingFreely", 2, "", false},
+                                           StallCase{"AtTheFinish", 2, "endpoint", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace peel::test
