@@ -19,11 +19,24 @@ void stopGenerator(const Ref<GameObject>& generator) {
 }
 } // namespace
 
-void ScraperMovement::start() { fov = 60; }
+void ScraperMovement::start() {
+    fov = 60;
+    rideHeight_ = bodyPosition().y;
+}
 
 void ScraperMovement::update() {
     Engine& e = engine();
-    if (scraper) scraper->setVelocity(velocity);
+    if (Rigidbody* body = scraper.get()) {
+        // Bricks and coil pieces can press the body down; below its ride
+        // height its front would catch on the edge where two ground pieces
+        // meet (ground and bridge), so it is lifted back at once.
+        Vec3 p = body->position();
+        if (p.y < rideHeight_ - 1e-3f) {
+            p.y = rideHeight_;
+            body->movePosition(p);
+        }
+        body->setVelocity(velocity);
+    }
     if (Camera* c = cam.get())
         c->fieldOfView += (fov - c->fieldOfView) * std::clamp(2 * e.time().deltaTime, 0.0f, 1.0f);
     ClickListener* listener = ClickListener::instance.get();

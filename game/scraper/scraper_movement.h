@@ -55,6 +55,7 @@ private:
 
     bool triggered = false;
     float fov = 60;
+    float rideHeight_ = 0; // the body's height when the run starts
     bool finished_ = false;
     bool progressStarted_ = false;
     float progressMark_ = 0; // the body's z when it last made progress

@@ -259,6 +259,30 @@ TEST_F(Course, TouchingAFigureLosesAndTheScraperFallsApart) {
     EXPECT_LT(run.body->transform().position().y, y - 0.5f);
 }
 
+TEST_F(Course, APressedDownScraperRidesOverTheSeamOntoABridge) {
+    // Ground up to z = 10, a bridge after it, both with their top at 0. A
+    // brick pressing the body a centimetre into the ground just before the
+    // seam must not leave its front stuck on the bridge's edge.
+    Run run = makeRun(2, 0.55f);
+    box("Ground", "Untagged", {0, -0.5f, 5}, {8, 1, 10});
+    box("Bridge", "Untagged", {0, -0.15f, 15}, {4, 0.3f, 10});
+    run.movement->velocity = {0, 0, 5};
+    h.step();
+    press();
+    h.step();
+    ASSERT_GT(stepUntil([&] { return run.body->transform().position().z > 8; }), 0);
+    // The brick keeps pressing while the body crosses.
+    const int crossed = stepUntil(
+        [&] {
+            run.rigidbody->addForce({0, -400, 0});
+            return run.body->transform().position().z > 14;
+        },
+        120);
+    EXPECT_GT(crossed, 0);
+    EXPECT_TRUE(run.movement->enabled());
+    EXPECT_EQ(played("lost"), 0);
+}
+
 // A scraper driving for 8 s of play: stopped dead by an untagged wall (a seam
 // or a wedged brick is the same to the player), crawling, driving freely, or
 // standing at the finish.
