@@ -20,7 +20,6 @@ int main(int argc, char** argv) {
         std::fputs(helpText().c_str(), stdout);
         return 0;
     }
-    if (o.check) return runCheckCommand(o.checkPaths);
     LogFile logFile;
     if (!o.logFile.empty()) {
         std::string error;
@@ -29,5 +28,10 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    if (std::string error = useAssetsFolder(o); !error.empty()) {
+        std::fprintf(stderr, "peelrun: %s\n", error.c_str());
+        return 2;
+    }
+    if (o.check) return runCheckCommand(o.checkPaths);
     return runGame(o);
 }

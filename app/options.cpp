@@ -119,12 +119,11 @@ const std::vector<OptionSpec>& specs() {
 } // namespace
 
 std::string helpText() {
-    std::string out =
-        "usage: peelrun [options]\n"
-        "       peelrun check PATH...\n\n"
-        "Plays Peelrun: press and hold to peel the ground, release to launch the spiral.\n"
-        "'check' validates scene and template files (and every such file below a folder):\n"
-        "exit 0 when all are valid, otherwise one line per error and exit 1.\n\noptions:\n";
+    std::string out = "usage: peelrun [options]\n"
+                      "       peelrun [--assets DIR] [--log FILE] check PATH...\n\n"
+                      "Plays Peelrun: press and hold to peel the ground, release to launch the spiral.\n"
+                      "'check' validates scene and template files (and every such file below a folder):\n"
+                      "exit 0 when all are valid, otherwise one line per error and exit 1.\n\noptions:\n";
     for (auto& s : specs()) {
         std::string left = std::string("  ") + s.name + (s.argument ? std::string(" ") + s.argument : "");
         if (left.size() < 22) left.resize(22, ' ');
@@ -136,15 +135,23 @@ std::string helpText() {
 
 ParseResult parseOptions(const std::vector<std::string>& args) {
     ParseResult r;
-    size_t i = 0;
-    if (!args.empty() && args[0] == "check") {
-        r.options.check = true;
-        r.options.checkPaths.assign(args.begin() + 1, args.end());
-        if (r.options.checkPaths.empty()) r.error = "check: name at least one file or folder";
-        return r;
-    }
-    for (; i < args.size(); ++i) {
+    std::vector<std::string> given;
+    for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
+        if (a == "check") {
+            // `peelrun [--assets DIR] [--log FILE] check PATH...`: the files are checked
+            // against that assets folder, so a moved or packaged build checks its own.
+            r.options.check = true;
+            r.options.checkPaths.assign(args.begin() + long(i) + 1, args.end());
+            for (const std::string& g : given)
+                if (g != "--assets" && g != "--log") {
+                    r.error =
+                        "check: " + g + " does not apply to check (only --assets and --log come before it)";
+                    return r;
+                }
+            if (r.options.checkPaths.empty()) r.error = "check: name at least one file or folder";
+            return r;
+        }
         std::string name = a, inlineValue;
         bool hasInline = false;
         if (auto eq = a.find('='); a.rfind("--", 0) == 0 && eq != std::string::npos) {
@@ -177,6 +184,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             r.error = e;
             return r;
         }
+        given.push_back(option->name);
     }
     return r;
 }

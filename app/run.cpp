@@ -11,20 +11,39 @@
 #include "engine/scene/asset_paths.h"
 #include "engine/scene/scene_check.h"
 #include "engine/scene/scene_manager.h"
+#include "engine/services/settings_store.h"
+#include "engine/ui/scene_load_notice.h"
 #include "game/bot/autoplay.h"
 
 namespace peel::app {
 
+std::string useAssetsFolder(const Options& o) {
+    if (o.assets.empty()) return {};
+    std::error_code ec;
+    if (!std::filesystem::is_directory(o.assets, ec)) return "--assets: '" + o.assets + "' is not a folder";
+    setAssetsRoot(o.assets);
+    return {};
+}
+
 int runCheckCommand(const std::vector<std::string>& paths) { return runCheck(paths, std::cout); }
 
+namespace {
+// The script being played is never the one written over.
+bool sameFile(const std::string& a, const std::string& b) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::equivalent(a, b, ec)) return true;
+    fs::path ca = fs::weakly_canonical(a, ec), cb = fs::weakly_canonical(b, ec);
+    return !ec && ca == cb;
+}
+} // namespace
+
 int runGame(const Options& o) {
-    if (!o.assets.empty()) {
-        std::error_code ec;
-        if (!std::filesystem::is_directory(o.assets, ec)) {
-            std::fprintf(stderr, "peelrun: --assets: '%s' is not a folder\n", o.assets.c_str());
-            return 2;
-        }
-        setAssetsRoot(o.assets);
+    if (!o.inputScript.empty() && !o.recordFile.empty() && sameFile(o.inputScript, o.recordFile)) {
+        std::fprintf(stderr,
+                     "peelrun: --record: '%s' is the script --input plays; record into another file\n",
+                     o.recordFile.c_str());
+        return 2;
     }
     Engine engine;
     engine.random().setSeed(o.seed);
@@ -46,6 +65,11 @@ int runGame(const Options& o) {
                      o.inputScript.c_str());
         return 2;
     }
+    if (auto* settings = engine.find<SettingsStore>();
+        settings && !settings->problem().empty() && !o.settingsFile.empty()) {
+        std::fprintf(stderr, "peelrun: --settings: %s\n", settings->problem().c_str());
+        return 2;
+    }
     if (!status.sceneOk) {
         if (auto* scenes = engine.find<SceneManager>())
             for (auto& e : scenes->lastErrors()) std::fprintf(stderr, "%s\n", e.c_str());
@@ -54,7 +78,14 @@ int runGame(const Options& o) {
     }
     if (o.autoplay) installAutoplay(engine);
     if (!o.screenshot.empty()) requestScreenshot(engine, o.screenshot, o.frames > 0 ? o.frames : 1);
+    showSceneLoadFailures(engine);
     engine.run(o.frames, o.dt);
+    if (auto* scenes = engine.find<SceneManager>(); scenes && scenes->failedLoadCount() > 0) {
+        std::fprintf(stderr,
+                     "peelrun: %d scene load%s failed (see the log); the last good scene kept running\n",
+                     scenes->failedLoadCount(), scenes->failedLoadCount() == 1 ? "" : "s");
+        return 1;
+    }
     return 0;
 }
 

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
 #include "engine/reflect/type_builder.h"
-#include "engine/render/shader.h"
+#include "engine/reflect/valid_range.h"
+#include "engine/scene/asset_loader.h"
+#include "engine/scene/record_reader.h"
 
 namespace peel {
 
@@ -47,96 +48,86 @@ bool AnimationClip::samplePosition(const Track& track, float t, Vec3& out) const
                       [](const Vec3& a, const Vec3& b, float f) { return a + (b - a) * f; });
 }
 
-std::shared_ptr<AnimationClip> AnimationClip::fromJson(const std::string& text, const std::string& where,
-                                                       std::string& error) {
-    using nlohmann::json;
-    json j = json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
-        error = where + ": not a JSON object";
-        return nullptr;
+namespace {
+// A key: [time, ...] with `values` numbers after the time, every one finite.
+std::optional<std::vector<float>> readKey(JsonReader& r, const JsonAt& key,
+                                          std::initializer_list<size_t> sizes, const char* shape) {
+    bool fits = key->is_array() && std::find(sizes.begin(), sizes.end(), key->size()) != sizes.end();
+    if (!fits) {
+        r.error(key, std::string("expected ") + shape + ", got " + describeJson(*key));
+        return std::nullopt;
     }
+    std::vector<float> v;
+    for (size_t n = 0; n < key->size(); ++n) {
+        auto f = r.getFloat(r.item(key, n), n == 0 ? NumberRange::atLeast(0) : NumberRange::any());
+        if (!f) return std::nullopt;
+        v.push_back(*f);
+    }
+    return v;
+}
+
+std::shared_ptr<AnimationClip> readClip(JsonReader& r) {
     auto clip = std::make_shared<AnimationClip>();
-    if (j.contains("length")) {
-        if (!j["length"].is_number() || j["length"].get<float>() < 0) {
-            error = where + ": /length: expected a number of seconds, 0 or more";
-            return nullptr;
-        }
-        clip->length = j["length"].get<float>();
-    }
-    if (j.contains("loop")) {
-        if (!j["loop"].is_boolean()) {
-            error = where + ": /loop: expected true or false";
-            return nullptr;
-        }
-        clip->loop = j["loop"].get<bool>();
-    }
-    if (!j.contains("tracks") || !j["tracks"].is_array()) {
-        error = where + ": /tracks: expected an array of tracks";
-        return nullptr;
-    }
-    for (size_t i = 0; i < j["tracks"].size(); ++i) {
-        const json& t = j["tracks"][i];
-        std::string at = where + ": /tracks/" + std::to_string(i);
-        if (!t.is_object() || !t.contains("path") || !t["path"].is_string()) {
-            error = at + "/path: expected the bone's path as a string";
-            return nullptr;
-        }
-        Track track;
-        track.path = t["path"].get<std::string>();
-        for (const char* kind : {"rotation", "position"}) {
-            if (!t.contains(kind)) continue;
-            if (!t[kind].is_array()) {
-                error = at + "/" + kind + ": expected an array of keys";
-                return nullptr;
-            }
-            for (size_t k = 0; k < t[kind].size(); ++k) {
-                const json& key = t[kind][k];
-                std::string kat = at + "/" + kind + "/" + std::to_string(k);
-                bool rot = kind[0] == 'r';
-                size_t want = rot ? 4 : 4;
-                if (!key.is_array() || (key.size() != want && !(rot && key.size() == 5))) {
-                    error = kat + (rot ? ": expected [time, ex, ey, ez] or [time, x, y, z, w]"
-                                       : ": expected [time, x, y, z]");
-                    return nullptr;
+    JsonAt top = r.top();
+    if (!r.isObject(top, "a clip {\"length\": ..., \"loop\": ..., \"tracks\": [...]}")) return nullptr;
+    readRecordFields(r, top, TypeRegistry::of<AnimationClip>(), clip.get(), {"tracks"});
+    JsonAt tracks = r.member(top, "tracks");
+    if (!r.require(tracks, "an array of tracks") || !r.isArray(tracks, "an array of tracks")) return nullptr;
+    for (size_t i = 0; i < tracks->size(); ++i) {
+        JsonAt t = r.item(tracks, i);
+        if (!r.isObject(t, "a track {\"path\": ..., \"rotation\": [...], \"position\": [...]}")) continue;
+        r.onlyKeys(t, {"path", "rotation", "position"}, "a track");
+        AnimationClip::Track track;
+        JsonAt path = r.member(t, "path");
+        if (!r.require(path, "the bone's path as a string")) continue;
+        if (auto p = r.getString(path)) track.path = *p;
+        JsonAt rotations = r.member(t, "rotation");
+        if (r.isArray(rotations, "an array of keys"))
+            for (size_t k = 0; k < rotations->size(); ++k)
+                if (auto v = readKey(r, r.item(rotations, k), {4, 5},
+                                     "[time, ex, ey, ez] or [time, x, y, z, w]")) {
+                    std::string why;
+                    auto q = v->size() == 5
+                                 ? jsonRotation(Json::array({(*v)[1], (*v)[2], (*v)[3], (*v)[4]}), why)
+                                 : std::optional<Quat>(math::euler((*v)[1], (*v)[2], (*v)[3]));
+                    if (q)
+                        track.rotations.push_back({(*v)[0], *q});
+                    else
+                        r.error(r.item(rotations, k), why);
                 }
-                float v[5] = {};
-                for (size_t n = 0; n < key.size(); ++n) {
-                    if (!key[n].is_number()) {
-                        error = kat + ": expected numbers";
-                        return nullptr;
-                    }
-                    v[n] = key[n].get<float>();
-                }
-                if (rot) {
-                    Quat q = key.size() == 5 ? glm::normalize(Quat(v[4], v[1], v[2], v[3]))
-                                             : math::euler(v[1], v[2], v[3]);
-                    track.rotations.push_back({v[0], q});
-                } else {
-                    track.positions.push_back({v[0], Vec3(v[1], v[2], v[3])});
-                }
-            }
-        }
+        JsonAt positions = r.member(t, "position");
+        if (r.isArray(positions, "an array of keys"))
+            for (size_t k = 0; k < positions->size(); ++k)
+                if (auto v = readKey(r, r.item(positions, k), {4}, "[time, x, y, z]"))
+                    track.positions.push_back({(*v)[0], Vec3((*v)[1], (*v)[2], (*v)[3])});
         auto byTime = [](const auto& a, const auto& b) { return a.time < b.time; };
         std::stable_sort(track.rotations.begin(), track.rotations.end(), byTime);
         std::stable_sort(track.positions.begin(), track.positions.end(), byTime);
         clip->tracks.push_back(std::move(track));
     }
-    return clip;
+    return r.ok() ? clip : nullptr;
+}
+} // namespace
+
+std::shared_ptr<AnimationClip> AnimationClip::fromJson(const std::string& text, const std::string& where,
+                                                       std::string& error) {
+    JsonReader r(where);
+    std::shared_ptr<AnimationClip> clip;
+    if (r.parse(text)) clip = readClip(r);
+    return r.result(clip, error);
 }
 
 std::shared_ptr<AnimationClip> AnimationClip::load(const std::string& path, std::string& error) {
-    std::string file = assetFile(path), text;
-    if (file.empty() || !readTextFile(file, text)) {
-        error = path + ": cannot read the clip file";
-        return nullptr;
-    }
-    auto clip = fromJson(text, path, error);
+    auto r = readAssetJson(path, error);
+    if (!r) return nullptr;
+    auto clip = r->result(readClip(*r), error);
     if (clip) clip->path = path;
     return clip;
 }
 
 PEEL_REFLECT(AnimationClip, "AnimationClip") {
-    type.field("length", &AnimationClip::length).field("loop", &AnimationClip::loop);
+    type.field("length", &AnimationClip::length, ValidRange(NumberRange::atLeast(0)))
+        .field("loop", &AnimationClip::loop);
 }
 
 } // namespace peel

@@ -246,7 +246,7 @@ void Animator::evaluate() {
     }
 }
 
-void Animator::lateUpdate() {
+void Animator::animationUpdate() {
     if (motions.empty()) return;
     time_ += engine().time().deltaTime * speed;
     evaluate();

@@ -63,7 +63,8 @@ public:
     double playTime() const { return time_; }
 
     void awake() override;
-    void lateUpdate() override;
+    // In the animation pass, so that late updates see this frame's pose.
+    void animationUpdate() override;
 
 private:
     struct State {

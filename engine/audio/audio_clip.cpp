@@ -9,6 +9,8 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/asset_loader.h"
 #include "engine/scene/asset_paths.h"
+#include "engine/scene/json_reader.h"
+#include "engine/scene/regular_file.h"
 
 namespace peel {
 
@@ -22,21 +24,27 @@ std::shared_ptr<AudioClip> AudioClip::create(std::string name, int frames, int c
 }
 
 std::shared_ptr<AudioClip> loadAudioFile(const std::filesystem::path& file, std::string& error) {
+    std::string why;
+    auto handle = openRegularFile(file, why);
+    if (!handle) {
+        error = fileProblem(displayPath(file), "", why);
+        return nullptr;
+    }
     SF_INFO info{};
-    SNDFILE* sf = sf_open(file.c_str(), SFM_READ, &info);
+    SNDFILE* sf = sf_open_fd(handle->release(), SFM_READ, &info, SF_TRUE);
     if (!sf) {
-        error = cat(displayPath(file), ": cannot be decoded (", sf_strerror(nullptr), ")");
+        error = fileProblem(displayPath(file), "", cat("cannot be decoded (", sf_strerror(nullptr), ")"));
         return nullptr;
     }
     if (info.channels <= 0 || info.samplerate <= 0 || info.frames < 0) {
         sf_close(sf);
-        error = cat(displayPath(file), ": has no usable audio format");
+        error = fileProblem(displayPath(file), "", "has no usable audio format");
         return nullptr;
     }
     // Keep memory bounded: ten minutes of sound is far beyond any effect.
     if (info.frames > sf_count_t(info.samplerate) * 600) {
         sf_close(sf);
-        error = cat(displayPath(file), ": is longer than ten minutes");
+        error = fileProblem(displayPath(file), "", "is longer than ten minutes");
         return nullptr;
     }
     auto clip = AudioClip::create(file.stem().string(), int(info.frames), info.channels, info.samplerate);

@@ -2,17 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
+#include <string_view>
+#include <vector>
 
 #include "engine/audio/audio_clip.h"
 #include "engine/core/log.h"
 #include "engine/scene/asset_paths.h"
+#include "engine/scene/json_reader.h"
 
 namespace peel {
 namespace {
-using json = nlohmann::json;
 constexpr double TwoPi = 6.283185307179586;
 constexpr float MaxSeconds = 30;
 
@@ -28,91 +27,45 @@ struct Voice {
     double lowpass = 0, volume = 1;
 };
 
-struct Reader {
-    std::string where;
-    std::string error;
-    bool number(const json& obj, const std::string& pointer, const char* key, double& out, double min,
-                double max) {
-        if (!error.empty() || !obj.contains(key)) return error.empty();
-        const json& v = obj[key];
-        if (!v.is_number()) {
-            error = cat(where, ": ", pointer, "/", key, ": expected a number");
-            return false;
-        }
-        double d = v.get<double>();
-        if (!std::isfinite(d) || d < min || d > max) {
-            error = cat(where, ": ", pointer, "/", key, ": ", d, " is outside ", min, " to ", max);
-            return false;
-        }
-        out = d;
-        return true;
-    }
-};
+constexpr size_t MaxLayers = 64;
 
-bool readVoice(const json& v, const std::string& pointer, Reader& r, Voice& out) {
-    if (!v.is_object()) {
-        r.error = cat(r.where, ": ", pointer.empty() ? "/" : pointer, ": expected an object");
-        return false;
-    }
-    if (v.contains("waveform")) {
-        const json& w = v["waveform"];
-        std::string name = w.is_string() ? w.get<std::string>() : "";
-        static const std::pair<const char*, Wave> names[] = {{"sine", Wave::Sine},
-                                                             {"square", Wave::Square},
-                                                             {"saw", Wave::Saw},
-                                                             {"triangle", Wave::Triangle},
-                                                             {"noise", Wave::Noise}};
-        bool found = false;
-        for (auto& [n, wave] : names)
-            if (name == n) {
-                out.wave = wave;
-                found = true;
-            }
-        if (!found) {
-            r.error =
-                cat(r.where, ": ", pointer, "/waveform: expected one of sine, square, saw, triangle, noise");
-            return false;
-        }
-    }
-    if (v.contains("slide")) {
-        const json& s = v["slide"];
-        if (s == "exponential")
-            out.exponential = true;
-        else if (s == "linear")
-            out.exponential = false;
-        else {
-            r.error = cat(r.where, ": ", pointer, "/slide: expected \"linear\" or \"exponential\"");
-            return false;
-        }
-    }
-    r.number(v, pointer, "start", out.start, 0, MaxSeconds);
-    r.number(v, pointer, "duration", out.duration, 0.001, MaxSeconds);
-    r.number(v, pointer, "frequency", out.frequency, 1, 20000);
-    r.number(v, pointer, "frequencyEnd", out.frequencyEnd, 1, 20000);
-    r.number(v, pointer, "duty", out.duty, 0.01, 0.99);
-    r.number(v, pointer, "noise", out.noise, 0, 1);
-    r.number(v, pointer, "vibratoDepth", out.vibratoDepth, 0, 1);
-    r.number(v, pointer, "vibratoRate", out.vibratoRate, 0, 100);
-    r.number(v, pointer, "lowpass", out.lowpass, 0, 20000);
-    r.number(v, pointer, "volume", out.volume, 0, 4);
-    if (v.contains("envelope")) {
-        const json& e = v["envelope"];
-        std::string ep = pointer + "/envelope";
-        if (!e.is_object()) {
-            r.error = cat(r.where, ": ", ep, ": expected an object");
-            return false;
-        }
-        r.number(e, ep, "attack", out.attack, 0, MaxSeconds);
-        r.number(e, ep, "decay", out.decay, 0, MaxSeconds);
-        r.number(e, ep, "sustain", out.sustain, 0, 1);
-        r.number(e, ep, "release", out.release, 0, MaxSeconds);
+const std::vector<std::string> voiceKeys = {
+    "waveform", "slide",        "start",       "duration", "frequency", "frequencyEnd", "duty",
+    "noise",    "vibratoDepth", "vibratoRate", "lowpass",  "volume",    "envelope"};
+const std::vector<std::string> waveNames = {"sine", "square", "saw", "triangle", "noise"};
+
+void number(JsonReader& r, const JsonAt& voice, const char* key, double& out, NumberRange range) {
+    if (auto v = r.getNumber(r.member(voice, key), range)) out = *v;
+}
+
+void readVoice(JsonReader& r, const JsonAt& v, Voice& out, const std::vector<std::string>& keys,
+               const std::string& owner) {
+    if (!r.isObject(v, "a voice (an object)")) return;
+    r.onlyKeys(v, keys, owner);
+    if (auto w = r.getChoice(r.member(v, "waveform"), waveNames)) out.wave = Wave(*w);
+    if (auto slide = r.getChoice(r.member(v, "slide"), {"linear", "exponential"}))
+        out.exponential = *slide == 1;
+    number(r, v, "start", out.start, NumberRange::between(0, MaxSeconds));
+    number(r, v, "duration", out.duration, NumberRange::between(0.001, MaxSeconds));
+    number(r, v, "frequency", out.frequency, NumberRange::between(1, 20000));
+    number(r, v, "frequencyEnd", out.frequencyEnd, NumberRange::between(1, 20000));
+    number(r, v, "duty", out.duty, NumberRange::between(0.01, 0.99));
+    number(r, v, "noise", out.noise, NumberRange::between(0, 1));
+    number(r, v, "vibratoDepth", out.vibratoDepth, NumberRange::between(0, 1));
+    number(r, v, "vibratoRate", out.vibratoRate, NumberRange::between(0, 100));
+    number(r, v, "lowpass", out.lowpass, NumberRange::between(0, 20000));
+    number(r, v, "volume", out.volume, NumberRange::between(0, 4));
+    JsonAt e = r.member(v, "envelope");
+    if (r.isObject(e, "an envelope {attack, decay, sustain, release}")) {
+        r.onlyKeys(e, {"attack", "decay", "sustain", "release"}, "an envelope");
+        number(r, e, "attack", out.attack, NumberRange::between(0, MaxSeconds));
+        number(r, e, "decay", out.decay, NumberRange::between(0, MaxSeconds));
+        number(r, e, "sustain", out.sustain, NumberRange::between(0, 1));
+        number(r, e, "release", out.release, NumberRange::between(0, MaxSeconds));
     }
     if (out.frequencyEnd < 0) out.frequencyEnd = out.frequency;
-    if (r.error.empty() && out.start + out.duration > MaxSeconds) {
-        r.error = cat(r.where, ": ", pointer, ": the voice ends after ", MaxSeconds, " s");
-        return false;
-    }
-    return r.error.empty();
+    if (r.ok() && out.start + out.duration > MaxSeconds)
+        r.error(v, cat("the voice ends after ", MaxSeconds, " s (start + duration)"));
 }
 
 double envelopeAt(const Voice& v, double t) {
@@ -195,35 +148,34 @@ void render(const Voice& v, int rate, uint32_t seed, std::vector<float>& out) {
 }
 } // namespace
 
-std::shared_ptr<AudioClip> synthesizeSound(const json& recipe, std::string& error, const std::string& where) {
-    Reader r{where, {}};
-    if (!recipe.is_object()) {
-        error = cat(where, ": /: expected an object");
-        return nullptr;
-    }
+std::shared_ptr<AudioClip> synthesizeSound(JsonReader& r) {
+    JsonAt top = r.top();
     double rate = 22050, volume = 1, seed = 1;
-    r.number(recipe, "", "sampleRate", rate, 8000, 96000);
-    r.number(recipe, "", "volume", volume, 0, 4);
-    r.number(recipe, "", "seed", seed, 0, 4294967295.0);
     std::vector<Voice> voices;
-    if (recipe.contains("layers")) {
-        const json& layers = recipe["layers"];
-        if (!layers.is_array() || layers.empty()) {
-            error = cat(where, ": /layers: expected a non-empty array of voices");
-            return nullptr;
-        }
-        for (size_t i = 0; i < layers.size() && r.error.empty(); ++i) {
+    if (r.isObject(top, "a sound recipe (an object)")) {
+        number(r, top, "sampleRate", rate, NumberRange::between(8000, 96000));
+        number(r, top, "volume", volume, NumberRange::between(0, 4));
+        number(r, top, "seed", seed, NumberRange::between(0, 4294967295.0));
+        JsonAt layers = r.member(top, "layers");
+        if (layers) {
+            r.onlyKeys(top, {"sampleRate", "volume", "seed", "layers"}, "a recipe with layers");
+            if (r.isArray(layers, "a non-empty array of voices") &&
+                (layers->empty() || layers->size() > MaxLayers))
+                r.error(layers, cat("expected from 1 to ", MaxLayers, " voices, got ", layers->size()));
+            for (size_t i = 0; layers->is_array() && i < layers->size() && i < MaxLayers; ++i) {
+                Voice v;
+                readVoice(r, r.item(layers, i), v, voiceKeys, "a voice");
+                voices.push_back(v);
+            }
+        } else {
+            std::vector<std::string> keys = voiceKeys;
+            keys.insert(keys.end(), {"sampleRate", "seed", "layers"});
             Voice v;
-            if (readVoice(layers[i], cat("/layers/", i), r, v)) voices.push_back(v);
+            readVoice(r, top, v, keys, "a recipe");
+            voices.push_back(v);
         }
-    } else {
-        Voice v;
-        if (readVoice(recipe, "", r, v)) voices.push_back(v);
     }
-    if (!r.error.empty()) {
-        error = r.error;
-        return nullptr;
-    }
+    if (!r.ok()) return nullptr;
     double length = 0;
     for (auto& v : voices)
         length = std::max(length, v.start + v.duration);
@@ -235,22 +187,19 @@ std::shared_ptr<AudioClip> synthesizeSound(const json& recipe, std::string& erro
     return clip;
 }
 
+std::shared_ptr<AudioClip> synthesizeSound(std::string_view recipe, std::string& error,
+                                           const std::string& where) {
+    JsonReader r(where);
+    std::shared_ptr<AudioClip> clip;
+    if (r.parse(recipe)) clip = synthesizeSound(r);
+    return r.result(clip, error);
+}
+
 std::shared_ptr<AudioClip> loadSoundRecipe(const std::filesystem::path& file, std::string& error) {
-    std::ifstream in(file);
-    if (!in) {
-        error = cat(displayPath(file), ": cannot be read");
-        return nullptr;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    json recipe;
-    try {
-        recipe = json::parse(text.str());
-    } catch (const json::parse_error& e) {
-        error = cat(displayPath(file), ": not valid JSON (", e.what(), ")");
-        return nullptr;
-    }
-    auto clip = synthesizeSound(recipe, error, displayPath(file));
+    JsonReader r(displayPath(file));
+    std::shared_ptr<AudioClip> clip;
+    if (r.readFile(file)) clip = synthesizeSound(r);
+    clip = r.result(clip, error);
     if (clip) clip->name = file.stem().string();
     return clip;
 }

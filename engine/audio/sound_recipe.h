@@ -1,8 +1,8 @@
 #pragma once
 #include <filesystem>
 #include <memory>
-#include <nlohmann/json_fwd.hpp>
 #include <string>
+#include <string_view>
 
 namespace peel {
 
@@ -21,8 +21,9 @@ class AudioClip;
 // "exponential"); `noise` mixes white noise in (0 to 1); the envelope
 // rises over `attack`, falls to the `sustain` level over `decay`, holds, and
 // fades out over the last `release` seconds of the voice.
-// Null with `error` (naming the file and the JSON pointer) for a bad recipe.
-std::shared_ptr<AudioClip> synthesizeSound(const nlohmann::json& recipe, std::string& error,
+// Every key is one of these (or a "//" comment). Null with `error` (naming
+// the file and the JSON pointer) for a bad recipe.
+std::shared_ptr<AudioClip> synthesizeSound(std::string_view recipe, std::string& error,
                                            const std::string& where = "recipe");
 std::shared_ptr<AudioClip> loadSoundRecipe(const std::filesystem::path& file, std::string& error);
 

@@ -10,6 +10,24 @@ public:
     virtual ~Asset() = default;
     std::string name;
     std::string path;
+
+    // Destroying an asset instance ends it for every holder at once, as
+    // destroying an object does: what it holds is released, reads through the
+    // registry see nothing, and loading its path again makes a fresh one.
+    // Holders keep a pointer to the empty husk, never a dangling one.
+    void destroy() {
+        if (destroyed_) return;
+        destroyed_ = true;
+        releaseContents();
+    }
+    bool destroyed() const { return destroyed_; }
+
+protected:
+    // Frees what the asset holds (a mesh its vertices, for instance).
+    virtual void releaseContents() {}
+
+private:
+    bool destroyed_ = false;
 };
 
 } // namespace peel

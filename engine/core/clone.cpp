@@ -11,21 +11,31 @@ namespace {
 
 using IdMap = std::unordered_map<ObjectId, ObjectId>;
 
-Value remap(const Value& v, const IdMap& map);
+// What one clone has copied so far: objects by id, and records held by
+// reference by address, so that a record named from several places (or from
+// itself) is copied once and stays one record in the copy.
+struct CloneMap {
+    IdMap objects;
+    std::unordered_map<const void*, std::shared_ptr<void>> shared;
+};
 
-Value copyShared(const SharedValue& s, const IdMap& map) {
-    // Records held by reference get their own instance in the copy.
+Value remap(const Value& v, CloneMap& map);
+
+Value copyShared(const SharedValue& s, CloneMap& map) {
     if (!s.pointer || !s.type || !s.type->createShared) return Value(s);
+    if (auto it = map.shared.find(s.pointer.get()); it != map.shared.end()) return Value(SharedValue{s.type, it->second});
+    // The copy belongs to the clone: a second layout does not drive the first.
     std::shared_ptr<void> fresh = s.type->createShared();
+    map.shared.emplace(s.pointer.get(), fresh);
     for (const FieldInfo* f : s.type->allFields()) f->set(fresh.get(), remap(f->get(s.pointer.get()), map));
     return Value(SharedValue{s.type, fresh});
 }
 
-Value remap(const Value& v, const IdMap& map) {
+Value remap(const Value& v, CloneMap& map) {
     switch (v.kind()) {
     case ValueKind::Object: {
-        auto it = map.find(*v.as<ObjectId>());
-        return it == map.end() ? v : Value(it->second);
+        auto it = map.objects.find(*v.as<ObjectId>());
+        return it == map.objects.end() ? v : Value(it->second);
     }
     case ValueKind::List: {
         std::vector<Value> out;
@@ -65,7 +75,7 @@ GameObject& copyTree(Scene& scene, const GameObject& src, Transform* parent, IdM
             logError(cat("Cannot copy component ", c->typeName(), " of '", src.name(), "': its type is not registered"));
             continue;
         }
-        Component& copy = dst.attach(makeComponent(*type));
+        Component& copy = dst.addComponent(*type);
         copy.setEnabled(c->enabled());
         map[c->id()] = copy.id();
         pairs.push_back({c.get(), &copy});
@@ -78,9 +88,9 @@ GameObject& copyTree(Scene& scene, const GameObject& src, Transform* parent, IdM
 
 GameObject& Scene::instantiate(const GameObject& original, Transform* parent) {
     ConstructionScope scope(*this);
-    IdMap map;
+    CloneMap map;
     std::vector<Pair> pairs;
-    GameObject& root = copyTree(*this, original, parent, map, pairs);
+    GameObject& root = copyTree(*this, original, parent, map.objects, pairs);
     for (auto& [from, to] : pairs) {
         const TypeInfo* type = from->type();
         for (const FieldInfo* f : type->allFields())

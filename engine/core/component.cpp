@@ -1,5 +1,7 @@
 #include "engine/core/component.h"
 
+#include <iterator>
+
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/reflect/type_registry.h"
@@ -8,10 +10,11 @@ namespace peel {
 
 const char* hookName(Hook h) {
     static const char* names[] = {"awake",      "onEnable",         "start",           "fixedUpdate",
-                                  "update",     "lateUpdate",       "onDisable",       "onDestroy",
+                                  "update",     "animationUpdate",  "lateUpdate",       "onDisable",       "onDestroy",
                                   "onTransformParentChanged", "onTransformChildrenChanged",
                                   "onCollisionEnter", "onCollisionStay", "onCollisionExit", "onTriggerEnter",
                                   "onTriggerExit", "onParticleCollision", "onJointBreak"};
+    static_assert(std::size(names) == size_t(Hook::Count));
     return names[size_t(h)];
 }
 
@@ -39,7 +42,7 @@ void Component::setEnabled(bool enabled) {
 
 bool Component::isActiveAndEnabled() const { return enabled_ && gameObject_ && gameObject_->activeInHierarchy(); }
 
-RoutineId Component::startRoutine(Routine routine) {
+RoutineId Component::startRoutine(RoutineBase&& routine) {
     if (!gameObject_ || !gameObject_->activeInHierarchy() || destroying_) {
         logWarning(cat("Routine not started: '", gameObject_ ? gameObject_->name() : std::string("?"),
                        "' is inactive"));

@@ -6,6 +6,7 @@
 #include "engine/core/hook.h"
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
+#include "engine/reflect/private_members.h"
 
 namespace peel {
 
@@ -19,6 +20,22 @@ struct TypeInfo;
 
 // Everything attached to a scene object. Hooks are public virtuals; the loop
 // calls a hook only on components whose type overrides it (see hooksOf).
+//
+// The order of one frame, as the engine runs it:
+//   1. input: platform events into the input state;
+//   2. zero or more fixed steps, each: fixedUpdate, routines waiting for a
+//      fixed step, the physics step, then contact, trigger and joint-break
+//      hooks;
+//   3. start for components that became active, update, then routines
+//      (next frame, waits, awaited tasks), delayed calls and tweens;
+//   4. animationUpdate: animators advance and pose their bones;
+//   5. lateUpdate, which therefore sees this frame's pose (ragdoll copies,
+//      cameras and followers on bones), then camera shake;
+//   6. render;
+//   7. end of frame: deferred destruction, then a requested scene load.
+// awake and onEnable run when a component joins an active object (or its
+// object becomes active); onDisable and onDestroy when it leaves. Within one
+// hook the order between components is the order they became active.
 class Component : public Object {
 public:
     Component() = default;
@@ -40,7 +57,9 @@ public:
 
     // Routines owned by this component: they end when it is destroyed or
     // when its object is deactivated.
-    RoutineId startRoutine(Routine routine);
+    // A routine that returns a value hands it over through routine.task(),
+    // taken before it is started.
+    RoutineId startRoutine(RoutineBase&& routine);
     void stopRoutine(RoutineId id);
     void stopAllRoutines();
     // Calls fn once after `seconds` of scaled time.
@@ -54,6 +73,8 @@ public:
     virtual void start() {}
     virtual void fixedUpdate() {}
     virtual void update() {}
+    // The animation pass, between update and lateUpdate.
+    virtual void animationUpdate() {}
     virtual void lateUpdate() {}
     virtual void onDisable() {}
     virtual void onDestroy() {}
@@ -83,7 +104,7 @@ private:
     bool live_ = false;        // onEnable ran and onDisable has not
     bool pendingStart_ = false;
     bool destroying_ = false;
-    int32_t slots_[3] = {-1, -1, -1}; // positions in the fixed, update and late lists
+    int32_t slots_[4] = {-1, -1, -1, -1}; // positions in the fixed, update, animation and late lists
 };
 
 // Which hooks T overrides, found from the types of its member pointers: an
@@ -97,6 +118,7 @@ template <class T> constexpr HookMask hooksOf() {
     PEEL_HOOK_BIT(start, Hook::Start)
     PEEL_HOOK_BIT(fixedUpdate, Hook::FixedUpdate)
     PEEL_HOOK_BIT(update, Hook::Update)
+    PEEL_HOOK_BIT(animationUpdate, Hook::AnimationUpdate)
     PEEL_HOOK_BIT(lateUpdate, Hook::LateUpdate)
     PEEL_HOOK_BIT(onDisable, Hook::OnDisable)
     PEEL_HOOK_BIT(onDestroy, Hook::OnDestroy)

@@ -29,9 +29,9 @@ PEEL_REFLECT(Transform, "Transform") {
         .property("rotation", &Transform::rotation, &Transform::setRotation)
         .property("eulerAngles", &Transform::eulerAngles, &Transform::setEulerAngles)
         .property("lossyScale", &Transform::lossyScale)
-        .property("forward", &Transform::forward)
-        .property("right", &Transform::right)
-        .property("up", &Transform::up)
+        .property("forward", &Transform::forward, &Transform::setForward)
+        .property("right", &Transform::right, &Transform::setRight)
+        .property("up", &Transform::up, &Transform::setUp)
         .property("childCount", &Transform::childCount)
         .property("parent", [](const Transform& t) { return Ref<Transform>(t.parent()); });
 }

@@ -46,6 +46,7 @@ void Engine::step(float realDeltaTime) {
     routines_.resumeFrame();
     for (auto& s : stages_) s->update(*this);
 
+    scene_->runAnimationUpdate();
     scene_->runLateUpdate();
     for (auto& s : stages_) s->lateUpdate(*this);
 
@@ -82,6 +83,7 @@ void Engine::fixedSteps() {
     if (steps == t.maxFixedStepsPerFrame && fixedAccumulator_ > t.fixedDeltaTime)
         fixedAccumulator_ = 0; // a frame that fell far behind drops the rest
     if (fixedAccumulator_ < 0) fixedAccumulator_ = 0;
+    t.fixedStepLag = float(fixedAccumulator_);
 }
 
 void Engine::run(uint64_t frames, float realDeltaTime) {

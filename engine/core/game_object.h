@@ -33,10 +33,10 @@ public:
     Transform& transform() const { return *transform_; }
     Scene& scene() const { return *scene_; }
 
-    // Components.
+    // Components. Both ways find the type's hooks; there is no way to hand
+    // in a component made elsewhere, whose hooks nobody would have looked up.
     template <class T> T& addComponent() { return static_cast<T&>(attach(makeComponent<T>())); }
     Component& addComponent(const TypeInfo& type);
-    Component& attach(std::unique_ptr<Component> component);
 
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
     template <class T> T* getComponent() const {
@@ -68,6 +68,8 @@ private:
     friend class Scene;
     friend class Component;
     friend class Transform;
+
+    Component& attach(std::unique_ptr<Component> component);
 
     Scene* scene_;
     std::string name_;

@@ -12,6 +12,7 @@ enum class Hook : uint8_t {
     Start,
     FixedUpdate,
     Update,
+    AnimationUpdate,
     LateUpdate,
     OnDisable,
     OnDestroy,

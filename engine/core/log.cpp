@@ -99,4 +99,14 @@ int LogCapture::count(LogLevel level) const {
     return n;
 }
 
+void logException(std::string_view where, const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        logError(cat("Exception in ", where, ": ", e.what()));
+    } catch (...) {
+        logError(cat("Exception in ", where));
+    }
+}
+
 } // namespace peel

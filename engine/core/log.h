@@ -1,4 +1,5 @@
 #pragma once
+#include <exception>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -33,6 +34,8 @@ template <class... Args> std::string cat(const Args&... args) {
 inline void logInfo(std::string_view text) { Log::write(LogLevel::Info, text); }
 inline void logWarning(std::string_view text) { Log::write(LogLevel::Warning, text); }
 inline void logError(std::string_view text) { Log::write(LogLevel::Error, text); }
+// "Exception in <where>: <what it says>", at error level.
+void logException(std::string_view where, const std::exception_ptr& error);
 
 // Collects log lines for the lifetime of the object (tests, --log files).
 class LogCapture {

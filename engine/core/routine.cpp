@@ -15,16 +15,18 @@ const Time& fallbackClock() {
 }
 } // namespace
 
-Routine& Routine::operator=(Routine&& other) noexcept {
+RoutineBase& RoutineBase::operator=(RoutineBase&& other) noexcept {
     if (this != &other) {
         if (handle_) handle_.destroy();
         handle_ = other.handle_;
+        promise_ = other.promise_;
         other.handle_ = {};
+        other.promise_ = nullptr;
     }
     return *this;
 }
 
-Routine::~Routine() {
+RoutineBase::~RoutineBase() {
     if (handle_) handle_.destroy();
 }
 
@@ -35,20 +37,20 @@ static const Time& activeClock() {
     return s ? s->clock() : fallbackClock();
 }
 
-std::suspend_always Routine::promise_type::await_transform(NextFrame) {
+std::suspend_always RoutinePromise::await_transform(NextFrame) {
     wait = {};
     wait.kind = RoutineWait::Kind::NextFrame;
     wait.afterFrame = activeClock().frameCount;
     return {};
 }
 
-std::suspend_always Routine::promise_type::await_transform(NextFixedStep) {
+std::suspend_always RoutinePromise::await_transform(NextFixedStep) {
     wait = {};
     wait.kind = RoutineWait::Kind::FixedStep;
     return {};
 }
 
-std::suspend_always Routine::promise_type::await_transform(WaitSeconds w) {
+std::suspend_always RoutinePromise::await_transform(WaitSeconds w) {
     const Time& t = activeClock();
     wait = {};
     wait.kind = RoutineWait::Kind::ScaledUntil;
@@ -57,7 +59,7 @@ std::suspend_always Routine::promise_type::await_transform(WaitSeconds w) {
     return {};
 }
 
-std::suspend_always Routine::promise_type::await_transform(WaitRealSeconds w) {
+std::suspend_always RoutinePromise::await_transform(WaitRealSeconds w) {
     const Time& t = activeClock();
     wait = {};
     wait.kind = RoutineWait::Kind::RealUntil;
@@ -66,20 +68,10 @@ std::suspend_always Routine::promise_type::await_transform(WaitRealSeconds w) {
     return {};
 }
 
-std::suspend_always Routine::promise_type::await_transform(WaitUntil w) {
+std::suspend_always RoutinePromise::await_transform(WaitUntil w) {
     wait = {};
     wait.kind = RoutineWait::Kind::Condition;
     wait.condition = std::move(w.condition);
-    return {};
-}
-
-std::suspend_always Routine::promise_type::await_transform(Routine child) {
-    wait = {};
-    wait.kind = RoutineWait::Kind::Condition;
-    RoutineScheduler* s = RoutineScheduler::active();
-    if (!s || !s->running_) return {};
-    RoutineId childId = s->start(s->running_->owner, std::move(child));
-    wait.condition = [s, childId] { return !s->running(childId); };
     return {};
 }
 
@@ -87,19 +79,54 @@ RoutineScheduler::RoutineScheduler() { time_ = &fallbackClock(); }
 
 RoutineScheduler::~RoutineScheduler() { stopEverything(); }
 
-RoutineId RoutineScheduler::start(ObjectId owner, Routine routine) {
-    if (!routine) return 0;
+RoutineScheduler::Entry& RoutineScheduler::add(ObjectId owner, RoutineBase&& routine) {
     auto e = std::make_unique<Entry>();
     e->id = nextId_++;
     e->owner = owner;
-    e->handle = routine.release();
-    Entry* raw = e.get();
+    e->handle = routine.handle_;
+    e->promise = routine.promise_;
+    routine.handle_ = {};
+    routine.promise_ = nullptr;
+    e->promise->self->id = e->id; // known from the first run on
     entries_.push_back(std::move(e));
+    return *entries_.back();
+}
+
+RoutineId RoutineScheduler::start(ObjectId owner, RoutineBase&& routine) {
+    if (!routine) return 0;
+    Entry& e = add(owner, std::move(routine));
     // A routine runs at once up to its first wait.
-    resume(*raw);
-    RoutineId id = raw->id;
+    resume(e);
+    RoutineId id = e.id;
     if (depth_ == 0) sweep();
     return id;
+}
+
+bool RoutineScheduler::startChild(RoutineBase&& child, bool needsValue) {
+    Entry* parent = running_;
+    if (!parent || parent->cancelled || !child) return false;
+    Entry& e = add(parent->owner, std::move(child));
+    e.awaitedBy = parent->id;
+    e.valueAwaited = needsValue;
+    parent->awaiting = e.id;
+    resume(e);
+    return true;
+}
+
+RoutineScheduler::Entry* RoutineScheduler::find(RoutineId id) {
+    for (auto& e : entries_)
+        if (e->id == id) return e.get();
+    return nullptr;
+}
+
+void RoutineScheduler::cancel(Entry& e) {
+    if (e.cancelled) return;
+    e.cancelled = true;
+    e.promise->self->stopped = true;
+    if (e.awaiting)
+        if (Entry* child = find(e.awaiting)) cancel(*child);
+    if (e.awaitedBy && e.valueAwaited)
+        if (Entry* parent = find(e.awaitedBy)) cancel(*parent);
 }
 
 void RoutineScheduler::resume(Entry& e) {
@@ -113,35 +140,30 @@ void RoutineScheduler::resume(Entry& e) {
     --depth_;
     running_ = previous;
     g_active = previousActive;
-    auto& promise = e.handle.promise();
-    if (promise.error) {
-        try {
-            std::rethrow_exception(promise.error);
-        } catch (const std::exception& ex) {
-            logError(cat("Exception in routine: ", ex.what()));
-        } catch (...) {
-            logError("Exception in routine");
-        }
-        promise.error = nullptr;
+    if (e.promise->error) {
+        // An awaited routine's exception goes on to the routine awaiting it,
+        // which rethrows it where it awaits.
+        Entry* parent = e.awaitedBy ? find(e.awaitedBy) : nullptr;
+        if (!parent || parent->cancelled) logException("routine", e.promise->error);
+        e.promise->error = nullptr;
         e.cancelled = true;
     }
     if (e.handle.done()) e.cancelled = true;
 }
 
 void RoutineScheduler::stop(RoutineId id) {
-    for (auto& e : entries_)
-        if (e->id == id) e->cancelled = true;
+    if (Entry* e = find(id)) cancel(*e);
     if (depth_ == 0) sweep();
 }
 
 void RoutineScheduler::stopAll(ObjectId owner) {
-    for (auto& e : entries_)
-        if (e->owner == owner) e->cancelled = true;
+    for (size_t i = 0; i < entries_.size(); ++i)
+        if (entries_[i]->owner == owner) cancel(*entries_[i]);
     if (depth_ == 0) sweep();
 }
 
 void RoutineScheduler::stopEverything() {
-    for (auto& e : entries_) e->cancelled = true;
+    for (auto& e : entries_) cancel(*e);
     if (depth_ == 0) sweep();
 }
 
@@ -158,7 +180,7 @@ size_t RoutineScheduler::count() const {
 }
 
 bool RoutineScheduler::ready(const Entry& e, bool fixedPhase) const {
-    const RoutineWait& w = e.handle.promise().wait;
+    const RoutineWait& w = e.promise->wait;
     using K = RoutineWait::Kind;
     if (fixedPhase) return w.kind == K::FixedStep;
     switch (w.kind) {

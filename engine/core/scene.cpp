@@ -54,13 +54,15 @@ void Scene::reportException(Component& c, const char* what, const char* detail) 
 void Scene::addToLists(Component& c) {
     if (c.hooks_ & hookBit(Hook::FixedUpdate)) fixedList_.add(&c, c.slots_[0]);
     if (c.hooks_ & hookBit(Hook::Update)) updateList_.add(&c, c.slots_[1]);
-    if (c.hooks_ & hookBit(Hook::LateUpdate)) lateList_.add(&c, c.slots_[2]);
+    if (c.hooks_ & hookBit(Hook::AnimationUpdate)) animationList_.add(&c, c.slots_[2]);
+    if (c.hooks_ & hookBit(Hook::LateUpdate)) lateList_.add(&c, c.slots_[3]);
 }
 
 void Scene::removeFromLists(Component& c) {
     fixedList_.remove(c.slots_[0]);
     updateList_.remove(c.slots_[1]);
-    lateList_.remove(c.slots_[2]);
+    animationList_.remove(c.slots_[2]);
+    lateList_.remove(c.slots_[3]);
 }
 
 void Scene::wake(Component& c) {
@@ -178,6 +180,10 @@ void Scene::runUpdate() {
     updateList_.forEach([this](Component& c) { safeCall(c, Hook::Update, [&] { c.update(); }); });
 }
 
+void Scene::runAnimationUpdate() {
+    animationList_.forEach([this](Component& c) { safeCall(c, Hook::AnimationUpdate, [&] { c.animationUpdate(); }); });
+}
+
 void Scene::runLateUpdate() {
     lateList_.forEach([this](Component& c) { safeCall(c, Hook::LateUpdate, [&] { c.lateUpdate(); }); });
 }
@@ -190,9 +196,22 @@ void Scene::destroy(Component& component, float delay) {
     pendingDestroy_.push_back({component.id(), engine_->time().time + double(std::max(0.0f, delay))});
 }
 
+void Scene::destroy(std::shared_ptr<Asset> asset, float delay) {
+    if (!asset) return;
+    pendingAssetDestroy_.push_back({std::move(asset), engine_->time().time + double(std::max(0.0f, delay))});
+}
+
 void Scene::processDestroyQueue() {
-    if (pendingDestroy_.empty()) return;
     double now = engine_->time().time;
+    if (!pendingAssetDestroy_.empty()) {
+        auto keep = std::stable_partition(pendingAssetDestroy_.begin(), pendingAssetDestroy_.end(),
+                                          [now](const PendingAssetDestroy& p) { return p.time > now + 1e-6; });
+        std::vector<PendingAssetDestroy> due(std::make_move_iterator(keep),
+                                             std::make_move_iterator(pendingAssetDestroy_.end()));
+        pendingAssetDestroy_.erase(keep, pendingAssetDestroy_.end());
+        for (auto& p : due) p.asset->destroy();
+    }
+    if (pendingDestroy_.empty()) return;
     std::vector<PendingDestroy> due;
     auto keep = std::stable_partition(pendingDestroy_.begin(), pendingDestroy_.end(),
                                       [now](const PendingDestroy& p) { return p.time > now + 1e-6; });
@@ -309,25 +328,25 @@ void Scene::destroyNonPersistent() {
                           pendingDestroy_.end());
 }
 
-static GameObject* findInActive(const std::vector<Transform*>& list, std::string_view name) {
+static GameObject* findByName(const std::vector<Transform*>& list, std::string_view name, bool includeInactive) {
     for (Transform* t : list) {
         const GameObject& go = t->gameObject();
-        if (!go.activeInHierarchy()) continue;
+        if (!includeInactive && !go.activeInHierarchy()) continue;
         if (go.name() == name) return const_cast<GameObject*>(&go);
-        if (GameObject* found = findInActive(t->children(), name)) return found;
+        if (GameObject* found = findByName(t->children(), name, includeInactive)) return found;
     }
     return nullptr;
 }
 
-GameObject* Scene::find(std::string_view path) const {
-    if (path.find('/') == std::string_view::npos) return findInActive(roots_, path);
+GameObject* Scene::find(std::string_view path, bool includeInactive) const {
+    if (path.find('/') == std::string_view::npos) return findByName(roots_, path, includeInactive);
     if (!path.empty() && path.front() == '/') path.remove_prefix(1);
     size_t slash = path.find('/');
     std::string_view first = path.substr(0, slash);
     for (Transform* r : roots_) {
         if (r->gameObject().name() != first) continue;
         Transform* t = slash == std::string_view::npos ? r : r->find(path.substr(slash + 1));
-        if (t && t->gameObject().activeInHierarchy()) return &t->gameObject();
+        if (t && (includeInactive || t->gameObject().activeInHierarchy())) return &t->gameObject();
     }
     return nullptr;
 }

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/asset.h"
 #include "engine/core/game_object.h"
 #include "engine/core/hook_list.h"
 #include "engine/core/log.h"
@@ -32,14 +33,17 @@ public:
     // Deferred to the end of the frame (or `delay` seconds of scaled time later).
     void destroy(GameObject& object, float delay = 0);
     void destroy(Component& component, float delay = 0);
+    // An asset instance (see Asset::destroy), at the end of the frame or later.
+    void destroy(std::shared_ptr<Asset> asset, float delay = 0);
     void destroyImmediate(GameObject& object);
     void destroyImmediate(Component& component);
     void dontDestroyOnLoad(GameObject& object);
 
     const std::vector<Transform*>& roots() const { return roots_; }
     size_t objectCount() const { return objects_.size(); }
-    // An active object by name, or by a "/"-separated path of names from a root.
-    GameObject* find(std::string_view path) const;
+    // An object by name, or by a "/"-separated path of names from a root; the
+    // first in hierarchy order. Inactive objects only when asked for.
+    GameObject* find(std::string_view path, bool includeInactive = false) const;
     GameObject* findWithTag(std::string_view tag) const;
     std::vector<GameObject*> findGameObjectsWithTag(std::string_view tag) const;
     template <class T> T* findObjectOfType(bool includeInactive = false) const;
@@ -66,6 +70,7 @@ public:
     void flushStarts();
     void runFixedUpdate();
     void runUpdate();
+    void runAnimationUpdate();
     void runLateUpdate();
     void processDestroyQueue();
 
@@ -97,13 +102,18 @@ private:
     Engine* engine_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Transform*> roots_;
-    HookList fixedList_, updateList_, lateList_;
+    HookList fixedList_, updateList_, animationList_, lateList_;
     std::vector<Ref<Component>> pendingStart_;
     struct PendingDestroy {
         ObjectId id;
         double time;
     };
     std::vector<PendingDestroy> pendingDestroy_;
+    struct PendingAssetDestroy {
+        std::shared_ptr<Asset> asset;
+        double time;
+    };
+    std::vector<PendingAssetDestroy> pendingAssetDestroy_;
     int constructing_ = 0;
     std::vector<Ref<GameObject>> constructed_;
 };

@@ -36,7 +36,12 @@ public:
     Vec3 forward() const { return rotation() * math::Forward; }
     Vec3 right() const { return rotation() * math::Right; }
     Vec3 up() const { return rotation() * math::Up; }
+    // Each turns the object so that the axis points along the vector: forward
+    // keeps the world up, up and right take the shortest turn from the
+    // unrotated axis.
     void setForward(const Vec3& f) { setRotation(math::lookRotation(f)); }
+    void setUp(const Vec3& u) { setRotation(math::fromToRotation(math::Up, u)); }
+    void setRight(const Vec3& r) { setRotation(math::fromToRotation(math::Right, r)); }
 
     const Mat4& localToWorldMatrix() const;
     Mat4 worldToLocalMatrix() const;

@@ -477,6 +477,10 @@ bool Input::hasAxis(std::string_view name) {
     return axisId(name) >= 0;
 }
 
+int Input::axisNumber(std::string_view name) {
+    return axisId(name);
+}
+
 float Input::getAxis(std::string_view name) const {
     switch (axisId(name)) {
     case 0:
@@ -492,7 +496,13 @@ float Input::getAxis(std::string_view name) const {
 }
 
 float Input::getAxisRaw(std::string_view name) const {
-    switch (axisId(name)) {
+    int id = axisId(name);
+    if (id < 0 && warnOnce(name)) logWarning(cat("Input: no axis is named \"", name, "\""));
+    return getAxisRaw(id);
+}
+
+float Input::getAxisRaw(int axisNumber) const {
+    switch (axisNumber) {
     case 0:
         return larger(keyAxisRaw(KeyCode::LeftArrow, KeyCode::A, KeyCode::RightArrow, KeyCode::D),
                       stick(GamepadAxis::LeftX));
@@ -518,7 +528,6 @@ float Input::getAxisRaw(std::string_view name) const {
     case 10:
         return stick(GamepadAxis::RightTrigger);
     default:
-        if (warnOnce(name)) logWarning(cat("Input: no axis is named \"", name, "\""));
         return 0;
     }
 }

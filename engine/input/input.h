@@ -84,6 +84,10 @@ public:
     float getAxis(std::string_view name) const;
     float getAxisRaw(std::string_view name) const;
     static bool hasAxis(std::string_view name);
+    // A named axis resolved once, for code that reads it every step: the
+    // axis's number, -1 for a name that is no axis (which reads 0).
+    static int axisNumber(std::string_view name);
+    float getAxisRaw(int axisNumber) const;
 
     // Touches in the order their fingers landed; the order stays while the
     // fingers stay down. Ended and canceled touches are listed for one frame.

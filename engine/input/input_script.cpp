@@ -2,350 +2,216 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <map>
-#include <nlohmann/json.hpp>
+#include <limits>
 #include <set>
-#include <sstream>
+
+#include "engine/scene/json_reader.h"
 
 namespace peel {
 namespace {
 
-using Json = nlohmann::json;
 using OrderedJson = nlohmann::ordered_json;
 
 constexpr size_t MaxErrors = 20;
 
 const char* gamepadAxisNames[] = {"LeftX", "LeftY", "RightX", "RightY", "LeftTrigger", "RightTrigger"};
 
-class Reader {
-public:
-    Reader(std::string file, std::vector<std::string>& errors) : file_(std::move(file)), errors_(errors) {}
+const std::vector<std::string> eventTypes = {"key",           "mouseButton", "mouseMove", "scroll", "touch",
+                                             "gamepadButton", "gamepadAxis", "gamepad",   "screen"};
 
-    void error(const std::string& where, const std::string& what) {
-        if (errors_.size() < MaxErrors)
-            errors_.push_back(file_ + ": " + (where.empty() ? "/" : where) + ": " + what);
-    }
-
-    std::optional<Vec2> vec2(const Json& v, const std::string& where) {
-        if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) {
-            error(where, "expected an array of two numbers [x, y]");
-            return std::nullopt;
-        }
-        float x = v[0].get<float>(), y = v[1].get<float>();
-        if (!std::isfinite(x) || !std::isfinite(y)) {
-            error(where, "expected finite numbers");
-            return std::nullopt;
-        }
-        return Vec2(x, y);
-    }
-
-    std::optional<int> integer(const Json& v, const std::string& where, long lo, long hi) {
-        if (!v.is_number_integer() &&
-            !(v.is_number_float() && std::floor(v.get<double>()) == v.get<double>())) {
-            error(where, "expected a whole number");
-            return std::nullopt;
-        }
-        if (v.is_number_float() && std::fabs(v.get<double>()) > 1e15) {
-            error(where, "expected a number from " + std::to_string(lo) + " to " + std::to_string(hi));
-            return std::nullopt;
-        }
-        long n = v.is_number_integer() ? v.get<long>() : long(v.get<double>());
-        if (n < lo || n > hi) {
-            error(where, "expected a number from " + std::to_string(lo) + " to " + std::to_string(hi) +
-                             ", got " + std::to_string(n));
-            return std::nullopt;
-        }
-        return int(n);
-    }
-
-    // "down", "up" or "press" -> 1, 0, 2.
-    std::optional<int> action(const Json& obj, const std::string& where) {
-        if (!obj.contains("action")) {
-            error(where, "missing \"action\" (\"down\", \"up\" or \"press\")");
-            return std::nullopt;
-        }
-        const Json& a = obj["action"];
-        if (a == "down") return 1;
-        if (a == "up") return 0;
-        if (a == "press") return 2;
-        error(where + "/action", "expected \"down\", \"up\" or \"press\", got " + a.dump());
-        return std::nullopt;
-    }
-
-    bool members(const Json& obj, const std::string& where, std::initializer_list<const char*> allowed) {
-        bool ok = true;
-        for (auto it = obj.begin(); it != obj.end(); ++it) {
-            bool known = false;
-            for (const char* a : allowed)
-                if (it.key() == a) known = true;
-            if (!known) {
-                std::string list;
-                for (const char* a : allowed)
-                    list += std::string(list.empty() ? "" : ", ") + "\"" + a + "\"";
-                error(where + "/" + it.key(), "unknown member (this event takes " + list + ")");
-                ok = false;
-            }
-        }
-        return ok;
-    }
-
-private:
-    std::string file_;
-    std::vector<std::string>& errors_;
+// What the timeline check needs of an event that had other problems: a touch
+// whose frame, finger and phase were read still takes its place in the order.
+struct ReadEvent {
+    std::optional<InputScript::Entry> entry;
+    bool complete = false;
 };
 
-std::optional<InputScript::Entry> readEntry(Reader& r, const Json& obj, const std::string& where) {
-    if (!obj.is_object()) {
-        r.error(where, "expected an event object");
-        return std::nullopt;
-    }
+ReadEvent readEntry(JsonReader& r, const JsonAt& at) {
+    ReadEvent out;
+    if (!r.isObject(at, "an event object")) return out;
+    size_t before = r.errorCount();
     InputScript::Entry entry;
-    bool ok = true;
-    bool hasFrame = obj.contains("frame"), hasTime = obj.contains("time");
-    if (hasFrame == hasTime) {
-        r.error(where,
-                "an event needs exactly one of \"frame\" (a frame number from 1) or \"time\" (seconds)");
-        ok = false;
-    } else if (hasFrame) {
-        if (auto f = r.integer(obj["frame"], where + "/frame", 1, 1L << 40))
-            entry.frame = uint64_t(*f);
-        else
-            ok = false;
-    } else {
-        const Json& t = obj["time"];
-        if (!t.is_number() || t.get<double>() < 0 || !std::isfinite(t.get<double>())) {
-            r.error(where + "/time", "expected seconds, a number of at least 0");
-            ok = false;
-        } else {
-            entry.time = t.get<double>();
-        }
+    JsonAt frame = r.member(at, "frame"), time = r.member(at, "time");
+    if (bool(frame) == bool(time)) {
+        r.error(at, "an event needs exactly one of \"frame\" (a frame number from 1) or \"time\" (seconds)");
+    } else if (frame) {
+        if (auto f = r.getInteger(frame, 1, std::numeric_limits<int64_t>::max())) entry.frame = uint64_t(*f);
+    } else if (auto t = r.getNumber(time, NumberRange::atLeast(0))) {
+        entry.time = *t;
     }
-    if (!obj.contains("type") || !obj["type"].is_string()) {
-        r.error(where + "/type",
-                "missing \"type\" (key, mouseButton, mouseMove, scroll, touch, gamepadButton, "
-                "gamepadAxis, gamepad, screen)");
-        return std::nullopt;
-    }
-    std::string type = obj["type"].get<std::string>();
+    JsonAt typeAt = r.member(at, "type");
+    if (!r.require(typeAt, "an event type (" + listChoices(eventTypes) + ")")) return out;
+    auto type = r.getChoice(typeAt, eventTypes);
+    if (!type) return out;
     InputEvent& e = entry.event;
+    bool sequenceKnown = true; // the touch order check can use this event
     auto releaseFrames = [&](const char* member) {
-        if (!obj.contains(member)) {
-            entry.releaseAfterFrames = 1;
-            return;
+        entry.releaseAfterFrames = 1;
+        if (JsonAt n = r.member(at, member)) {
+            if (auto v = r.getInt(n, NumberRange::between(1, 1 << 30)))
+                entry.releaseAfterFrames = *v;
+            else
+                sequenceKnown = false;
         }
-        if (auto n = r.integer(obj[member], where + "/" + member, 1, 1 << 30))
-            entry.releaseAfterFrames = *n;
-        else
-            ok = false;
     };
-
     // "down", "up", or "press" (down, and up again `frames` frames later).
     auto readAction = [&] {
-        if (auto a = r.action(obj, where)) {
-            e.down = *a != 0;
-            if (*a == 2)
-                releaseFrames("frames");
-            else if (obj.contains("frames"))
-                r.error(where + "/frames", "only a \"press\" takes \"frames\""), ok = false;
-        } else {
-            ok = false;
+        JsonAt action = r.member(at, "action");
+        if (!r.require(action, "\"down\", \"up\" or \"press\"")) return;
+        auto a = r.getChoice(action, {"down", "up", "press"});
+        if (!a) return;
+        e.down = *a != 1;
+        if (*a == 2)
+            releaseFrames("frames");
+        else if (JsonAt frames = r.member(at, "frames"))
+            r.error(frames, "only a \"press\" takes \"frames\"");
+    };
+    auto pad = [&] {
+        if (auto p = r.getInt(r.member(at, "pad"), NumberRange::between(0, GamepadCount - 1))) e.pad = *p;
+    };
+    auto keys = [&](std::vector<std::string> members) {
+        members.insert(members.begin(), {"frame", "time", "type"});
+        r.onlyKeys(at, members, "a " + eventTypes[*type] + " event", false);
+    };
+    auto position = [&](const char* what) {
+        JsonAt p = r.member(at, "position");
+        if (!r.require(p, what)) return false;
+        if (auto v = r.getVec2(p)) {
+            e.position = *v;
+            e.hasPosition = true;
+            return true;
         }
+        return false;
     };
 
-    if (type == "key") {
-        ok &= r.members(obj, where, {"frame", "time", "type", "key", "action", "frames"});
+    switch (*type) {
+    case 0: { // key
+        keys({"key", "action", "frames"});
         e.type = InputEvent::Type::Key;
-        if (!obj.contains("key")) {
-            r.error(where, "missing \"key\" (a key name such as \"Space\" or a key code number)");
-            ok = false;
-        } else {
-            const Json& k = obj["key"];
+        JsonAt k = r.member(at, "key");
+        if (r.require(k, "a key name such as \"Space\" or a key code number")) {
             std::optional<KeyCode> code;
-            if (k.is_string())
-                code = parseKeyCode(k.get<std::string>());
-            else if (k.is_number_integer())
-                code = KeyCode(k.get<int>());
-            if (!code || int(*code) <= 0 || int(*code) >= int(KeyCode::Mouse0) ||
-                keyCodeName(*code).empty()) {
-                r.error(where + "/key",
-                        "not a keyboard key: " + k.dump() +
-                            " (mouse buttons and gamepad buttons have event types of their own)");
-                ok = false;
-            } else {
+            if (k->is_string())
+                code = parseKeyCode(k->get<std::string>());
+            else if (k->is_number_integer())
+                code = KeyCode(k->get<int>());
+            if (!code || int(*code) <= 0 || int(*code) >= int(KeyCode::Mouse0) || keyCodeName(*code).empty())
+                r.error(k, "not a keyboard key: " + k->dump() +
+                               " (mouse buttons and gamepad buttons have event types of their own)");
+            else
                 e.code = int(*code);
-            }
         }
         readAction();
-    } else if (type == "mouseButton") {
-        ok &= r.members(obj, where, {"frame", "time", "type", "button", "action", "frames"});
-        e.type = InputEvent::Type::MouseButton;
-        if (!obj.contains("button")) {
-            r.error(where, "missing \"button\" (0 left, 1 right, 2 middle, up to 6)");
-            ok = false;
-        } else if (auto b = r.integer(obj["button"], where + "/button", 0, MouseButtonCount - 1)) {
-            e.code = *b;
-        } else {
-            ok = false;
-        }
-        readAction();
-    } else if (type == "mouseMove") {
-        ok &= r.members(obj, where, {"frame", "time", "type", "position", "delta"});
-        e.type = InputEvent::Type::MouseMove;
-        if (!obj.contains("position") && !obj.contains("delta")) {
-            r.error(
-                where,
-                "a mouseMove needs \"position\" [x, y] (pixels from the bottom-left) or \"delta\" [dx, dy]");
-            ok = false;
-        }
-        if (obj.contains("position")) {
-            if (auto p = r.vec2(obj["position"], where + "/position"))
-                e.position = *p, e.hasPosition = true;
-            else
-                ok = false;
-        }
-        if (obj.contains("delta")) {
-            if (auto d = r.vec2(obj["delta"], where + "/delta"))
-                e.delta = *d, e.hasDelta = true;
-            else
-                ok = false;
-        }
-    } else if (type == "scroll") {
-        ok &= r.members(obj, where, {"frame", "time", "type", "delta"});
-        e.type = InputEvent::Type::MouseWheel;
-        if (!obj.contains("delta") || !obj["delta"].is_number() ||
-            !std::isfinite(obj["delta"].get<float>())) {
-            r.error(where + "/delta", "a scroll needs \"delta\": a number of notches");
-            ok = false;
-        } else {
-            e.delta = {0, obj["delta"].get<float>()};
-        }
-    } else if (type == "touch") {
-        ok &= r.members(obj, where, {"frame", "time", "type", "finger", "phase", "position", "frames"});
-        e.type = InputEvent::Type::Touch;
-        if (!obj.contains("finger")) {
-            r.error(where, "missing \"finger\" (a finger id from 0)");
-            ok = false;
-        } else if (auto f = r.integer(obj["finger"], where + "/finger", 0, 1000)) {
-            e.code = *f;
-        } else {
-            ok = false;
-        }
-        if (!obj.contains("position")) {
-            r.error(where, "missing \"position\" [x, y] (pixels from the bottom-left)");
-            ok = false;
-        } else if (auto p = r.vec2(obj["position"], where + "/position")) {
-            e.position = *p;
-            e.hasPosition = true;
-        } else {
-            ok = false;
-        }
-        const Json phase = obj.value("phase", Json());
-        if (phase == "began")
-            e.phase = TouchPhase::Began;
-        else if (phase == "moved")
-            e.phase = TouchPhase::Moved;
-        else if (phase == "ended")
-            e.phase = TouchPhase::Ended;
-        else if (phase == "canceled")
-            e.phase = TouchPhase::Canceled;
-        else if (phase == "tap") {
-            e.phase = TouchPhase::Began;
-            releaseFrames("frames");
-        } else {
-            r.error(where + "/phase",
-                    "expected \"began\", \"moved\", \"ended\", \"canceled\" or \"tap\", got " +
-                        (phase.is_null() ? std::string("nothing") : phase.dump()));
-            ok = false;
-        }
-        if (phase != "tap" && obj.contains("frames"))
-            r.error(where + "/frames", "only a \"tap\" takes \"frames\""), ok = false;
-    } else if (type == "gamepadButton") {
-        ok &= r.members(obj, where, {"frame", "time", "type", "pad", "button", "action", "frames"});
-        e.type = InputEvent::Type::GamepadButton;
-        if (obj.contains("pad")) {
-            if (auto p = r.integer(obj["pad"], where + "/pad", 0, GamepadCount - 1))
-                e.pad = *p;
-            else
-                ok = false;
-        }
-        if (!obj.contains("button")) {
-            r.error(where, "missing \"button\" (0 to 19)");
-            ok = false;
-        } else if (auto b = r.integer(obj["button"], where + "/button", 0, GamepadButtonCount - 1)) {
-            e.code = *b;
-        } else {
-            ok = false;
-        }
-        readAction();
-    } else if (type == "gamepadAxis") {
-        ok &= r.members(obj, where, {"frame", "time", "type", "pad", "axis", "value"});
-        e.type = InputEvent::Type::GamepadAxis;
-        if (obj.contains("pad")) {
-            if (auto p = r.integer(obj["pad"], where + "/pad", 0, GamepadCount - 1))
-                e.pad = *p;
-            else
-                ok = false;
-        }
-        const Json axis = obj.value("axis", Json());
-        int found = -1;
-        for (int i = 0; i < int(GamepadAxis::Count); ++i)
-            if (axis == gamepadAxisNames[i]) found = i;
-        if (found < 0) {
-            r.error(where + "/axis",
-                    "expected \"LeftX\", \"LeftY\", \"RightX\", \"RightY\", \"LeftTrigger\" or "
-                    "\"RightTrigger\", got " +
-                        (axis.is_null() ? std::string("nothing") : axis.dump()));
-            ok = false;
-        }
-        e.code = found;
-        if (!obj.contains("value") || !obj["value"].is_number() ||
-            std::fabs(obj["value"].get<double>()) > 1) {
-            r.error(where + "/value", "expected a number from -1 to 1");
-            ok = false;
-        } else {
-            e.value = obj["value"].get<float>();
-        }
-    } else if (type == "gamepad") {
-        ok &= r.members(obj, where, {"frame", "time", "type", "pad", "connected"});
-        e.type = InputEvent::Type::GamepadConnected;
-        if (obj.contains("pad")) {
-            if (auto p = r.integer(obj["pad"], where + "/pad", 0, GamepadCount - 1))
-                e.pad = *p;
-            else
-                ok = false;
-        }
-        if (!obj.contains("connected") || !obj["connected"].is_boolean()) {
-            r.error(where + "/connected", "expected true or false");
-            ok = false;
-        } else {
-            e.down = obj["connected"].get<bool>();
-        }
-    } else if (type == "screen") {
-        ok &= r.members(obj, where, {"frame", "time", "type", "size"});
-        e.type = InputEvent::Type::ScreenSize;
-        auto s = obj.contains("size") ? r.vec2(obj["size"], where + "/size") : std::nullopt;
-        if (!obj.contains("size")) r.error(where, "missing \"size\" [width, height] in pixels");
-        if (!s || s->x < 1 || s->y < 1) {
-            if (s) r.error(where + "/size", "width and height must be at least 1");
-            ok = false;
-        } else {
-            e.position = *s;
-            e.hasPosition = true;
-        }
-    } else {
-        r.error(where + "/type",
-                "unknown event type \"" + type +
-                    "\" (key, mouseButton, mouseMove, scroll, touch, gamepadButton, gamepadAxis, "
-                    "gamepad, screen)");
-        return std::nullopt;
+        break;
     }
-    if (!ok) return std::nullopt;
-    return entry;
+    case 1: { // mouseButton
+        keys({"button", "action", "frames"});
+        e.type = InputEvent::Type::MouseButton;
+        JsonAt b = r.member(at, "button");
+        if (r.require(b, "a mouse button (0 left, 1 right, 2 middle, up to 6)"))
+            if (auto v = r.getInt(b, NumberRange::between(0, MouseButtonCount - 1))) e.code = *v;
+        readAction();
+        break;
+    }
+    case 2: { // mouseMove
+        keys({"position", "delta"});
+        e.type = InputEvent::Type::MouseMove;
+        JsonAt p = r.member(at, "position"), d = r.member(at, "delta");
+        if (!p && !d)
+            r.error(
+                at,
+                "a mouseMove needs \"position\" [x, y] (pixels from the bottom-left) or \"delta\" [dx, dy]");
+        if (auto v = r.getVec2(p)) e.position = *v, e.hasPosition = true;
+        if (auto v = r.getVec2(d)) e.delta = *v, e.hasDelta = true;
+        break;
+    }
+    case 3: { // scroll
+        keys({"delta"});
+        e.type = InputEvent::Type::MouseWheel;
+        JsonAt d = r.member(at, "delta");
+        if (r.require(d, "a number of wheel notches"))
+            if (auto v = r.getFloat(d)) e.delta = {0, *v};
+        break;
+    }
+    case 4: { // touch
+        keys({"finger", "phase", "position", "frames"});
+        e.type = InputEvent::Type::Touch;
+        JsonAt f = r.member(at, "finger");
+        std::optional<int> finger;
+        if (r.require(f, "a finger id from 0")) finger = r.getInt(f, NumberRange::between(0, 1000));
+        if (finger) e.code = *finger;
+        position("a position [x, y] (pixels from the bottom-left)");
+        JsonAt phaseAt = r.member(at, "phase");
+        std::optional<size_t> phase;
+        if (r.require(phaseAt, "\"began\", \"moved\", \"ended\", \"canceled\" or \"tap\""))
+            phase = r.getChoice(phaseAt, {"began", "moved", "ended", "canceled", "tap"});
+        if (phase) {
+            const TouchPhase phases[] = {TouchPhase::Began, TouchPhase::Moved, TouchPhase::Ended,
+                                         TouchPhase::Canceled, TouchPhase::Began};
+            e.phase = phases[*phase];
+            if (*phase == 4)
+                releaseFrames("frames");
+            else if (JsonAt frames = r.member(at, "frames"))
+                r.error(frames, "only a \"tap\" takes \"frames\"");
+        }
+        sequenceKnown = sequenceKnown && finger && phase;
+        break;
+    }
+    case 5: { // gamepadButton
+        keys({"pad", "button", "action", "frames"});
+        e.type = InputEvent::Type::GamepadButton;
+        pad();
+        JsonAt b = r.member(at, "button");
+        if (r.require(b, "a gamepad button from 0 to 19"))
+            if (auto v = r.getInt(b, NumberRange::between(0, GamepadButtonCount - 1))) e.code = *v;
+        readAction();
+        break;
+    }
+    case 6: { // gamepadAxis
+        keys({"pad", "axis", "value"});
+        e.type = InputEvent::Type::GamepadAxis;
+        pad();
+        std::vector<std::string> axes(std::begin(gamepadAxisNames), std::end(gamepadAxisNames));
+        JsonAt axis = r.member(at, "axis");
+        if (r.require(axis, listChoices(axes)))
+            if (auto a = r.getChoice(axis, axes)) e.code = int(*a);
+        JsonAt value = r.member(at, "value");
+        if (r.require(value, "a number from -1 to 1"))
+            if (auto v = r.getFloat(value, NumberRange::between(-1, 1))) e.value = *v;
+        break;
+    }
+    case 7: { // gamepad
+        keys({"pad", "connected"});
+        e.type = InputEvent::Type::GamepadConnected;
+        pad();
+        JsonAt c = r.member(at, "connected");
+        if (r.require(c, "true or false"))
+            if (auto v = r.getBool(c)) e.down = *v;
+        break;
+    }
+    case 8: { // screen
+        keys({"size"});
+        e.type = InputEvent::Type::ScreenSize;
+        JsonAt size = r.member(at, "size");
+        if (r.require(size, "a size [width, height] in pixels"))
+            if (auto v = r.getVec2(size)) {
+                if (v->x < 1 || v->y < 1)
+                    r.error(size, "width and height must be at least 1");
+                else
+                    e.position = *v, e.hasPosition = true;
+            }
+        break;
+    }
+    }
+    out.complete = r.errorCount() == before;
+    bool timed = entry.frame || entry.time;
+    if (out.complete || (e.type == InputEvent::Type::Touch && sequenceKnown && timed)) out.entry = entry;
+    return out;
 }
 
 // Frame-keyed scripts can be checked for sequences a device cannot produce.
-void checkSequences(Reader& r, const InputScript& script, const std::vector<std::string>& wheres) {
+void checkSequences(JsonReader& r, const std::vector<InputScript::Entry>& entries,
+                    const std::vector<std::string>& wheres) {
     struct Timed {
         uint64_t frame;
         size_t order;
@@ -353,8 +219,8 @@ void checkSequences(Reader& r, const InputScript& script, const std::vector<std:
         std::string where;
     };
     std::vector<Timed> timeline;
-    for (size_t i = 0; i < script.entries.size(); ++i) {
-        const auto& en = script.entries[i];
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const auto& en = entries[i];
         if (!en.frame) continue;
         timeline.push_back({*en.frame, 2 * en.order, en.event, wheres[i]});
         if (en.releaseAfterFrames > 0) {
@@ -386,6 +252,44 @@ void checkSequences(Reader& r, const InputScript& script, const std::vector<std:
     }
 }
 
+InputScriptResult readScript(JsonReader& r) {
+    InputScriptResult result;
+    InputScript script;
+    JsonAt top = r.top();
+    if (r.isObject(top, "an object {\"events\": [...]}")) {
+        r.onlyKeys(top, {"version", "screen", "frameLength", "events"}, "an input script", false);
+        if (JsonAt v = r.member(top, "version"); v && *v != 1)
+            r.error(v, "only version 1 is known, got " + v->dump());
+        if (auto s = r.getVec2(r.member(top, "screen"))) {
+            if (s->x < 1 || s->y < 1)
+                r.error(r.member(top, "screen"), "width and height must be at least 1");
+            else
+                script.screen = *s;
+        }
+        if (auto f = r.getFloat(r.member(top, "frameLength"), NumberRange::above(0))) script.frameLength = *f;
+        JsonAt events = r.member(top, "events");
+        if (r.require(events, "an array of events") && r.isArray(events, "an array of events")) {
+            // Every problem is listed: the touch order is checked on every
+            // event that could be read, even while others have errors.
+            std::vector<InputScript::Entry> timeline;
+            std::vector<std::string> wheres;
+            for (size_t i = 0; i < events->size(); ++i) {
+                JsonAt at = r.item(events, i);
+                ReadEvent read = readEntry(r, at);
+                if (!read.entry) continue;
+                read.entry->order = i;
+                timeline.push_back(*read.entry);
+                wheres.push_back(at.pointer);
+                if (read.complete) script.entries.push_back(*read.entry);
+            }
+            checkSequences(r, timeline, wheres);
+        }
+    }
+    if (r.ok()) result.script = std::move(script);
+    result.errors = r.takeErrors();
+    return result;
+}
+
 } // namespace
 
 uint64_t InputScript::lastFrame() const {
@@ -396,69 +300,15 @@ uint64_t InputScript::lastFrame() const {
 }
 
 InputScriptResult parseInputScript(const std::string& text, const std::string& fileLabel) {
-    InputScriptResult result;
-    Reader r(fileLabel, result.errors);
-    Json root;
-    try {
-        root = Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        r.error("at byte " + std::to_string(e.byte), std::string("not valid JSON (") + e.what() + ")");
-        return result;
-    }
-    if (!root.is_object()) {
-        r.error("", "expected an object {\"events\": [...]}");
-        return result;
-    }
-    InputScript script;
-    r.members(root, "", {"version", "screen", "frameLength", "events"});
-    if (root.contains("version")) {
-        if (root["version"] != 1)
-            r.error("/version", "only version 1 is known, got " + root["version"].dump());
-    }
-    if (root.contains("screen")) {
-        if (auto s = r.vec2(root["screen"], "/screen")) {
-            if (s->x < 1 || s->y < 1)
-                r.error("/screen", "width and height must be at least 1");
-            else
-                script.screen = *s;
-        }
-    }
-    if (root.contains("frameLength")) {
-        const Json& f = root["frameLength"];
-        if (!f.is_number() || f.get<double>() <= 0)
-            r.error("/frameLength", "expected seconds, a number above 0");
-        else
-            script.frameLength = f.get<float>();
-    }
-    if (!root.contains("events") || !root["events"].is_array()) {
-        r.error("/events", "expected an array of events");
-        return result;
-    }
-    const Json& events = root["events"];
-    std::vector<std::string> wheres;
-    for (size_t i = 0; i < events.size(); ++i) {
-        std::string where = "/events/" + std::to_string(i);
-        if (auto entry = readEntry(r, events[i], where)) {
-            entry->order = i;
-            script.entries.push_back(*entry);
-            wheres.push_back(where);
-        }
-    }
-    if (result.errors.empty()) checkSequences(r, script, wheres);
-    if (result.errors.empty()) result.script = std::move(script);
-    return result;
+    JsonReader r(fileLabel, MaxErrors);
+    if (!r.parse(text)) return InputScriptResult{std::nullopt, r.takeErrors()};
+    return readScript(r);
 }
 
 InputScriptResult loadInputScript(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        InputScriptResult result;
-        result.errors.push_back(path + ": /: cannot open the file");
-        return result;
-    }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return parseInputScript(buffer.str(), path);
+    JsonReader r(path, MaxErrors);
+    if (!r.readFile(path)) return InputScriptResult{std::nullopt, r.takeErrors()};
+    return readScript(r);
 }
 
 static OrderedJson eventJson(const InputEvent& e) {

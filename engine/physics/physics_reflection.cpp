@@ -1,7 +1,4 @@
 // Registry entries of the physics components, under the names designers know.
-#include <fstream>
-#include <nlohmann/json.hpp>
-
 #include "engine/core/log.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/capsule_collider.h"
@@ -11,11 +8,19 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/sphere_collider.h"
 #include "engine/reflect/type_builder.h"
+#include "engine/reflect/valid_range.h"
 #include "engine/render/mesh.h"
 #include "engine/scene/asset_loader.h"
 #include "engine/scene/asset_paths.h"
+#include "engine/scene/record_reader.h"
 
 namespace peel {
+
+namespace {
+// Sizes, radii and masses of nothing or less make shapes and bodies that cannot behave.
+const ValidRange positive(NumberRange::above(0));
+const ValidRange notNegative(NumberRange::atLeast(0));
+} // namespace
 
 PEEL_REFLECT(PhysicMaterialCombine, "PhysicMaterialCombine") {
     type.enumerator("Average", PhysicMaterialCombine::Average)
@@ -25,49 +30,28 @@ PEEL_REFLECT(PhysicMaterialCombine, "PhysicMaterialCombine") {
 }
 
 PEEL_REFLECT(PhysicMaterial, "PhysicMaterial") {
-    type.field("dynamicFriction", &PhysicMaterial::dynamicFriction)
-        .field("staticFriction", &PhysicMaterial::staticFriction)
-        .field("bounciness", &PhysicMaterial::bounciness)
+    type.field("dynamicFriction", &PhysicMaterial::dynamicFriction, notNegative)
+        .field("staticFriction", &PhysicMaterial::staticFriction, notNegative)
+        .field("bounciness", &PhysicMaterial::bounciness, ValidRange(NumberRange::between(0, 1)))
         .field("frictionCombine", &PhysicMaterial::frictionCombine)
         .field("bounceCombine", &PhysicMaterial::bounceCombine)
         .property("name", [](const PhysicMaterial& m) { return m.name; });
 }
 
 namespace {
-// A surface material file: {"name": "Ice", "dynamicFriction": 0.05, ...}.
+// A surface material file: {"name": "Ice", "dynamicFriction": 0.05, ...}; every
+// registered field of PhysicMaterial is a key.
 std::shared_ptr<Asset> loadPhysicMaterial(const std::string& relative, std::string& error) {
-    auto file = resolveAssetPath(relative, error);
-    if (!file) return nullptr;
-    std::ifstream in(*file);
-    if (!in) {
-        error = cat(relative, ": cannot be read");
-        return nullptr;
-    }
-    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
-        error = cat(relative, ": not a JSON object");
-        return nullptr;
-    }
+    auto reader = readAssetJson(relative, error);
+    if (!reader) return nullptr;
     auto m = std::make_shared<PhysicMaterial>();
     m->name = std::filesystem::path(relative).stem().stem().string();
-    for (auto& [key, value] : j.items()) {
-        if (key == "name" && value.is_string())
-            m->name = value.get<std::string>();
-        else if (key == "dynamicFriction" && value.is_number())
-            m->dynamicFriction = value.get<float>();
-        else if (key == "staticFriction" && value.is_number())
-            m->staticFriction = value.get<float>();
-        else if (key == "bounciness" && value.is_number())
-            m->bounciness = value.get<float>();
-        else if (key.rfind("//", 0) == 0)
-            continue;
-        else {
-            error = cat(relative, ": /", key,
-                        ": expected name (string), dynamicFriction, staticFriction or bounciness (numbers)");
-            return nullptr;
-        }
+    JsonAt top = reader->top();
+    if (reader->isObject(top, "an object of the material's fields")) {
+        if (auto name = reader->getString(reader->member(top, "name"))) m->name = *name;
+        readRecordFields(*reader, top, TypeRegistry::of<PhysicMaterial>(), m.get(), {"name"});
     }
-    return m;
+    return reader->result(m, error);
 }
 const AssetLoaderRegistration physicMaterialLoader("PhysicMaterial", loadPhysicMaterial);
 } // namespace
@@ -82,19 +66,21 @@ PEEL_REFLECT(Collider, "Collider") {
 }
 
 PEEL_REFLECT(BoxCollider, "BoxCollider") {
-    type.base<Collider>().field("center", &BoxCollider::center).field("size", &BoxCollider::size);
+    type.base<Collider>().field("center", &BoxCollider::center).field("size", &BoxCollider::size, positive);
 }
 
 PEEL_REFLECT(SphereCollider, "SphereCollider") {
-    type.base<Collider>().field("center", &SphereCollider::center).field("radius", &SphereCollider::radius);
+    type.base<Collider>()
+        .field("center", &SphereCollider::center)
+        .field("radius", &SphereCollider::radius, positive);
 }
 
 PEEL_REFLECT(CapsuleCollider, "CapsuleCollider") {
     type.base<Collider>()
         .field("center", &CapsuleCollider::center)
-        .field("radius", &CapsuleCollider::radius)
-        .field("height", &CapsuleCollider::height)
-        .field("direction", &CapsuleCollider::direction);
+        .field("radius", &CapsuleCollider::radius, positive)
+        .field("height", &CapsuleCollider::height, positive)
+        .field("direction", &CapsuleCollider::direction, ValidRange(NumberRange::between(0, 2)));
 }
 
 PEEL_REFLECT(MeshCollider, "MeshCollider") {
@@ -112,9 +98,9 @@ PEEL_REFLECT(ForceMode, "ForceMode") {
 
 PEEL_REFLECT(Rigidbody, "Rigidbody") {
     type.base<Component>()
-        .field("mass", &Rigidbody::mass)
-        .field("drag", &Rigidbody::drag)
-        .field("angularDrag", &Rigidbody::angularDrag)
+        .field("mass", &Rigidbody::mass, positive)
+        .field("drag", &Rigidbody::drag, notNegative)
+        .field("angularDrag", &Rigidbody::angularDrag, notNegative)
         .field("useGravity", &Rigidbody::useGravity)
         .field("isKinematic", &Rigidbody::isKinematic)
         .field("detectCollisions", &Rigidbody::detectCollisions)

@@ -80,13 +80,15 @@ public:
         if (listeners_.empty()) return;
         // No copy of the list: removals during the pass leave holes, additions
         // wait in added_, so the listener being called never moves.
-        ++depth_;
+        // A listener that throws ends the pass, and the pass still closes:
+        // otherwise the list would stay "being invoked" for good, holding
+        // back additions and holes forever.
+        Pass pass(*this);
         size_t n = listeners_.size();
         for (size_t i = 0; i < n; ++i) {
             if (!listeners_[i].removed && listeners_[i].fn) listeners_[i].fn(args...);
-            if (!*alive) return;
+            if (!*pass.alive) return;
         }
-        if (--depth_ == 0) settle();
     }
 
     EventList() = default;
@@ -111,6 +113,15 @@ private:
         int id;
         Listener fn;
         bool removed = false;
+    };
+    struct Pass {
+        explicit Pass(EventList& list) : list(list), alive(list.alive_) { ++list.depth_; }
+        ~Pass() {
+            if (*alive && --list.depth_ == 0) list.settle();
+        }
+        Pass(const Pass&) = delete;
+        EventList& list;
+        std::shared_ptr<bool> alive;
     };
     void settle() {
         if (holes_) {

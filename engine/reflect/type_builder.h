@@ -4,13 +4,14 @@
 //   PEEL_REFLECT(ObjectHealthController, "ObjectHealthController") {
 //       type.base<Component>()
 //           .field("health", &ObjectHealthController::health, ReadOnlyField(true))
-//           .stored("stateIndex", &ObjectHealthController::stateIndex_)
+//           .stored("stateIndex", &ObjectHealthController::stateIndex_) // see private_members.h
 //           .property("Health", &ObjectHealthController::getHealth, &ObjectHealthController::setHealth)
 //           .operation("Kill", &ObjectHealthController::Kill);
 //   }
 #include <tuple>
 
 #include "engine/core/component.h"
+#include "engine/reflect/private_members.h"
 #include "engine/reflect/value_traits.h"
 
 namespace peel {
@@ -171,9 +172,11 @@ template <class T> bool defineType(const char* name, void (*describe)(TypeBuilde
 
 #define PEEL_CONCAT_INNER(a, b) a##b
 #define PEEL_CONCAT(a, b) PEEL_CONCAT_INNER(a, b)
+// The body is peelDescribe(TypeBuilder<Type>&), the function a class names
+// with PEEL_REFLECT_PRIVATE to open its private members to it.
 #define PEEL_REFLECT_IMPL(Type, Name, Id)                                                                    \
-    static void PEEL_CONCAT(peelDescribe_, Id)(::peel::TypeBuilder<Type> & type);                            \
+    void peelDescribe(::peel::TypeBuilder<Type>& type);                                                      \
     [[maybe_unused]] static const bool PEEL_CONCAT(peelDefined_, Id) =                                       \
-        ::peel::defineType<Type>(Name, &PEEL_CONCAT(peelDescribe_, Id));                                     \
-    static void PEEL_CONCAT(peelDescribe_, Id)([[maybe_unused]] ::peel::TypeBuilder<Type> & type)
+        ::peel::defineType<Type>(Name, &peelDescribe);                                                       \
+    void peelDescribe([[maybe_unused]] ::peel::TypeBuilder<Type>& type)
 #define PEEL_REFLECT(Type, Name) PEEL_REFLECT_IMPL(Type, Name, __COUNTER__)

@@ -30,6 +30,10 @@ public:
     std::string text;
 };
 
+// A member the inspector leaves out: still stored, read and written through
+// the registry, just not drawn (run-time lists, tables built in code).
+class HideInInspector : public FieldAttribute {};
+
 // The range the inspector offers for a number.
 class InspectorRange : public FieldAttribute {
 public:

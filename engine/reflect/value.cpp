@@ -21,6 +21,7 @@ const char* valueKindName(ValueKind kind) {
 
 std::string ValueType::describe() const {
     switch (kind) {
+    case ValueKind::None: return "any value";
     case ValueKind::List: return "list of " + (element ? element->describe() : std::string("values"));
     case ValueKind::Object:
     case ValueKind::Asset:
@@ -176,6 +177,7 @@ bool Value::operator==(const Value& other) const { return data_ == other.data_; 
 std::optional<Value> convertValue(const Value& value, const ValueType& target) {
     ValueKind from = value.kind();
     switch (target.kind) {
+    case ValueKind::None: return value; // a member or parameter that takes any value
     case ValueKind::Bool:
         switch (from) {
         case ValueKind::Bool: return value;

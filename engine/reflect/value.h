@@ -114,7 +114,8 @@ inline bool RecordValue::operator==(const RecordValue& o) const { return type ==
 // Conversions used where designers copy a value into a member of another type:
 // bool, integer, float and text convert among each other (floats into text
 // with two decimals, floats to integers to the nearest with halves to even);
-// any other value passes only into exactly its own type. Nothing when it fails.
+// any other value passes only into exactly its own type, and every value into
+// a member or parameter declared as any value. Nothing when it fails.
 std::optional<Value> convertValue(const Value& value, const ValueType& target);
 
 // "0.00" formatting of a float.

@@ -94,7 +94,8 @@ template <class T> struct ValueTraits<std::shared_ptr<T>> {
         return {isAsset ? ValueKind::Asset : ValueKind::Shared, &TypeRegistry::of<T>()};
     }
     static Value to(const std::shared_ptr<T>& v) {
-        if constexpr (isAsset) return Value(std::static_pointer_cast<Asset>(v));
+        // A destroyed asset reads as none, as a destroyed object does.
+        if constexpr (isAsset) return Value(v && !v->destroyed() ? std::static_pointer_cast<Asset>(v) : nullptr);
         else return Value(SharedValue{&TypeRegistry::of<T>(), std::static_pointer_cast<void>(v)});
     }
     static bool from(const Value& v, std::shared_ptr<T>& out) {

@@ -649,12 +649,12 @@ void GlRenderDevice::drawUi(const UiDrawList& list) {
         d.uiVertices.clear();
         while (j < list.quads.size() && list.quads[j].image.get() == image) {
             const UiQuad& q = list.quads[j];
-            float xs[4] = {q.min.x, q.max.x, q.max.x, q.min.x}, ys[4] = {q.min.y, q.min.y, q.max.y, q.max.y};
-            float us[4] = {q.uvMin.x, q.uvMax.x, q.uvMax.x, q.uvMin.x},
-                  vs[4] = {q.uvMin.y, q.uvMin.y, q.uvMax.y, q.uvMax.y};
+            // Turned quads (a steering wheel) are turned here, on the corners.
+            auto corners = q.corners();
+            auto uvs = q.uvs();
             for (int k : {0, 1, 2, 0, 2, 3})
-                d.uiVertices.insert(d.uiVertices.end(),
-                                    {xs[k], ys[k], us[k], vs[k], q.color.r, q.color.g, q.color.b, q.color.a});
+                d.uiVertices.insert(d.uiVertices.end(), {corners[k].x, corners[k].y, uvs[k].x, uvs[k].y, q.color.r,
+                                                         q.color.g, q.color.b, q.color.a});
             ++j;
         }
         GLuint tex = d.texture(*d.white)->tex;

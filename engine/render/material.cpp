@@ -1,9 +1,10 @@
 #include "engine/render/material.h"
 
-#include <nlohmann/json.hpp>
-
 #include "engine/core/log.h"
 #include "engine/reflect/type_builder.h"
+#include "engine/scene/asset_loader.h"
+#include "engine/scene/asset_paths.h"
+#include "engine/scene/json_reader.h"
 
 namespace peel {
 
@@ -60,144 +61,98 @@ bool Material::hasProperty(const std::string& name) const {
 }
 
 namespace {
-using nlohmann::json;
 
-bool numbers(const json& j, size_t lo, size_t hi, float* out) {
-    if (!j.is_array() || j.size() < lo || j.size() > hi) return false;
-    for (size_t i = 0; i < j.size(); ++i) {
-        if (!j[i].is_number()) return false;
-        out[i] = j[i].get<float>();
-    }
-    return true;
-}
-
-std::shared_ptr<Texture> textureFrom(const json& j, const std::string& where, const std::string& key,
-                                     std::string& error) {
-    if (!j.is_string()) {
-        error = cat(where, ": /", key, ": expected a texture path or \"procedural:NAME\"");
-        return nullptr;
-    }
-    std::string s = j.get<std::string>();
-    if (s.rfind("procedural:", 0) == 0) {
-        std::string kind = s.substr(11);
+std::shared_ptr<Texture> textureFrom(JsonReader& r, const JsonAt& at) {
+    auto s = r.getString(at);
+    if (!s) return nullptr;
+    if (s->rfind("procedural:", 0) == 0) {
+        std::string kind = s->substr(11);
         if (kind == "checker")
             return Texture::checker(64, 8, Color(0.85f, 0.85f, 0.85f), Color(0.35f, 0.35f, 0.4f));
         if (kind == "strip") return Texture::strip(5, 32);
         if (kind == "dot") return Texture::dot(32);
         if (kind == "white") return Texture::solid(Color::white());
         if (kind == "black") return Texture::solid(Color::black());
-        error = cat(where, ": /", key, ": unknown procedural texture \"", kind, "\"");
+        r.error(at, "unknown procedural texture " + inQuotes(kind) + " (checker, strip, dot, white, black)");
         return nullptr;
     }
-    std::string file = assetFile(s);
-    if (file.empty()) {
-        error = cat(where, ": /", key, ": \"", s, "\" is not a path under assets/");
+    std::string why;
+    auto file = resolveAssetPath(*s, why);
+    if (!file) {
+        r.error(at, why);
         return nullptr;
     }
-    auto t = Texture::loadPng(file, error);
+    auto t = Texture::loadPng(file->string(), why);
     if (t)
-        t->path = s;
+        t->path = *s;
     else
-        error = cat(where, ": /", key, ": ", error);
+        r.error(at, why);
     return t;
+}
+
+std::optional<Vec4> vector2to4(JsonReader& r, const JsonAt& at) {
+    if (!at) return std::nullopt;
+    if (!at->is_array() || at->size() < 2 || at->size() > 4) {
+        r.error(at, "expected 2 to 4 numbers, got " + describeJson(*at));
+        return std::nullopt;
+    }
+    Vec4 v(0);
+    for (size_t i = 0; i < at->size(); ++i) {
+        auto f = r.getFloat(r.item(at, i));
+        if (!f) return std::nullopt;
+        v[int(i)] = *f;
+    }
+    return v;
+}
+
+std::shared_ptr<Material> readMaterial(JsonReader& r) {
+    JsonAt top = r.top();
+    if (!r.isObject(top, "a material (an object)")) return nullptr;
+    r.onlyKeys(
+        top,
+        {"shader", "color", "texture", "offset", "scale", "queue", "colors", "vectors", "floats", "textures"},
+        "a material");
+    auto m = std::make_shared<Material>();
+    std::string shaderPath = "shaders/lit";
+    JsonAt shader = r.member(top, "shader");
+    if (auto s = r.getString(shader)) shaderPath = *s;
+    std::string why;
+    m->shader = Shader::load(shaderPath, why);
+    if (!m->shader) r.error(shader, cat("cannot load \"", shaderPath, "\" (", why, ")"));
+    if (auto c = r.getColor(r.member(top, "color"))) m->setColor(*c);
+    if (JsonAt t = r.member(top, "texture"))
+        if (auto tex = textureFrom(r, t)) m->setMainTexture(tex);
+    if (auto o = r.getVec2(r.member(top, "offset"))) m->setMainTextureOffset(*o);
+    if (auto s = r.getVec2(r.member(top, "scale"))) m->setTextureScale("_MainTex", *s);
+    if (auto q = r.getInt(r.member(top, "queue"))) m->renderQueue = *q;
+    auto named = [&](const char* key, auto&& set) {
+        JsonAt group = r.member(top, key);
+        if (!r.isObject(group, "an object of named values")) return;
+        for (auto& [name, value] : group->items())
+            set(name, r.member(group, name));
+    };
+    named("colors", [&](const std::string& name, const JsonAt& v) {
+        if (auto c = r.getColor(v)) m->setColor(name, *c);
+    });
+    named("vectors", [&](const std::string& name, const JsonAt& v) {
+        if (auto f = vector2to4(r, v)) m->setVector(name, *f);
+    });
+    named("floats", [&](const std::string& name, const JsonAt& v) {
+        if (auto f = r.getFloat(v)) m->setFloat(name, *f);
+    });
+    named("textures", [&](const std::string& name, const JsonAt& v) {
+        if (auto t = textureFrom(r, v)) m->setTexture(name, t);
+    });
+    return r.ok() ? m : nullptr;
 }
 } // namespace
 
 std::shared_ptr<Material> Material::fromJson(const std::string& text, const std::string& where,
                                              std::string& error) {
-    json j = json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
-        error = cat(where, ": not a JSON object");
-        return nullptr;
-    }
-    auto m = std::make_shared<Material>();
-    std::string shaderPath = "shaders/lit";
-    if (j.contains("shader")) {
-        if (!j["shader"].is_string()) {
-            error = cat(where, ": /shader: expected a string");
-            return nullptr;
-        }
-        shaderPath = j["shader"].get<std::string>();
-    }
-    std::string shaderError;
-    m->shader = Shader::load(shaderPath, shaderError);
-    if (!m->shader) {
-        error = cat(where, ": /shader: cannot load \"", shaderPath, "\" (", shaderError, ")");
-        return nullptr;
-    }
-    auto color = [&](const json& v, const std::string& key, Color& out) {
-        float c[4] = {1, 1, 1, 1};
-        if (!numbers(v, 3, 4, c)) {
-            error = cat(where, ": /", key, ": expected [r, g, b] or [r, g, b, a]");
-            return false;
-        }
-        out = Color(c[0], c[1], c[2], c[3]);
-        return true;
-    };
-    for (auto& [key, v] : j.items()) {
-        if (key == "shader") continue;
-        if (key == "color") {
-            Color c;
-            if (!color(v, key, c)) return nullptr;
-            m->setColor(c);
-        } else if (key == "texture") {
-            auto t = textureFrom(v, where, key, error);
-            if (!t) return nullptr;
-            m->setMainTexture(t);
-        } else if (key == "offset" || key == "scale") {
-            float o[2];
-            if (!numbers(v, 2, 2, o)) {
-                error = cat(where, ": /", key, ": expected [x, y]");
-                return nullptr;
-            }
-            if (key == "offset")
-                m->setMainTextureOffset({o[0], o[1]});
-            else
-                m->setTextureScale("_MainTex", {o[0], o[1]});
-        } else if (key == "queue") {
-            if (!v.is_number_integer()) {
-                error = cat(where, ": /queue: expected an integer");
-                return nullptr;
-            }
-            m->renderQueue = v.get<int>();
-        } else if (key == "colors" || key == "vectors" || key == "floats" || key == "textures") {
-            if (!v.is_object()) {
-                error = cat(where, ": /", key, ": expected an object of named values");
-                return nullptr;
-            }
-            for (auto& [name, pv] : v.items()) {
-                std::string at = key + "/" + name;
-                if (key == "colors") {
-                    Color c;
-                    if (!color(pv, at, c)) return nullptr;
-                    m->setColor(name, c);
-                } else if (key == "vectors") {
-                    float f[4] = {0, 0, 0, 0};
-                    if (!numbers(pv, 2, 4, f)) {
-                        error = cat(where, ": /", at, ": expected 2 to 4 numbers");
-                        return nullptr;
-                    }
-                    m->setVector(name, {f[0], f[1], f[2], f[3]});
-                } else if (key == "floats") {
-                    if (!pv.is_number()) {
-                        error = cat(where, ": /", at, ": expected a number");
-                        return nullptr;
-                    }
-                    m->setFloat(name, pv.get<float>());
-                } else {
-                    auto t = textureFrom(pv, where, at, error);
-                    if (!t) return nullptr;
-                    m->setTexture(name, t);
-                }
-            }
-        } else {
-            error = (cat(where, ": /", key,
-                         ": unknown key (expected shader, color, texture, offset, scale, "
-                         "queue, colors, vectors, floats, textures)"));
-            return nullptr;
-        }
-    }
-    return m;
+    JsonReader r(where);
+    std::shared_ptr<Material> m;
+    if (r.parse(text)) m = readMaterial(r);
+    return r.result(m, error);
 }
 
 std::shared_ptr<Material> Material::fromJson(const std::string& text, const std::string& where) {
@@ -208,20 +163,15 @@ std::shared_ptr<Material> Material::fromJson(const std::string& text, const std:
 }
 
 std::shared_ptr<Material> Material::load(const std::string& path, std::string& error) {
-    std::string file = assetFile(path);
-    std::string text;
-    if (file.empty() || !readTextFile(file, text)) {
-        error = cat("Material ", path, ": cannot read the file");
-        return nullptr;
-    }
-    auto m = fromJson(text, path, error);
-    if (m) {
-        m->path = path;
-        auto slash = path.find_last_of('/');
-        std::string base = path.substr(slash == std::string::npos ? 0 : slash + 1);
-        if (auto dot = base.rfind(".json"); dot != std::string::npos) base = base.substr(0, dot);
-        m->name = base;
-    }
+    auto r = readAssetJson(path, error);
+    if (!r) return nullptr;
+    auto m = r->result(readMaterial(*r), error);
+    if (!m) return nullptr;
+    m->path = path;
+    auto slash = path.find_last_of('/');
+    std::string base = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    if (auto dot = base.rfind(".json"); dot != std::string::npos) base = base.substr(0, dot);
+    m->name = base;
     return m;
 }
 

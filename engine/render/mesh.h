@@ -97,6 +97,11 @@ public:
     void recalculateTangents();
     void clear();
 
+protected:
+    void releaseContents() override { clear(); }
+
+public:
+
     // Hint that the data changes every frame: the device uses streaming buffers.
     bool dynamic = false;
 

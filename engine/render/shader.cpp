@@ -1,12 +1,12 @@
 #include "engine/render/shader.h"
 
-#include <fstream>
 #include <map>
 #include <sstream>
 
 #include "engine/core/log.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/asset_paths.h"
+#include "engine/scene/regular_file.h"
 
 namespace peel {
 std::string assetRoot() {
@@ -24,11 +24,10 @@ std::string assetFile(const std::string& relative) {
 }
 
 bool readTextFile(const std::string& file, std::string& out) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    out = s.str();
+    std::string why;
+    auto text = readRegularFile(file, why);
+    if (!text) return false;
+    out = std::move(*text);
     return true;
 }
 

@@ -6,6 +6,9 @@
 #include "engine/core/log.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/render/render_texture.h"
+#include "engine/scene/asset_paths.h"
+#include "engine/scene/json_reader.h"
+#include "engine/scene/regular_file.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
@@ -60,11 +63,19 @@ std::shared_ptr<Texture> Texture::loadPng(const std::string& file) {
 
 std::shared_ptr<Texture> Texture::loadPng(const std::string& file, std::string& error) {
     int w = 0, h = 0, n = 0;
+    std::string why;
+    auto bytes = readRegularFile(file, why);
+    if (!bytes) {
+        error = fileProblem(displayPath(file), "", why);
+        return nullptr;
+    }
     stbi_set_flip_vertically_on_load(1);
-    unsigned char* data = stbi_load(file.c_str(), &w, &h, &n, 4);
+    unsigned char* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes->data()),
+                                                int(bytes->size()), &w, &h, &n, 4);
     if (!data) {
-        error = cat("Texture ", file, ": cannot read PNG (",
-                    stbi_failure_reason() ? stbi_failure_reason() : "unknown", ")");
+        error = fileProblem(
+            displayPath(file), "",
+            cat("cannot read PNG (", stbi_failure_reason() ? stbi_failure_reason() : "unknown", ")"));
         return nullptr;
     }
     auto t = std::make_shared<Texture>();

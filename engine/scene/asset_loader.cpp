@@ -71,7 +71,7 @@ std::shared_ptr<Asset> loadAsset(const TypeInfo& type, const std::string& path, 
     AssetLoaderFn loader;
     {
         std::lock_guard lock(t.mutex);
-        if (auto it = t.cache.find(key); it != t.cache.end()) {
+        if (auto it = t.cache.find(key); it != t.cache.end() && !it->second->destroyed()) {
             loader = nullptr;
             std::shared_ptr<Asset> cached = it->second;
             const TypeInfo* actual = TypeRegistry::find(typeid(*cached));
@@ -112,7 +112,19 @@ std::shared_ptr<Asset> loadAsset(const TypeInfo& type, const std::string& path, 
     }
     std::lock_guard lock(t.mutex);
     auto [it, inserted] = t.cache.emplace(key, asset);
+    if (!inserted && it->second->destroyed()) it->second = asset;
     return it->second;
+}
+
+std::optional<JsonReader> readAssetJson(const std::string& relativePath, std::string& error) {
+    auto file = resolveAssetPath(relativePath, error);
+    if (!file) return std::nullopt;
+    JsonReader reader(displayPath(*file));
+    if (!reader.readFile(*file)) {
+        error = reader.summary();
+        return std::nullopt;
+    }
+    return reader;
 }
 
 void clearAssetCache() {

@@ -5,6 +5,7 @@
 
 #include "engine/core/asset.h"
 #include "engine/reflect/type_registry.h"
+#include "engine/scene/json_reader.h"
 
 namespace peel {
 
@@ -38,6 +39,12 @@ std::shared_ptr<Asset> loadAsset(const TypeInfo& type, const std::string& path, 
 
 // The registered name of an asset type, or its C++ name when it never registered.
 std::string assetTypeName(const TypeInfo& type);
+
+// The JSON document of an asset file, for loaders: the path relative to
+// assets/ is resolved, the file read and parsed strictly, and messages name
+// the file as the user sees it. Nothing, with the problem in `error`, when no
+// document could be made; a reader with errors (duplicate keys) otherwise.
+std::optional<JsonReader> readAssetJson(const std::string& relativePath, std::string& error);
 
 // Forgets every cached asset (holders keep theirs).
 void clearAssetCache();

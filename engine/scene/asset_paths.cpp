@@ -86,6 +86,10 @@ std::optional<fs::path> resolveAssetPath(std::string_view relative, std::string&
     return full;
 }
 
+bool liesInside(const fs::path& file, const fs::path& folder) {
+    return inside(canonicalish(file), canonicalish(folder));
+}
+
 std::optional<std::string> assetRelativePath(const fs::path& file) {
     fs::path root = canonicalish(assetsRoot());
     fs::path real = canonicalish(file);

@@ -22,6 +22,10 @@ bool checkAssetPathSyntax(std::string_view relative, std::string& error);
 // The file need not exist.
 std::optional<std::filesystem::path> resolveAssetPath(std::string_view relative, std::string& error);
 
+// Whether `file` lies inside `folder` once both are made canonical (links
+// followed): the one rule by which a file reached below a folder may be read.
+bool liesInside(const std::filesystem::path& file, const std::filesystem::path& folder);
+
 // The path of `file` relative to assets/ when it lies inside it ("scenes/a.json"),
 // otherwise nothing. Compares canonical forms.
 std::optional<std::string> assetRelativePath(const std::filesystem::path& file);

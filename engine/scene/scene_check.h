@@ -13,7 +13,10 @@ namespace peel {
 // JSON is reported. A file named directly must be a scene, a template or a
 // scene list. Writes one line per problem, "FILE: /json/pointer: what was
 // expected", and returns 1; with no problem writes a summary line and
-// returns 0. No paths: the whole assets folder.
+// returns 0 (warnings, "warning: FILE: /pointer: ...", do not count). No
+// paths: the whole assets folder. Below a folder, a link that leads out of
+// the assets folder (out of the folder itself when it is not in assets/) is
+// reported and not read, as the loader refuses it.
 int runCheck(const std::vector<std::string>& paths, std::ostream& out);
 
 } // namespace peel

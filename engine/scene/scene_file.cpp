@@ -1,19 +1,15 @@
 #include "engine/scene/scene_file.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
 #include <deque>
-#include <fstream>
 #include <limits>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
-#include <sstream>
 
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
@@ -22,92 +18,36 @@
 #include "engine/reflect/type_registry.h"
 #include "engine/scene/asset_loader.h"
 #include "engine/scene/asset_paths.h"
+#include "engine/scene/json_reader.h"
+#include "engine/scene/record_reader.h"
+#include "engine/scene/regular_file.h"
 
 namespace peel {
 
 namespace fs = std::filesystem;
-using json = nlohmann::ordered_json; // keys in file order: messages and member writes follow the file
+using json = Json;
 
 namespace {
 
-// Limits that keep a hostile file from exhausting the stack or the memory.
+// Limits that keep a hostile file from exhausting the stack or the memory
+// (JSON nesting and the file size are limited by the reader).
 constexpr int maxObjectDepth = 128;
-constexpr int maxValueDepth = 48;
 constexpr size_t maxObjects = 100000;
-constexpr std::uintmax_t maxFileBytes = 64u << 20;
 
 // ---------------------------------------------------------------------------
 // JSON pointers and small helpers
 
-std::string escapeToken(std::string_view key) {
-    std::string out;
-    out.reserve(key.size());
-    for (char c : key) {
-        if (c == '~') out += "~0";
-        else if (c == '/') out += "~1";
-        else out += c;
-    }
-    return out;
+std::string at(const std::string& ptr, std::string_view key) {
+    return jsonAt(ptr, key);
 }
-std::string at(const std::string& ptr, std::string_view key) { return ptr + "/" + escapeToken(key); }
-std::string at(const std::string& ptr, size_t index) { return ptr + "/" + std::to_string(index); }
-
-std::string describeJson(const json& j) {
-    switch (j.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return "a bool";
-    case json::value_t::number_integer:
-    case json::value_t::number_unsigned: return "a whole number";
-    case json::value_t::number_float: return "a number";
-    case json::value_t::string: return "a string";
-    case json::value_t::array: return j.empty() ? "an empty array" : "an array of " + std::to_string(j.size()) + (j.size() == 1 ? " item" : " items");
-    case json::value_t::object: return "an object";
-    default: return "something else";
-    }
+std::string at(const std::string& ptr, size_t index) {
+    return jsonAt(ptr, index);
 }
-
-bool isComment(const std::string& key) { return key.size() >= 2 && key[0] == '/' && key[1] == '/'; }
-
-std::string inQuotes(std::string_view s) {
-    // Keys and strings come from the file; keep messages on one line.
-    std::string out = "\"";
-    for (char c : s.substr(0, 200)) {
-        if (c == '\n') out += "\\n";
-        else if (c == '\r') out += "\\r";
-        else if (c == '"') out += "\\\"";
-        else if (static_cast<unsigned char>(c) < 0x20) out += '?';
-        else out += c;
-    }
-    if (s.size() > 200) out += "...";
-    return out + "\"";
+bool isComment(const std::string& key) {
+    return isCommentKey(key);
 }
-
-size_t editDistance(std::string_view a, std::string_view b) {
-    if (a.size() > 64 || b.size() > 64) return 1000;
-    std::vector<size_t> prev(b.size() + 1), cur(b.size() + 1);
-    for (size_t j = 0; j <= b.size(); ++j) prev[j] = j;
-    for (size_t i = 1; i <= a.size(); ++i) {
-        cur[0] = i;
-        for (size_t j = 1; j <= b.size(); ++j) {
-            size_t sub = prev[j - 1] + (std::tolower(a[i - 1]) == std::tolower(b[j - 1]) ? 0 : 1);
-            cur[j] = std::min({prev[j] + 1, cur[j - 1] + 1, sub});
-        }
-        std::swap(prev, cur);
-    }
-    return prev[b.size()];
-}
-
 std::string suggestion(std::string_view wrong, const std::vector<std::string>& candidates) {
-    const std::string* best = nullptr;
-    size_t bestDistance = std::max<size_t>(2, wrong.size() / 3) + 1;
-    for (auto& c : candidates) {
-        size_t d = editDistance(wrong, c);
-        if (d < bestDistance) {
-            bestDistance = d;
-            best = &c;
-        }
-    }
-    return best ? " (did you mean " + inQuotes(*best) + "?)" : "";
+    return didYouMean(wrong, candidates);
 }
 
 std::string listKeys(std::initializer_list<const char*> keys) {
@@ -198,6 +138,7 @@ struct ObjectPlan {
     Vec3 position{0, 0, 0};
     Quat rotation{1, 0, 0, 0};
     Vec3 scale{1, 1, 1};
+    std::string scaleFile, scalePtr; // where the scale was set, when it was
     std::vector<std::unique_ptr<ComponentPlan>> components;
     std::vector<std::unique_ptr<ObjectPlan>> children;
     GameObject* built = nullptr;
@@ -216,6 +157,7 @@ struct TemplateDoc {
 class Parser {
 public:
     std::vector<std::string> errors;
+    std::vector<std::string> warnings; // legitimate but probably unintended, "FILE: /pointer: what"
     std::vector<std::unique_ptr<ObjectPlan>> roots;
     std::vector<std::unique_ptr<ObjectPlan>> holder; // templates named by fields
     std::map<std::string, ObjectPlan*> holderByPath;
@@ -277,6 +219,7 @@ private:
     std::vector<std::string> stack_; // templates being expanded, outermost first
     size_t objectCount_ = 0;
     std::set<std::string> holderFailed_;
+    std::map<std::string, std::pair<std::string, int>> mirrored_; // file: first place, count
 
     Scope* newScope() {
         scopes_.push_back(std::make_unique<Scope>());
@@ -284,18 +227,11 @@ private:
     }
 
     bool parseJson(std::string_view text, const std::string& file, json& out) {
-        try {
-            out = json::parse(text.begin(), text.end());
-            return true;
-        } catch (const json::parse_error& e) {
-            std::string what = e.what();
-            auto pos = what.find("] ");
-            if (pos != std::string::npos) what = what.substr(pos + 2);
-            error(file, "", "not valid JSON: " + what);
-        } catch (const std::exception& e) {
-            error(file, "", std::string("not valid JSON: ") + e.what());
-        }
-        return false;
+        std::vector<JsonProblem> problems;
+        bool made = parseStrictJson(text, out, problems);
+        for (auto& p : problems)
+            error(file, p.pointer, p.what);
+        return made && problems.empty();
     }
 
     // -----------------------------------------------------------------------
@@ -312,17 +248,15 @@ private:
         if (it == templates_.end()) {
             auto doc = std::make_unique<TemplateDoc>();
             doc->display = displayPath(*full);
+            std::string why;
+            std::optional<std::string> text;
             std::error_code ec;
-            if (!fs::is_regular_file(*full, ec)) {
+            if (!fs::exists(*full, ec))
                 doc->missing = true;
-            } else if (fs::file_size(*full, ec) > maxFileBytes) {
-                error(doc->display, "", "the file is larger than 64 MB");
-            } else {
-                std::ifstream in(*full, std::ios::binary);
-                std::stringstream text;
-                text << in.rdbuf();
-                std::string s = text.str();
-                if (parseJson(s, doc->display, doc->doc)) {
+            else if (!(text = readRegularFile(*full, why)))
+                error(doc->display, "", why);
+            if (text) {
+                if (parseJson(*text, doc->display, doc->doc)) {
                     if (!doc->doc.is_object() || !doc->doc.contains("object")) {
                         error(doc->display, "", "a template file is {\"object\": {...}}, got " +
                                                     (doc->doc.is_object() ? std::string("an object without \"object\"")
@@ -414,37 +348,33 @@ private:
 
     // name, tag, layer, active, position, rotation, scale.
     void applyObjectKeys(ObjectPlan& plan, const json& j, const std::string& file, const std::string& ptr) {
-        if (auto it = j.find("name"); it != j.end()) {
-            if (it->is_string()) plan.name = it->get<std::string>();
-            else error(file, at(ptr, "name"), "expected a string, got " + describeJson(*it));
-        }
-        if (auto it = j.find("tag"); it != j.end()) {
-            if (it->is_string() && !it->get_ref<const std::string&>().empty()) plan.tag = it->get<std::string>();
-            else error(file, at(ptr, "tag"), "expected a non-empty string, got " + describeJson(*it));
-        }
-        if (auto it = j.find("layer"); it != j.end()) {
-            auto v = readInt(*it);
-            if (v && *v >= 0 && *v <= 31) plan.layer = *v;
-            else error(file, at(ptr, "layer"), "expected a whole number from 0 to 31, got " + describeJson(*it));
-        }
-        if (auto it = j.find("active"); it != j.end()) {
-            if (it->is_boolean()) plan.active = it->get<bool>();
-            else error(file, at(ptr, "active"), "expected a bool, got " + describeJson(*it));
-        }
-        if (auto it = j.find("position"); it != j.end()) {
-            if (auto v = readVec<3>(*it)) plan.position = Vec3((*v)[0], (*v)[1], (*v)[2]);
-            else error(file, at(ptr, "position"), "expected [x, y, z], got " + describeJson(*it));
-        }
-        if (auto it = j.find("rotation"); it != j.end()) {
-            if (auto q = readRotation(*it)) plan.rotation = *q;
+        auto read = [&](const char* key, auto&& get, auto&& use) {
+            auto it = j.find(key);
+            if (it == j.end()) return;
+            std::string why;
+            if (auto v = get(*it, why))
+                use(*v);
             else
-                error(file, at(ptr, "rotation"),
-                      "expected Euler degrees [x, y, z] or a quaternion [x, y, z, w], got " + describeJson(*it));
-        }
-        if (auto it = j.find("scale"); it != j.end()) {
-            if (auto v = readVec<3>(*it)) plan.scale = Vec3((*v)[0], (*v)[1], (*v)[2]);
-            else error(file, at(ptr, "scale"), "expected [x, y, z], got " + describeJson(*it));
-        }
+                error(file, at(ptr, key), why);
+        };
+        read(
+            "name", [](const json& v, std::string& why) { return jsonString(v, why); },
+            [&](std::string v) { plan.name = std::move(v); });
+        read(
+            "tag", [](const json& v, std::string& why) { return jsonString(v, why, true); },
+            [&](std::string v) { plan.tag = std::move(v); });
+        read(
+            "layer",
+            [](const json& v, std::string& why) { return jsonInt(v, why, NumberRange::between(0, 31)); },
+            [&](int v) { plan.layer = v; });
+        read("active", jsonBool, [&](bool v) { plan.active = v; });
+        read("position", jsonVec3, [&](Vec3 v) { plan.position = v; });
+        read("rotation", jsonRotation, [&](Quat q) { plan.rotation = q; });
+        read("scale", jsonVec3, [&](Vec3 v) {
+            plan.scale = v;
+            plan.scaleFile = file;
+            plan.scalePtr = at(ptr, "scale");
+        });
     }
 
     std::unique_ptr<ObjectPlan> parseObject(const json& j, const std::string& file, const std::string& ptr,
@@ -528,8 +458,11 @@ private:
         plan->type = type;
         registerId(scope, j, file, ptr, &owner, int(owner.components.size()));
         if (auto e = j.find("enabled"); e != j.end()) {
-            if (e->is_boolean()) plan->enabled = e->get<bool>();
-            else error(file, at(ptr, "enabled"), "expected a bool, got " + describeJson(*e));
+            std::string why;
+            if (auto v = jsonBool(*e, why))
+                plan->enabled = *v;
+            else
+                error(file, at(ptr, "enabled"), why);
         }
         if (auto f = j.find("fields"); f != j.end()) parseMembers(*type, *f, file, at(ptr, "fields"), scope, depth, plan->members);
         return plan;
@@ -560,7 +493,8 @@ private:
             }
             const ValueType& vt = field ? field->type : property->type;
             auto parsed = parseValue(value, vt, file, mptr, scope, depth);
-            if (!parsed) continue;
+            if (!parsed || !inRange(field ? field->attributes : property->attributes, *parsed, file, mptr))
+                continue;
             MemberPlan m;
             m.name = key;
             m.field = field;
@@ -623,8 +557,11 @@ private:
                             if (key == "fields") {
                                 parseMembers(*c.type, value, file, at(cptr, "fields"), scope, depth, c.members);
                             } else if (key == "enabled") {
-                                if (value.is_boolean()) c.enabled = value.get<bool>();
-                                else error(file, at(cptr, key), "expected a bool, got " + describeJson(value));
+                                std::string why;
+                                if (auto v = jsonBool(value, why))
+                                    c.enabled = *v;
+                                else
+                                    error(file, at(cptr, key), why);
                             } else {
                                 error(file, at(cptr, key), "unknown key " + inQuotes(key) + " (a component override has fields, enabled)");
                             }
@@ -655,81 +592,6 @@ private:
     // -----------------------------------------------------------------------
     // Values
 
-    static std::optional<int> readInt(const json& j) {
-        if (j.is_number_unsigned()) {
-            auto v = j.get<uint64_t>();
-            if (v > uint64_t(std::numeric_limits<int>::max())) return std::nullopt;
-            return int(v);
-        }
-        if (j.is_number_integer()) {
-            auto v = j.get<int64_t>();
-            if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return std::nullopt;
-            return int(v);
-        }
-        if (j.is_number_float()) {
-            double d = j.get<double>();
-            if (!std::isfinite(d) || d != std::floor(d) || d < double(std::numeric_limits<int>::min()) ||
-                d > double(std::numeric_limits<int>::max()))
-                return std::nullopt;
-            return int(d);
-        }
-        return std::nullopt;
-    }
-
-    static std::optional<float> readFloat(const json& j) {
-        if (!j.is_number()) return std::nullopt;
-        double d = j.get<double>();
-        if (!std::isfinite(d) || std::fabs(d) > double(std::numeric_limits<float>::max())) return std::nullopt;
-        return float(d);
-    }
-
-    template <size_t N> static std::optional<std::array<float, N>> readVec(const json& j) {
-        if (!j.is_array() || j.size() != N) return std::nullopt;
-        std::array<float, N> out{};
-        for (size_t i = 0; i < N; ++i) {
-            auto f = readFloat(j[i]);
-            if (!f) return std::nullopt;
-            out[i] = *f;
-        }
-        return out;
-    }
-
-    static std::optional<Quat> readRotation(const json& j) {
-        if (auto e = readVec<3>(j)) return math::euler(Vec3((*e)[0], (*e)[1], (*e)[2]));
-        if (auto q = readVec<4>(j)) {
-            Quat r((*q)[3], (*q)[0], (*q)[1], (*q)[2]);
-            float len = glm::length(r);
-            if (!(len > 1e-6f) || !std::isfinite(len)) return std::nullopt;
-            return r / len;
-        }
-        return std::nullopt;
-    }
-
-    static std::optional<Color> readColor(const json& j) {
-        if (j.is_string()) {
-            const std::string& s = j.get_ref<const std::string&>();
-            if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return std::nullopt;
-            float channels[4] = {1, 1, 1, 1};
-            for (size_t i = 0; i + 1 < s.size(); i += 2) {
-                int value = 0;
-                for (size_t k = 1; k <= 2; ++k) {
-                    char c = s[i + k];
-                    int digit = c >= '0' && c <= '9' ? c - '0'
-                                : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                                       : -1;
-                    if (digit < 0) return std::nullopt;
-                    value = value * 16 + digit;
-                }
-                channels[i / 2] = float(value) / 255.0f;
-            }
-            return Color(channels[0], channels[1], channels[2], channels[3]);
-        }
-        if (auto c = readVec<3>(j)) return Color((*c)[0], (*c)[1], (*c)[2], 1);
-        if (auto c = readVec<4>(j)) return Color((*c)[0], (*c)[1], (*c)[2], (*c)[3]);
-        return std::nullopt;
-    }
-
     std::optional<ValuePlan> plain(Value v) {
         ValuePlan p;
         p.plain = std::move(v);
@@ -749,61 +611,25 @@ private:
             return std::nullopt;
         }
         switch (type.kind) {
-        case ValueKind::None: return parseAny(j, file, ptr, scope, depth);
-        case ValueKind::Bool:
-            if (j.is_boolean()) return plain(Value(j.get<bool>()));
-            return fail(file, ptr, "a bool (true or false)", j);
-        case ValueKind::Int:
-            if (auto v = readInt(j)) return plain(Value(*v));
-            if (j.is_number()) {
-                error(file, ptr, "expected a whole number within the integer range, got " + j.dump());
-                return std::nullopt;
-            }
-            return fail(file, ptr, "an integer", j);
-        case ValueKind::Float:
-            if (auto v = readFloat(j)) return plain(Value(*v));
-            return fail(file, ptr, j.is_number() ? "a number within the float range" : "a number", j);
-        case ValueKind::String:
-            if (j.is_string()) return plain(Value(j.get<std::string>()));
-            return fail(file, ptr, "a string", j);
-        case ValueKind::Vec2:
-            if (auto v = readVec<2>(j)) return plain(Value(Vec2((*v)[0], (*v)[1])));
-            return fail(file, ptr, "a vector [x, y]", j);
-        case ValueKind::Vec3:
-            if (auto v = readVec<3>(j)) return plain(Value(Vec3((*v)[0], (*v)[1], (*v)[2])));
-            return fail(file, ptr, "a vector [x, y, z]", j);
-        case ValueKind::Vec4:
-            if (auto v = readVec<4>(j)) return plain(Value(Vec4((*v)[0], (*v)[1], (*v)[2], (*v)[3])));
-            return fail(file, ptr, "a vector [x, y, z, w]", j);
-        case ValueKind::Quat:
-            if (auto q = readRotation(j)) return plain(Value(*q));
-            return fail(file, ptr, "Euler degrees [x, y, z] or a quaternion [x, y, z, w]", j);
-        case ValueKind::Color:
-            if (auto c = readColor(j)) return plain(Value(*c));
-            return fail(file, ptr, "a colour [r, g, b], [r, g, b, a] or \"#rrggbb\"", j);
-        case ValueKind::Object: return parseObjectValue(j, type, file, ptr, scope, depth);
-        case ValueKind::Asset: return parseAsset(j, type, file, ptr);
-        case ValueKind::Enum: return parseEnum(j, type, file, ptr);
+        case ValueKind::None:
+            return parseAny(j, file, ptr, scope, depth);
+        case ValueKind::Object:
+            return parseObjectValue(j, type, file, ptr, scope, depth);
         case ValueKind::List: return parseList(j, type, file, ptr, scope, depth);
         case ValueKind::Record:
         case ValueKind::Shared: return parseRecord(j, type, file, ptr, scope, depth);
+        default:
+            break;
         }
-        error(file, ptr, "this member's type cannot be set from a file");
+        // Everything that holds no reference is read as in every other file.
+        JsonProblem problem;
+        if (auto v = readPlainValue(j, type, ptr, problem, depth)) return plain(std::move(*v));
+        error(file, problem.pointer, problem.what);
         return std::nullopt;
     }
 
-    std::optional<ValuePlan> parseAny(const json& j, const std::string& file, const std::string& ptr, Scope* scope,
-                                      int depth) {
-        if (j.is_null()) return plain(Value());
-        if (j.is_boolean()) return plain(Value(j.get<bool>()));
-        if (j.is_number_integer() || j.is_number_unsigned()) {
-            if (auto v = readInt(j)) return plain(Value(*v));
-        }
-        if (j.is_number()) {
-            if (auto v = readFloat(j)) return plain(Value(*v));
-            return fail(file, ptr, "a number within the float range", j);
-        }
-        if (j.is_string()) return plain(Value(j.get<std::string>()));
+    std::optional<ValuePlan> parseAny(const json& j, const std::string& file, const std::string& ptr,
+                                      Scope* scope, int depth) {
         if (j.is_object() && j.contains("ref")) return parseObjectValue(j, ValueType{ValueKind::Object}, file, ptr, scope, depth);
         if (j.is_array()) {
             ValuePlan list;
@@ -815,7 +641,12 @@ private:
             }
             return list;
         }
-        return fail(file, ptr, "a bool, number, string, {\"ref\": id}, null or an array of those", j);
+        if (j.is_object())
+            return fail(file, ptr, "a bool, number, string, {\"ref\": id}, null or an array of those", j);
+        JsonProblem problem;
+        if (auto v = readPlainValue(j, ValueType{}, ptr, problem, depth)) return plain(std::move(*v));
+        error(file, problem.pointer, problem.what);
+        return std::nullopt;
     }
 
     std::optional<ValuePlan> parseObjectValue(const json& j, const ValueType& type, const std::string& file,
@@ -869,49 +700,6 @@ private:
         return p;
     }
 
-    std::optional<ValuePlan> parseAsset(const json& j, const ValueType& type, const std::string& file,
-                                        const std::string& ptr) {
-        if (j.is_null()) return plain(Value(std::shared_ptr<Asset>()));
-        std::string label = type.type ? assetTypeName(*type.type) : std::string("asset");
-        if (!j.is_object() || j.size() != 1 || !j.contains("asset"))
-            return fail(file, ptr, "an asset {\"asset\": \"path/under/assets\"} (" + label + ") or null", j);
-        const json& path = j["asset"];
-        if (!path.is_string()) {
-            error(file, at(ptr, "asset"), "expected a path under assets/, got " + describeJson(path));
-            return std::nullopt;
-        }
-        if (!type.type) {
-            error(file, ptr, "this member's asset type is not known");
-            return std::nullopt;
-        }
-        std::string why;
-        auto asset = loadAsset(*type.type, path.get<std::string>(), why);
-        if (!asset) {
-            error(file, at(ptr, "asset"), why);
-            return std::nullopt;
-        }
-        return plain(Value(std::move(asset)));
-    }
-
-    std::optional<ValuePlan> parseEnum(const json& j, const ValueType& type, const std::string& file,
-                                       const std::string& ptr) {
-        std::vector<std::string> names;
-        if (type.type)
-            for (auto& [n, v] : type.type->enumerators) names.push_back(n);
-        std::string label = type.type && !type.type->name.empty() ? type.type->name : "enumeration";
-        if (j.is_string()) {
-            const std::string& name = j.get_ref<const std::string&>();
-            if (type.type)
-                if (auto v = type.type->enumValue(name)) return plain(Value(EnumValue{type.type, *v}));
-            std::string known;
-            for (auto& n : names) known += (known.empty() ? "" : ", ") + n;
-            error(file, ptr, label + " has no value " + inQuotes(name) + (known.empty() ? "" : " (one of: " + known + ")"));
-            return std::nullopt;
-        }
-        if (auto v = readInt(j)) return plain(Value(EnumValue{type.type, *v}));
-        return fail(file, ptr, "a " + label + " value by name or number", j);
-    }
-
     std::optional<ValuePlan> parseList(const json& j, const ValueType& type, const std::string& file,
                                        const std::string& ptr, Scope* scope, int depth) {
         if (type.element && type.element->kind == ValueKind::Record && type.element->type == &persistentCallType())
@@ -960,7 +748,7 @@ private:
                 continue;
             }
             auto v = parseValue(value, f->type, file, at(ptr, key), scope, depth + 1);
-            if (!v) {
+            if (!v || !inRange(f->attributes, *v, file, at(ptr, key))) {
                 ok = false;
                 continue;
             }
@@ -1030,6 +818,42 @@ private:
     void resolveAll() {
         for (auto& r : roots) resolveObject(*r);
         for (auto& h : holder) resolveObject(*h);
+        for (auto& r : roots)
+            checkScale(*r);
+        for (auto& h : holder)
+            checkScale(*h);
+        for (auto& [file, mirrored] : mirrored_)
+            warnings.push_back(
+                fileProblem(file, mirrored.first,
+                            "a negative scale mirrors what is drawn, but the colliders of this object and "
+                            "below it keep their unmirrored shape" +
+                                (mirrored.second > 1
+                                     ? " (" + std::to_string(mirrored.second) + " such objects in this file)"
+                                     : std::string())));
+    }
+
+    // A scale that matters to colliders, on this object or one below it. Zero
+    // makes a shape of nothing (objects fall through it); a mirror is legitimate
+    // for what is drawn, so it is only pointed out, once per file.
+    bool checkScale(ObjectPlan& o) {
+        static const TypeInfo* collider = TypeRegistry::find("Collider");
+        bool colliders = false;
+        for (auto& c : o.components)
+            colliders = colliders || (collider && c->type->isA(*collider));
+        for (auto& child : o.children)
+            colliders = checkScale(*child) || colliders;
+        if (!colliders || o.scalePtr.empty()) return colliders;
+        const Vec3& s = o.scale;
+        if (s.x == 0 || s.y == 0 || s.z == 0) {
+            error(o.scaleFile, o.scalePtr,
+                  "expected a scale without zero components: the colliders of this object and below it would "
+                  "have no "
+                  "size");
+        } else if (s.x < 0 || s.y < 0 || s.z < 0) {
+            auto [it, fresh] = mirrored_.emplace(o.scaleFile, std::make_pair(o.scalePtr, 0));
+            ++it->second.second;
+        }
+        return colliders;
     }
 
     void resolveObject(ObjectPlan& o) {
@@ -1088,11 +912,14 @@ private:
                 r.resolved = true;
                 return true;
             }
-            if (!want->isComponent && want != &gameObjectType()) {
-                error(r.file, r.ptr, "expected a reference to a " + typeLabel(want) + ", but " + name + " is a " + have->name);
+            if ((!want->isComponent && want != &gameObjectType()) ||
+                (want->isComponent && !transformType().isA(*want))) {
+                error(r.file, r.ptr,
+                      "expected a reference to a " + typeLabel(want) + ", but " + name + " is a " +
+                          have->name + rightIdHint(r, *object, *want));
                 return false;
             }
-            // Otherwise the component stands for its object.
+            // A scene object or its Transform: the component stands for its object.
         }
         r.object = object;
         if (!want || want == &objectType() || want == &gameObjectType()) {
@@ -1115,6 +942,35 @@ private:
             return false;
         }
         error(r.file, r.ptr, "expected a reference to a " + typeLabel(want) + ", but " + name + " is an object");
+        return false;
+    }
+
+    // Which id of the file would give a member of type `want` on that object.
+    std::string rightIdHint(const RefPlan& r, const ObjectPlan& object, const TypeInfo& want) {
+        if (!want.isComponent || !r.scope) return "";
+        std::string objectId;
+        for (auto& [id, target] : r.scope->ids) {
+            if (target.first != &object) continue;
+            if (target.second < 0) {
+                if (objectId.empty() || id.size() < objectId.size()) objectId = id;
+            } else if (object.components[size_t(target.second)]->type->isA(want)) {
+                return " (name " + inQuotes(id) + ", the " + want.name + " of the same object)";
+            }
+        }
+        bool has = false;
+        for (auto& c : object.components)
+            has = has || c->type->isA(want);
+        if (!has) return " (its object has no " + want.name + ")";
+        if (!objectId.empty())
+            return " (name the object " + inQuotes(objectId) + " to take its " + want.name + ")";
+        return " (give the " + want.name + " of its object an id and name that)";
+    }
+
+    bool inRange(const AttributeList& attributes, const ValuePlan& v, const std::string& file,
+                 const std::string& ptr) {
+        std::string why;
+        if (v.kind != ValuePlan::Kind::Plain || withinDeclaredRange(attributes, v.plain, why)) return true;
+        error(file, ptr, why);
         return false;
     }
 
@@ -1334,36 +1190,12 @@ private:
     }
 };
 
-bool readFile(const fs::path& file, std::string& text, std::string& why) {
-    std::error_code ec;
-    if (!fs::exists(file, ec)) {
-        why = "no such file";
-        return false;
-    }
-    if (!fs::is_regular_file(file, ec)) {
-        why = "not a file";
-        return false;
-    }
-    if (fs::file_size(file, ec) > maxFileBytes) {
-        why = "the file is larger than 64 MB";
-        return false;
-    }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        why = "cannot be read";
-        return false;
-    }
-    std::stringstream s;
-    s << in.rdbuf();
-    text = s.str();
-    return true;
-}
-
 } // namespace
 
 SceneFileKind classifySceneJson(std::string_view text) {
-    json doc = json::parse(text.begin(), text.end(), nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) return SceneFileKind::Invalid;
+    json doc;
+    std::vector<JsonProblem> problems;
+    if (!parseStrictJson(text, doc, problems) || !doc.is_object()) return SceneFileKind::Invalid;
     if (doc.contains("objects")) return SceneFileKind::Scene;
     if (doc.contains("object")) return SceneFileKind::Template;
     if (doc.contains("scenes")) return SceneFileKind::SceneList;
@@ -1371,26 +1203,30 @@ SceneFileKind classifySceneJson(std::string_view text) {
 }
 
 SceneFileKind classifySceneFile(const fs::path& file) {
-    std::string text, why;
-    if (!readFile(file, text, why)) return SceneFileKind::Invalid;
-    return classifySceneJson(text);
+    std::string why;
+    auto text = readRegularFile(file, why);
+    if (!text) return SceneFileKind::Invalid;
+    return classifySceneJson(*text);
 }
 
-std::vector<std::string> checkSceneText(std::string_view text, const std::string& fileName) {
+std::vector<std::string> checkSceneText(std::string_view text, const std::string& fileName,
+                                        std::vector<std::string>* warnings) {
     Parser parser;
     try {
         parser.parseDocument(text, fileName);
     } catch (const std::exception& e) {
         parser.error(fileName, "", std::string("cannot be checked: ") + e.what());
     }
+    if (warnings) *warnings = parser.warnings;
     return parser.errors;
 }
 
-std::vector<std::string> checkSceneFile(const fs::path& file) {
-    std::string text, why;
+std::vector<std::string> checkSceneFile(const fs::path& file, std::vector<std::string>* warnings) {
+    std::string why;
     std::string name = displayPath(file);
-    if (!readFile(file, text, why)) return {name + ": /: " + why};
-    return checkSceneText(text, name);
+    auto text = readRegularFile(file, why);
+    if (!text) return {fileProblem(name, "", why)};
+    return checkSceneText(*text, name, warnings);
 }
 
 SceneLoadResult loadSceneText(Scene& scene, std::string_view text, const std::string& fileName,
@@ -1401,9 +1237,11 @@ SceneLoadResult loadSceneText(Scene& scene, std::string_view text, const std::st
     } catch (const std::exception& e) {
         parser.error(fileName, "", std::string("cannot be read: ") + e.what());
     }
-    if (parser.failed()) return SceneLoadResult{parser.errors, {}};
+    if (parser.failed()) return SceneLoadResult{parser.errors, {}, parser.warnings};
     Builder builder(scene, parser, fileName);
-    return builder.build(nullptr, &options);
+    SceneLoadResult result = builder.build(nullptr, &options);
+    result.warnings = parser.warnings;
+    return result;
 }
 
 SceneLoadResult loadSceneText(Scene& scene, std::string_view text, const std::string& fileName) {
@@ -1411,10 +1249,11 @@ SceneLoadResult loadSceneText(Scene& scene, std::string_view text, const std::st
 }
 
 SceneLoadResult loadSceneFile(Scene& scene, const fs::path& file, const SceneLoadOptions& options) {
-    std::string text, why;
+    std::string why;
     std::string name = displayPath(file);
-    if (!readFile(file, text, why)) return SceneLoadResult{{name + ": /: " + why}, {}};
-    return loadSceneText(scene, text, name, options);
+    auto text = readRegularFile(file, why);
+    if (!text) return SceneLoadResult{{fileProblem(name, "", why)}, {}, {}};
+    return loadSceneText(scene, *text, name, options);
 }
 
 SceneLoadResult loadSceneFile(Scene& scene, const fs::path& file) { return loadSceneFile(scene, file, SceneLoadOptions{}); }

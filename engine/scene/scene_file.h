@@ -27,13 +27,18 @@ SceneFileKind classifySceneFile(const std::filesystem::path& file);
 
 // Checks a scene or template file completely (types, members, values,
 // references, templates, assets) without making any object. Needs no Engine.
-std::vector<std::string> checkSceneFile(const std::filesystem::path& file);
+// Values that are legitimate but probably unintended (a mirrored collider)
+// go to `warnings`, in the same form; they do not make the file fail.
+std::vector<std::string> checkSceneFile(const std::filesystem::path& file,
+                                        std::vector<std::string>* warnings = nullptr);
 // The same for text in memory; `fileName` names it in the messages.
-std::vector<std::string> checkSceneText(std::string_view text, const std::string& fileName);
+std::vector<std::string> checkSceneText(std::string_view text, const std::string& fileName,
+                                        std::vector<std::string>* warnings = nullptr);
 
 struct SceneLoadResult {
     std::vector<std::string> errors;
-    std::vector<GameObject*> roots; // the file's top-level objects, in file order
+    std::vector<GameObject*> roots;    // the file's top-level objects, in file order
+    std::vector<std::string> warnings; // as checkSceneFile gives them
     bool ok() const { return errors.empty(); }
 };
 

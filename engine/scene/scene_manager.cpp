@@ -110,6 +110,8 @@ bool SceneManager::load(Engine& engine, const Request& request) {
         activePath_ = request.display;
     };
     SceneLoadResult result = loadSceneFile(scene, request.file, options);
+    for (auto& w : result.warnings)
+        logWarning(w);
     lastErrors_ = std::move(result.errors);
     if (lastErrors_.empty()) {
         ++loadCount_;
@@ -121,6 +123,9 @@ bool SceneManager::load(Engine& engine, const Request& request) {
     logError(cat("Scene \"", request.display, "\" was not loaded (", lastErrors_.size(), " error",
                  lastErrors_.size() == 1 ? "" : "s", ")",
                  activePath_.empty() ? "" : "; the current scene keeps running"));
+    ++failedLoads_;
+    failedPath_ = request.display;
+    sceneLoadFailed.invoke(request.index);
     return false;
 }
 

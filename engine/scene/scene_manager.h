@@ -50,6 +50,12 @@ public:
 
     // Invoked after each successful load with the new build index.
     EventList<int> sceneLoaded;
+    // Invoked when a requested scene could not be loaded, with its build index
+    // (-1 for a file not in the list); lastErrors() and failedScenePath() say
+    // which and why. The scene that was running goes on.
+    EventList<int> sceneLoadFailed;
+    int failedLoadCount() const { return failedLoads_; }
+    const std::string& failedScenePath() const { return failedPath_; }
 
     void endFrame(Engine& engine) override;
 
@@ -69,6 +75,8 @@ private:
     std::string activePath_;
     std::vector<std::string> lastErrors_;
     int loadCount_ = 0;
+    int failedLoads_ = 0;
+    std::string failedPath_;
 };
 
 struct SceneBootOptions {

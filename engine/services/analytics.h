@@ -7,7 +7,8 @@ namespace peel {
 // The analytics service: progression events appended as JSON lines to a
 // file, one object per line:
 //   {"event":"progression","status":"start","label":"Level 1","time":12.5}
-// `time` is real seconds since the start of the run.
+// `time` is real seconds since the start of the run. The folder of a file
+// named by the caller must exist; only the user data folder is made.
 class Analytics {
 public:
     enum class Status { Start, Complete, Fail };
@@ -27,6 +28,9 @@ public:
     int eventsWritten() const { return written_; }
 
 private:
+    bool append(const std::string& line, std::string& why);
+
+    bool ownFolder_ = false; // the user data folder: made when missing
     std::filesystem::path path_;
     int initializeCount_ = 0;
     int written_ = 0;

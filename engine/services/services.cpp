@@ -25,10 +25,32 @@ public:
 private:
     ThreadPool& pool_;
 };
+
+// Every frame's settings writes reach the disk in one replace at its end, so
+// keys written together ("level" and "levelnumber") cannot split.
+class SettingsBatchStage : public Stage {
+public:
+    explicit SettingsBatchStage(SettingsStore& store) : store_(store) {}
+    void beginFrame(Engine&) override {
+        // A frame that never reached its end (a stage threw) still writes.
+        if (open_) store_.endBatch();
+        store_.beginBatch();
+        open_ = true;
+    }
+    void endFrame(Engine&) override {
+        if (open_) store_.endBatch();
+        open_ = false;
+    }
+
+private:
+    SettingsStore& store_;
+    bool open_ = false;
+};
 } // namespace
 
 void installServices(Engine& engine, const ServiceOptions& options) {
-    engine.own(std::make_unique<SettingsStore>(options.settingsPath));
+    auto& settings = engine.own(std::make_unique<SettingsStore>(options.settingsPath));
+    engine.addStage(std::make_unique<SettingsBatchStage>(settings));
     engine.own(std::make_unique<Analytics>(options.analyticsPath));
     auto& reach = engine.own(std::make_unique<Reachability>(options.offline));
     auto& haptics = engine.own(std::make_unique<Haptics>());

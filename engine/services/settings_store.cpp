@@ -1,20 +1,9 @@
 #include "engine/services/settings_store.h"
 
-#include <cerrno>
-#include <chrono>
-#include <cmath>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <ctime>
-#include <fcntl.h>
-#include <fstream>
-#include <limits>
-#include <nlohmann/json.hpp>
-#include <sstream>
-#include <unistd.h>
 
 #include "engine/core/log.h"
+#include "engine/scene/json_reader.h"
 
 namespace peel {
 namespace fs = std::filesystem;
@@ -30,8 +19,13 @@ fs::path SettingsStore::defaultPath() {
     return userDataDirectory() / "settings.json";
 }
 
-SettingsStore::SettingsStore(fs::path file) : path_(file.empty() ? defaultPath() : std::move(file)) {
+SettingsStore::SettingsStore(fs::path file)
+    : file_(file.empty() ? defaultPath() : std::move(file), "Settings file", "the progress of this run is not kept") {
     load();
+}
+
+SettingsStore::~SettingsStore() {
+    if (dirty_) save();
 }
 
 void SettingsStore::reload() {
@@ -39,114 +33,37 @@ void SettingsStore::reload() {
     load();
 }
 
-namespace {
-std::string timestamp() {
-    std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm tm{};
-    gmtime_r(&now, &tm);
-    char buffer[32];
-    std::strftime(buffer, sizeof buffer, "%Y%m%d-%H%M%S", &tm);
-    return buffer;
-}
-
-fs::path asideName(const fs::path& file) {
-    std::string base = file.string() + ".bad-" + timestamp();
-    fs::path candidate = base;
-    for (int n = 1; fs::exists(candidate); ++n)
-        candidate = base + "-" + std::to_string(n);
-    return candidate;
-}
-
-// An integer held by a JSON value: an integer number, or a float with no fraction, within int range.
-bool asInt(const nlohmann::json& v, int& out) {
-    if (v.is_number_integer()) {
-        if (v.is_number_unsigned()) {
-            auto u = v.get<uint64_t>();
-            if (u > uint64_t(std::numeric_limits<int>::max())) return false;
-            out = int(u);
-            return true;
-        }
-        auto i = v.get<int64_t>();
-        if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max()) return false;
-        out = int(i);
-        return true;
-    }
-    if (v.is_number_float()) {
-        double d = v.get<double>();
-        if (!std::isfinite(d) || d != std::floor(d) || d < std::numeric_limits<int>::min() ||
-            d > std::numeric_limits<int>::max())
-            return false;
-        out = int(d);
-        return true;
-    }
-    return false;
-}
-} // namespace
-
 void SettingsStore::load() {
-    std::error_code ec;
-    if (!fs::exists(path_, ec)) return; // first start: defaults
-    std::ifstream in(path_, std::ios::binary);
-    if (!in) {
-        moveAside(cat("cannot be read (", std::strerror(errno), ")"));
+    auto text = file_.read();
+    if (!text) return; // a first start, or a file that is not used: defaults
+    JsonReader reader(file_.path().string());
+    if (!reader.parse(*text)) {
+        file_.setAside("is not valid JSON (" + reader.summary() + ")");
         return;
     }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    in.close();
-    nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(buffer.str());
-    } catch (const nlohmann::json::parse_error& e) {
-        moveAside(cat("is not valid JSON (", e.what(), ")"));
-        return;
-    }
+    const Json& doc = reader.root();
     if (!doc.is_object()) {
-        moveAside("does not hold a JSON object");
+        file_.setAside("does not hold a JSON object");
         return;
     }
+    // Duplicate keys were reported by the parser; the first value of each stands.
     std::vector<std::string> rejected;
+    for (auto& e : reader.errors())
+        rejected.push_back(e.substr(reader.fileName().size() + 2));
     for (auto it = doc.begin(); it != doc.end(); ++it) {
-        int v = 0;
-        if (asInt(it.value(), v))
-            values_[it.key()] = v;
+        std::string ignored;
+        if (auto v = jsonInt(it.value(), ignored))
+            values_[it.key()] = *v;
         else
-            rejected.push_back(it.key());
+            rejected.push_back(inQuotes(it.key()) + " is not an integer");
     }
     if (rejected.empty()) return;
     // The good keys stay in use; a copy of the whole file is kept, since the
-    // next write drops the keys that are not integers.
+    // next write drops the keys that were refused.
     std::string keys;
     for (auto& k : rejected)
-        keys += (keys.empty() ? "\"" : ", \"") + k + "\"";
-    fs::path copy = asideName(path_);
-    fs::copy_file(path_, copy, ec);
-    if (ec) {
-        badFilePending_ = true;
-        logWarning(cat("Settings file ", path_.string(), ": keys ", keys,
-                       " are not integers and are ignored; a copy could not be kept (", ec.message(),
-                       "), so the file will not be overwritten"));
-        return;
-    }
-    movedAside_ = copy;
-    logWarning(cat("Settings file ", path_.string(), ": keys ", keys,
-                   " are not integers and are ignored; the file is kept as ", copy.string()));
-}
-
-void SettingsStore::moveAside(const std::string& reason) {
-    fs::path aside = asideName(path_);
-    std::error_code ec;
-    fs::rename(path_, aside, ec);
-    if (ec) {
-        badFilePending_ = true;
-        logWarning(cat("Settings file ", path_.string(), " ", reason,
-                       "; defaults are used. It could not be moved aside (", ec.message(),
-                       "), so it will not be overwritten"));
-        return;
-    }
-    movedAside_ = aside;
-    logWarning(cat("Settings file ", path_.string(), " ", reason,
-                   "; defaults are used and the file was moved to ", aside.string()));
+        keys += (keys.empty() ? "" : ", ") + k;
+    file_.keepCopy(keys + "; those keys are ignored");
 }
 
 int SettingsStore::getInt(const std::string& key, int defaultValue) const {
@@ -160,68 +77,44 @@ bool SettingsStore::hasKey(const std::string& key) const {
 
 bool SettingsStore::setInt(const std::string& key, int value) {
     values_[key] = value;
-    return save();
+    return changed();
 }
 
 bool SettingsStore::deleteKey(const std::string& key) {
     if (!values_.erase(key)) return false;
-    save();
+    changed();
     return true;
 }
 
 void SettingsStore::deleteAll() {
     values_.clear();
-    save();
+    changed();
+}
+
+bool SettingsStore::changed() {
+    if (batch_ > 0) {
+        dirty_ = true;
+        return file_.problem().empty();
+    }
+    return save();
+}
+
+void SettingsStore::beginBatch() {
+    ++batch_;
+}
+
+bool SettingsStore::endBatch() {
+    if (batch_ > 0) --batch_;
+    if (batch_ > 0 || !dirty_) return true;
+    return save();
 }
 
 bool SettingsStore::save() {
-    if (badFilePending_) {
-        // The unreadable file could not be kept aside: try once more before writing over it.
-        std::error_code ec;
-        fs::path aside = asideName(path_);
-        if (fs::exists(path_, ec)) fs::rename(path_, aside, ec);
-        if (ec) {
-            logWarning(cat("Settings file ", path_.string(),
-                           " is not written: the earlier file could not be moved aside"));
-            return false;
-        }
-        movedAside_ = aside;
-        badFilePending_ = false;
-    }
-    nlohmann::json doc = nlohmann::json::object();
+    dirty_ = false;
+    Json doc = Json::object();
     for (auto& [k, v] : values_)
         doc[k] = v;
-    std::string text = doc.dump(2) + "\n";
-
-    std::error_code ec;
-    if (path_.has_parent_path()) fs::create_directories(path_.parent_path(), ec);
-    fs::path temp = path_;
-    temp += ".tmp-" + std::to_string(::getpid());
-    FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) {
-        logWarning(cat("Settings file ", path_.string(), " could not be written: ", std::strerror(errno)));
-        return false;
-    }
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    ok = std::fflush(f) == 0 && ok;
-    ok = ::fsync(fileno(f)) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    if (ok) {
-        fs::rename(temp, path_, ec);
-        ok = !ec;
-    }
-    if (!ok) {
-        logWarning(cat("Settings file ", path_.string(), " could not be written"));
-        fs::remove(temp, ec);
-        return false;
-    }
-    // The rename itself lasts only once the folder is on disk too.
-    fs::path folder = path_.has_parent_path() ? path_.parent_path() : fs::path(".");
-    if (int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY); fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-    return true;
+    return file_.write(doc.dump(2) + "\n");
 }
 
 } // namespace peel

@@ -56,15 +56,7 @@ void ThreadPool::workerLoop() {
     }
 }
 
-void ThreadPool::reportTaskError(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        logError(cat("Exception in a thread-pool task: ", e.what()));
-    } catch (...) {
-        logError("Exception in a thread-pool task");
-    }
-}
+void ThreadPool::reportTaskError(const std::exception_ptr& error) { logException("a thread-pool task", error); }
 
 void ThreadPool::post(std::function<void()> fn) {
     std::lock_guard lock(mutex_);

@@ -8,73 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include "engine/core/routine.h"
+#include "engine/core/task.h"
 
 namespace peel {
-
-namespace detail {
-template <class R> struct TaskState {
-    std::optional<R> result;
-    std::exception_ptr error;
-    bool done = false; // seen by the main thread only: set when the continuation runs there
-    std::vector<std::function<void()>> continuations;
-};
-template <> struct TaskState<void> {
-    std::exception_ptr error;
-    bool done = false;
-    std::vector<std::function<void()>> continuations;
-};
-} // namespace detail
-
-// The result of work handed to the thread pool. It is touched only on the
-// main thread: it turns done when the pool's main-thread queue delivers the
-// finished work, and then runs its continuations there.
-//   Task<int> t = pool.run<int>([] { return scan(); });
-//   t.then([](int n) { ... });            // on the main thread
-//   if (!t.done()) co_await t;            // inside a routine
-template <class R> class Task {
-public:
-    Task() = default;
-    explicit Task(std::shared_ptr<detail::TaskState<R>> s) : state_(std::move(s)) {}
-
-    bool valid() const { return bool(state_); }
-    bool done() const { return state_ && state_->done; }
-    bool failed() const { return state_ && state_->error; }
-    // The result once done (rethrows what the work threw).
-    template <class U = R> std::enable_if_t<!std::is_void_v<U>, U&> get() const {
-        if (state_->error) std::rethrow_exception(state_->error);
-        return *state_->result;
-    }
-    template <class U = R> std::enable_if_t<std::is_void_v<U>> get() const {
-        if (state_->error) std::rethrow_exception(state_->error);
-    }
-
-    // Runs fn on the main thread when the work is done (at once when it already is).
-    template <class F> const Task& then(F fn) const {
-        auto call = [s = state_, fn = std::move(fn)]() mutable {
-            if constexpr (std::is_void_v<R>)
-                fn();
-            else
-                fn(*s->result);
-        };
-        auto guarded = [s = state_, call = std::move(call)]() mutable {
-            if (!s->error) call();
-        };
-        if (state_->done)
-            guarded();
-        else
-            state_->continuations.push_back(std::move(guarded));
-        return *this;
-    }
-
-    // `co_await task` inside a routine: resumes in the first frame in which the task is done.
-    operator WaitUntil() const {
-        return WaitUntil{[s = state_] { return !s || s->done; }};
-    }
-
-private:
-    std::shared_ptr<detail::TaskState<R>> state_;
-};
 
 // Worker threads for work that must stay off the main thread. Finished work
 // is posted to a main-thread queue that drain() empties once per frame; the
@@ -94,28 +30,40 @@ public:
     void setDeterministic(bool on) { deterministic_ = on; }
     bool deterministic() const { return deterministic_; }
 
+    // The task turns done on the main thread, when drain() delivers the
+    // finished work; awaiting it from a routine or then() both wait for that.
     template <class R, class F> Task<R> run(F work) {
-        auto state = std::make_shared<detail::TaskState<R>>();
-        auto finish = [state] {
-            state->done = true;
-            if (state->error) reportTaskError(state->error);
-            auto list = std::move(state->continuations);
-            for (auto& c : list)
-                c();
+        struct Delivery {
+            Promise<R> promise;
+            std::optional<std::conditional_t<std::is_void_v<R>, std::monostate, R>> result;
+            std::exception_ptr error;
         };
+        auto job = std::make_shared<Delivery>();
+        Task<R> task = job->promise.task();
         submit(
-            [state, work = std::move(work)]() mutable {
+            [job, work = std::move(work)]() mutable {
                 try {
-                    if constexpr (std::is_void_v<R>)
+                    if constexpr (std::is_void_v<R>) {
                         work();
-                    else
-                        state->result.emplace(work());
+                        job->result.emplace();
+                    } else {
+                        job->result.emplace(work());
+                    }
                 } catch (...) {
-                    state->error = std::current_exception();
+                    job->error = std::current_exception();
                 }
             },
-            std::move(finish));
-        return Task<R>(state);
+            [job] {
+                if (job->error) {
+                    reportTaskError(job->error);
+                    job->promise.fail(job->error);
+                } else if constexpr (std::is_void_v<R>) {
+                    job->promise.complete();
+                } else {
+                    job->promise.complete(std::move(*job->result));
+                }
+            });
+        return task;
     }
     template <class F> auto run(F work) { return run<std::invoke_result_t<F>>(std::move(work)); }
 

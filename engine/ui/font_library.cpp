@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
-
 #include "engine/core/log.h"
+#include "engine/scene/regular_file.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
@@ -44,9 +42,9 @@ FontLibrary::FontLibrary(std::string directory, int atlasSize) {
     for (int i = 0; i < 4; ++i) {
         auto face = std::make_unique<Face>();
         std::string path = directory + "/" + faceFile(FontFace(i));
-        std::ifstream in(path, std::ios::binary);
-        if (in) {
-            face->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        std::string why;
+        if (auto bytes = readRegularFile(path, why)) {
+            face->data.assign(bytes->begin(), bytes->end());
             int offset = stbtt_GetFontOffsetForIndex(face->data.data(), 0);
             face->ok = offset >= 0 && stbtt_InitFont(&face->info, face->data.data(), offset) != 0;
         }

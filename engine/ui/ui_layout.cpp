@@ -22,9 +22,9 @@ void UiLayout::run(Engine& engine) {
         const GameObject& go = c->gameObject();
         for (auto& comp : go.components())
             if (auto* g = dynamic_cast<Graphic*>(comp.get()); g && g->enabled())
-                elements_.push_back({g, g->id(), box});
+                elements_.push_back({g, g->id(), box, 0, box.pivotPoint});
         for (Transform* child : go.transform().children())
-            visit(*child, box, 0);
+            visit(*child, box, UiTurn{});
     }
 }
 
@@ -37,22 +37,38 @@ float screenAngle(const Quat& q) {
 }
 } // namespace
 
-void UiLayout::visit(const Transform& t, const UiBox& parent, float parentAngle) {
+Vec2 UiTurn::apply(Vec2 p) const {
+    return turnOnScreen(p - pivot, angle) + turnedPivot;
+}
+
+Vec2 UiTurn::undo(Vec2 screenPoint) const {
+    return turnOnScreen(screenPoint - turnedPivot, -angle) + pivot;
+}
+
+bool UiElement::contains(Vec2 p) const {
+    UiTurn t = turn();
+    return box.screen.contains(t.turned() ? t.undo(p) : p);
+}
+
+// An element turns about its own pivot, and with everything above it: its
+// pivot goes where its parents' turns put it.
+void UiLayout::visit(const Transform& t, const UiBox& parent, const UiTurn& parentTurn) {
     const GameObject& go = t.gameObject();
     if (!go.activeInHierarchy()) return;
     UiBox box = parent;
     if (auto* rt = go.getComponent<RectTransform>()) box = rt->placeIn(parent);
-    float angle = parentAngle + screenAngle(t.localRotation());
+    UiTurn turn{parentTurn.angle + screenAngle(t.localRotation()), box.pivotPoint,
+                parentTurn.turned() ? parentTurn.apply(box.pivotPoint) : box.pivotPoint};
     for (auto& comp : go.components())
         if (auto* g = dynamic_cast<Graphic*>(comp.get()); g && g->enabled())
-            elements_.push_back({g, g->id(), box, angle});
+            elements_.push_back({g, g->id(), box, turn.angle, turn.turnedPivot});
     for (Transform* child : t.children())
-        visit(*child, box, angle);
+        visit(*child, box, turn);
 }
 
 Graphic* UiLayout::raycast(Vec2 p) const {
     for (auto it = elements_.rbegin(); it != elements_.rend(); ++it) {
-        if (!it->box.screen.contains(p)) continue;
+        if (!it->contains(p)) continue;
         auto* g = static_cast<Graphic*>(ObjectTable::resolve(it->id));
         if (g && g->raycastTarget && g->isActiveAndEnabled()) return g;
     }

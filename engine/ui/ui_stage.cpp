@@ -28,10 +28,16 @@ void UiStage::draw(Engine& engine) {
     for (const UiElement& e : layout_.elements()) {
         size_t first = list.quads.size();
         e.graphic->draw(e.box, context);
-        if (e.angle == 0) continue;
+        UiTurn turn = e.turn();
+        if (!turn.turned()) continue;
+        // Graphics draw unturned; their quads move with the pivot and turn about it.
+        Vec2 shift = turn.turnedPivot - turn.pivot;
         for (size_t i = first; i < list.quads.size(); ++i) {
-            list.quads[i].angle = e.angle;
-            list.quads[i].pivot = e.box.pivotPoint;
+            UiQuad& q = list.quads[i];
+            q.min += shift;
+            q.max += shift;
+            q.angle = turn.angle;
+            q.pivot = turn.turnedPivot;
         }
     }
 }

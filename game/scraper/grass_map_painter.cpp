@@ -59,18 +59,12 @@ void GrassMapPainter::onCollisionExit(const Collision& collision) {
     if (it != Collisions.end()) Collisions.erase(it);
 }
 
-struct GrassMapPainterAccess {
-    static void describe(TypeBuilder<GrassMapPainter>& type) {
-        type.base<Component>()
-            .stored("MeshScale", &GrassMapPainter::MeshScale)
-            .stored("MapMaterial", &GrassMapPainter::MapMaterial)
-            .stored("BendMaterial", &GrassMapPainter::BendMaterial)
-            .stored("GrassRenderer", &GrassMapPainter::GrassRenderer);
-    }
-};
-
 PEEL_REFLECT(GrassMapPainter, "GrassMapPainter") {
-    GrassMapPainterAccess::describe(type);
+    type.base<Component>()
+        .stored("MeshScale", &GrassMapPainter::MeshScale)
+        .stored("MapMaterial", &GrassMapPainter::MapMaterial)
+        .stored("BendMaterial", &GrassMapPainter::BendMaterial)
+        .stored("GrassRenderer", &GrassMapPainter::GrassRenderer);
 }
 
 } // namespace peel

@@ -28,7 +28,7 @@ public:
     void onCollisionExit(const Collision& collision) override;
 
 private:
-    friend struct GrassMapPainterAccess;
+    PEEL_REFLECT_PRIVATE(GrassMapPainter);
     void PaintBend(const Vec3& position);
 
     Vec2 MeshScale{1, 1};

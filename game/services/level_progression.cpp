@@ -1,5 +1,7 @@
 #include "game/services/level_progression.h"
 
+#include <limits>
+
 #include "engine/core/random.h"
 
 namespace peel {
@@ -10,6 +12,10 @@ int LevelProgression::bootIndex(int storedLevel, int sceneCount) {
     // A stored level below 1 would send the boot scene back to itself forever.
     if (storedLevel < 1) return 1;
     return storedLevel < last ? storedLevel : last;
+}
+
+int LevelProgression::advanced(int stored) {
+    return stored < std::numeric_limits<int>::max() ? stored + 1 : stored;
 }
 
 int LevelProgression::nextIndex(int storedLevel, int activeIndex, int sceneCount, Random& random) {

@@ -14,6 +14,9 @@ struct LevelProgression {
     // below the last one, else any index from 0 to sceneCount - 2 (the boot
     // scene then sends the player on to the last level).
     static int nextIndex(int storedLevel, int activeIndex, int sceneCount, Random& random);
+    // A stored counter ("level", "levelnumber") after a completed level: one
+    // more, held at the largest integer rather than wrapping to a negative.
+    static int advanced(int stored);
 };
 
 } // namespace peel

@@ -112,8 +112,8 @@ void UIManager::next() {
         if (count > 0) scenes->loadScene(index);
     }
     if (store) {
-        store->setInt("level", level + 1);
-        store->setInt("levelnumber", store->getInt("levelnumber", 1) + 1);
+        store->setInt("level", LevelProgression::advanced(level));
+        store->setInt("levelnumber", LevelProgression::advanced(store->getInt("levelnumber", 1)));
     }
     showInterstitial();
 }

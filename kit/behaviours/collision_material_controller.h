@@ -28,7 +28,7 @@ public:
     void awake() override;
 
 private:
-    friend struct CollisionMaterialControllerAccess;
+    PEEL_REFLECT_PRIVATE(CollisionMaterialController);
     void setMaterial(const std::string& name);
     std::string material;
     std::unordered_map<std::string, size_t> eventMap;

@@ -139,26 +139,21 @@ void ObjectSnapPhysics::Detach(CollisionRecord record) {
     children.erase(it);
 }
 
-struct ObjectHealthControllerAccess {
-    static void describe(TypeBuilder<ObjectHealthController>& type) {
-        using H = ObjectHealthController;
-        type.base<Component>()
-            .stored("health", &H::health, ReadOnlyField(true), HeaderAttribute("General"))
-            .stored("maxHealth", &H::maxHealth, ReadOnlyField(true))
-            .field("OnHealthChanged", &H::OnHealthChanged, HeaderAttribute("Events"))
-            .field("OnHealthIncreased", &H::OnHealthIncreased)
-            .field("OnHealthDecreased", &H::OnHealthDecreased)
-            .field("OnDeath", &H::OnDeath)
-            .field("OnResurrect", &H::OnResurrect)
-            .field("OnMaxHealthChanged", &H::OnMaxHealthChanged)
-            .property("Health", &H::Health, &H::setHealth)
-            .property("MaxHealth", &H::MaxHealth, &H::setMaxHealth)
-            .property("NormalizedHealth", &H::NormalizedHealth)
-            .operation("SetFullHealth", &H::SetFullHealth);
-    }
-};
 PEEL_REFLECT(ObjectHealthController, "ObjectHealthController") {
-    ObjectHealthControllerAccess::describe(type);
+    using H = ObjectHealthController;
+    type.base<Component>()
+        .stored("health", &H::health, ReadOnlyField(true), HeaderAttribute("General"))
+        .stored("maxHealth", &H::maxHealth, ReadOnlyField(true))
+        .field("OnHealthChanged", &H::OnHealthChanged, HeaderAttribute("Events"))
+        .field("OnHealthIncreased", &H::OnHealthIncreased)
+        .field("OnHealthDecreased", &H::OnHealthDecreased)
+        .field("OnDeath", &H::OnDeath)
+        .field("OnResurrect", &H::OnResurrect)
+        .field("OnMaxHealthChanged", &H::OnMaxHealthChanged)
+        .property("Health", &H::Health, &H::setHealth)
+        .property("MaxHealth", &H::MaxHealth, &H::setMaxHealth)
+        .property("NormalizedHealth", &H::NormalizedHealth)
+        .operation("SetFullHealth", &H::SetFullHealth);
 }
 
 PEEL_REFLECT(CollisionHealthController, "CollisionHealthController") {
@@ -174,19 +169,14 @@ PEEL_REFLECT(CollisionMaterialController::MaterialEvent, "CollisionMaterialContr
         .field("OnCollide", &CollisionMaterialController::MaterialEvent::OnCollide);
 }
 
-struct CollisionMaterialControllerAccess {
-    static void describe(TypeBuilder<CollisionMaterialController>& type) {
-        using C = CollisionMaterialController;
-        type.base<Component>()
-            .stored("material", &C::material, ReadOnlyField(false))
-            .field("InvokeEveryCollision", &C::InvokeEveryCollision)
-            .field("MaterialEvents", &C::MaterialEvents)
-            .property("Material", &C::Material)
-            .operation("UpdateMaterial", &C::UpdateMaterial);
-    }
-};
 PEEL_REFLECT(CollisionMaterialController, "CollisionMaterialController") {
-    CollisionMaterialControllerAccess::describe(type);
+    using C = CollisionMaterialController;
+    type.base<Component>()
+        .stored("material", &C::material, ReadOnlyField(false))
+        .field("InvokeEveryCollision", &C::InvokeEveryCollision)
+        .field("MaterialEvents", &C::MaterialEvents)
+        .property("Material", &C::Material)
+        .operation("UpdateMaterial", &C::UpdateMaterial);
 }
 
 PEEL_REFLECT(ObjectImpulsePhysics, "ObjectImpulsePhysics") {

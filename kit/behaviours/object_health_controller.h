@@ -25,7 +25,7 @@ public:
     void SetFullHealth() { setHealth(maxHealth); }
 
 private:
-    friend struct ObjectHealthControllerAccess;
+    PEEL_REFLECT_PRIVATE(ObjectHealthController);
     float health = 100;
     float maxHealth = 100;
 };

@@ -29,9 +29,10 @@ void ManagerSimulationPhysics::fixedUpdate() {
 }
 
 void ManagerSimulationPhysics::update() {
-    const Time& t = engine().time();
-    if (t.fixedDeltaTime <= 0) return;
-    float lerp = float((t.time - t.fixedTime) / t.fixedDeltaTime);
+    // From the loop's own accumulator rather than the gap between the frame
+    // and fixed clocks: that gap stays wrong for good after a frame whose
+    // surplus steps were dropped.
+    float lerp = engine().time().fixedStepFraction();
     for (size_t i = 0; i < Interpolators.size(); ++i)
         if (auto* body = Interpolators[i].get()) body->Interpolate(lerp);
 }
@@ -117,17 +118,11 @@ PEEL_REFLECT(RigidbodyInterpolationPhysics, "RigidbodyInterpolationPhysics") {
         .operation("ResetTransform", &RigidbodyInterpolationPhysics::ResetTransform);
 }
 
-struct WorldTimeControllerAccess {
-    static void describe(TypeBuilder<WorldTimeController>& type) {
-        type.base<Component>()
-            .stored("timeScale", &WorldTimeController::timeScale, InspectorRange(0, 1))
-            .stored("initialFixedDeltaTime", &WorldTimeController::initialFixedDeltaTime)
-            .property("TimeScale", &WorldTimeController::TimeScale, &WorldTimeController::setTimeScale);
-    }
-};
-
 PEEL_REFLECT(WorldTimeController, "WorldTimeController") {
-    WorldTimeControllerAccess::describe(type);
+    type.base<Component>()
+        .stored("timeScale", &WorldTimeController::timeScale, InspectorRange(0, 1))
+        .stored("initialFixedDeltaTime", &WorldTimeController::initialFixedDeltaTime)
+        .property("TimeScale", &WorldTimeController::TimeScale, &WorldTimeController::setTimeScale);
 }
 
 PEEL_REFLECT(ApplicationFramerateController, "ApplicationFramerateController") {

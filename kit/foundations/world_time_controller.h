@@ -14,7 +14,7 @@ public:
     void update() override;
 
 private:
-    friend struct WorldTimeControllerAccess;
+    PEEL_REFLECT_PRIVATE(WorldTimeController);
     float timeScale = 1;
     float initialFixedDeltaTime = 0.02f;
 };

@@ -6,14 +6,15 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "support/harness.h"
+#include "support/scene_test.h"
 
 namespace peel::test {
 
 // A headless engine with the physics stage, 50 fixed steps a second and one
 // fixed step per frame.
-class PhysicsTest : public ::testing::Test {
+class PhysicsTest : public SceneTest {
 protected:
-    PhysicsTest() : world(installPhysics(h.engine())) { h.time().fixedDeltaTime = 0.02f; }
+    PhysicsTest() : SceneTest(0.02f), world(installPhysics(h.engine())) { h.time().fixedDeltaTime = 0.02f; }
 
     GameObject& box(const std::string& name, const Vec3& position, const Vec3& size, bool body,
                     Transform* parent = nullptr) {
@@ -25,7 +26,6 @@ protected:
     }
     GameObject& ground() { return box("Ground", {0, -0.5f, 0}, {20, 1, 20}, false); }
 
-    Harness h{0.02f};
     PhysicsWorld& world;
 };
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 namespace {
@@ -35,13 +36,20 @@ std::filesystem::path scratch(const std::string& name) {
     return dir / name;
 }
 
+std::string slurp(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 TEST(CommandLine, HelpListsEveryOption) {
     Outcome r = peelrun("--help");
     EXPECT_EQ(r.code, 0);
     for (const char* option : {"--scene", "--headless", "--frames", "--dt", "--seed", "--log", "--settings", "--input",
                                "--record", "--analytics", "--offline", "--autoplay", "--screenshot"})
         EXPECT_NE(r.output.find(option), std::string::npos) << option;
-    EXPECT_NE(r.output.find("peelrun check PATH..."), std::string::npos);
+    EXPECT_NE(r.output.find("check PATH..."), std::string::npos);
 }
 
 TEST(CommandLine, BadOptionsNameWhatAndExitTwo) {
@@ -93,11 +101,90 @@ TEST(CommandLine, CheckReportsFilePointerAndExpectation) {
     EXPECT_EQ(good.code, 0) << good.output;
 }
 
-std::string slurp(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+TEST(CommandLine, CheckResolvesAgainstTheAssetsFolderItIsGiven) {
+    auto root = scratch("moved-assets");
+    std::filesystem::create_directories(root / "templates");
+    std::filesystem::create_directories(root / "scenes");
+    std::ofstream(root / "templates" / "box.json") << R"({"object": {"name": "Box"}})";
+    std::ofstream(root / "scenes" / "s.json") << R"({"objects": [{"template": "templates/box.json"}]})";
+    std::string scene = (root / "scenes" / "s.json").string();
+    Outcome moved = peelrun("--assets " + root.string() + " check " + scene);
+    EXPECT_EQ(moved.code, 0) << moved.output;
+    Outcome builtIn = peelrun("check " + scene);
+    EXPECT_EQ(builtIn.code, 1);
+    EXPECT_NE(builtIn.output.find("template file \"templates/box.json\" not found"), std::string::npos)
+        << builtIn.output;
+    Outcome other = peelrun("--frames 3 check " + scene);
+    EXPECT_EQ(other.code, 2);
+    EXPECT_NE(other.output.find("check: --frames does not apply to check"), std::string::npos)
+        << other.output;
+}
+
+// Where a file enters from the command line, what is no regular file is
+// named and refused, and nothing of the player's is moved.
+TEST(CommandLine, SpecialFilesAreRefusedWhereverAFileEnters) {
+    auto dir = scratch("special");
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "profile");
+    std::ofstream(dir / "profile" / "notes.txt") << "mine";
+    auto fifo = dir / "pipe.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string profile = (dir / "profile").string();
+    struct Case {
+        std::string args, says;
+    };
+    const Case cases[] = {
+        {"--settings " + profile, "--settings: Settings file " + profile + ": not a regular file (a folder)"},
+        {"--settings /dev/zero", "--settings: Settings file /dev/zero: not a regular file (a device)"},
+        {"--settings " + fifo.string(), "not a regular file (a FIFO)"},
+        {"--input /dev/zero", "/dev/zero: /: not a regular file (a device)"},
+        {"--input " + fifo.string(), "pipe.json: /: not a regular file (a FIFO)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        Outcome r = peelrun("--headless --frames 2 --analytics " + (dir / "a.jsonl").string() + " " + c.args);
+        EXPECT_EQ(r.code, 2) << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "profile"));
+    EXPECT_EQ(slurp(dir / "profile" / "notes.txt"), "mine");
+    EXPECT_EQ(std::filesystem::status(fifo).type(), std::filesystem::file_type::fifo);
+    for (auto& e : std::filesystem::directory_iterator(dir))
+        EXPECT_EQ(e.path().filename().string().find(".bad-"), std::string::npos) << e.path();
+}
+
+TEST(CommandLine, TheScriptBeingPlayedIsNeverRecordedOver) {
+    auto script = scratch("played.json");
+    const std::string text =
+        R"({"events": [{"frame": 1, "type": "key", "key": "Space", "action": "press"}]})";
+    std::ofstream(script) << text;
+    auto sameByAnotherName = script.parent_path() / "." / script.filename();
+    Outcome r = peelrun("--headless --frames 3 --input " + script.string() + " --record " +
+                        sameByAnotherName.string());
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.output.find("--record: '" + sameByAnotherName.string() + "' is the script --input plays"),
+              std::string::npos)
+        << r.output;
+    EXPECT_EQ(slurp(script), text);
+}
+
+TEST(CommandLine, ALevelThatFailsToLoadEndsTheRunWithOne) {
+    auto root = scratch("broken-level-assets");
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "scenes");
+    std::ofstream(root / "scenes.json") << R"({"scenes": ["scenes/boot.json", "scenes/level1.json"]})";
+    std::ofstream(root / "scenes" / "boot.json")
+        << R"({"objects": [{"components": [{"type": "LevelLoader"}]}]})";
+    std::ofstream(root / "scenes" / "level1.json")
+        << R"({"objects": [{"components": [{"type": "Rigidbody", "fields": {"mass": 0}}]}]})";
+    Outcome r = peelrun("--headless --frames 5 --assets " + root.string() + " --settings " +
+                        (root / "s.json").string() + " --analytics " + (root / "a.jsonl").string());
+    EXPECT_EQ(r.code, 1) << r.output;
+    EXPECT_NE(
+        r.output.find("level1.json: /objects/0/components/0/fields/mass: expected a number above 0, got 0"),
+        std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("1 scene load failed"), std::string::npos) << r.output;
 }
 
 // Same seed, same frame length, same input: the same run. The bot plays the

@@ -103,7 +103,11 @@ TEST(AnimationClip, BadFilesNameTheirFaults) {
         {R"({"tracks": [{"rotation": []}]})", "/tracks/0/path"},
         {R"({"tracks": [{"path": "A", "rotation": [[0, 1]]}]})", "/tracks/0/rotation/0"},
         {R"({"tracks": [{"path": "A", "position": [[0, 1, 2, "x"]]}]})",
-         "/tracks/0/position/0: expected numbers"},
+         "/tracks/0/position/0/3: expected a number, got a string"},
+        {R"({"lenght": 1, "tracks": []})", "/lenght: unknown key \"lenght\" (did you mean \"length\"?)"},
+        {R"({"tracks": [], "tracks": []})", "/tracks: the key \"tracks\" appears twice"},
+        {R"({"tracks": [{"path": "A", "rotation": [[0, 0, 0, 0, 0]]}]})",
+         "/tracks/0/rotation/0: expected a quaternion"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -164,6 +168,29 @@ TEST_F(AnimatorPlayback, ADisabledAnimatorLeavesTheBonesAlone) {
     animator->setEnabled(true);
     h.step();
     EXPECT_NEAR(math::angle(leg->localRotation(), math::euler(40, 0, 0)), 0, 0.05f);
+}
+
+// Copies a bone's pose in its late update, as a ragdoll or a camera on a bone does.
+struct BoneFollower : Component {
+    Transform* bone = nullptr;
+    float seenHeight = -1;
+    void lateUpdate() override { seenHeight = bone->localPosition().y; }
+};
+
+TEST_F(AnimatorPlayback, LateUpdatesSeeThisFramesPoseWhateverTheEnableOrder) {
+    // The follower became active before the animator was set up.
+    GameObject& go = h.scene().createObject("Follower");
+    go.setActive(false);
+    auto& follower = go.addComponent<BoneFollower>();
+    follower.bone = hips;
+    go.setActive(true);
+    root->setActive(false);
+    root->setActive(true); // the animator is now the later of the two
+    for (float speed : {0.0f, 1.0f, 0.5f}) {
+        animator->setFloat("Speed", speed);
+        h.step();
+        EXPECT_NEAR(follower.seenHeight, 1 + speed, 1e-4f) << speed;
+    }
 }
 
 TEST(AnimatorAssets, TheHumanoidClipsLoadAndMoveTheLegs) {

@@ -45,8 +45,8 @@ int zeroCrossings(const std::vector<float>& d, size_t from, size_t to) {
 
 TEST(SoundRecipe, ToneHasItsFrequencyLengthAndEnvelope) {
     std::string error;
-    auto clip = synthesizeSound(json::parse(R"({"sampleRate": 8000, "waveform": "sine", "frequency": 400,
-        "duration": 0.5, "envelope": {"attack": 0.05, "release": 0.1}})"),
+    auto clip = synthesizeSound(R"({"sampleRate": 8000, "waveform": "sine", "frequency": 400,
+        "duration": 0.5, "envelope": {"attack": 0.05, "release": 0.1}})",
                                 error);
     ASSERT_TRUE(clip) << error;
     EXPECT_EQ(clip->frequency, 8000);
@@ -64,13 +64,13 @@ TEST(SoundRecipe, SlidesLayersAndNoiseAreDeterministic) {
         {"waveform": "square", "frequency": 200, "frequencyEnd": 800, "slide": "exponential", "duration": 1},
         {"waveform": "noise", "start": 0.5, "duration": 0.2, "frequency": 2000, "volume": 0.3}]})");
     std::string error;
-    auto a = synthesizeSound(recipe, error), b = synthesizeSound(recipe, error);
+    auto a = synthesizeSound(recipe.dump(), error), b = synthesizeSound(recipe.dump(), error);
     ASSERT_TRUE(a && b) << error;
     EXPECT_EQ(a->data, b->data);
     EXPECT_GT(zeroCrossings(a->data, 7000, 8000), 3 * zeroCrossings(a->data, 0, 1000)); // the pitch rose
     EXPECT_LT(std::fabs(statsOf(a->data).mean), 0.02f); // pulses carry no offset
     recipe["seed"] = 5;
-    auto c = synthesizeSound(recipe, error);
+    auto c = synthesizeSound(recipe.dump(), error);
     EXPECT_NE(a->data, c->data);
 }
 
@@ -79,7 +79,7 @@ TEST(SoundRecipe, BadRecipesNameWhereTheyAreWrong) {
         const char* recipe;
         const char* mentions;
     } cases[] = {
-        {R"([1, 2])", "expected an object"},
+        {R"([1, 2])", "/: expected a sound recipe (an object)"},
         {R"({"waveform": "organ"})", "/waveform"},
         {R"({"frequency": "high"})", "/frequency: expected a number"},
         {R"({"duration": -1})", "/duration"},
@@ -87,10 +87,15 @@ TEST(SoundRecipe, BadRecipesNameWhereTheyAreWrong) {
         {R"({"layers": [{"waveform": "sine"}, {"envelope": {"sustain": 3}}]})", "/layers/1/envelope/sustain"},
         {R"({"slide": "wobbly"})", "/slide"},
         {R"({"start": 25, "duration": 10})", "ends after"},
+        {R"({"frequncy": 300})", "/frequncy: unknown key \"frequncy\" (did you mean \"frequency\"?)"},
+        {R"({"layers": [{}], "waveform": "saw"})", "/waveform: unknown key"},
+        {R"({"frequency": 300, "frequency": 900})", "/frequency: the key \"frequency\" appears twice"},
+        {R"({"envelope": {"atack": 0.1}})", "/envelope/atack: unknown key"},
+        {R"({"layers": [1]})", "/layers/0: expected a voice"},
     };
     for (auto& c : cases) {
         std::string error;
-        EXPECT_FALSE(synthesizeSound(json::parse(c.recipe), error, "sounds/x.json")) << c.recipe;
+        EXPECT_FALSE(synthesizeSound(c.recipe, error, "sounds/x.json")) << c.recipe;
         EXPECT_NE(error.find(c.mentions), std::string::npos) << c.recipe << " gave: " << error;
         EXPECT_NE(error.find("sounds/x.json"), std::string::npos) << error;
     }
@@ -212,9 +217,9 @@ TEST_F(AudioFilesTest, BrokenOrUnknownFilesAreRefusedWithTheirName) {
 TEST_F(AudioFilesTest, MixerGroupsLoadWithParentsAndRefuseCycles) {
     std::ofstream(root / "mixers/master.json") << R"({"name": "Master", "volume": 0.5})";
     std::ofstream(root / "mixers/sfx.json")
-        << R"({"name": "SFX", "volume": 0.8, "parent": "mixers/master.json"})";
-    std::ofstream(root / "mixers/a.json") << R"({"parent": "mixers/b.json"})";
-    std::ofstream(root / "mixers/b.json") << R"({"parent": "mixers/a.json"})";
+        << R"({"name": "SFX", "volume": 0.8, "parent": {"asset": "mixers/master.json"}})";
+    std::ofstream(root / "mixers/a.json") << R"({"parent": {"asset": "mixers/b.json"}})";
+    std::ofstream(root / "mixers/b.json") << R"({"parent": {"asset": "mixers/a.json"}})";
     std::ofstream(root / "mixers/loud.json") << R"({"volume": "very"})";
     std::string error;
     auto sfx = std::dynamic_pointer_cast<AudioMixerGroup>(

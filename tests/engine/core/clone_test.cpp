@@ -76,5 +76,54 @@ TEST(Clone, PlacesTheCopyUnderAParentAtAPose) {
     EXPECT_TRUE(math::approximately(copy.transform().eulerAngles(), Vec3(0, 90, 0)));
 }
 
+// A record shared by reference, as an input value that a device writes and
+// an avatar reads.
+struct Pad {
+    float value = 0;
+    std::shared_ptr<Pad> next;
+};
+PEEL_REFLECT(Pad, "CloneTestPad") { type.field("value", &Pad::value).field("next", &Pad::next); }
+
+struct PadUser : Component {
+    std::shared_ptr<Pad> writes;
+    std::vector<std::shared_ptr<Pad>> reads;
+};
+PEEL_REFLECT(PadUser, "CloneTestPadUser") {
+    type.base<Component>().field("writes", &PadUser::writes).field("reads", &PadUser::reads);
+}
+
+TEST(Clone, SharedRecordsStaySharedAndBelongToTheCopy) {
+    test::Harness h;
+    Scene& s = h.scene();
+    GameObject& root = s.createObject("layout");
+    GameObject& child = s.createObject("device", &root.transform());
+    auto pad = std::make_shared<Pad>();
+    pad->value = 0.5f;
+    pad->next = pad; // a record that refers to itself
+    auto other = std::make_shared<Pad>();
+    auto& producer = child.addComponent<PadUser>();
+    producer.writes = pad;
+    auto& consumer = root.addComponent<PadUser>();
+    consumer.reads = {pad, other, pad};
+
+    GameObject& copy = s.instantiate(root);
+    auto* cc = copy.getComponent<PadUser>();
+    auto* cp = copy.transform().child(0)->gameObject().getComponent<PadUser>();
+    ASSERT_TRUE(cc && cp && cp->writes);
+    ASSERT_EQ(cc->reads.size(), 3u);
+    // One record in the original is one record in the copy, wherever it is named from.
+    EXPECT_EQ(cp->writes, cc->reads[0]);
+    EXPECT_EQ(cc->reads[0], cc->reads[2]);
+    EXPECT_EQ(cp->writes->next, cp->writes);
+    EXPECT_NE(cc->reads[1], cc->reads[0]);
+    // The copy's records are its own: a second layout does not drive the first.
+    EXPECT_NE(cp->writes, pad);
+    EXPECT_NE(cc->reads[1], other);
+    EXPECT_EQ(cp->writes->value, 0.5f);
+    // Breaking the original's loop leaves nothing behind.
+    pad->next.reset();
+    cp->writes->next.reset();
+}
+
 } // namespace
 } // namespace peel

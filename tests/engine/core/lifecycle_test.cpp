@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "engine/core/engine.h"
+#include "engine/reflect/type_builder.h"
 #include "support/harness.h"
 
 namespace peel {
@@ -32,6 +33,12 @@ struct Counter : Component {
     int updates = 0;
     void update() override { ++updates; }
 };
+
+struct RegisteredCounter : Component {
+    int updates = 0;
+    void update() override { ++updates; }
+};
+PEEL_REFLECT(RegisteredCounter, "LifecycleRegisteredCounter") { type.base<Component>(); }
 
 struct Thrower : Component {
     void update() override { throw std::runtime_error("boom"); }
@@ -326,6 +333,28 @@ TEST_F(LifecycleTest, SceneFindByNameAndPath) {
     panel.setActive(false);
     EXPECT_EQ(h.scene().find("UI/Panel/Next"), nullptr);
     EXPECT_EQ(h.scene().findWithTag("button"), nullptr);
+    // Asked for, inactive objects answer too, by name and by path.
+    EXPECT_EQ(h.scene().find("UI/Panel/Next", true), &button);
+    EXPECT_EQ(h.scene().find("Next", true), &button);
+    EXPECT_EQ(h.scene().find("Panel", true), &panel);
+    EXPECT_EQ(h.scene().find("Missing", true), nullptr);
+}
+
+// A component made outside the engine would never have its hooks found, so
+// the only ways in are the ones that look them up.
+template <class G> concept TakesAComponentMadeElsewhere = requires(G& g, std::unique_ptr<Component> c) {
+    g.attach(std::move(c));
+};
+TEST_F(LifecycleTest, EveryWayOfAddingAComponentRunsItsHooks) {
+    EXPECT_FALSE(TakesAComponentMadeElsewhere<GameObject>);
+    GameObject& go = h.scene().createObject("Adder");
+    auto& byType = go.addComponent<RegisteredCounter>();
+    auto& byName = static_cast<RegisteredCounter&>(go.addComponent(TypeRegistry::of<RegisteredCounter>()));
+    GameObject& copy = h.scene().instantiate(go);
+    h.step(2);
+    EXPECT_EQ(byType.updates, 2);
+    EXPECT_EQ(byName.updates, 2);
+    for (auto* c : copy.getComponents<RegisteredCounter>()) EXPECT_EQ(c->updates, 2);
 }
 
 } // namespace

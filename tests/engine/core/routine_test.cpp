@@ -195,5 +195,162 @@ TEST(Routine, CallAfterAndWaitUntil) {
     EXPECT_TRUE(seen);
 }
 
+RoutineOf<int> sumAfterFrames(int a, int b, int frames) {
+    for (int i = 0; i < frames; ++i) co_await NextFrame{};
+    co_return a + b;
+}
+
+RoutineOf<int> twice(int a) {
+    int first = co_await sumAfterFrames(a, 0, 1);
+    int second = co_await sumAfterFrames(first, a, 0); // done at once: no frame lost
+    co_return second;
+}
+
+TEST(Routine, ReturnsAValueToTheRoutineThatAwaitsIt) {
+    test::Harness h;
+    auto& host = h.scene().createObject("host").addComponent<Host>();
+    int result = 0;
+    host.startRoutine([](int& out) -> Routine { out = co_await twice(21); }(result));
+    EXPECT_EQ(result, 0);
+    h.step(3);
+    EXPECT_EQ(result, 42);
+    // Code that starts a value routine itself reads the value from its task.
+    RoutineOf<int> r = sumAfterFrames(2, 3, 1);
+    Task<int> task = r.task();
+    host.startRoutine(std::move(r));
+    EXPECT_FALSE(task.done());
+    h.step();
+    ASSERT_TRUE(task.done());
+    EXPECT_EQ(task.get(), 5);
+}
+
+RoutineOf<int> failsAfterAFrame() {
+    co_await NextFrame{};
+    throw std::runtime_error("child failed");
+}
+
+TEST(Routine, AnAwaitedRoutinesExceptionReachesItsAwaiterOnce) {
+    test::Harness h;
+    auto& host = h.scene().createObject("host").addComponent<Host>();
+    std::string caught;
+    host.startRoutine([](std::string& out) -> Routine {
+        try {
+            co_await failsAfterAFrame();
+        } catch (const std::exception& e) {
+            out = e.what();
+        }
+    }(caught));
+    host.startRoutine([]() -> Routine { co_await failsAfterAFrame(); }());
+    h.step(3);
+    EXPECT_EQ(caught, "child failed");
+    // The uncaught one is logged once, by the routine at the top.
+    EXPECT_EQ(h.log().count(LogLevel::Error), 1);
+    EXPECT_EQ(h.engine().routines().count(), 0u);
+}
+
+// A routine that calls out to code which stops it, as a countdown whose
+// section event resets the timer that runs it.
+struct SelfStopper : Component {
+    RoutineId seenId = 0;
+    std::vector<std::string> marks;
+    std::function<void()> callOut;
+    Routine countdown() {
+        RoutineSelf self = co_await ThisRoutine{};
+        seenId = self.id();
+        for (int i = 0;; ++i) {
+            marks.push_back("section " + std::to_string(i));
+            callOut();
+            if (self.stopped()) co_return;
+            co_await NextFrame{};
+        }
+    }
+};
+
+TEST(Routine, KnowsItsIdFromTheStartAndWhenItWasStopped) {
+    test::Harness h;
+    auto& c = h.scene().createObject("timer").addComponent<SelfStopper>();
+    int calls = 0;
+    c.callOut = [&] {
+        if (++calls == 2) c.stopAllRoutines();
+    };
+    RoutineId id = c.startRoutine(c.countdown());
+    EXPECT_NE(id, 0u);
+    EXPECT_EQ(c.seenId, id);
+    h.step(3);
+    EXPECT_EQ(c.marks, (std::vector<std::string>{"section 0", "section 1"}));
+    EXPECT_FALSE(h.engine().routines().running(id));
+}
+
+TEST(Routine, StoppingRunsDownTheChainOfAwaits) {
+    test::Harness h;
+    auto& host = h.scene().createObject("host").addComponent<Host>();
+    int ticks = 0;
+    bool parentWentOn = false;
+    // Stopping the parent stops the child it awaits.
+    RoutineId parent = host.startRoutine([](int& t) -> Routine { co_await forever(t); }(ticks));
+    h.step(2);
+    host.stopRoutine(parent);
+    int before = ticks;
+    h.step(2);
+    EXPECT_EQ(ticks, before);
+    EXPECT_EQ(h.engine().routines().count(), 0u);
+    // A child stopped on its own: a parent that needs no value goes on, one that needs the value stops too.
+    RoutineId voidChild = 0, valueChild = 0;
+    host.startRoutine([](RoutineId& id, bool& on) -> Routine {
+        co_await [](RoutineId& out) -> Routine {
+            out = (co_await ThisRoutine{}).id();
+            while (true) co_await NextFrame{};
+        }(id);
+        on = true;
+    }(voidChild, parentWentOn));
+    bool valueParentWentOn = false;
+    host.startRoutine([](RoutineId& id, bool& on) -> Routine {
+        co_await [](RoutineId& out) -> RoutineOf<int> {
+            out = (co_await ThisRoutine{}).id();
+            while (true) co_await NextFrame{};
+            co_return 1;
+        }(id);
+        on = true;
+    }(valueChild, valueParentWentOn));
+    host.stopRoutine(voidChild);
+    host.stopRoutine(valueChild);
+    h.step(2);
+    EXPECT_TRUE(parentWentOn);
+    EXPECT_FALSE(valueParentWentOn);
+    EXPECT_EQ(h.engine().routines().count(), 0u);
+}
+
+TEST(Routine, AwaitsAPromiseCompletedByHand) {
+    test::Harness h;
+    auto& host = h.scene().createObject("host").addComponent<Host>();
+    Promise<std::string> answer;
+    Promise<int> failing;
+    std::string got, error;
+    host.startRoutine([](Task<std::string> t, std::string& out) -> Routine { out = co_await t; }(answer.task(), got));
+    host.startRoutine([](Task<int> t, std::string& out) -> Routine {
+        try {
+            co_await t;
+        } catch (const std::exception& e) {
+            out = e.what();
+        }
+    }(failing.task(), error));
+    h.step(2);
+    EXPECT_EQ(got, "");
+    EXPECT_TRUE(answer.complete("yes"));
+    EXPECT_FALSE(answer.complete("no")); // the first result stands
+    failing.fail(std::make_exception_ptr(std::runtime_error("refused")));
+    h.step();
+    EXPECT_EQ(got, "yes");
+    EXPECT_EQ(error, "refused");
+    // A promise dropped unkept abandons its task instead of leaving it waiting.
+    Task<int> orphan;
+    {
+        Promise<int> dropped;
+        orphan = dropped.task();
+    }
+    EXPECT_TRUE(orphan.abandoned());
+    EXPECT_THROW(orphan.get(), TaskAbandoned);
+}
+
 } // namespace
 } // namespace peel

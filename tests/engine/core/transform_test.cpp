@@ -29,6 +29,22 @@ TEST_F(TransformTest, WorldValuesFollowTheParent) {
     EXPECT_TRUE(math::approximately(c.inverseTransformPoint(c.position()), Vec3(0)));
 }
 
+TEST_F(TransformTest, SettingAnAxisTurnsTheObjectOntoIt) {
+    Transform& c = child.transform();
+    parent.transform().setRotation(math::euler(0, 90, 0)); // world values, whatever the parent
+    const Vec3 directions[] = {{0, 0, 1}, {1, 0, 0}, {0, -1, 0}, {0.6f, 0.8f, 0}, {0, 1, 0}};
+    for (const Vec3& d : directions) {
+        SCOPED_TRACE(testing::Message() << d.x << " " << d.y << " " << d.z);
+        c.setUp(d * 3.0f); // the length does not matter
+        EXPECT_TRUE(math::approximately(c.up(), d));
+        c.setRight(d);
+        EXPECT_TRUE(math::approximately(c.right(), d));
+    }
+    // Up takes the shortest turn from the unrotated pose: tipped onto +x, forward stays on +z.
+    c.setUp({1, 0, 0});
+    EXPECT_TRUE(math::approximately(c.forward(), Vec3(0, 0, 1)));
+}
+
 TEST_F(TransformTest, ReparentingKeepsOrResetsTheWorldPose) {
     Transform& p = parent.transform();
     p.setPosition({5, 0, 0});

@@ -31,31 +31,38 @@ TEST(InputScript, BadScriptsAreRefusedWithFileWhereAndWhat) {
         {R"({"events": [ {"type": "key", "key": "A", "action": "down"} ]})",
          "bad.json: /events/0: an event needs exactly one of \"frame\""},
         {R"({"events": [ {"frame": 0, "type": "key", "key": "A", "action": "down"} ]})",
-         "bad.json: /events/0/frame: expected a number from 1"},
+         "bad.json: /events/0/frame: expected a whole number of 1 or more, got 0"},
         {R"({"events": [ {"frame": 1, "time": 2, "type": "key", "key": "A", "action": "down"} ]})",
          "bad.json: /events/0: an event needs exactly one"},
         {R"({"events": [ {"frame": 1, "type": "key", "key": "A", "action": "hold"} ]})",
          "bad.json: /events/0/action: expected \"down\", \"up\" or \"press\""},
         {R"({"events": [ {"frame": 1, "type": "jump"} ]})",
-         "bad.json: /events/0/type: unknown event type \"jump\""},
+         "bad.json: /events/0/type: expected \"key\", \"mouseButton\""},
         {R"({"events": [ {"frame": 1, "type": "mouseButton", "button": 9, "action": "down"} ]})",
-         "bad.json: /events/0/button: expected a number from 0 to 6, got 9"},
+         "bad.json: /events/0/button: expected a whole number from 0 to 6, got 9"},
         {R"({"events": [ {"frame": 1, "type": "touch", "finger": 0, "phase": "began", "position": [1]} ]})",
-         "bad.json: /events/0/position: expected an array of two numbers"},
+         "bad.json: /events/0/position: expected a vector [x, y], got an array of 1 item"},
         {R"({"events": [ {"frame": 1, "type": "touch", "finger": 0, "phase": "moved", "position": [1, 2]} ]})",
          "bad.json: /events/0: finger 0 is not on the screen at frame 1"},
         {R"({"events": [ {"frame": 1, "type": "touch", "finger": 0, "phase": "began", "position": [1, 2]},
                          {"frame": 3, "type": "touch", "finger": 0, "phase": "began", "position": [1, 2]} ]})",
          "bad.json: /events/1: finger 0 lands again at frame 3"},
         {R"({"events": [ {"frame": 1, "type": "key", "kye": "A", "action": "down"} ]})",
-         "bad.json: /events/0/kye: unknown member"},
+         "bad.json: /events/0/kye: unknown key \"kye\""},
         {R"({"events": [ {"frame": 1, "type": "gamepadAxis", "axis": "LeftZ", "value": 0} ]})",
          "bad.json: /events/0/axis: expected \"LeftX\""},
         {R"({"version": 2, "events": []})", "bad.json: /version: only version 1 is known"},
         {R"({"screen": [0, 100], "events": []})", "bad.json: /screen: width and height must be at least 1"},
-        {R"({"evnts": []})", "bad.json: /evnts: unknown member"},
+        {R"({"evnts": []})", "bad.json: /evnts: unknown key \"evnts\" (did you mean \"events\"?)"},
         {R"([1, 2])", "bad.json: /: expected an object"},
-        {R"({"events": [ {"frame": 1, "type": "key", )", "bad.json: at byte"},
+        {R"({"events": [], "events": [ {"frame": 1, "type": "jump"} ]})",
+         "bad.json: /events: the key \"events\" appears twice"},
+        {R"({"events": [ {"frame": 1, "type": "key", "key": "A", "key": "B", "action": "down"} ]})",
+         "bad.json: /events/0/key: the key \"key\" appears twice"},
+        {R"({"events": [ {"frame": 1, "type": "scroll"} ]})",
+         "bad.json: /events/0/delta: expected a number of wheel notches, got nothing"},
+        {R"({"events": [ {"frame": 1, "type": "key", )",
+         "bad.json: /: not valid JSON: parse error at line 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -74,6 +81,24 @@ TEST(InputScript, EveryProblemIsListedNotJustTheFirst) {
     EXPECT_NE(r.errors[2].find("/events/2"), std::string::npos);
 }
 
+TEST(InputScript, TouchOrderIsCheckedEvenWhileOtherEventsHaveErrors) {
+    auto r =
+        parseInputScript(R"({"events": [ {"frame": 1, "type": "mouseButton", "button": 9, "action": "down"},
+                                              {"frame": 2, "type": "touch", "finger": 0, "phase": "ended", "position": [1, 2]},
+                                              {"frame": 3, "type": "touch", "finger": 1, "phase": "began", "position": [1]},
+                                              {"frame": 4, "type": "touch", "finger": 1, "phase": "moved", "position": [1, 2]} ]})",
+                         "order.json");
+    EXPECT_FALSE(r.script);
+    // The range error, the bad position, and the finger that ends without landing; the finger whose
+    // landing had a bad position still counts as down, so its move is no error of its own.
+    ASSERT_EQ(r.errors.size(), 3u) << ::testing::PrintToString(r.errors);
+    EXPECT_NE(r.errors[0].find("order.json: /events/0/button: expected a whole number from 0 to 6"),
+              std::string::npos);
+    EXPECT_NE(r.errors[1].find("order.json: /events/2/position"), std::string::npos);
+    EXPECT_NE(r.errors[2].find("order.json: /events/1: finger 0 is not on the screen at frame 2"),
+              std::string::npos);
+}
+
 TEST(InputScript, AnUnplayableScriptLeavesTheEngineRunningWithoutInput) {
     test::Harness h;
     test::TempFile file("broken.json", R"({"events": [{"frame": 1, "type": "key"}]})");
@@ -85,7 +110,7 @@ TEST(InputScript, AnUnplayableScriptLeavesTheEngineRunningWithoutInput) {
 
     test::Harness h2;
     EXPECT_FALSE(installInput(h2.engine(), InputOptions{"/nonexistent/script.json", "", true}));
-    EXPECT_TRUE(h2.log().contains(LogLevel::Error, "/nonexistent/script.json: /: cannot open the file"));
+    EXPECT_TRUE(h2.log().contains(LogLevel::Error, "/nonexistent/script.json: /: no such file"));
 }
 
 TEST(InputScript, TimeKeyedEventsArriveAtTheirFrameUnderAFixedFrameLength) {

@@ -10,10 +10,10 @@ namespace {
 class LayerSettingsTest : public PhysicsTest {};
 
 TEST_F(LayerSettingsTest, ListedLayersPassThroughEachOtherWhileTheSettingsLive) {
-    SceneLoadResult r = loadSceneText(h.scene(), R"({"objects": [
+    SceneLoadResult r = load(R"({"objects": [
         {"id": "settings", "components": [{"type": "PhysicsLayerSettings",
                                             "fields": {"ignoredPairs": [[8, 9], [40, 2], [1.5, 2]]}}]}]})",
-                                      "layers.json");
+                             "layers.json");
     ASSERT_TRUE(r.ok()) << r.errors.front();
     EXPECT_TRUE(h.log().contains(LogLevel::Warning, "ignoredPairs[1] is not a pair of layers"));
     EXPECT_TRUE(h.log().contains(LogLevel::Warning, "ignoredPairs[2] is not a pair of layers"));

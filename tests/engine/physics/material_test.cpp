@@ -32,7 +32,7 @@ protected:
 
 TEST_F(MaterialFiles, LoadsNamedSurfaces) {
     write("ice.json", R"({"name": "Ice", "dynamicFriction": 0.05, "bounciness": 0.2})");
-    write("mud.json", R"({"staticFriction": 0.9})");
+    write("mud.json", R"({"staticFriction": 0.9, "frictionCombine": "Minimum", "bounceCombine": 3})");
     std::string error;
     const TypeInfo& type = TypeRegistry::of<PhysicMaterial>();
     auto ice = std::dynamic_pointer_cast<PhysicMaterial>(loadAsset(type, "ice.json", error));
@@ -43,6 +43,9 @@ TEST_F(MaterialFiles, LoadsNamedSurfaces) {
     auto mud = std::dynamic_pointer_cast<PhysicMaterial>(loadAsset(type, "mud.json", error));
     ASSERT_TRUE(mud) << error;
     EXPECT_EQ(mud->name, "mud"); // named after the file
+    // Every registered field is a key, by the rules of a scene's fields.
+    EXPECT_EQ(mud->frictionCombine, PhysicMaterialCombine::Minimum);
+    EXPECT_EQ(mud->bounceCombine, PhysicMaterialCombine::Maximum);
     EXPECT_EQ(PhysicMaterial::instanceOf(*mud)->name, "mud (Instance)");
 }
 
@@ -52,9 +55,15 @@ TEST_F(MaterialFiles, BadFilesAreRefusedWithAMessage) {
         const char* fragment;
     };
     const Case cases[] = {
-        {"not json", "not a JSON object"},
-        {R"({"friction": 1})", "/friction"},
-        {R"({"bounciness": "high"})", "/bounciness"},
+        {"not json", "/: not valid JSON"},
+        {"[]", "/: expected an object of the material's fields, got an empty array"},
+        {R"({"friction": 1})", "/friction: unknown key \"friction\""},
+        {R"({"bounciness": "high"})", "/bounciness: expected a number, got a string"},
+        {R"({"bounciness": 2})", "/bounciness: expected a number from 0 to 1, got 2"},
+        {R"({"dynamicFriction": -0.1})", "/dynamicFriction: expected a number of 0 or more"},
+        {R"({"frictionCombine": "Least"})", "/frictionCombine: PhysicMaterialCombine has no value \"Least\""},
+        {R"({"bounceCombine": 9})", "/bounceCombine: PhysicMaterialCombine has no value 9"},
+        {R"({"name": "A", "name": "B"})", "/name: the key \"name\" appears twice"},
     };
     for (const Case& c : cases) {
         write("bad.json", c.text);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "engine/reflect/event_list.h"
@@ -65,6 +66,35 @@ TEST(EventList, ACopyKeepsTheLiveListenersOnly) {
     copy.invoke();
     EXPECT_EQ(calls, 10);
     EXPECT_EQ(copy.runtimeListenerCount(), 1u);
+}
+
+TEST(EventList, AThrowingListenerLeavesTheListWorking) {
+    EventList<> e;
+    int thrower = e.addListener([] { throw std::runtime_error("listener failed"); });
+    EXPECT_THROW(e.invoke(), std::runtime_error);
+    e.removeListener(thrower);
+    int count = 0;
+    e.addListener([&] { ++count; });
+    e.invoke();
+    e.invoke();
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(e.runtimeListenerCount(), 1u);
+}
+
+TEST(EventList, AThrowInANestedInvokeUnwindsEveryLevel) {
+    EventList<int> e;
+    std::vector<int> seen;
+    e.addListener([&](int depth) {
+        seen.push_back(depth);
+        if (depth == 0) e.invoke(1); // the inner pass throws through this one
+        else throw std::runtime_error("inner");
+    });
+    EXPECT_THROW(e.invoke(0), std::runtime_error);
+    seen.clear();
+    e.removeAllListeners();
+    e.addListener([&](int depth) { seen.push_back(depth + 10); });
+    e.invoke(5);
+    EXPECT_EQ(seen, std::vector<int>{15});
 }
 
 } // namespace

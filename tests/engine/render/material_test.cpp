@@ -65,13 +65,15 @@ TEST(Material, LoadsFromFilesAndNamesWhatIsWrong) {
         const char* message;
     };
     const Case bad[] = {
-        {"[1, 2]", "not a JSON object"},
+        {"[1, 2]", "/: expected a material (an object), got an array of 2 items"},
         {R"({"colour": [1, 0, 0]})", "/colour: unknown key"},
-        {R"({"color": [1, 0]})", "/color: expected [r, g, b]"},
+        {R"({"color": [1, 0]})", "/color: expected a colour [r, g, b]"},
+        {R"({"color": [2, 0, 0]})", "/color: expected colour components from 0 to 1"},
+        {R"({"queue": 2000, "queue": 3000})", "/queue: the key \"queue\" appears twice"},
         {R"({"shader": "shaders/none"})", "/shader: cannot load"},
         {R"({"floats": {"_Relax": "high"}})", "/floats/_Relax: expected a number"},
         {R"({"texture": "procedural:plaid"})", "unknown procedural texture"},
-        {R"({"texture": "../outside.png"})", "is not a path under assets/"},
+        {R"({"texture": "../outside.png"})", "/texture: an asset path may not leave assets/"},
     };
     for (const Case& c : bad) {
         SCOPED_TRACE(c.text);

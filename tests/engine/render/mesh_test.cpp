@@ -40,6 +40,19 @@ TEST(Mesh, EveryChangeBumpsTheVersionSoTheDeviceUploadsAgain) {
     EXPECT_EQ(m.vertexCount(), 9);
 }
 
+TEST(Mesh, DestroyingItReleasesItsDataAndTellsTheDevice) {
+    Mesh m;
+    const Vec3 v[] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    m.setVertices(v);
+    m.setTriangles(std::vector<int>{0, 1, 2});
+    uint64_t before = m.version();
+    m.destroy();
+    EXPECT_TRUE(m.destroyed());
+    EXPECT_EQ(m.vertexCount(), 0);
+    EXPECT_TRUE(m.triangles().empty());
+    EXPECT_GT(m.version(), before); // the device drops what it mirrored
+}
+
 TEST(Mesh, BoundsFollowVerticesAndSubMeshesKeepTheirOwn) {
     Mesh m;
     std::vector<Vec3> v = {{-1, 0, 0}, {1, 0, 0}, {0, 2, 0}, {5, 5, 5}, {6, 5, 5}, {5, 6, 5}};

@@ -171,6 +171,50 @@ TEST_F(SceneTest, PersistentListenersRunInFileOrder) {
     EXPECT_EQ(callLog(), (std::vector<std::string>{"One.Add(8)"}));
 }
 
+TEST_F(SceneTest, ADestroyedAssetIsGoneForEveryHolderAtTheEndOfTheFrame) {
+    auto r = load(R"({"objects": [
+      {"id": "a", "components": [{"type": "TestProbe", "fields": {"mesh": {"asset": "meshes/cube"}}}]},
+      {"id": "b", "components": [{"type": "TestProbe", "fields": {"mesh": {"asset": "meshes/cube"}}}]}
+    ]})");
+    ASSERT_TRUE(r.ok()) << joined(r.errors);
+    auto* a = componentOf<TestProbe>("a");
+    auto* b = componentOf<TestProbe>("b");
+    ASSERT_EQ(a->mesh, b->mesh); // one cached instance
+    const FieldInfo* field = TypeRegistry::of<TestProbe>().findField("mesh");
+    h.scene().destroy(a->mesh);
+    EXPECT_FALSE(b->mesh->destroyed()); // not before the end of the frame
+    h.step();
+    EXPECT_TRUE(b->mesh->destroyed());
+    EXPECT_TRUE(field->get(static_cast<Object*>(b)).as<std::shared_ptr<Asset>>()->get() == nullptr);
+    // Loading the path again makes a fresh instance.
+    std::string error;
+    auto fresh = loadAsset(TypeRegistry::of<TestMesh>(), "meshes/cube", error);
+    ASSERT_TRUE(fresh) << error;
+    EXPECT_NE(fresh, b->mesh);
+    EXPECT_FALSE(fresh->destroyed());
+    EXPECT_EQ(meshLoads, 2);
+}
+
+TEST_F(SceneTest, AnOperationTakingAnyValueTakesEveryArgument) {
+    auto r = load(R"({"objects": [
+      {"id": "src", "components": [{"type": "TestProbe", "fields": {
+        "onFire": [
+          {"target": {"ref": "sink"}, "method": "Any", "argument": 7},
+          {"target": {"ref": "sink"}, "method": "Any", "argument": "seven"},
+          {"target": {"ref": "sink"}, "method": "Any", "argument": {"ref": "sink"}},
+          {"target": {"ref": "sink"}, "method": "Any", "argument": [1, 2]}
+        ],
+        "onValue": [{"target": {"ref": "sink"}, "method": "Any"}]}}]},
+      {"id": "sink", "name": "Sink", "components": [{"type": "TestProbe"}]}
+    ]})");
+    ASSERT_TRUE(r.ok()) << joined(r.errors);
+    auto* src = componentOf<TestProbe>("src");
+    src->onFire.invoke();
+    src->onValue.invoke(8);
+    EXPECT_EQ(callLog(), (std::vector<std::string>{"Any(integer 7)", "Any(string seven)", "Any(object reference Sink)",
+                                                   "Any(list list)", "Any(integer 8)"}));
+}
+
 TEST_F(SceneTest, TemplateInstancesTakeOverridesAndKeepTheirOwnIds) {
     auto r = load(R"({"objects": [
       {"template": "templates/coin.json", "id": "coin1", "name": "Coin A", "position": [0, 0, 4],

@@ -135,8 +135,14 @@ TEST_F(SceneManagerTest, SceneListEntriesAreChecked) {
     ASSERT_EQ(errors.size(), 4u);
     EXPECT_EQ(errors[0], "scenes.json: /scenes/1: scene file \"scenes/none.json\" not found under assets/");
     EXPECT_NE(errors[1].find("scenes.json: /scenes/2: an asset path may not leave assets/"), std::string::npos);
-    EXPECT_EQ(errors[2], "scenes.json: /scenes/3: expected a scene path under assets/ as a string");
+    EXPECT_EQ(errors[2], "scenes.json: /scenes/3: expected a string, got a whole number");
     EXPECT_EQ(errors[3], "scenes.json: /scenes/4: \"scenes/boot.json\" is listed twice");
+
+    errors.clear();
+    EXPECT_FALSE(parseSceneList(R"({"scenes": ["scenes/boot.json"], "scenes": ["scenes/level1.json"]})",
+                                "scenes.json", errors));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "scenes.json: /scenes: the key \"scenes\" appears twice in this object");
 
     errors.clear();
     auto good = readSceneList(root_ / "scenes.json", errors);

@@ -56,13 +56,14 @@ PEEL_REFLECT(TestProbe, "TestProbe") {
         .field("anything", &TestProbe::anything)
         .field("onFire", &TestProbe::onFire)
         .field("onValue", &TestProbe::onValue)
-        .stored("secret", TestProbe::secretMember())
+        .stored("secret", &TestProbe::secret_)
         .property("Power", &TestProbe::power, &TestProbe::setPower)
         .property("awakeCount", [](const TestProbe& p) { return p.awakeCount; })
         .operation("Hit", &TestProbe::Hit)
         .operation("Add", &TestProbe::Add)
         .operation("Say", &TestProbe::Say)
-        .operation("Pair", &TestProbe::Pair);
+        .operation("Pair", &TestProbe::Pair)
+        .operation("Any", &TestProbe::Any);
 }
 
 PEEL_REFLECT(TestOther, "TestOther") { type.base<Component>().field("value", &TestOther::value); }

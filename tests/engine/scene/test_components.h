@@ -71,14 +71,17 @@ public:
     void Add(int n) { callLog().push_back(gameObject().name() + ".Add(" + std::to_string(n) + ")"); }
     void Say(std::string text) { callLog().push_back(gameObject().name() + ".Say(" + text + ")"); }
     void Pair(int a, int b) { callLog().push_back(cat("Pair(", a, ",", b, ")")); }
+    // Takes any value: what it was given is logged with its kind.
+    void Any(Value v) {
+        Object* o = v.object();
+        auto* go = dynamic_cast<GameObject*>(o);
+        callLog().push_back(cat("Any(", valueKindName(v.kind()), " ", go ? go->name() : v.toString(), ")"));
+    }
 
 private:
+    PEEL_REFLECT_PRIVATE(TestProbe);
     int secret_ = 0;
     int power_ = 0;
-
-public:
-    // Registration reaches the private field through this.
-    static int TestProbe::*secretMember() { return &TestProbe::secret_; }
 };
 
 // A second type, to check that references keep to the declared type.

@@ -82,5 +82,27 @@ TEST_F(AnalyticsTest, AnUnwritableFileWarnsOnceAndTheGameGoesOn) {
     EXPECT_TRUE(log.contains(LogLevel::Warning, "/proc/peel-no-such-place/analytics.jsonl"));
 }
 
+TEST_F(AnalyticsTest, ANamedFileGoesOnlyIntoAFolderThatIsThere) {
+    fs::path folder = file.string() + ".d";
+    fs::remove_all(folder);
+    LogCapture log;
+    Analytics a(folder / "deeper" / "analytics.jsonl");
+    EXPECT_FALSE(a.progression(Analytics::Status::Start, "Level 1"));
+    EXPECT_FALSE(fs::exists(folder)) << "made folders the player did not ask for";
+    EXPECT_TRUE(log.contains(LogLevel::Warning, (folder / "deeper" / "analytics.jsonl").string()));
+}
+
+TEST_F(AnalyticsTest, AnEventNeverJoinsAnUnfinishedLastLine) {
+    std::ofstream(file, std::ios::binary)
+        << R"({"event":"progression","status":"start","label":"Level 1","time":0})";
+    Analytics a(file);
+    ASSERT_TRUE(a.progression(Analytics::Status::Fail, "Level 1"));
+    ASSERT_TRUE(a.progression(Analytics::Status::Start, "Level 1"));
+    auto lines = readLines(file); // each line its own JSON object
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1]["status"], "fail");
+    EXPECT_EQ(lines[2]["status"], "start");
+}
+
 } // namespace
 } // namespace peel

@@ -1,15 +1,24 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <random>
+#include <signal.h>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/stage.h"
+#include "engine/services/services.h"
 #include "engine/services/settings_store.h"
+#include "support/harness.h"
 
 namespace peel {
 namespace {
@@ -40,6 +49,12 @@ protected:
         std::stringstream s;
         s << in.rdbuf();
         return s.str();
+    }
+    std::vector<fs::path> filesStartingWith(const std::string& prefix) const {
+        std::vector<fs::path> out;
+        for (auto& e : fs::directory_iterator(dir))
+            if (e.path().filename().string().rfind(prefix, 0) == 0) out.push_back(e.path());
+        return out;
     }
     std::vector<fs::path> asideFiles() const {
         std::vector<fs::path> out;
@@ -155,6 +170,157 @@ TEST_F(SettingsStoreTest, NonIntegerValuesAreIgnoredAndTheFileIsKept) {
     EXPECT_EQ(reread.getInt("level"), 3);
     EXPECT_EQ(reread.getInt("levelnumber"), 8);
     EXPECT_EQ(read(aside[0]), text);
+}
+
+TEST_F(SettingsStoreTest, KeysThatAppearTwiceKeepTheFirstValueAndTheFile) {
+    const std::string text = R"({"level": 3, "level": "x", "levelnumber": 7, "levelnumber": 9})";
+    write(text);
+    LogCapture log;
+    SettingsStore store(file);
+    EXPECT_EQ(store.getInt("level", 1), 3);
+    EXPECT_EQ(store.getInt("levelnumber", 1), 7);
+    EXPECT_TRUE(log.contains(LogLevel::Warning, "/level: the key \"level\" appears twice"));
+    EXPECT_TRUE(log.contains(LogLevel::Warning, "/levelnumber: the key \"levelnumber\" appears twice"));
+    auto aside = asideFiles();
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(read(aside[0]), text);
+}
+
+// What the player's path names is theirs: a folder, a pipe or a device is
+// reported and left exactly as it is, and the store writes nothing.
+TEST_F(SettingsStoreTest, APathThatIsNoRegularFileIsAnErrorAndNothingIsMovedOrWritten) {
+    struct Case {
+        const char* title;
+        std::function<fs::path()> make;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"a folder of the player's",
+         [&] {
+             fs::create_directories(dir / "profile");
+             std::ofstream(dir / "profile" / "notes.txt") << "mine";
+             return dir / "profile";
+         },
+         "not a regular file (a folder)"},
+        {"a FIFO",
+         [&] {
+             fs::path fifo = dir / "pipe.json";
+             EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+             return fifo;
+         },
+         "not a regular file (a FIFO)"},
+        {"/dev/zero", [] { return fs::path("/dev/zero"); }, "not a regular file (a device)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        fs::path target = c.make();
+        auto typeOf = [](const fs::path& p) { return fs::symlink_status(p).type(); };
+        auto kind = typeOf(target);
+        // A writer that lets a blocking open of the FIFO through, so a regression fails instead of hanging.
+        std::thread writer;
+        if (kind == fs::file_type::fifo)
+            writer = std::thread([&] {
+                int fd = ::open(target.c_str(), O_WRONLY);
+                if (fd >= 0) ::close(fd);
+            });
+        LogCapture log;
+        {
+            SettingsStore store(target);
+            if (writer.joinable()) {
+                int fd = ::open(target.c_str(), O_RDONLY | O_NONBLOCK);
+                writer.join();
+                if (fd >= 0) ::close(fd);
+            }
+            EXPECT_NE(store.problem().find(c.says), std::string::npos) << store.problem();
+            EXPECT_TRUE(log.contains(LogLevel::Error, target.string()));
+            EXPECT_EQ(store.getInt("level", 1), 1);
+            EXPECT_FALSE(store.setInt("level", 2)); // kept for the run, never written
+            EXPECT_EQ(store.getInt("level", 1), 2);
+            store.beginBatch();
+            store.setInt("levelnumber", 3);
+            EXPECT_FALSE(store.endBatch());
+        }
+        EXPECT_EQ(typeOf(target), kind);
+        EXPECT_TRUE(filesStartingWith(target.filename().string() + ".").empty())
+            << "something was moved or made beside it";
+        if (target == dir / "profile") {
+            EXPECT_EQ(read(dir / "profile" / "notes.txt"), "mine");
+        }
+    }
+}
+
+TEST_F(SettingsStoreTest, KeysWrittenInOneFrameReachTheDiskInOneReplace) {
+    test::Harness h;
+    ServiceOptions options;
+    options.settingsPath = file;
+    options.headless = true;
+    installServices(h.engine(), options);
+    SettingsStore& store = *h.engine().find<SettingsStore>();
+    // What a win does: both counters in one frame, looking at the disk in between.
+    struct TwoKeys : Stage {
+        SettingsStore& store;
+        fs::path file;
+        int n = 0;
+        std::string between;
+        TwoKeys(SettingsStore& s, fs::path f) : store(s), file(std::move(f)) {}
+        void update(Engine&) override {
+            ++n;
+            store.setInt("level", n);
+            between = SettingsStoreTest::read(file);
+            store.setInt("levelnumber", n);
+        }
+    };
+    auto& writes = h.engine().addStage(std::make_unique<TwoKeys>(store, file));
+    h.step();
+    EXPECT_EQ(writes.between, "") << "the first key reached the disk alone";
+    std::string afterOne = read(file);
+    EXPECT_EQ(SettingsStore(file).getInt("level"), 1);
+    EXPECT_EQ(SettingsStore(file).getInt("levelnumber"), 1);
+    h.step();
+    EXPECT_EQ(writes.between, afterOne) << "the first key reached the disk alone";
+    EXPECT_EQ(SettingsStore(file).getInt("level"), 2);
+    EXPECT_EQ(SettingsStore(file).getInt("levelnumber"), 2);
+}
+
+TEST_F(SettingsStoreTest, KillingAWriterNeverSplitsTheKeysAndItsLeftoversGoAtTheNextStart) {
+    std::mt19937 random(7);
+    for (int round = 0; round < 20; ++round) {
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            SettingsStore store(file);
+            for (int n = store.getInt("level", 0) + 1;; ++n) {
+                store.beginBatch();
+                store.setInt("level", n);
+                store.setInt("levelnumber", n);
+                store.endBatch();
+            }
+        }
+        ::usleep(useconds_t(std::uniform_int_distribution<int>(500, 20000)(random)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        SettingsStore after(file);
+        EXPECT_EQ(after.getInt("level", 0), after.getInt("levelnumber", 0)) << "round " << round;
+        EXPECT_TRUE(filesStartingWith("settings.json.tmp-").empty()) << "round " << round;
+        EXPECT_TRUE(asideFiles().empty());
+    }
+}
+
+TEST_F(SettingsStoreTest, OnlyTheTemporaryFilesOfProcessesThatAreGoneAreRemoved) {
+    pid_t gone = ::fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) std::_Exit(0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    fs::path stale = dir / ("settings.json.tmp-" + std::to_string(gone));
+    fs::path live = dir / ("settings.json.tmp-" + std::to_string(::getppid()));
+    fs::path other = dir / ("other.json.tmp-" + std::to_string(gone));
+    for (auto& p : {stale, live, other})
+        std::ofstream(p) << "{}";
+    SettingsStore store(file);
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(live)); // that writer may still rename it
+    EXPECT_TRUE(fs::exists(other));
 }
 
 TEST_F(SettingsStoreTest, UnwritablePlaceWarnsAndKeepsTheValueForThisRun) {

@@ -24,13 +24,10 @@ public:
         startFrame = engine().time().frameCount;
         Task<int> task = pool->run([] { return 6 * 7; });
         if (finishFirst) pool->drain(); // done before it is awaited
-        if (task.done())
-            skippedTheWait = true;
-        else
-            co_await task;
+        skippedTheWait = task.done();
+        result = co_await task; // a task already done hands its value over at once
         resumedOn = std::this_thread::get_id();
         resumeFrame = engine().time().frameCount;
-        result = task.get();
     }
 };
 
@@ -136,6 +133,39 @@ TEST(ThreadPool, PostedCallsRunAtTheNextDrainAndDestructionWaitsForRunningWork) 
             pool.run([&] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); });
     } // no crash, no hang
     SUCCEED();
+}
+
+class Catcher : public Component {
+public:
+    ThreadPool* pool = nullptr;
+    std::string caught;
+    Routine scan() {
+        try {
+            co_await pool->run([]() -> int { throw std::runtime_error("scan failed"); });
+        } catch (const std::runtime_error& e) {
+            caught = e.what();
+        }
+    }
+};
+
+TEST_F(ThreadPoolTest, AFailedTaskRethrowsInTheRoutineThatAwaitsIt) {
+    auto& c = h.scene().createObject("C").addComponent<Catcher>();
+    c.pool = pool;
+    c.startRoutine(c.scan());
+    h.step(2);
+    EXPECT_EQ(c.caught, "scan failed");
+}
+
+TEST(ThreadPool, WorkThatIsNeverDeliveredAbandonsItsTask) {
+    Task<int> dropped;
+    {
+        ThreadPool pool(1);
+        pool.run([] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); });
+        dropped = pool.run([] { return 1; });
+    }
+    EXPECT_TRUE(dropped.done());
+    EXPECT_TRUE(dropped.abandoned());
+    EXPECT_THROW(dropped.get(), TaskAbandoned);
 }
 
 } // namespace

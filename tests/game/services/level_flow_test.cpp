@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 
 #include "engine/audio/audio_source.h"
@@ -10,6 +11,7 @@
 #include "engine/services/analytics.h"
 #include "engine/services/reachability.h"
 #include "engine/services/settings_store.h"
+#include "engine/ui/scene_load_notice.h"
 #include "engine/ui/text.h"
 #include "game/services/audio_manager.h"
 #include "game/services/ga_script.h"
@@ -87,8 +89,10 @@ public:
         SceneBootOptions options;
         options.sceneList = assets_.root() / "scenes.json";
         scenes = &installSceneManager(h.engine(), options);
+        if (showNotices) showSceneLoadFailures(h.engine());
         h.step(2);
     }
+    bool showNotices = false; // as peelrun does: a scene that fails to load is told on screen
     std::filesystem::path analyticsFile() const { return assets_.root() / "analytics.jsonl"; }
     Progression progression() const { return test::readProgression(analyticsFile()); }
     std::string label() const {
@@ -115,6 +119,7 @@ public:
         return found;
     }
     int active() const { return scenes->activeSceneIndex(); }
+    const test::ScratchAssets& assets() const { return assets_; }
     int level() const { return settings->getInt("level", 1); }
     int levelNumber() const { return settings->getInt("levelnumber", 1); }
 
@@ -175,6 +180,71 @@ TEST(LevelFlow, NextGoesToTheFollowingSceneAndRaisesBothKeys) {
     EXPECT_EQ(game.label(), "Level 4");
     EXPECT_EQ(game.progression(),
               (Progression{{"start", "Level 3"}, {"complete", "Level 3"}, {"start", "Level 4"}}));
+}
+
+TEST(LevelFlow, ProgressAtTheLargestNumberStaysThereInsteadOfWrapping) {
+    constexpr int top = std::numeric_limits<int>::max();
+    for (int start : {top - 1, top}) {
+        SCOPED_TRACE(testing::Message() << "stored " << start);
+        Game game;
+        game.settings->setInt("level", start);
+        game.settings->setInt("levelnumber", start);
+        game.boot();
+        UIManager::instance->next();
+        EXPECT_EQ(game.level(), top);
+        EXPECT_EQ(game.levelNumber(), top);
+        EXPECT_EQ(SettingsStore(game.settings->path()).getInt("levelnumber"), top);
+        game.h.step(3); // the random scene, and the boot scene's own load if it was drawn
+        EXPECT_GE(game.active(), 1);
+        EXPECT_EQ(game.label(), "Level 2147483647");
+    }
+}
+
+// A level file that does not load: the scene that ran goes on, and the
+// player is told on screen which level failed and why.
+TEST(LevelFlow, ABrokenLevelFileKeepsTheLastGoodSceneAndSaysSoOnScreen) {
+    const std::string broken = R"({"objects": [{"components": [{"type": "NoSuchThing"}]}]})";
+    auto notice = [](Game& game) -> std::string {
+        GameObject* root = game.object(sceneLoadNoticeName);
+        if (!root) return "";
+        auto texts = root->getComponentsInChildren<Text>(true);
+        return texts.empty() ? "(no text)" : texts.front()->text;
+    };
+    {
+        SCOPED_TRACE("at boot");
+        Game game;
+        game.assets().write("scenes/level1.json", broken);
+        game.showNotices = true;
+        game.boot();
+        EXPECT_EQ(game.active(), 0);
+        EXPECT_NE(game.object("Boot"), nullptr);
+        std::string text = notice(game);
+        EXPECT_NE(text.find("Level 1 could not be loaded"), std::string::npos) << text;
+        EXPECT_NE(text.find("/objects/0/components/0/type: unknown component type \"NoSuchThing\""),
+                  std::string::npos)
+            << text;
+        EXPECT_TRUE(game.h.log().contains(LogLevel::Error, "level1.json: /objects/0/components/0/type"));
+        EXPECT_EQ(game.scenes->failedLoadCount(), 1);
+        // The next scene that loads takes the notice with it.
+        game.scenes->loadScene(2);
+        game.h.step();
+        EXPECT_EQ(game.active(), 2);
+        EXPECT_EQ(notice(game), "");
+    }
+    {
+        SCOPED_TRACE("after a win");
+        Game game;
+        game.assets().write("scenes/level2.json", broken);
+        game.showNotices = true;
+        game.boot();
+        ASSERT_EQ(game.active(), 1);
+        UIManager::instance->_won();
+        UIManager::instance->next();
+        game.h.step(2);
+        EXPECT_EQ(game.active(), 1);
+        EXPECT_NE(game.object("Level1"), nullptr);
+        EXPECT_NE(notice(game).find("Level 2 could not be loaded"), std::string::npos) << notice(game);
+    }
 }
 
 TEST(LevelFlow, PastTheLastSceneNextPicksAnyEarlierSceneAndStillCounts) {

@@ -27,6 +27,15 @@ TEST(BaseEvent, LockedInvokesNobodyUnlockedInvokesAllInOrder) {
     EXPECT_EQ(calls, (std::vector<std::string>{"a2y", "b2y"}));
 }
 
+// From outside, a kit event can be invoked only through Invoke, which honours
+// the lock: neither the base's invoke nor a reference to the base is reachable.
+template <class E> concept InvokesPastTheLock = requires(E& e) { e.invoke(); };
+TEST(BaseEvent, TheLockCannotBeBypassed) {
+    EXPECT_FALSE(InvokesPastTheLock<BaseEvent<>>);
+    EXPECT_FALSE((std::is_convertible_v<BaseEvent<>&, EventList<>&>));
+    EXPECT_FALSE((std::is_convertible_v<BaseEvent<int>*, EventList<int>*>));
+}
+
 TEST(BaseEvent, EveryArityInvokes) {
     int total = 0;
     BaseEvent<> e0;

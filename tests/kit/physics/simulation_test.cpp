@@ -57,6 +57,26 @@ TEST_F(Simulation, ManagerStepsTheWorldAndBodiesAreDrawnBetweenSteps) {
     EXPECT_NEAR(interp.currentPosition().x, 0.06f, 1e-5f);
 }
 
+TEST_F(Simulation, BlendingGoesOnAfterALongFrame) {
+    h.scene().createObject("Manager").addComponent<ManagerSimulationPhysics>();
+    GameObject& body = movingBody("Body", {1, 0, 0});
+    auto& interp = body.addComponent<RigidbodyInterpolationPhysics>();
+    h.step(4);
+    // A frame longer than the cap of fixed steps per frame (a scene load on a phone).
+    h.engine().step(0.3f);
+    // Frames of 0.01 s again: every other one lies half way between two recorded poses.
+    int blended = 0;
+    for (int i = 0; i < 6; ++i) {
+        h.step();
+        float drawn = body.transform().position().x;
+        float from = interp.previousPosition().x, to = interp.currentPosition().x;
+        ASSERT_LT(from, to);
+        if (std::abs(drawn - (from + to) / 2) < 1e-4f) ++blended;
+        else EXPECT_NEAR(drawn, from, 1e-4f) << "frame " << i;
+    }
+    EXPECT_EQ(blended, 3);
+}
+
 TEST_F(Simulation, BodyWithBothFlagsOffIsSteppedButNeverMoved) {
     h.scene().createObject("Manager").addComponent<ManagerSimulationPhysics>();
     GameObject& body = movingBody("Body", {1, 0, 0});

@@ -1,0 +1,28 @@
+#include "kit/input/constraint_rect_ui.h"
+
+#include "engine/core/game_object.h"
+#include "engine/core/transform.h"
+#include "engine/reflect/type_builder.h"
+
+namespace peel {
+
+void ConstraintRectUI::awake() {
+    target = Ref<RectTransform>(gameObject().getComponent<RectTransform>());
+}
+
+void ConstraintRectUI::update() {
+    RectTransform* from = Source.get();
+    RectTransform* to = target.get();
+    if (!from || !to) return;
+    to->setAnchoredPosition3D(from->anchoredPosition3D());
+    to->anchorMin = from->anchorMin;
+    to->anchorMax = from->anchorMax;
+    to->sizeDelta = from->sizeDelta;
+    to->transform().setLocalRotation(from->transform().localRotation());
+}
+
+PEEL_REFLECT(ConstraintRectUI, "ConstraintRectUI") {
+    type.base<Component>().field("Source", &ConstraintRectUI::Source);
+}
+
+} // namespace peel

@@ -1,0 +1,50 @@
+#pragma once
+#include <string>
+
+#include "engine/core/component.h"
+#include "kit/input/avatar_overall_input.h"
+#include "kit/input/named_control.h"
+
+namespace peel {
+
+class Input;
+
+// A device component: turns one control of one device kind into a virtual
+// input record of its own. A hub runs it (Process) once per fixed step; the
+// engine never does. The reading rules for control names are NamedControl's.
+class InputComponentController : public Component {
+public:
+    using VirtualInputComponent = AvatarOverallInput::VirtualInputComponent;
+
+    int DeviceIndex = 0; // copied by the configuration; nothing reads it
+    std::shared_ptr<VirtualInputComponent> VirtualInput = std::make_shared<VirtualInputComponent>();
+
+    // Reads the device and writes VirtualInput.
+    virtual void Process() {}
+    // The record written (one is made when a scene left the field empty).
+    VirtualInputComponent& record() {
+        if (!VirtualInput) VirtualInput = std::make_shared<VirtualInputComponent>();
+        return *VirtualInput;
+    }
+    // Something is pressed or moved: an axis off zero, a direction of squared
+    // length 1e-10 or more, or a pressed button.
+    bool IsActive() const;
+
+protected:
+    const Input& input() const;
+    float GetAnalogButton(const std::string& name, bool invert) const;
+    bool GetButton(const std::string& name, bool invert, float threshold) const;
+    float GetAxis(const std::string& negative, const std::string& positive, bool invert, float sensitivity) const;
+    // The same rules on controls resolved once (what Process uses every step).
+    bool button(const NamedControl& control, bool invert, float threshold) const;
+    float axis(const NamedControl& negative, const NamedControl& positive, bool sameName, bool invert,
+               float sensitivity) const;
+    float axis(const NamedAxisCache::Pair& pair, bool invert, float sensitivity) const {
+        return axis(pair.negative, pair.positive, pair.same, invert, sensitivity);
+    }
+
+private:
+    mutable Input* input_ = nullptr; // the engine's, found at the first read
+};
+
+} // namespace peel

@@ -1,0 +1,75 @@
+#include "kit/input/input_postprocess_controller.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/input/input.h"
+#include "engine/reflect/type_builder.h"
+#include "kit/camera/player_camera_controller.h"
+
+namespace peel {
+
+void InputPostprocessController::awake() {
+    hub = Ref<InputHubController>(gameObject().getComponent<InputHubController>());
+    playerCamera = Ref<PlayerCameraController>(gameObject().getComponentInParent<PlayerCameraController>());
+    // Touches are touches here: a finger must not also press and move the
+    // mouse, or the mouse devices would answer to it.
+    Input::of(engine()).setSimulateMouseWithTouches(false);
+}
+
+AvatarOverallInput* InputPostprocessController::input() const {
+    PlayerCameraController* binding = playerCamera.get();
+    return binding ? binding->ControllableAvatar.get() : nullptr;
+}
+
+AvatarOverallInput::VirtualInputComponent* InputPostprocessController::entryOf(AvatarOverallInput& avatar) {
+    if (entry_ && entryAvatar_.get() == &avatar && entryName_ == AvatarInputName) return entry_;
+    entry_ = avatar.input(AvatarInputName);
+    entryAvatar_ = Ref<AvatarOverallInput>(&avatar);
+    entryName_ = AvatarInputName;
+    return entry_;
+}
+
+void InputPostprocessController::fixedUpdate() {
+    InputHubController* h = hub.get();
+    if (!h) return;
+    h->Process();
+    AvatarOverallInput* avatar = input();
+    if (!avatar) {
+        if (!playerCamera && !reportedNoBinding_) {
+            reportedNoBinding_ = true;
+            logError(cat("InputPostprocessController on \"", gameObject().name(),
+                         "\": no PlayerCameraController above it, so its input reaches no avatar"));
+        }
+        return;
+    }
+    auto* entry = entryOf(*avatar);
+    const auto* from = h->Input.get();
+    if (!entry || !from) return;
+    switch (entry->Type) {
+    case AvatarOverallInput::InputType::Button:
+        entry->setIsPressed(from->isPressed());
+        break;
+    case AvatarOverallInput::InputType::Direction: {
+        Vec2 d = from->Direction;
+        float lengthSquared = glm::dot(d, d);
+        if (NormalizeMagnitude && lengthSquared > 1) d /= std::sqrt(lengthSquared);
+        entry->Direction = d;
+        break;
+    }
+    case AvatarOverallInput::InputType::Axis:
+        entry->Axis = NormalizeMagnitude ? std::clamp(from->Axis, -1.0f, 1.0f) : from->Axis;
+        break;
+    }
+}
+
+PEEL_REFLECT(InputPostprocessController, "InputPostprocessController") {
+    using P = InputPostprocessController;
+    type.base<Component>()
+        .field("AvatarInputName", &P::AvatarInputName)
+        .field("NormalizeMagnitude", &P::NormalizeMagnitude);
+}
+
+} // namespace peel

@@ -1,0 +1,74 @@
+#include "kit/input/input_rebind_button_ui.h"
+
+#include "engine/core/log.h"
+#include "engine/input/input.h"
+#include "engine/reflect/type_builder.h"
+#include "kit/input/manager_input_controller.h"
+
+namespace peel {
+namespace {
+std::optional<DeviceKind> kindOf(const std::string& device) {
+    if (device == "Keyboard") return DeviceKind::Keyboard;
+    if (device == "Mouse") return DeviceKind::Mouse;
+    if (device == "Gamepad") return DeviceKind::Gamepad;
+    return std::nullopt;
+}
+} // namespace
+
+void InputRebindButtonUI::StartRebind() {
+    if (!kindOf(DeviceName)) {
+        logWarning(cat("InputRebindButtonUI: \"", DeviceName, "\" is not a device that can be rebound (Keyboard, ",
+                       "Mouse or Gamepad)"));
+        return;
+    }
+    listening_ = true;
+    // The click that started this is not the new binding: listen from the next frame.
+    startFrame_ = Input::of(engine()).frame();
+}
+
+void InputRebindButtonUI::CancelRebind() {
+    listening_ = false;
+}
+
+std::string InputRebindButtonUI::current() const {
+    ManagerInputController* manager = ManagerInputController::Instance();
+    InputComponentController* device =
+        manager ? manager->findTemplate(PlayerIndex, InputName, DeviceName) : nullptr;
+    if (!device || FieldNames.empty()) return "?";
+    const FieldInfo* f = device->type()->findPublicField(FieldNames.front());
+    const std::string* name = f ? f->get(device).as<std::string>() : nullptr;
+    return name && !name->empty() ? *name : "-";
+}
+
+void InputRebindButtonUI::update() {
+    const Input& in = Input::of(engine());
+    if (listening_ && in.frame() > startFrame_) {
+        if (in.getKeyDown(KeyCode::Escape)) {
+            listening_ = false;
+        } else if (auto control = pressedControlName(in, *kindOf(DeviceName))) {
+            listening_ = false;
+            if (ManagerInputController* manager = ManagerInputController::Instance())
+                for (const std::string& field : FieldNames)
+                    manager->Rebind(PlayerIndex, InputName, DeviceName, field, *control);
+        }
+    }
+    if (Text* label = Label.get()) {
+        std::string text = InputName + " (" + DeviceName + "): " + (listening_ ? "press a control..." : current());
+        if (label->text != text) label->setText(std::move(text));
+    }
+}
+
+PEEL_REFLECT(InputRebindButtonUI, "InputRebindButtonUI") {
+    using R = InputRebindButtonUI;
+    type.base<Component>()
+        .field("PlayerIndex", &R::PlayerIndex)
+        .field("InputName", &R::InputName)
+        .field("DeviceName", &R::DeviceName)
+        .field("FieldNames", &R::FieldNames)
+        .field("Label", &R::Label)
+        .operation("StartRebind", &R::StartRebind)
+        .operation("CancelRebind", &R::CancelRebind)
+        .property("listening", &R::listening);
+}
+
+} // namespace peel

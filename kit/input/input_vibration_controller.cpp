@@ -1,0 +1,74 @@
+#include "kit/input/input_vibration_controller.h"
+
+#include "engine/core/engine.h"
+#include "engine/input/input.h"
+#include "engine/reflect/type_builder.h"
+#include "engine/services/android_bridge.h"
+
+namespace peel {
+
+// The Java objects, fetched at the first vibration and kept as long as the
+// engine (on a phone: the program) lives.
+struct InputVibrationController::AndroidVibration::Handles {
+    AndroidBridge::Handle playerClass = 0;
+    AndroidBridge::Handle currentActivity = 0;
+    AndroidBridge::Handle vibrator = 0;
+};
+
+AndroidBridge* InputVibrationController::AndroidVibration::vibrator(AndroidBridge::Handle& handle) {
+    Engine* engine = Engine::current();
+    AndroidBridge* bridge = engine ? engine->find<AndroidBridge>() : nullptr;
+    if (!bridge) return nullptr;
+    Handles* h = engine->find<Handles>();
+    if (!h) {
+        h = &engine->own(std::make_unique<Handles>());
+        h->playerClass = bridge->findClass(ActivityClass);
+        h->currentActivity = bridge->getStaticObjectField(h->playerClass, ActivityField, ActivitySignature);
+        h->vibrator = bridge->callObject(h->currentActivity, "getSystemService", "vibrator");
+    }
+    handle = h->vibrator;
+    return bridge;
+}
+
+void InputVibrationController::AndroidVibration::Vibrate(int64_t milliseconds) {
+    AndroidBridge::Handle v = 0;
+    if (AndroidBridge* bridge = vibrator(v)) bridge->call(v, "vibrate", milliseconds);
+}
+
+void InputVibrationController::AndroidVibration::Vibrate(const std::vector<int64_t>& pattern, int32_t repeat) {
+    AndroidBridge::Handle v = 0;
+    if (AndroidBridge* bridge = vibrator(v)) bridge->call(v, "vibrate", pattern, repeat);
+}
+
+void InputVibrationController::AndroidVibration::Cancel() {
+    AndroidBridge::Handle v = 0;
+    if (AndroidBridge* bridge = vibrator(v)) bridge->call(v, "cancel");
+}
+
+void InputVibrationController::Vibrate(float lowFrequency, float highFrequency) {
+    InputHubController* hub = Hub.get();
+    if (!hub || Power <= 0 || (lowFrequency <= 0 && highFrequency <= 0)) return;
+    float frame = engine().time().deltaTime;
+    switch (hub->inputMode()) {
+    case InputHubController::Mode::Touchscreen:
+        AndroidVibration::Vibrate(int64_t(frame * 1000));
+        break;
+    case InputHubController::Mode::Gamepad:
+        // Pads without a motor ignore it; the request is recorded either way.
+        Input::of(engine()).rumble(-1, lowFrequency, highFrequency, frame);
+        break;
+    default:
+        break;
+    }
+}
+
+PEEL_REFLECT(InputVibrationController, "InputVibrationController") {
+    using V = InputVibrationController;
+    type.base<Component>()
+        .field("DeviceIndex", &V::DeviceIndex)
+        .field("Power", &V::Power)
+        .field("Hub", &V::Hub)
+        .operation("Vibrate", &V::Vibrate);
+}
+
+} // namespace peel

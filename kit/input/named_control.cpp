@@ -1,0 +1,96 @@
+#include "kit/input/named_control.h"
+
+#include <cmath>
+
+#include "engine/input/input.h"
+#include "engine/input/key_code.h"
+
+namespace peel {
+namespace {
+
+struct MouseButtonName {
+    const char* name;
+    int button;
+};
+constexpr MouseButtonName mouseButtons[] = {{"MouseLeft", 0}, {"MouseRight", 1}, {"MouseMiddle", 2}};
+
+constexpr const char* mouseAxes[] = {"Mouse X", "Mouse Y", "Mouse ScrollWheel"};
+constexpr const char* padAxes[] = {"LeftStickX",  "LeftStickY",  "RightStickX",
+                                   "RightStickY", "LeftTrigger", "RightTrigger"};
+
+} // namespace
+
+NamedControl NamedControl::parse(std::string_view name) {
+    NamedControl c;
+    c.empty = name.empty();
+    if (c.empty || name == "None") return c;
+    for (const auto& m : mouseButtons)
+        if (name == m.name) {
+            c.kind = Kind::MouseButton;
+            c.code = m.button;
+            return c;
+        }
+    for (const char* a : mouseAxes)
+        if (name == a) {
+            c.kind = Kind::Axis;
+            c.axis = Input::axisNumber(a);
+            c.mouseMotion = name != "Mouse ScrollWheel";
+            return c;
+        }
+    for (const char* a : padAxes)
+        if (name == a) {
+            c.kind = Kind::Axis;
+            c.axis = Input::axisNumber(a);
+            return c;
+        }
+    if (auto key = parseKeyCode(name); key && *key != KeyCode::None) {
+        c.kind = Kind::Key;
+        c.code = int(*key);
+    }
+    return c;
+}
+
+float NamedControl::read(const Input& input, bool invert) const {
+    switch (kind) {
+    case Kind::None:
+        return 0;
+    case Kind::MouseButton:
+        return input.getMouseButton(code) ? 1.0f : 0.0f;
+    case Kind::Axis: {
+        float v = input.getAxisRaw(axis);
+        return invert ? -v : v;
+    }
+    case Kind::Key:
+        return input.getKey(KeyCode(code)) ? 1.0f : 0.0f;
+    }
+    return 0;
+}
+
+std::optional<std::string> pressedControlName(const Input& input, DeviceKind kind) {
+    switch (kind) {
+    case DeviceKind::Keyboard:
+        for (int code = 1; code < int(KeyCode::Mouse0); ++code)
+            if (input.getKeyDown(KeyCode(code))) {
+                std::string name = keyCodeName(KeyCode(code));
+                if (!name.empty()) return name;
+            }
+        return std::nullopt;
+    case DeviceKind::Mouse:
+        for (const auto& m : mouseButtons)
+            if (input.getRealMouseButtonDown(m.button)) return std::string(m.name);
+        if (std::fabs(input.mouseDelta().x) >= 3 && std::fabs(input.mouseDelta().x) >= std::fabs(input.mouseDelta().y))
+            return std::string("Mouse X");
+        if (std::fabs(input.mouseDelta().y) >= 3) return std::string("Mouse Y");
+        if (input.mouseScrollDelta().y != 0) return std::string("Mouse ScrollWheel");
+        return std::nullopt;
+    case DeviceKind::Gamepad:
+        for (int b = 0; b < GamepadButtonCount; ++b)
+            if (input.getKeyDown(joystickKey(b))) return keyCodeName(joystickKey(b));
+        for (const char* a : padAxes)
+            if (std::fabs(input.getAxisRaw(a)) > 1.0f / 3) return std::string(a);
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+} // namespace peel

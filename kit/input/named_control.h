@@ -1,0 +1,80 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace peel {
+
+class Input;
+
+// A control name of the device components, resolved once to what it reads:
+//   empty, "None"                        0
+//   "MouseLeft", "MouseRight", "MouseMiddle"   1 while mouse button 0, 1 or 2 is held
+//   "Mouse X", "Mouse Y", "Mouse ScrollWheel"  the mouse's motion or scroll this frame
+//   "LeftStickX", "LeftStickY", "RightStickX", "RightStickY", "LeftTrigger",
+//   "RightTrigger"                       the gamepad's sticks (y up) and triggers
+//   a key name or decimal key code       1 while the key is held ("Space", "A",
+//                                        "JoystickButton0" for a gamepad button)
+//   anything else                        0
+// Names compare exactly. `invert` negates the axes and changes nothing else.
+struct NamedControl {
+    enum class Kind : uint8_t { None, MouseButton, Axis, Key };
+    Kind kind = Kind::None;
+    int code = 0;              // mouse button or key code
+    int axis = -1;              // the platform's axis, by its number
+    bool mouseMotion = false;  // "Mouse X" or "Mouse Y"
+    bool empty = true;         // the name was empty (an unbound control)
+
+    static NamedControl parse(std::string_view name);
+    float read(const Input& input, bool invert) const;
+};
+
+// A device component's name field, resolved again only when the name changes
+// (a rebinding), so that a step reads its controls without looking names up.
+class NamedControlCache {
+public:
+    const NamedControl& operator()(const std::string& name) {
+        if (name != name_) {
+            name_ = name;
+            control_ = NamedControl::parse(name_);
+        }
+        return control_;
+    }
+
+private:
+    std::string name_;
+    NamedControl control_;
+};
+
+// The two names of an axis, resolved together; `same` tells that both name
+// one control (a mouse or stick axis read with its own sign).
+class NamedAxisCache {
+public:
+    struct Pair {
+        NamedControl negative, positive;
+        bool same = true;
+    };
+    const Pair& operator()(const std::string& negative, const std::string& positive) {
+        if (negative != negativeName_ || positive != positiveName_) {
+            negativeName_ = negative;
+            positiveName_ = positive;
+            pair_ = {NamedControl::parse(negative), NamedControl::parse(positive), negative == positive};
+        }
+        return pair_;
+    }
+
+private:
+    std::string negativeName_, positiveName_;
+    Pair pair_;
+};
+
+// Which kind of device a rebinding listens to.
+enum class DeviceKind { Keyboard, Mouse, Gamepad };
+
+// The name of the control of that kind that went down or moved this frame,
+// as the device components spell it; nothing when none did. Mouse and stick
+// axes count once they move past a third of their range (the mouse: 3 pixels).
+std::optional<std::string> pressedControlName(const Input& input, DeviceKind kind);
+
+} // namespace peel

@@ -1,0 +1,69 @@
+#include "kit/input/simple_avatar_movement.h"
+
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/transform.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
+#include "engine/reflect/type_builder.h"
+
+namespace peel {
+
+void SimpleAvatarMovement::start() {
+    avatar_ = Ref<AvatarOverallInput>(gameObject().getComponent<AvatarOverallInput>());
+    body_ = Ref<Rigidbody>(gameObject().getComponent<Rigidbody>());
+    AvatarOverallInput* a = avatar_.get();
+    if (!a) return;
+    // The press is an event: a tap shorter than a fixed step still jumps.
+    if (auto* jump = a->input(JumpButton)) {
+        Ref<SimpleAvatarMovement> self(this);
+        jump->OnPress.addListener([self] {
+            if (self) self->jumpRequested_ = true;
+        });
+    }
+}
+
+bool SimpleAvatarMovement::grounded() const {
+    auto* world = engine().find<PhysicsWorld>();
+    if (!world) return false;
+    for (const RaycastHit& hit : world->raycastAll(transform().position(), Vec3(0, -1, 0), GroundCheck))
+        if (Collider* c = hit.collider.get(); c && &c->gameObject() != &gameObject() && !c->isTrigger) return true;
+    return false;
+}
+
+void SimpleAvatarMovement::fixedUpdate() {
+    AvatarOverallInput* a = avatar_.get();
+    Rigidbody* body = body_.get();
+    if (!a || !body) return;
+    auto* move = a->input(MovementDirection);
+    if (!move) return;
+    Vec3 v = body->velocity();
+    v.x = move->Direction.x * Speed;
+    v.z = move->Direction.y * Speed;
+    if (jumpRequested_ && grounded()) {
+        v.y = JumpSpeed;
+        ++jumps_;
+    }
+    jumpRequested_ = false;
+    body->setVelocity(v);
+    if (SteerAxis.empty()) return;
+    if (auto* steer = a->input(SteerAxis); steer && steer->Axis != 0) {
+        float degrees = steer->Axis * TurnSpeed * engine().time().deltaTime;
+        body->moveRotation(body->rotation() * math::angleAxis(degrees, Vec3(0, 1, 0)));
+    }
+}
+
+PEEL_REFLECT(SimpleAvatarMovement, "SimpleAvatarMovement") {
+    using M = SimpleAvatarMovement;
+    type.base<Component>()
+        .field("MovementDirection", &M::MovementDirection)
+        .field("JumpButton", &M::JumpButton)
+        .field("SteerAxis", &M::SteerAxis)
+        .field("Speed", &M::Speed)
+        .field("JumpSpeed", &M::JumpSpeed)
+        .field("TurnSpeed", &M::TurnSpeed)
+        .field("GroundCheck", &M::GroundCheck)
+        .property("jumps", &M::jumps);
+}
+
+} // namespace peel
