@@ -24,7 +24,7 @@ void MeshGenerator::start() {
     // A generator stopped before its first frame keeps its initial block.
     if (stoppedBeforeStart_) return;
     scrape = true;
-    tZero = engine().time().time;
+    tZero = float(engine().time().time);
     rotation = math::euler(rotationEulerAngles);
 }
 
@@ -39,10 +39,10 @@ void MeshGenerator::ensureMesh() {
 }
 
 void MeshGenerator::update() {
-    const float now = engine().time().time;
+    const double now = engine().time().time;
     if (scrape) {
         // Rotate(rotation, origin) and Shift(push) in one pass over the strip.
-        strip_.turnAndPush(rotation, Vec3(0, unitLength + (now - tZero) / 10, 0));
+        strip_.turnAndPush(rotation, Vec3(0, float(unitLength + (now - tZero) / 10), 0));
         ExtrudeSpiral();
         UpdateMesh();
     } else if (now - tEnd > spiralLifeSpan) {
@@ -55,7 +55,7 @@ void MeshGenerator::StopScraping() {
     ensureMesh();
     scrape = false;
     if (auto* follow = gameObject().getComponent<FollowScraper>()) follow->setEnabled(false);
-    tEnd = engine().time().time;
+    tEnd = float(engine().time().time);
     if (auto* capsule = gameObject().getComponent<CapsuleCollider>()) {
         const SpiralStrip::Fit fit = strip_.fitCapsule();
         capsule->center = fit.center;

@@ -20,16 +20,46 @@ void stopGenerator(const Ref<GameObject>& generator) {
 }
 } // namespace
 
-void ScraperMovement::start() { fov = 60; }
+void ScraperMovement::start() {
+    fov = 60;
+    rideHeight_ = bodyPosition().y;
+}
 
 void ScraperMovement::update() {
     Engine& e = engine();
-    if (scraper) scraper->setVelocity(velocity);
+    if (Rigidbody* body = scraper.get()) {
+        // Bricks and coil pieces can press the body down; below its ride
+        // height its front would catch on the edge where two ground pieces
+        // meet (ground and bridge), so it is lifted back at once.
+        Vec3 p = body->position();
+        if (p.y < rideHeight_ - 1e-3f) {
+            p.y = rideHeight_;
+            body->movePosition(p);
+        }
+        body->setVelocity(velocity);
+    }
     if (Camera* c = cam.get())
         c->fieldOfView += (fov - c->fieldOfView) * std::clamp(2 * e.time().deltaTime, 0.0f, 1.0f);
     ClickListener* listener = ClickListener::instance.get();
     if (listener && listener->_input && scraper::pressHeld(e) && grasseffect) grasseffect->setActive(true);
     if (scraper::pressReleased(e) && grasseffect) grasseffect->setActive(false);
+    watchProgress(e.time().deltaTime);
+}
+
+void ScraperMovement::watchProgress(float deltaTime) {
+    if (finished_) return;
+    const float z = bodyPosition().z;
+    if (!progressStarted_ || z > progressMark_ + StallProgress) {
+        progressStarted_ = true;
+        progressMark_ = z;
+        stalledFor_ = 0;
+        return;
+    }
+    // Scaled time: the frozen wait for the first press is no stall.
+    stalledFor_ += deltaTime;
+    if (stalledFor_ < StallSeconds) return;
+    logInfo("stalled");
+    crash();
 }
 
 Vec3 ScraperMovement::bodyPosition() const {
@@ -50,6 +80,7 @@ Routine ScraperMovement::_delaypanel() {
 }
 
 void ScraperMovement::finish() {
+    finished_ = true;
     velocity = Vec3(0);
     startRoutine(_delaypanel());
     if (Camera* c = cam.get())

@@ -42,6 +42,12 @@ public:
     // Waits 5 s, then wins the run.
     Routine _delaypanel();
 
+    // A scraper that gains less than StallProgress forward in StallSeconds of
+    // play, anywhere but the finish, is stuck (wedged by a brick or caught on
+    // an edge): the run is lost, so that no player waits for ever.
+    static constexpr float StallSeconds = 3.0f;
+    static constexpr float StallProgress = 0.25f;
+
 private:
     friend struct ScraperMovementReflection;
     void finish();
@@ -52,10 +58,16 @@ private:
     // The parts come loose: each gets a body (and its colliders), leaves the
     // scraper and is thrown away from it, spinning.
     void fallApart(float shakeDuration, float shakeSpeed);
+    void watchProgress(float deltaTime);
     Vec3 bodyPosition() const;
 
     bool triggered = false;
     float fov = 60;
+    float rideHeight_ = 0; // the body's height when the run starts
+    bool finished_ = false;
+    bool progressStarted_ = false;
+    float progressMark_ = 0; // the body's z when it last made progress
+    float stalledFor_ = 0;   // play time since then
 };
 
 } // namespace peel

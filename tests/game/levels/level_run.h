@@ -58,6 +58,7 @@ public:
         std::string scene;      // the first scene instead of the boot scene
         bool window = false;    // render (SDL_VIDEODRIVER=offscreen for no display), for screenshots
         bool sound = false;     // play through the audio device (ALSOFT_DRIVERS picks which)
+        uint32_t seed = 1;      // of the engine's random generator, as --seed
     };
 
     LevelRun(const std::string& name, const Options& o) : dir_(folder(name)) {
@@ -70,7 +71,7 @@ public:
             std::ofstream(settings_) << nlohmann::json{{"level", o.storedLevel}, {"levelnumber", o.storedLevel}}.dump();
         }
         engine_ = std::make_unique<Engine>();
-        engine_->random().setSeed(1);
+        engine_->random().setSeed(o.seed);
         PlatformOptions p;
         p.headless = !o.window;
         p.sound = o.sound;
