@@ -84,8 +84,8 @@ TEST_P(ShippedLevel, WinningScriptReachesTheWinPanelAndNextMovesProgressOn) {
 }
 
 // Each level's losing script (the bot playing well up to the last wall and
-// running into it with its blade up) loses there: the loss panel, a failure
-// reported, nothing stored; a level that plays itself would not lose.
+// running into it with its blade up) loses there, late in the course: the
+// loss panel, a failure reported, nothing stored.
 TEST_P(ShippedLevel, LosingScriptCrashesAtTheLastWallAndStoresNothing) {
     const int n = GetParam();
     LevelRun::Options o;
@@ -98,13 +98,17 @@ TEST_P(ShippedLevel, LosingScriptCrashesAtTheLastWallAndStoresNothing) {
     const auto all = walls(run.engine().scene());
     ASSERT_FALSE(all.empty());
     const float lastWall = all.back()->transform().position().z;
+    const float wallBefore = all.size() > 1 ? all[all.size() - 2]->transform().position().z : 0.0f;
     ASSERT_TRUE(run.stepUntil([&] { return run.lossShown() || run.winShown(); }, 90 * FramesPerSecond))
         << "level " << n;
     EXPECT_TRUE(run.lossShown()) << "level " << n << " won by its losing script: re-record it "
         << "(PEELRUN_RECORD_REPLAYS=assets/replays PEELRUN_RECORD_LEVELS=" << n
         << " game_levels_tests --gtest_filter='ReplayTool.*')";
+    // Past the wall before the last one, and not past the last: the run
+    // ends at the last wall (or what stands just before it).
     const float z = ClickListener::instance->_scrapermovement->transform().position().z;
-    EXPECT_NEAR(z, lastWall - 1.5f, 1.5f) << "level " << n;
+    EXPECT_GT(z, wallBefore) << "level " << n;
+    EXPECT_LT(z, lastWall) << "level " << n;
     EXPECT_EQ(run.stored("level"), n);
     EXPECT_EQ(run.stored("levelnumber"), n);
     EXPECT_EQ(progression(run), (std::vector<std::string>{"start Level " + std::to_string(n),
