@@ -74,7 +74,7 @@ def main():
     crash = event_frame(run(7, loss, 3000, headless=True), "fail", 3000)
     shoot("crash", 7, loss, crash + 9)
     # A ragdoll tumbling: level 4's figure of three bodies, just after the coil meets it.
-    shoot("ragdoll", 4, os.path.join(REPLAYS, "level4.json"), 3 + int((70 - 3.2) / 5 * 60) + 24)
+    shoot("ragdoll", 4, os.path.join(REPLAYS, "level4.json"), 3 + int((70 - 3.2) / 5 * 60) + 60)
     # The win panel counting the level's coins into the wallet.
     win_events = replay("level3")
     click = next(e["frame"] for e in win_events if e["type"] == "mouseMove")
