@@ -112,6 +112,16 @@ const std::vector<OptionSpec>& specs() {
              o.gles = true;
              return std::string();
          }},
+        {"--inspect", nullptr, "open the inspector over the game (F1 opens and closes it in any window)",
+         [](Options& o, const std::string&) {
+             o.inspect = true;
+             return std::string();
+         }},
+        {"--select", "PATH", "with the inspector: select the object at PATH (names from a root, \"/\"-separated)",
+         [](Options& o, const std::string& v) {
+             o.select = v;
+             return std::string();
+         }},
     };
     return list;
 }
@@ -197,6 +207,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         }
         given.push_back(option->name);
     }
+    if (r.options.headless && r.options.inspect) r.error = "--inspect: the inspector needs a window, not --headless";
     return r;
 }
 

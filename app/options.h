@@ -31,6 +31,8 @@ struct Options {
     int width = 540;
     int height = 960;
     bool gles = false;
+    bool inspect = false;
+    std::string select;
 };
 
 struct ParseResult {

@@ -1218,6 +1218,7 @@ void PhysicsWorld::simulate(float dt) {
 
     // Only the simulation moved transforms since the sync: queries need not sync again.
     syncedChanges_ = Transform::changeCount();
+    if (debugRecord_) recordContacts();
     breakJoints(dt);
     dispatchContacts();
     I.freeGraves();
@@ -1251,6 +1252,40 @@ void PhysicsWorld::breakJoints(float) {
             scene.destroy(*ref);
         }
     }
+}
+
+void PhysicsWorld::recordContacts() {
+    Impl& I = *impl_;
+    auto& out = debugRecord_->contacts;
+    out.clear();
+    int count = I.dispatcher.getNumManifolds();
+    for (int i = 0; i < count && out.size() < PhysicsDebugRecord::limit; ++i) {
+        btPersistentManifold* m = I.dispatcher.getManifoldByIndexInternal(i);
+        for (int k = 0; k < m->getNumContacts() && out.size() < PhysicsDebugRecord::limit; ++k) {
+            const btManifoldPoint& pt = m->getContactPoint(k);
+            if (pt.getDistance() > contactOffset) continue;
+            Vec3 point = (fromBt(pt.getPositionWorldOnA()) + fromBt(pt.getPositionWorldOnB())) * 0.5f;
+            out.push_back({point, fromBt(pt.m_normalWorldOnB)});
+        }
+    }
+}
+
+void PhysicsWorld::recordCast(const Vec3& origin, const Vec3& direction, float length, float radius,
+                              std::span<const RaycastHit> hits) {
+    PhysicsDebugRecord& r = *debugRecord_;
+    uint64_t frame = engine_->time().frameCount;
+    if (r.castFrame != frame) {
+        r.casts.clear();
+        r.castFrame = frame;
+    }
+    if (r.casts.size() >= PhysicsDebugRecord::limit) return;
+    PhysicsDebugRecord::Cast c{origin, direction, length, radius, false};
+    for (const RaycastHit& h : hits)
+        if (!c.hit || h.distance < c.length) {
+            c.length = h.distance;
+            c.hit = true;
+        }
+    r.casts.push_back(c);
 }
 
 void PhysicsWorld::dispatchContacts() {
@@ -1542,6 +1577,7 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, RaycastHit
     cb.from = toBt(origin);
     cb.to = toBt(origin + dir * length);
     impl_->world.rayTest(cb.from, cb.to, cb);
+    if (debugRecord_) recordCast(origin, dir, length, 0, {&cb.best, cb.best ? 1u : 0u});
     if (!cb.best) return false;
     hit = cb.best;
     return true;
@@ -1568,6 +1604,7 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(const Vec3& origin, const Vec3&
     cb.from = toBt(origin);
     cb.to = toBt(origin + dir * length);
     impl_->world.rayTest(cb.from, cb.to, cb);
+    if (debugRecord_) recordCast(origin, dir, length, 0, cb.hits);
     std::stable_sort(cb.hits.begin(), cb.hits.end(),
                      [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
     return cb.hits;
@@ -1598,6 +1635,7 @@ std::vector<RaycastHit> PhysicsWorld::sphereCastAll(const Vec3& origin, float ra
     btSphereShape sphere(radius);
     btTransform from = toBt(origin, math::Identity), to = toBt(origin + dir * length, math::Identity);
     impl_->world.convexSweepTest(&sphere, from, to, cb, 0);
+    if (debugRecord_) recordCast(origin, dir, length, radius, cb.hits);
     std::stable_sort(cb.hits.begin(), cb.hits.end(),
                      [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
     return cb.hits;

@@ -1,12 +1,14 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "engine/core/hook.h"
 #include "engine/core/math.h"
 #include "engine/core/stage.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/physics_debug_record.h"
 #include "engine/physics/raycast_hit.h"
 #include "engine/physics/rigidbody.h"
 
@@ -115,6 +117,11 @@ public:
     // The Bullet world underneath (benchmarks compare against it).
     btDiscreteDynamicsWorld& bulletWorld();
 
+    // Where the contacts of each step and the ray and sphere casts of each
+    // frame are kept while a tool watches; null (the default) keeps nothing.
+    void setDebugRecord(PhysicsDebugRecord* record) { debugRecord_ = record; }
+    PhysicsDebugRecord* debugRecord() const { return debugRecord_; }
+
     struct Impl;
 
 private:
@@ -125,6 +132,9 @@ private:
     void deliverCollision(const physics_detail::PairState& ps, Hook hook);
     void deliverTrigger(const physics_detail::PairState& ps, bool enter);
     void deliverExit(const physics_detail::PairState& ps);
+    void recordContacts();
+    void recordCast(const Vec3& origin, const Vec3& direction, float length, float radius,
+                    std::span<const RaycastHit> hits);
 
     Engine* engine_;
     std::unique_ptr<Impl> impl_;
@@ -134,6 +144,7 @@ private:
     uint64_t stepCount_ = 0;
     uint64_t syncedChanges_ = 0;
     double bulletSeconds_ = 0;
+    PhysicsDebugRecord* debugRecord_ = nullptr;
     uint32_t collisionMasks_[layers::Count];
 };
 

@@ -149,6 +149,14 @@ std::string demangledName(const std::type_info& type) {
 
 const TypeInfo* typeOf(const Object& object) { return TypeRegistry::find(typeid(object)); }
 
+RecordValue newRecord(const TypeInfo& type) {
+    RecordValue r{&type, {}};
+    if (!type.createShared) return r;
+    auto fresh = type.createShared();
+    for (const FieldInfo* f : type.allFields()) r.fields.emplace_back(f->name, f->get(fresh.get()));
+    return r;
+}
+
 const TypeInfo* typeOfValue(const Value& value) {
     switch (value.kind()) {
     case ValueKind::Object: {

@@ -21,6 +21,14 @@ public:
     virtual ~FieldAttribute() = default;
     // Shown in the inspector but not edited there.
     virtual bool marksReadOnly() const { return false; }
+    // Of a read-only field: set before play, so editable while the game is held.
+    virtual bool editableBeforePlay() const { return false; }
+    // The inspector gives the field a lock that keeps it from being edited.
+    virtual bool marksLockable() const { return false; }
+    // A two-component vector holding (minimum, maximum) within these limits.
+    virtual bool minMaxLimits(float& low, float& high) const { return false; }
+    // Not shown in the inspector (still stored in scene files).
+    virtual bool marksHidden() const { return false; }
     // How the attribute reads in the type listing: its name and arguments,
     // as in `MinMaxField(-180, 180)`.
     virtual std::string describe() const;
@@ -38,6 +46,7 @@ public:
 // the registry, just not drawn (run-time lists, tables built in code).
 class HideInInspector : public FieldAttribute {
 public:
+    bool marksHidden() const override { return true; }
     std::string describe() const override { return "HideInInspector"; }
 };
 
@@ -55,6 +64,14 @@ template <class A> const A* findAttribute(const AttributeList& list) {
     for (auto& a : list)
         if (auto* found = dynamic_cast<const A*>(a.get())) return found;
     return nullptr;
+}
+
+// A member marked read-only for good (not "set before play"): state the game
+// keeps while it runs. It is shown, never edited, and a saved scene leaves it out.
+inline bool isRunTimeState(const AttributeList& list) {
+    for (auto& a : list)
+        if (a->marksReadOnly() && !a->editableBeforePlay()) return true;
+    return false;
 }
 
 // Member access goes through an untyped pointer: an Object* for scene objects
@@ -158,5 +175,7 @@ std::string demangledName(const std::type_info& type);
 const TypeInfo* typeOf(const Object& object);
 // The registry's view of a value's payload (vectors, records, objects...).
 const TypeInfo* typeOfValue(const Value& value);
+// A record's fields as a new one holds them (none when the type cannot make one).
+RecordValue newRecord(const TypeInfo& type);
 
 } // namespace peel

@@ -830,6 +830,12 @@ void GlRenderDevice::drawUi(const UiDrawList& list) {
         }
 }
 
+void GlRenderDevice::beginOverlay() {
+    Impl& d = *impl_;
+    glBindFramebuffer(GL_FRAMEBUFFER, d.screen.fbo);
+    glViewport(0, 0, d.screen.width, d.screen.height);
+}
+
 void GlRenderDevice::endFrame() {
     Impl& d = *impl_;
     int w = 0, h = 0;

@@ -68,6 +68,18 @@ void Mesh::setColors(size_t first, std::span<const Color> c) {
     const size_t from = writeAt(colors_, first, c);
     changed(MeshStream::Colors, from, first + c.size() - from);
 }
+void Mesh::setNormals(std::vector<Vec3>&& n) {
+    normals_ = std::move(n);
+    changed();
+}
+void Mesh::setUV(std::vector<Vec2>&& uv) {
+    uv_ = std::move(uv);
+    changed();
+}
+void Mesh::setBoneWeights(std::vector<BoneWeight>&& w) {
+    boneWeights_ = std::move(w);
+    changed();
+}
 void Mesh::setUV(std::span<const Vec2> uv) {
     uv_.assign(uv.begin(), uv.end());
     changed(MeshStream::UV, 0, uv_.size());
@@ -126,7 +138,7 @@ std::vector<uint32_t> Mesh::triangles() const {
     return out;
 }
 
-static Bounds boundsOf(const std::vector<Vec3>& v, const std::vector<uint32_t>& idx, int base) {
+Bounds Mesh::boundsOf(const std::vector<Vec3>& v, const std::vector<uint32_t>& idx, int base) {
     if (idx.empty()) return {};
     Vec3 lo(1e30f), hi(-1e30f);
     for (uint32_t i : idx) {
@@ -217,6 +229,41 @@ void Mesh::appendTriangles(std::span<const uint32_t> indices, int index) {
         changed();
     else
         changed(MeshStream::Indices, first, indices.size(), index);
+}
+
+void Mesh::setTriangles(std::vector<uint32_t>&& indices, int index, const Bounds& subMeshBounds) {
+    if (index < 0) return;
+    if (index >= subMeshCount()) subMeshes_.resize(size_t(index) + 1);
+    SubMesh& s = subMeshes_[size_t(index)];
+    s.indices = std::move(indices);
+    s.maxIndex = largest(s.indices);
+    s.baseVertex = 0;
+    s.topology = MeshTopology::Triangles;
+    s.bounds = subMeshBounds;
+    changed();
+}
+
+Mesh Mesh::copyWithoutIndices() const {
+    Mesh out;
+    static_cast<Asset&>(out) = static_cast<const Asset&>(*this);
+    out.dynamic = dynamic;
+    out.vertices_ = vertices_;
+    out.normals_ = normals_;
+    out.uv_ = uv_;
+    out.tangents_ = tangents_;
+    out.colors_ = colors_;
+    out.boneWeights_ = boneWeights_;
+    out.bindposes_ = bindposes_;
+    out.subMeshes_.resize(subMeshes_.size());
+    for (size_t i = 0; i < subMeshes_.size(); ++i) {
+        out.subMeshes_[i].baseVertex = subMeshes_[i].baseVertex;
+        out.subMeshes_[i].topology = subMeshes_[i].topology;
+        out.subMeshes_[i].bounds = subMeshes_[i].bounds;
+    }
+    out.indexFormat_ = indexFormat_;
+    out.bounds_ = bounds_;
+    out.placement_ = placement_;
+    return out;
 }
 
 void Mesh::setTriangles(std::span<const int> indices, int index, bool calculateBounds, int baseVertex) {

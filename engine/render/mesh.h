@@ -99,10 +99,13 @@ public:
     void setVertices(std::span<const Vec3> v);
     void setVertices(std::vector<Vec3>&& v);
     void setNormals(std::span<const Vec3> n);
+    void setNormals(std::vector<Vec3>&& n);
     void setUV(std::span<const Vec2> uv);
+    void setUV(std::vector<Vec2>&& uv);
     void setTangents(std::span<const Vec4> t);
     void setColors(std::span<const Color> c);
     void setBoneWeights(std::span<const BoneWeight> w);
+    void setBoneWeights(std::vector<BoneWeight>&& w);
     void setBindposes(std::span<const Mat4> b);
     // Write from element `first` on, growing the list where they run past its end.
     void setVertices(size_t first, std::span<const Vec3> v);
@@ -125,10 +128,22 @@ public:
                       int baseVertex = 0);
     void setTriangles(std::span<const uint16_t> indices, int subMesh, bool calculateBounds = true,
                       int baseVertex = 0);
+    // Takes over a triangle list (base vertex 0) whose bounds the caller
+    // already knows; the mesh's own bounds stay as they are.
+    void setTriangles(std::vector<uint32_t>&& indices, int subMesh, const Bounds& subMeshBounds);
     void setIndices(std::span<const uint32_t> indices, MeshTopology topology, int subMesh);
     // Adds indices (relative to the sub-mesh's base vertex) to the end of one
     // triangle list; its bounds take in the vertices they name.
     void appendTriangles(std::span<const uint32_t> indices, int subMesh = 0);
+
+    // Bounds of the vertices an index list uses (base vertex added; indices
+    // past the vertex arrays are passed over); empty bounds for none.
+    static Bounds boundsOf(const std::vector<Vec3>& vertices, const std::vector<uint32_t>& indices,
+                           int baseVertex);
+
+    // A duplicate of everything but the index lists: every sub-mesh keeps
+    // its topology, base vertex and bounds with no indices.
+    Mesh copyWithoutIndices() const;
 
     // 16-bit index buffers hold at most 65 536 vertices; 32-bit is chosen for
     // larger meshes. Setting UInt16 on a mesh that needs more is refused.
@@ -166,7 +181,6 @@ protected:
     void releaseContents() override { clear(); }
 
 public:
-
     // Hint that the data changes every frame: the device uses streaming buffers.
     bool dynamic = false;
 

@@ -26,16 +26,20 @@ void CharacterBasicController::update() {
     if (AvatarOverallInput* a = input.get()) transform().setLocalRotation(heading(a->LookRotation));
 }
 
-// The ray starts inside the character's own collider, which a ray never
-// reports from inside; the character's own colliders are passed over so that
-// they never count as ground, whatever the physics library does there.
+// Ground is what lies from half a unit above the feet to 0.1 below them. A
+// landing step can sink the feet well into the ground (a 3 m fall arrives at
+// 7.7 m/s, 0.15 a step), and a ray that starts inside the ground never
+// reports it, so the ray starts higher than any step sinks. It starts inside
+// the character's own collider, which a ray never reports from inside; the
+// character's own colliders are passed over so that they never count as
+// ground, whatever the physics library does there.
 bool CharacterBasicController::groundBelow() const {
     PhysicsWorld* world = physicsWorldOf(engine());
     if (!world) return false;
     const Transform& t = transform();
     Vec3 up = t.up();
     Rigidbody* own = body.get();
-    for (const RaycastHit& hit : world->raycastAll(t.position() + up * 0.1f, -up, 0.2f)) {
+    for (const RaycastHit& hit : world->raycastAll(t.position() + up * 0.5f, -up, 0.6f)) {
         Collider* c = hit.collider.get();
         if (!c || (own && c->attachedRigidbody() == own)) continue;
         return true;

@@ -47,9 +47,14 @@ struct MeshExtensions {
     // The scan itself: moves the triangles of `kept` whose corners are all
     // selected to `moved`, keeping the relative order of both.
     static void splitTriangles(std::vector<uint32_t>& kept, std::vector<uint32_t>& moved,
-                               const std::vector<bool>& mask);
-    static void splitTriangles(std::vector<uint32_t>& kept, std::vector<uint32_t>& moved,
                                const std::vector<uint8_t>& mask);
+    // The same scan adding `baseVertex` to every index of `kept` first, with
+    // the bounds of both sides' corners in `positions` (when given). Returns
+    // the highest index seen.
+    static uint32_t splitTriangles(std::vector<uint32_t>& kept, std::vector<uint32_t>& moved,
+                                   const std::vector<uint8_t>& mask, uint32_t baseVertex,
+                                   const std::vector<Vec3>* positions, Bounds& keptBounds,
+                                   Bounds& movedBounds);
 
     // The new mesh holds the listed vertices and the triangles made only of
     // them; `mesh` is rebuilt from the rest. Out-of-range or repeated

@@ -12,12 +12,14 @@ class ReadOnlyField : public FieldAttribute {
 public:
     explicit ReadOnlyField(bool runtimeReadOnly) : RuntimeReadOnly(runtimeReadOnly) {}
     bool marksReadOnly() const override { return true; }
+    bool editableBeforePlay() const override { return RuntimeReadOnly; }
     std::string describe() const override { return RuntimeReadOnly ? "ReadOnlyField(true)" : "ReadOnlyField(false)"; }
     bool RuntimeReadOnly;
 };
 
 class LockableField : public FieldAttribute {
 public:
+    bool marksLockable() const override { return true; }
     std::string describe() const override { return "LockableField"; }
 };
 
@@ -31,6 +33,11 @@ public:
 class MinMaxField : public FieldAttribute {
 public:
     MinMaxField(int min, int max) : MinLimit(float(min)), MaxLimit(float(max)) {}
+    bool minMaxLimits(float& low, float& high) const override {
+        low = MinLimit;
+        high = MaxLimit;
+        return true;
+    }
     std::string describe() const override {
         return "MinMaxField(" + std::to_string(int(MinLimit)) + ", " + std::to_string(int(MaxLimit)) + ")";
     }

@@ -152,15 +152,23 @@ def animated_bone(name, parent, pos, children):
     return o
 
 # The animated figure the ragdoll copies: bones and their animator, nothing
-# drawn (the ragdoll draws the body).
+# drawn (the ragdoll draws the body). The motion of its RootTransform (the
+# character that carries it; the figure itself when unset) feeds the animator: the
+# forward speed ("Speed", units a second) blends from the idle at rest to the
+# walk at 1 and faster, and walking backwards plays the walk in reverse.
 ANIMATED = {"object": {
     "id": "figure", "name": "HumanoidAnimated",
     "components": [
         {"type": "Animator", "id": "animator", "fields": {
-            "parameters": [{"name": "Speed", "type": "Float"}],
+            "parameters": [{"name": "Speed", "type": "Float"}, {"name": "Sideways", "type": "Float"},
+                           {"name": "Rise", "type": "Float"},
+                           {"name": "MovementDamp", "type": "Float", "defaultFloat": 0.1}],
             "blendParameter": "Speed",
-            "motions": [{"clip": {"asset": "clips/humanoid_idle.json"}, "threshold": 0},
-                        {"clip": {"asset": "clips/humanoid_walk.json"}, "threshold": 1}]}}],
+            "motions": [{"clip": {"asset": "clips/humanoid_walk.json"}, "threshold": -1, "speed": -1},
+                        {"clip": {"asset": "clips/humanoid_idle.json"}, "threshold": 0},
+                        {"clip": {"asset": "clips/humanoid_walk.json"}, "threshold": 1}]}},
+        {"type": "ObjectMovementAnimator", "id": "movement", "fields": {
+            "VelocityXName": "Sideways", "VelocityYName": "Rise", "VelocityZName": "Speed"}}],
     "children": tree(animated_bone)}}
 
 # A red cap over the cut, on the limb and on the stump.
@@ -186,7 +194,8 @@ CHARACTER = {"id": "hero", "name": "Hero", "position": [-2, 0, 0], "components":
         "Inputs": [{"key": k, "value": {"Type": t}} for k, t in kit_input.ENTRIES]}},
     {"type": "CharacterBasicController", "id": "heroController", "fields": {"MoveSpeed": 3}}],
     "children": [
-        {"template": "templates/kit/humanoid_animated.json", "id": "heroFigure", "name": "Figure"},
+        {"template": "templates/kit/humanoid_animated.json", "id": "heroFigure", "name": "Figure",
+         "overrides": {"movement": {"fields": {"RootTransform": ref("hero")}}}},
         {"id": "heroRagdollHolder", "name": "Ragdoll", "components": [
             {"type": "CharacterRagdollPhysics", "id": "heroRagdoll", "fields": {
                 "RagdollTemplate": {"template": "templates/kit/humanoid_ragdoll.json"},
@@ -220,7 +229,7 @@ def ball(i, start, velocity):
         + cutter("ballCut%d" % i, [])}
 
 # Thrown at the dummy's left upper arm and right forearm from behind the camera.
-BALLS = [ball(0, (DX + 0.23, 1.3, DZ - 3), (0, 1.2, 9)), ball(1, (DX - 0.23, 1.0, DZ - 5), (0, 3.2, 8))]
+BALLS = [ball(0, (DX + 0.23, 1.45, DZ - 3), (0, 1.2, 9)), ball(1, (DX - 0.23, 1.0, DZ - 12), (0, 7.4, 8))]
 
 # A saw on an arm that swings down from level, from behind the dummy, about
 # a pivot above its right thigh.

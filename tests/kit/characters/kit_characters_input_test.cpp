@@ -2,6 +2,7 @@
 
 #include "../../engine/input/input_test_util.h"
 #include "../input/kit_input_fixture.h"
+#include "engine/anim/animator.h"
 #include "engine/core/transform.h"
 #include "engine/input/input.h"
 #include "engine/platform.h"
@@ -43,13 +44,21 @@ TEST_F(KitCharactersPlayed, TheCharacterWalksAndJumpsOnTheKeyboardAndTheGamepad)
             {"frame": 200, "type": "gamepad", "connected": true},
             {"frame": 200, "type": "gamepadAxis", "axis": "LeftX", "value": 1},
             {"frame": 230, "type": "gamepadAxis", "axis": "LeftX", "value": 0})");
-    h.step(80); // to frame 111
+    // The figure walks while the character does, and stands idle before and after.
+    auto* animator = h.scene().find("Hero/Figure")->getComponent<Animator>();
+    ASSERT_TRUE(animator);
+    auto walk = [&] { return animator->weights().at(2); }; // of the backwards walk, idle, walk
+    EXPECT_EQ(walk(), 0);
+    h.step(50); // to frame 81
+    EXPECT_EQ(animator->weights(), (std::vector<float>{0, 0, 1}));
+    h.step(30); // to frame 111
     Vec3 walked = position() - start;
     EXPECT_NEAR(walked.z, hero->MoveSpeed * 1.0f, 0.3f); // a second forward at its speed
     EXPECT_NEAR(walked.x, 0, 0.05f);
     h.step(85); // a jump of about a second, to frame 196
     EXPECT_EQ(std::count(events.begin(), events.end(), "airborne"), 1);
     EXPECT_TRUE(hero->IsGrounded());
+    EXPECT_NEAR(walk(), 0, 1e-3); // the damped speed has settled
     Vec3 before = position();
     h.step(40); // the pad's stick to the right for half a second
     EXPECT_NEAR(position().x - before.x, hero->MoveSpeed * 0.5f, 0.3f);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <random>
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
@@ -257,6 +258,140 @@ TEST(MeshExtensionsCopy, ARendererCopySharesMeshMaterialsAndBonesButNotItsLists)
     c.bones[0] = Ref<Transform>(dest.transform());
     EXPECT_NE(c.sharedMesh, r.sharedMesh);
     EXPECT_EQ(r.bones[0].get(), &bone0.transform());
+}
+
+// Both splits, made in single passes with their bounds found on the way, give
+// exactly the meshes of the plain step-by-step algorithm (erase each moved
+// triangle and look again; rebuild the sides vertex by vertex, then compute
+// bounds and tangents): random meshes of one and of three sub-meshes, one of
+// them with a base vertex, compared field by field, bit for bit.
+Mesh randomMesh(int vertices, int subMeshes, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> d(-5, 5);
+    std::vector<Vec3> v, normals;
+    std::vector<Vec2> uv;
+    std::vector<BoneWeight> w;
+    for (int i = 0; i < vertices; ++i) {
+        v.push_back({d(rng), d(rng), d(rng)});
+        normals.push_back(glm::normalize(Vec3(d(rng), d(rng), d(rng))));
+        uv.push_back({d(rng), d(rng)});
+        w.push_back({i % 3, 1, 0, 0, 0.5f, 0.5f, 0, 0});
+    }
+    Mesh m;
+    m.name = "random";
+    m.setVertices(v);
+    m.setNormals(normals);
+    m.setUV(uv);
+    m.setBoneWeights(w);
+    m.setBindposes(std::vector<Mat4>{Mat4(1), Mat4(2)});
+    m.setSubMeshCount(subMeshes);
+    for (int k = 0; k < subMeshes; ++k) {
+        const int base = k == 1 ? 3 : 0;
+        std::vector<uint32_t> t;
+        for (int j = 0; j < 3 * (vertices / 2); ++j)
+            t.push_back(uint32_t(rng() % uint32_t(vertices - base)));
+        m.setTriangles(std::span<const uint32_t>(t), k, false, base);
+    }
+    m.recalculateBounds();
+    return m;
+}
+
+void expectSameMesh(const Mesh& a, const Mesh& b) {
+    EXPECT_EQ(a.vertices(), b.vertices());
+    EXPECT_EQ(a.normals(), b.normals());
+    EXPECT_EQ(a.uv(), b.uv());
+    EXPECT_EQ(a.boneWeights(), b.boneWeights());
+    EXPECT_EQ(a.bindposes(), b.bindposes());
+    EXPECT_EQ(a.tangents(), b.tangents());
+    EXPECT_EQ(a.bounds().center, b.bounds().center);
+    EXPECT_EQ(a.bounds().extents, b.bounds().extents);
+    ASSERT_EQ(a.subMeshCount(), b.subMeshCount());
+    for (int k = 0; k < a.subMeshCount(); ++k) {
+        SCOPED_TRACE(cat("sub-mesh ", k));
+        EXPECT_EQ(a.subMesh(k).indices, b.subMesh(k).indices);
+        EXPECT_EQ(a.subMesh(k).baseVertex, b.subMesh(k).baseVertex);
+        EXPECT_EQ(a.subMesh(k).bounds.center, b.subMesh(k).bounds.center);
+        EXPECT_EQ(a.subMesh(k).bounds.extents, b.subMesh(k).bounds.extents);
+    }
+}
+
+TEST(MeshExtensionsSplits, GiveTheMeshesOfThePlainAlgorithm) {
+    const int n = 2000;
+    for (unsigned seed : {1u, 2u, 3u})
+        for (int subMeshes : {1, 3}) {
+            SCOPED_TRACE(cat("seed ", seed, ", ", subMeshes, " sub-meshes"));
+            const Mesh m = randomMesh(n, subMeshes, seed);
+            std::mt19937 rng(seed + 7);
+            std::vector<bool> mask(n);
+            std::vector<int> indices;
+            for (int i = 0; i < n; ++i)
+                if ((mask[size_t(i)] = rng() % 10 < 8)) indices.push_back(i);
+
+            Mesh plainKept = m, plainMoved = m;
+            for (int k = 0; k < m.subMeshCount(); ++k) {
+                std::vector<uint32_t> kept = m.getTriangles(k), moved;
+                for (size_t p = 0; p + 2 < kept.size();) {
+                    if (mask[kept[p]] && mask[kept[p + 1]] && mask[kept[p + 2]]) {
+                        moved.insert(moved.end(), kept.begin() + long(p), kept.begin() + long(p) + 3);
+                        kept.erase(kept.begin() + long(p), kept.begin() + long(p) + 3);
+                    } else {
+                        p += 3;
+                    }
+                }
+                plainMoved.setTriangles(std::span<const uint32_t>(moved), k, false, 0);
+                plainKept.setTriangles(std::span<const uint32_t>(kept), k, false, 0);
+            }
+            // Each side's sub-mesh bounds are those of the vertices its list uses.
+            plainKept.recalculateBounds();
+            plainMoved.recalculateBounds();
+            auto mesh = std::make_shared<Mesh>(m);
+            auto moved = MeshExtensions::SimpleSplit(mesh, mask, nullptr).get();
+            {
+                SCOPED_TRACE("SimpleSplit");
+                expectSameMesh(*mesh, plainKept);
+                expectSameMesh(*moved, plainMoved);
+            }
+
+            std::vector<uint32_t> renumbered(n);
+            auto plainSide = [&](bool selected) {
+                Mesh side;
+                std::vector<Vec3> v, normals;
+                std::vector<Vec2> uv;
+                std::vector<BoneWeight> w;
+                for (int i = 0; i < n; ++i)
+                    if (mask[size_t(i)] == selected) {
+                        renumbered[size_t(i)] = uint32_t(v.size());
+                        v.push_back(m.vertices()[size_t(i)]);
+                        normals.push_back(m.normals()[size_t(i)]);
+                        uv.push_back(m.uv()[size_t(i)]);
+                        w.push_back(m.boneWeights()[size_t(i)]);
+                    }
+                side.setVertices(v);
+                side.setUV(uv);
+                side.setBindposes(m.bindposes());
+                side.setBoneWeights(w);
+                side.setNormals(normals);
+                side.setSubMeshCount(m.subMeshCount());
+                for (int k = 0; k < m.subMeshCount(); ++k) {
+                    std::vector<uint32_t> t = m.getTriangles(k), list;
+                    for (size_t p = 0; p + 2 < t.size(); p += 3)
+                        if (mask[t[p]] == selected && mask[t[p + 1]] == selected &&
+                            mask[t[p + 2]] == selected)
+                            for (size_t c = 0; c < 3; ++c)
+                                list.push_back(renumbered[t[p + c]]);
+                    side.setTriangles(std::span<const uint32_t>(list), k, false);
+                }
+                side.recalculateBounds();
+                side.recalculateTangents();
+                return side;
+            };
+            Mesh separating = m;
+            auto separated = MeshExtensions::SeparateVerts(separating, indices);
+            ASSERT_TRUE(separated);
+            SCOPED_TRACE("SeparateVerts");
+            expectSameMesh(separating, plainSide(false));
+            expectSameMesh(*separated, plainSide(true));
+        }
 }
 
 } // namespace
