@@ -157,6 +157,9 @@ KeyCode SdlInputBackend::keyFromSdl(SDL_Keycode k) {
         return KeyCode::Menu;
     case SDLK_CLEAR:
         return KeyCode::Clear;
+    case SDLK_AC_BACK:
+        // Android's back key: what Escape does on a desktop.
+        return KeyCode::Escape;
     default:
         return KeyCode::None;
     }

@@ -19,7 +19,7 @@ void Haptics::vibrate(int milliseconds) {
     }
     r.milliseconds = std::max(0, milliseconds);
     if (rumble_ && r.milliseconds > 0) r.delivered = rumble_(r.milliseconds);
-    requests_.push_back(r);
+    requests_.push(r);
 }
 
 } // namespace peel
