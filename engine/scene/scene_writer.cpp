@@ -216,7 +216,9 @@ public:
         json doc = json::object();
         addComments(doc, o_.documentComments);
         json objects = json::array();
-        for (Transform* t : scene_.roots()) {
+        // A copy: finding a type's defaults makes (and destroys) a scratch root.
+        const std::vector<Transform*> roots(scene_.roots().begin(), scene_.roots().end());
+        for (Transform* t : roots) {
             GameObject& go = t->gameObject();
             if (go.id() == o_.holder) continue;
             if (o_.nodes.count(go.id()))
