@@ -8,3 +8,5 @@ export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
 export ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}
 jobs=$(nproc 2>/dev/null || echo 2)
 ctest --test-dir build --output-on-failure -j "$jobs"
+# The same suite once more, built with AddressSanitizer and UndefinedBehaviorSanitizer.
+bash scripts/sanitize.sh
