@@ -6,6 +6,7 @@
 #include "app/log_file.h"
 #include "app/options.h"
 #include "app/run.h"
+#include "app/type_listing.h"
 
 int main(int argc, char** argv) {
     using namespace peel::app;
@@ -18,6 +19,10 @@ int main(int argc, char** argv) {
     const Options& o = parsed.options;
     if (o.help) {
         std::fputs(helpText().c_str(), stdout);
+        return 0;
+    }
+    if (o.types) {
+        writeTypeListing(std::cout, o.typesJson);
         return 0;
     }
     LogFile logFile;

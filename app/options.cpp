@@ -112,6 +112,16 @@ const std::vector<OptionSpec>& specs() {
              o.gles = true;
              return std::string();
          }},
+        {"--inspect", nullptr, "open the inspector over the game (F1 opens and closes it in any window)",
+         [](Options& o, const std::string&) {
+             o.inspect = true;
+             return std::string();
+         }},
+        {"--select", "PATH", "with the inspector: select the object at PATH (names from a root, \"/\"-separated)",
+         [](Options& o, const std::string& v) {
+             o.select = v;
+             return std::string();
+         }},
     };
     return list;
 }
@@ -120,10 +130,13 @@ const std::vector<OptionSpec>& specs() {
 
 std::string helpText() {
     std::string out = "usage: peelrun [options]\n"
-                      "       peelrun [--assets DIR] [--log FILE] check PATH...\n\n"
+                      "       peelrun [--assets DIR] [--log FILE] check PATH...\n"
+                      "       peelrun types [--json]\n\n"
                       "Plays Peelrun: press and hold to peel the ground, release to launch the spiral.\n"
                       "'check' validates scene and template files (and every such file below a folder):\n"
-                      "exit 0 when all are valid, otherwise one line per error and exit 1.\n\noptions:\n";
+                      "exit 0 when all are valid, otherwise one line per error and exit 1.\n"
+                      "'types' lists every type scene files can name, with its fields, events, properties\n"
+                      "and operations (docs/components.md is this listing); --json for tools.\n\noptions:\n";
     for (auto& s : specs()) {
         std::string left = std::string("  ") + s.name + (s.argument ? std::string(" ") + s.argument : "");
         if (left.size() < 22) left.resize(22, ' ');
@@ -135,6 +148,14 @@ std::string helpText() {
 
 ParseResult parseOptions(const std::vector<std::string>& args) {
     ParseResult r;
+    if (!args.empty() && args[0] == "types") {
+        r.options.types = true;
+        for (size_t k = 1; k < args.size(); ++k) {
+            if (args[k] == "--json") r.options.typesJson = true;
+            else r.error = "types: unknown option '" + args[k] + "' (types takes only --json)";
+        }
+        return r;
+    }
     std::vector<std::string> given;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -186,6 +207,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         }
         given.push_back(option->name);
     }
+    if (r.options.headless && r.options.inspect) r.error = "--inspect: the inspector needs a window, not --headless";
     return r;
 }
 

@@ -11,6 +11,8 @@ struct Options {
     bool help = false;
     bool check = false;
     std::vector<std::string> checkPaths;
+    bool types = false;     // peelrun types [--json]
+    bool typesJson = false;
 
     std::string scene;      // empty: the scene list's boot scene
     std::string assets;     // empty: the assets folder the build knows
@@ -29,6 +31,8 @@ struct Options {
     int width = 540;
     int height = 960;
     bool gles = false;
+    bool inspect = false;
+    std::string select;
 };
 
 struct ParseResult {

@@ -6,6 +6,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/inspector/inspector_stage.h"
 #include "engine/platform.h"
 #include "engine/render/video.h"
 #include "engine/scene/asset_paths.h"
@@ -77,6 +78,9 @@ int runGame(const Options& o) {
         return 1;
     }
     if (o.autoplay) installAutoplay(engine);
+    if (!o.headless && !installInspector(engine, {.open = o.inspect, .select = o.select}) &&
+        (o.inspect || !o.select.empty()))
+        logWarning("Inspector: there is no GL window to draw it over, so the run goes on without it");
     if (!o.screenshot.empty()) requestScreenshot(engine, o.screenshot, o.frames > 0 ? o.frames : 1);
     showSceneLoadFailures(engine);
     engine.run(o.frames, o.dt);

@@ -1,114 +1,154 @@
-// The spiral generator's cost per frame as a stroke grows, beside the floor
-// of copying the same vertex data once. Every growing frame turns, pushes
-// and re-uploads the whole strip, so its cost rises with the stroke's length;
-// the ratio to one copy shows how much work a frame does per vertex.
+// The spiral generator's cost per frame as a stroke grows.
 //   bench_game_spiral
 // Args: stroke length in seconds at 60 frames per second (10 s, 60 s, 4 min).
-// The counters: frame_ns (one generator frame), copy_ns (one copy of its
-// vertices), ratio (frame / copy).
-// SpiralFrameFullRecompute is the same frame done the plain way (separate
-// turn and push passes, normals and bounds recomputed from every triangle):
-// the generator keeps its normals and bounds as the strip changes instead,
-// with the same vertex positions. Measured here: 10 s 60 us vs 32 us,
-// 60 s 380 us vs 190 us, 4 min 1.6 ms vs 0.8 ms (ratio to a copy 88/82/48
-// before, 44/42/27 after).
+// SpiralFrame is the game's generator (one running transform for the whole
+// strip, each cross-section stored once, the mesh grown by appending).
+// SpiralFrameMovingEveryVertex is the reference it is held to, the way it was
+// first built: every frame turns and pushes every vertex and hands the whole
+// strip to the mesh again.
+// Both time frames on a stroke grown again to its length before every sample.
+// SpiralWholeStrokes times every frame of a whole 10 s and a whole 4 min
+// stroke in turn in one run (the arrays' growth included) and reports the
+// long one's mean frame over the short one's (the median of the pairs): a
+// cost that does not grow with the stroke gives about 1.
+// Counters: frame_ns (one generator frame), vertices (the stroke's length).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
-#include <cstring>
+#include <memory>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "engine/render/mesh_filter.h"
 #include "engine/render/mesh.h"
+#include "engine/render/mesh_filter.h"
 #include "game/scraper/mesh_generator.h"
-#include "game/scraper/spiral_strip.h"
+#include "tests/game/scraper/reference_spiral.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int FramesPerSample = 30;
+constexpr int FramesPerSample = 60;
+constexpr int Samples = 40; // each on a stroke grown again to its length
+constexpr float UnitLength = 0.02f, Thickness = 0.035f;
+const peel::Vec3 Curl(-15, 0, 0); // the template's
+
+// A generator in its own engine, started, with a stroke of the given length.
+struct Stroke {
+    peel::Engine engine;
+    peel::MeshGenerator* g = nullptr;
+    explicit Stroke(int seconds) {
+        peel::Log::setConsoleEnabled(false);
+        peel::GameObject& go = engine.scene().createObject("Spiral");
+        go.addComponent<peel::MeshFilter>();
+        g = &go.addComponent<peel::MeshGenerator>();
+        g->unitLength = UnitLength;
+        g->thickness = Thickness;
+        g->rotationEulerAngles = Curl;
+        engine.step(1.0f / 60.0f); // start and a first frame
+        if (seconds == 0) return;
+        grow(seconds);
+        // Frames on from there leave the arrays room to grow, as a stroke
+        // that grew frame by frame has.
+        frames();
+    }
+    void grow(int seconds) {
+        g->CreateMesh();
+        for (int i = 0; i < seconds * 60; ++i) {
+            g->Rotate(g->rotation, peel::Vec3(0));
+            g->Shift({0, UnitLength + float(i) / 600.0f, 0});
+            g->ExtrudeSpiral();
+        }
+        g->UpdateMesh();
+    }
+    // Seconds for FramesPerSample frames.
+    double frames() {
+        auto t0 = Clock::now();
+        for (int i = 0; i < FramesPerSample; ++i)
+            g->update();
+        return std::chrono::duration<double>(Clock::now() - t0).count();
+    }
+};
 
 void SpiralFrame(benchmark::State& state) {
-    peel::Log::setConsoleEnabled(false);
-    const int extrusions = int(state.range(0)) * 60;
-    peel::Engine engine;
-    peel::GameObject& go = engine.scene().createObject("Spiral");
-    go.addComponent<peel::MeshFilter>();
-    auto& g = go.addComponent<peel::MeshGenerator>();
-    g.unitLength = 0.05f;
-    g.thickness = 0.02f;
-    g.rotationEulerAngles = {-8, 0, 0};
-    engine.step(1.0f / 60.0f); // start and a first frame
-
-    std::vector<peel::Vec3> copy;
-    double frameSeconds = 0, copySeconds = 0;
+    const int seconds = int(state.range(0));
+    Stroke stroke(seconds);
+    double total = 0;
     int64_t frames = 0;
     for (auto _ : state) {
-        // A stroke of the asked length, built without timing.
-        g.CreateMesh();
-        for (int i = 0; i < extrusions; ++i) g.ExtrudeSpiral();
-        g.UpdateMesh();
-        copy.resize(g.vertices().size() + 4 * FramesPerSample);
-
-        auto t0 = Clock::now();
-        for (int i = 0; i < FramesPerSample; ++i) g.update();
-        auto t1 = Clock::now();
-        for (int i = 0; i < FramesPerSample; ++i) {
-            std::memcpy(copy.data(), g.vertices().data(), g.vertices().size() * sizeof(peel::Vec3));
-            benchmark::ClobberMemory();
-        }
-        auto t2 = Clock::now();
-        const double frame = std::chrono::duration<double>(t1 - t0).count();
-        frameSeconds += frame;
-        copySeconds += std::chrono::duration<double>(t2 - t1).count();
+        state.PauseTiming();
+        stroke.grow(seconds); // the same length every sample
+        state.ResumeTiming();
+        const double t = stroke.frames();
+        total += t;
         frames += FramesPerSample;
-        state.SetIterationTime(frame / FramesPerSample);
+        state.SetIterationTime(t / FramesPerSample);
     }
-    state.counters["vertices"] = double(8 + 4 * extrusions);
-    state.counters["frame_ns"] = frameSeconds / double(frames) * 1e9;
-    state.counters["copy_ns"] = copySeconds / double(frames) * 1e9;
-    state.counters["ratio"] = frameSeconds / copySeconds;
+    state.counters["vertices"] = double(8 + 4 * seconds * 60);
+    state.counters["frame_ns"] = total / double(frames) * 1e9;
 }
 
-// The plain frame on the same strip, for comparison.
-void SpiralFrameFullRecompute(benchmark::State& state) {
-    const int extrusions = int(state.range(0)) * 60;
-    const peel::Quat turn = peel::math::euler(-8, 0, 0);
+void SpiralFrameMovingEveryVertex(benchmark::State& state) {
+    const int seconds = int(state.range(0));
+    const peel::Quat turn = peel::math::euler(Curl);
     peel::Mesh mesh;
-    std::vector<peel::Vec3> copy;
-    double frameSeconds = 0, copySeconds = 0;
+    mesh.dynamic = true;
+    double total = 0;
+    int64_t frames = 0;
     for (auto _ : state) {
-        peel::SpiralStrip strip;
-        strip.create(0.05f, 0.02f);
-        for (int i = 0; i < extrusions; ++i) strip.extrude();
-        copy.resize(strip.vertexCount() + 4 * FramesPerSample);
-
+        peel::reference::Spiral strip;
+        strip.create(UnitLength, Thickness);
+        // A frame costs the same wherever the vertices are: grow it without turning.
+        for (int i = 0; i < seconds * 60; ++i)
+            strip.extrude();
         auto t0 = Clock::now();
         for (int i = 0; i < FramesPerSample; ++i) {
-            strip.rotate(turn, peel::Vec3(0));
-            strip.shift({0, 0.05f, 0});
-            strip.extrude();
-            mesh.setVertices(std::span<const peel::Vec3>(strip.vertices()));
-            mesh.setTriangles(std::span<const uint32_t>(strip.triangles()));
-            mesh.recalculateNormals();
+            strip.frame(turn, {0, UnitLength + float(seconds * 60 + i) / 600.0f, 0});
+            strip.handTo(mesh);
         }
-        auto t1 = Clock::now();
-        for (int i = 0; i < FramesPerSample; ++i) {
-            std::memcpy(copy.data(), strip.vertices().data(), strip.vertexCount() * sizeof(peel::Vec3));
-            benchmark::ClobberMemory();
-        }
-        auto t2 = Clock::now();
-        const double frame = std::chrono::duration<double>(t1 - t0).count();
-        frameSeconds += frame;
-        copySeconds += std::chrono::duration<double>(t2 - t1).count();
-        state.SetIterationTime(frame / FramesPerSample);
+        const double t = std::chrono::duration<double>(Clock::now() - t0).count();
+        total += t;
+        frames += FramesPerSample;
+        state.SetIterationTime(t / FramesPerSample);
     }
-    state.counters["vertices"] = double(8 + 4 * extrusions);
-    state.counters["ratio"] = frameSeconds / copySeconds;
+    state.counters["vertices"] = double(8 + 4 * seconds * 60);
+    state.counters["frame_ns"] = total / double(frames) * 1e9;
 }
 
-BENCHMARK(SpiralFrame)->Arg(10)->Arg(60)->Arg(240)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(SpiralFrameFullRecompute)->Arg(10)->Arg(60)->Arg(240)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// Whole strokes from their first frame, every frame timed (growing the
+// mesh's arrays included): the mean cost of a frame of a 4 min stroke against
+// that of a 10 s stroke, the two run in turn.
+double wholeStroke(int seconds) {
+    Stroke stroke(0);
+    auto t0 = Clock::now();
+    for (int i = 0; i < seconds * 60; ++i)
+        stroke.g->update();
+    return std::chrono::duration<double>(Clock::now() - t0).count() / (seconds * 60);
+}
+
+// The median of the pairs' ratios is reported: a pair the machine slowed
+// down as a whole still gives its ratio.
+void SpiralWholeStrokes(benchmark::State& state) {
+    double shortFrame = 0, longFrame = 0;
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        const double s = wholeStroke(10), l = wholeStroke(240);
+        shortFrame += s;
+        longFrame += l;
+        ratios.push_back(l / s);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["short_frame_ns"] = shortFrame / double(state.iterations()) * 1e9;
+    state.counters["long_frame_ns"] = longFrame / double(state.iterations()) * 1e9;
+    state.counters["long_over_short"] = ratios.empty() ? 0 : ratios[ratios.size() / 2];
+}
+
+void strokeLengths(benchmark::internal::Benchmark* b) {
+    b->Arg(10)->Arg(60)->Arg(240)->UseManualTime()->Iterations(Samples)->Unit(benchmark::kMicrosecond);
+}
+BENCHMARK(SpiralFrame)->Apply(strokeLengths);
+BENCHMARK(SpiralFrameMovingEveryVertex)->Apply(strokeLengths);
+BENCHMARK(SpiralWholeStrokes)->Iterations(9)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,13 +1,20 @@
-// What our physics layer costs over Bullet itself. A thousand boxes fall into
-// a pile; the same scene is stepped through PhysicsWorld::simulate (sync,
-// step, write-back, contact dispatch) and, in a second identical world,
-// straight through Bullet's stepSimulation on the very same bodies. The
-// third benchmark interleaves both in one run and reports the overhead.
+// What our physics layer costs over Bullet written by hand. A thousand boxes
+// fall into a pile and are stepped 500 times at 50 Hz, once through our
+// layer (scene objects with a BoxCollider and a Rigidbody, stepped by
+// PhysicsWorld::simulate) and once against Bullet directly, the way a user of
+// Bullet would write it: its default world, one btBoxShape per body,
+// btDefaultMotionState, every setting left at Bullet's default. Both run in
+// turn in one process; the ratio is ours / Bullet's, and the bodies still
+// awake after the last step are reported for both (a pile that does not fall
+// asleep costs every step).
 // The dispatch benchmarks price one contact pair's delivery per step.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
@@ -21,73 +28,119 @@ namespace peel {
 namespace {
 
 constexpr float Step = 0.02f;
-constexpr int PileSteps = 150; // three seconds: the boxes land and settle
+constexpr int PileSteps = 500; // ten seconds: the boxes land, settle and (with Bullet's defaults) sleep
 
-struct Pile {
+// Where box i of the pile starts: a 10 x 10 grid of columns, every other
+// layer offset a little so that the columns topple into a pile.
+btVector3 boxStart(int i) {
+    int layer = i / 100, cell = i % 100;
+    float jitter = float(layer % 2) * 0.45f;
+    return {float(cell % 10) * 1.1f - 5 + jitter, 0.6f + float(layer) * 1.05f,
+            float(cell / 10) * 1.1f - 5 + jitter};
+}
+
+struct OurPile {
     Engine engine;
     PhysicsWorld& world;
-    explicit Pile(int boxes) : world(installPhysics(engine)) {
+    std::vector<Rigidbody*> bodies;
+    explicit OurPile(int boxes) : world(installPhysics(engine)) {
         Log::setConsoleEnabled(false);
         Scene& s = engine.scene();
         GameObject& ground = s.createObject("Ground");
         ground.transform().setPosition({0, -0.5f, 0});
         ground.addComponent<BoxCollider>().size = {60, 1, 60};
-        // A 10 x 10 grid of columns, offset a little on every layer so they topple into a pile.
         for (int i = 0; i < boxes; ++i) {
-            int layer = i / 100, cell = i % 100;
             GameObject& b = s.createObject("Box");
-            float jitter = (layer % 2) * 0.45f;
-            b.transform().setPosition({float(cell % 10) * 1.1f - 5 + jitter, 0.6f + float(layer) * 1.05f,
-                                       float(cell / 10) * 1.1f - 5 + jitter});
+            const btVector3 p = boxStart(i);
+            b.transform().setPosition({p.x(), p.y(), p.z()});
             b.addComponent<BoxCollider>();
-            // No damping of our own, so both ways simulate exactly the same motion.
-            b.addComponent<Rigidbody>().angularDrag = 0;
+            // Bullet's bodies have no damping unless asked for.
+            auto& body = b.addComponent<Rigidbody>();
+            body.angularDrag = 0;
+            bodies.push_back(&body);
         }
         world.syncTransforms(); // the bodies exist in Bullet before timing starts
     }
+    void step() { world.simulate(Step); }
+    int awake() const {
+        int n = 0;
+        for (const Rigidbody* b : bodies)
+            n += b->isSleeping() ? 0 : 1;
+        return n;
+    }
 };
 
-void BM_PileOurStep(benchmark::State& state) {
-    for (auto _ : state) {
-        state.PauseTiming();
-        Pile pile(int(state.range(0)));
-        state.ResumeTiming();
-        for (int i = 0; i < PileSteps; ++i)
-            pile.world.simulate(Step);
+struct RawBulletPile {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    std::vector<std::unique_ptr<btCollisionShape>> shapes;
+    std::vector<std::unique_ptr<btMotionState>> motions;
+    std::vector<std::unique_ptr<btRigidBody>> bodies;
+
+    explicit RawBulletPile(int boxes) {
+        world.setGravity(btVector3(0, -9.81f, 0));
+        add(0, btVector3(30, 0.5f, 30), btVector3(0, -0.5f, 0));
+        for (int i = 0; i < boxes; ++i)
+            add(1, btVector3(0.5f, 0.5f, 0.5f), boxStart(i));
     }
-    state.SetItemsProcessed(state.iterations() * PileSteps);
+    ~RawBulletPile() {
+        for (auto& b : bodies)
+            world.removeRigidBody(b.get());
+    }
+    void add(float mass, const btVector3& halfExtents, const btVector3& at) {
+        shapes.push_back(std::make_unique<btBoxShape>(halfExtents));
+        btVector3 inertia(0, 0, 0);
+        if (mass > 0) shapes.back()->calculateLocalInertia(mass, inertia);
+        motions.push_back(
+            std::make_unique<btDefaultMotionState>(btTransform(btQuaternion::getIdentity(), at)));
+        btRigidBody::btRigidBodyConstructionInfo info(mass, motions.back().get(), shapes.back().get(),
+                                                      inertia);
+        bodies.push_back(std::make_unique<btRigidBody>(info));
+        world.addRigidBody(bodies.back().get());
+    }
+    void step() { world.stepSimulation(Step, 1, Step); }
+    int awake() const {
+        int n = 0;
+        for (size_t i = 1; i < bodies.size(); ++i)
+            n += bodies[i]->isActive() ? 1 : 0;
+        return n;
+    }
+};
+
+template <class Pile> double runPile(int boxes, int& awake) {
+    Pile pile(boxes);
+    auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < PileSteps; ++i)
+        pile.step();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    awake = pile.awake();
+    return seconds;
 }
 
-void BM_PileBulletDirect(benchmark::State& state) {
+// Both piles in turn, every iteration: the ratio of each pair holds while the
+// machine's speed drifts, and the median of those ratios is reported.
+void BM_PileOursVsRawBullet(benchmark::State& state) {
+    const int boxes = int(state.range(0));
+    double ours = 0, raw = 0;
+    int oursAwake = 0, rawAwake = 0;
+    std::vector<double> ratios;
     for (auto _ : state) {
-        state.PauseTiming();
-        Pile pile(int(state.range(0)));
-        state.ResumeTiming();
-        for (int i = 0; i < PileSteps; ++i)
-            pile.world.bulletWorld().stepSimulation(Step, 0, Step);
+        const double a = runPile<OurPile>(boxes, oursAwake);
+        const double b = runPile<RawBulletPile>(boxes, rawAwake);
+        ours += a;
+        raw += b;
+        ratios.push_back(a / b);
     }
-    state.SetItemsProcessed(state.iterations() * PileSteps);
-}
-
-// Both ways in one run, alternating, reported as the overhead in percent.
-void BM_PileOverhead(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
-    double ours = 0, direct = 0;
-    for (auto _ : state) {
-        Pile a(int(state.range(0))), b(int(state.range(0)));
-        auto t0 = Clock::now();
-        for (int i = 0; i < PileSteps; ++i)
-            a.world.simulate(Step);
-        auto t1 = Clock::now();
-        for (int i = 0; i < PileSteps; ++i)
-            b.world.bulletWorld().stepSimulation(Step, 0, Step);
-        auto t2 = Clock::now();
-        ours += std::chrono::duration<double>(t1 - t0).count();
-        direct += std::chrono::duration<double>(t2 - t1).count();
-    }
-    state.counters["ours_ms_per_step"] = 1000 * ours / double(state.iterations() * PileSteps);
-    state.counters["bullet_ms_per_step"] = 1000 * direct / double(state.iterations() * PileSteps);
-    state.counters["overhead_pct"] = 100 * (ours / direct - 1);
+    std::sort(ratios.begin(), ratios.end());
+    const double steps = double(state.iterations()) * PileSteps;
+    state.counters["ours_ms_per_step"] = 1000 * ours / steps;
+    state.counters["bullet_ms_per_step"] = 1000 * raw / steps;
+    state.counters["ratio"] = ratios[ratios.size() / 2];
+    state.counters["ours_awake"] = oursAwake;
+    state.counters["bullet_awake"] = rawAwake;
 }
 
 // Inside one world: the time of our whole step against the time Bullet spends
@@ -96,11 +149,11 @@ void BM_PileOverheadWithinStep(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     double total = 0, bullet = 0;
     for (auto _ : state) {
-        Pile pile(int(state.range(0)));
+        OurPile pile(int(state.range(0)));
         double before = pile.world.bulletSeconds();
         auto t0 = Clock::now();
         for (int i = 0; i < PileSteps; ++i)
-            pile.world.simulate(Step);
+            pile.step();
         total += std::chrono::duration<double>(Clock::now() - t0).count();
         bullet += pile.world.bulletSeconds() - before;
     }
@@ -183,9 +236,7 @@ void BM_RestingPairsUnheard(benchmark::State& state) {
     runResting(state, false);
 }
 
-BENCHMARK(BM_PileOurStep)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_PileBulletDirect)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_PileOverhead)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PileOursVsRawBullet)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK(BM_PileOverheadWithinStep)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ContactDeliveryPerPair)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RestingPairsDelivered)->Arg(1000)->Unit(benchmark::kMicrosecond);

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "bench/offscreen.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/physics/physics_world.h"
@@ -17,12 +18,6 @@
 
 namespace peel {
 namespace {
-
-const bool offscreen = [] {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    Log::setConsoleMinimum(LogLevel::Warning);
-    return true;
-}();
 
 bool loadSandbox(Engine& engine, bool window) {
     installPhysics(engine);

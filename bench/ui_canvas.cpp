@@ -8,15 +8,25 @@
 //   CanvasLayout   the rect layout alone, without drawing.
 // CanvasFrame/0 should stay within a small factor of CanvasLayout; the step
 // to CanvasFrame/1 is what laying text out costs.
+//   HoveredFrame   a whole engine frame of the same canvas with the mouse over
+//                  it and the ad banner showing, against the same frame with
+//                  the work a frame used to do on top (the rect layout run a
+//                  second time for the hover, the banner's caption laid out
+//                  afresh); both in turn each iteration, with the ratio.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <string>
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
+#include "engine/input/input_stage.h"
 #include "engine/input/install_input.h"
+#include "engine/services/local_ad_provider.h"
+#include "engine/services/reachability.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/font_library.h"
 #include "engine/ui/image.h"
 #include "engine/ui/install_ui.h"
 #include "engine/ui/text.h"
@@ -101,5 +111,47 @@ void CanvasLayout(benchmark::State& state) {
     state.counters["elements"] = double(layout.elements().size());
 }
 BENCHMARK(CanvasLayout);
+
+void HoveredFrame(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    CanvasScene s;
+    Reachability reach(false);
+    reach.force(NetworkReachability::ReachableViaLocalAreaNetwork);
+    auto& ads = s.engine.addStage(std::make_unique<LocalAdProvider>(s.engine, &reach));
+    ads.setFillDelay(0);
+    ads.init("key", AdUnit::Banner);
+    ads.loadBanner(BannerSize::smart(), BannerPosition::Bottom);
+    s.engine.find<InputStage>()->inject(InputEvent::mouseMoveTo({500, 900}));
+    for (int i = 0; i < 5; ++i)
+        s.engine.step(1.0f / 60);
+    if (!ads.bannerVisible()) return state.SkipWithError("the banner did not show");
+    FontLibrary& fonts = s.ui->fonts();
+    UiLayout second;
+    std::vector<UiQuad> caption;
+    TextStyle style;
+    style.size = 40;
+    TextLayoutSettings centred;
+    centred.alignment = TextAnchor::MiddleCenter;
+    centred.wrap = false;
+    double ours = 0, before = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        s.engine.step(1.0f / 60);
+        auto t1 = Clock::now();
+        s.engine.step(1.0f / 60);
+        second.run(s.engine);
+        caption.clear();
+        layoutText({TextRun{"AD  \xC2\xB7  a banner of the local ad provider", style}}, UiRect{{0, 0}, {1080, 125}},
+                   centred, fonts, &caption);
+        benchmark::DoNotOptimize(caption.data());
+        auto t2 = Clock::now();
+        ours += std::chrono::duration<double>(t1 - t0).count();
+        before += std::chrono::duration<double>(t2 - t1).count();
+    }
+    state.counters["ours_us"] = 1e6 * ours / double(state.iterations());
+    state.counters["with_old_work_us"] = 1e6 * before / double(state.iterations());
+    state.counters["ratio"] = ours / before;
+}
+BENCHMARK(HoveredFrame);
 
 } // namespace

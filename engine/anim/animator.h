@@ -56,6 +56,22 @@ public:
     void setTrigger(const std::string& name);
     void resetTrigger(const std::string& name);
 
+    // For code that reads or writes a parameter every frame: its position,
+    // found once by name (the first parameter of that name; -1 when none), and
+    // access by position without a lookup. Positions stay valid for the
+    // animator's life: parameters are only ever added.
+    int parameterIndex(const std::string& name) const { return find(name); }
+    AnimatorParameterType parameterType(int index) const { return states_[size_t(index)].type; }
+    float floatAt(int index) const { return states_[size_t(index)].f; }
+    void setFloatAt(int index, float value) {
+        states_[size_t(index)].f = value;
+        states_[size_t(index)].velocity = 0;
+    }
+    int integerAt(int index) const { return states_[size_t(index)].i; }
+    void setIntegerAt(int index, int value) { states_[size_t(index)].i = value; }
+    bool boolAt(int index) const { return states_[size_t(index)].b; }
+    void setBoolAt(int index, bool value) { states_[size_t(index)].b = value; }
+
     // Blend weights of `motions` for the current blend parameter value.
     std::vector<float> weights() const;
     // Applies the clips at the current play time to the bones.

@@ -23,6 +23,30 @@ std::shared_ptr<AudioClip> AudioClip::create(std::string name, int frames, int c
     return clip;
 }
 
+int AudioClip::samples() const {
+    if (make_) return pendingFrames_;
+    return channels > 0 ? int(data.size() / size_t(channels)) : 0;
+}
+
+const std::vector<float>& AudioClip::sound() const {
+    if (make_) {
+        // Making the values is no change to the clip: its length and format were known already.
+        auto& values = const_cast<AudioClip*>(this)->data;
+        values.assign(size_t(pendingFrames_) * size_t(std::max(1, channels)), 0.0f);
+        auto make = std::move(make_);
+        make_ = nullptr;
+        make(values);
+    }
+    return data;
+}
+
+void AudioClip::makeOnFirstUse(int frames, std::function<void(std::vector<float>&)> make) {
+    data.clear();
+    data.shrink_to_fit();
+    pendingFrames_ = std::max(0, frames);
+    make_ = std::move(make);
+}
+
 std::shared_ptr<AudioClip> loadAudioFile(const std::filesystem::path& file, std::string& error) {
     std::string why;
     auto handle = openRegularFile(file, why);
@@ -67,7 +91,7 @@ bool writeWavFile(const AudioClip& clip, const std::filesystem::path& file, std:
         return false;
     }
     sf_count_t frames = clip.samples();
-    sf_count_t written = sf_writef_float(sf, clip.data.data(), frames);
+    sf_count_t written = sf_writef_float(sf, clip.sound().data(), frames);
     sf_close(sf);
     if (written != frames) {
         error = cat(displayPath(file), ": was written incompletely");

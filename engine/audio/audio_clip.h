@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,15 +14,29 @@ namespace peel {
 class AudioClip : public Asset {
 public:
     int channels = 1;
-    int frequency = 44100;   // frames per second
-    std::vector<float> data; // frames * channels values
+    int frequency = 44100; // frames per second
+    // frames * channels values. A clip made on first use holds nothing here
+    // until sound() makes it: read it through sound().
+    std::vector<float> data;
 
-    // Number of frames.
-    int samples() const { return channels > 0 ? int(data.size() / size_t(channels)) : 0; }
+    // Number of frames (known before a clip made on first use is made).
+    int samples() const;
     // Seconds.
     float length() const { return frequency > 0 ? float(samples()) / float(frequency) : 0; }
 
+    // The values, made first when the clip is made on first use.
+    const std::vector<float>& sound() const;
+    // The clip will hold `frames` frames, filled by `make` (given them zeroed)
+    // the first time anything asks for its sound; until then it holds none.
+    void makeOnFirstUse(int frames, std::function<void(std::vector<float>&)> make);
+    // Whether the values are there (always, unless made on first use and not asked for yet).
+    bool made() const { return !make_; }
+
     static std::shared_ptr<AudioClip> create(std::string name, int frames, int channels, int frequency);
+
+private:
+    mutable std::function<void(std::vector<float>&)> make_;
+    int pendingFrames_ = 0;
 };
 
 // Decodes a sound file through libsndfile; null with `error` naming the file.

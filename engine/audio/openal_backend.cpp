@@ -162,9 +162,10 @@ private:
             alDeleteBuffers(1, &it->second.buffer);
             buffers_.erase(it);
         }
-        std::vector<int16_t> pcm(clip->data.size());
+        const std::vector<float>& values = clip->sound();
+        std::vector<int16_t> pcm(values.size());
         for (size_t i = 0; i < pcm.size(); ++i)
-            pcm[i] = int16_t(std::lround(std::clamp(clip->data[i], -1.0f, 1.0f) * 32767.0f));
+            pcm[i] = int16_t(std::lround(std::clamp(values[i], -1.0f, 1.0f) * 32767.0f));
         ALenum format = clip->channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
         if (clip->channels > 2) {
             // Down-mix anything wider to mono.
@@ -172,7 +173,7 @@ private:
             for (size_t f = 0; f < mono.size(); ++f) {
                 float sum = 0;
                 for (int c = 0; c < clip->channels; ++c)
-                    sum += clip->data[f * size_t(clip->channels) + size_t(c)];
+                    sum += values[f * size_t(clip->channels) + size_t(c)];
                 mono[f] =
                     int16_t(std::lround(std::clamp(sum / float(clip->channels), -1.0f, 1.0f) * 32767.0f));
             }

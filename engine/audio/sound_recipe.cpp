@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -146,16 +147,33 @@ void render(const Voice& v, int rate, uint32_t seed, std::vector<float>& out) {
         out[first + i] += float(lp * envelopeAt(v, t) * v.volume);
     }
 }
-} // namespace
 
-std::shared_ptr<AudioClip> synthesizeSound(JsonReader& r) {
-    JsonAt top = r.top();
+// What a recipe says, read and checked; making its sound is a separate step.
+struct Recipe {
     double rate = 22050, volume = 1, seed = 1;
     std::vector<Voice> voices;
+    int frames() const {
+        double length = 0;
+        for (auto& v : voices)
+            length = std::max(length, v.start + v.duration);
+        return int(std::ceil(length * rate));
+    }
+    // Mixes the voices into `out` (frames() values, zeroed).
+    void fill(std::vector<float>& out) const {
+        for (size_t i = 0; i < voices.size(); ++i)
+            render(voices[i], int(rate), uint32_t(seed) * 2654435761u + uint32_t(i), out);
+        for (float& s : out)
+            s = std::clamp(s * float(volume), -1.0f, 1.0f);
+    }
+};
+
+std::optional<Recipe> readRecipe(JsonReader& r) {
+    JsonAt top = r.top();
+    Recipe recipe;
     if (r.isObject(top, "a sound recipe (an object)")) {
-        number(r, top, "sampleRate", rate, NumberRange::between(8000, 96000));
-        number(r, top, "volume", volume, NumberRange::between(0, 4));
-        number(r, top, "seed", seed, NumberRange::between(0, 4294967295.0));
+        number(r, top, "sampleRate", recipe.rate, NumberRange::between(8000, 96000));
+        number(r, top, "volume", recipe.volume, NumberRange::between(0, 4));
+        number(r, top, "seed", recipe.seed, NumberRange::between(0, 4294967295.0));
         JsonAt layers = r.member(top, "layers");
         if (layers) {
             r.onlyKeys(top, {"sampleRate", "volume", "seed", "layers"}, "a recipe with layers");
@@ -165,40 +183,45 @@ std::shared_ptr<AudioClip> synthesizeSound(JsonReader& r) {
             for (size_t i = 0; layers->is_array() && i < layers->size() && i < MaxLayers; ++i) {
                 Voice v;
                 readVoice(r, r.item(layers, i), v, voiceKeys, "a voice");
-                voices.push_back(v);
+                recipe.voices.push_back(v);
             }
         } else {
             std::vector<std::string> keys = voiceKeys;
             keys.insert(keys.end(), {"sampleRate", "seed", "layers"});
             Voice v;
             readVoice(r, top, v, keys, "a recipe");
-            voices.push_back(v);
+            recipe.voices.push_back(v);
         }
     }
-    if (!r.ok()) return nullptr;
-    double length = 0;
-    for (auto& v : voices)
-        length = std::max(length, v.start + v.duration);
-    auto clip = AudioClip::create("recipe", int(std::ceil(length * rate)), 1, int(rate));
-    for (size_t i = 0; i < voices.size(); ++i)
-        render(voices[i], int(rate), uint32_t(seed) * 2654435761u + uint32_t(i), clip->data);
-    for (float& s : clip->data)
-        s = std::clamp(s * float(volume), -1.0f, 1.0f);
+    if (!r.ok()) return std::nullopt;
+    return recipe;
+}
+
+// A clip of the recipe's length, its sound made the first time it is asked for.
+std::shared_ptr<AudioClip> clipOf(const Recipe& recipe) {
+    auto clip = AudioClip::create("recipe", 0, 1, int(recipe.rate));
+    clip->makeOnFirstUse(recipe.frames(), [recipe](std::vector<float>& out) { recipe.fill(out); });
     return clip;
 }
+} // namespace
 
 std::shared_ptr<AudioClip> synthesizeSound(std::string_view recipe, std::string& error,
                                            const std::string& where) {
     JsonReader r(where);
     std::shared_ptr<AudioClip> clip;
-    if (r.parse(recipe)) clip = synthesizeSound(r);
+    if (r.parse(recipe))
+        if (auto read = readRecipe(r)) {
+            clip = clipOf(*read);
+            clip->sound();
+        }
     return r.result(clip, error);
 }
 
 std::shared_ptr<AudioClip> loadSoundRecipe(const std::filesystem::path& file, std::string& error) {
     JsonReader r(displayPath(file));
     std::shared_ptr<AudioClip> clip;
-    if (r.readFile(file)) clip = synthesizeSound(r);
+    if (r.readFile(file))
+        if (auto read = readRecipe(r)) clip = clipOf(*read);
     clip = r.result(clip, error);
     if (clip) clip->name = file.stem().string();
     return clip;

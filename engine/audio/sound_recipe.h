@@ -8,7 +8,7 @@ namespace peel {
 
 class AudioClip;
 
-// A sound effect described by a few numbers and made at load time. A recipe
+// A sound effect described by a few numbers. A recipe
 // is a JSON object with one voice, or {"layers": [voice, ...]} mixed:
 //   {"sampleRate": 22050, "volume": 0.8, "seed": 7,
 //    "layers": [{"waveform": "square", "start": 0, "duration": 0.25,
@@ -25,6 +25,8 @@ class AudioClip;
 // the file and the JSON pointer) for a bad recipe.
 std::shared_ptr<AudioClip> synthesizeSound(std::string_view recipe, std::string& error,
                                            const std::string& where = "recipe");
+// A recipe file, read and checked now; its sound is made the first time the
+// clip's sound() is asked for (a silent run never makes it).
 std::shared_ptr<AudioClip> loadSoundRecipe(const std::filesystem::path& file, std::string& error);
 
 } // namespace peel

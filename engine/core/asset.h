@@ -10,6 +10,9 @@ public:
     virtual ~Asset() = default;
     std::string name;
     std::string path;
+    // For a copy made while running (a renderer's own material): the path of
+    // the asset it was copied from, which is what a saved scene names.
+    std::string copiedFrom;
 
     // Destroying an asset instance ends it for every holder at once, as
     // destroying an object does: what it holds is released, reads through the

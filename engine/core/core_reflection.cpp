@@ -11,7 +11,8 @@ namespace peel {
 PEEL_REFLECT(Object, "Object") {}
 
 PEEL_REFLECT(Component, "Component") {
-    type.base<Object>()
+    type.abstract()
+        .base<Object>()
         .property("enabled", &Component::enabled, &Component::setEnabled)
         .property("gameObject", [](const Component& c) { return Ref<GameObject>(c.gameObject()); })
         .property("transform", [](const Component& c) { return Ref<Transform>(c.transform()); })
@@ -42,10 +43,20 @@ PEEL_REFLECT(GameObject, "GameObject") {
                   [](GameObject& g, std::string n) { g.setName(std::move(n)); })
         .property("tag", [](const GameObject& g) { return g.tag(); },
                   [](GameObject& g, std::string t) { g.setTag(std::move(t)); })
-        .property("layer", &GameObject::layer, &GameObject::setLayer)
+        .property("layer", &GameObject::layer, &GameObject::setLayer, InspectorRange(0, 31))
         .property("activeSelf", &GameObject::activeSelf, &GameObject::setActive)
         .property("activeInHierarchy", &GameObject::activeInHierarchy)
         .property("transform", [](const GameObject& g) { return Ref<Transform>(g.transform()); })
+        // Setting it re-parents under that object keeping the world pose, so an event can hand an
+        // object over.
+        .property("parent",
+                  [](const GameObject& g) {
+                      Transform* p = g.transform().parent();
+                      return Ref<GameObject>(p ? &p->gameObject() : nullptr);
+                  },
+                  [](GameObject& g, Ref<GameObject> parent) {
+                      g.transform().setParent(parent ? &parent->transform() : nullptr, true);
+                  })
         .operation("SetActive", &GameObject::setActive);
 }
 

@@ -1,5 +1,6 @@
 #include "engine/core/engine.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -28,6 +29,13 @@ Engine* Engine::current() { return g_current; }
 void Engine::step(float realDeltaTime) {
     Engine* outer = g_current;
     g_current = this;
+    if (held_ && !stepFrame_) {
+        heldFrame();
+        g_current = outer;
+        return;
+    }
+    stepFrame_ = false;
+    if (probe_) probe_->frameStarted();
     Time& t = time_;
     if (realDeltaTime < 0) realDeltaTime = 0;
     t.frameCount++;
@@ -38,24 +46,66 @@ void Engine::step(float realDeltaTime) {
     t.time += t.deltaTime;
 
     for (auto& s : stages_) s->beginFrame(*this);
+    phaseEnded(FramePhase::Input);
     scene_->flushStarts();
     fixedSteps();
+    phaseEnded(FramePhase::FixedSteps);
 
     scene_->flushStarts();
     scene_->runUpdate();
     routines_.resumeFrame();
     for (auto& s : stages_) s->update(*this);
+    phaseEnded(FramePhase::Update);
 
     scene_->runAnimationUpdate();
     scene_->runLateUpdate();
     for (auto& s : stages_) s->lateUpdate(*this);
+    phaseEnded(FramePhase::Late);
 
     if (!headless_)
         for (auto& s : stages_) s->render(*this);
+    phaseEnded(FramePhase::Render);
 
     scene_->processDestroyQueue();
     for (auto& s : stages_) s->endFrame(*this);
+    phaseEnded(FramePhase::End);
+    if (probe_) probe_->frameEnded();
     g_current = outer;
+}
+
+void Engine::heldFrame() {
+    if (probe_) probe_->frameStarted();
+    for (auto& s : stages_) s->beginHeldFrame(*this);
+    phaseEnded(FramePhase::Input);
+    if (stepFixed_) {
+        stepFixed_ = false;
+        Time& t = time_;
+        float frameDelta = t.deltaTime;
+        scene_->flushStarts();
+        fixedStep();
+        t.deltaTime = frameDelta;
+        t.time = std::max(t.time, t.fixedTime);
+        scene_->processDestroyQueue();
+        phaseEnded(FramePhase::End);
+    }
+    if (!headless_)
+        for (auto& s : stages_) s->render(*this);
+    phaseEnded(FramePhase::Render);
+    if (probe_) probe_->frameEnded();
+}
+
+void Engine::fixedStep() {
+    Time& t = time_;
+    t.inFixedStep = true;
+    t.fixedTime += t.fixedDeltaTime;
+    t.deltaTime = t.fixedDeltaTime;
+    t.time = t.fixedTime;
+    scene_->runFixedUpdate();
+    routines_.resumeFixedStep();
+    phaseEnded(FramePhase::FixedSteps);
+    for (auto& s : stages_) s->fixedStep(*this, t.fixedDeltaTime);
+    phaseEnded(FramePhase::Physics);
+    t.inFixedStep = false;
 }
 
 void Engine::fixedSteps() {
@@ -69,14 +119,7 @@ void Engine::fixedSteps() {
     while (fixedAccumulator_ >= t.fixedDeltaTime - 1e-6f && steps < t.maxFixedStepsPerFrame) {
         fixedAccumulator_ -= t.fixedDeltaTime;
         ++steps;
-        t.inFixedStep = true;
-        t.fixedTime += t.fixedDeltaTime;
-        t.deltaTime = t.fixedDeltaTime;
-        t.time = t.fixedTime;
-        scene_->runFixedUpdate();
-        routines_.resumeFixedStep();
-        for (auto& s : stages_) s->fixedStep(*this, t.fixedDeltaTime);
-        t.inFixedStep = false;
+        fixedStep();
         t.deltaTime = frameDelta;
         t.time = frameTime;
     }

@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/frame_probe.h"
 #include "engine/core/random.h"
 #include "engine/core/routine.h"
 #include "engine/core/scene.h"
@@ -40,6 +41,18 @@ public:
     bool headless() const { return headless_; }
     void setHeadless(bool headless) { headless_ = headless; }
 
+    // A tool's hold on the game (the inspector's pause). A held frame takes
+    // the platform's events in and draws; the game stands still (no time
+    // passes, no hook, routine or stage of the game runs).
+    void setHeld(bool held) { held_ = held; }
+    bool held() const { return held_; }
+    // While held: the next frame runs whole, or runs one fixed step and draws.
+    void stepOneFrame() { stepFrame_ = true; }
+    void stepOneFixedStep() { stepFixed_ = true; }
+    // The tool that times the frame's phases; null for none.
+    void setFrameProbe(FrameProbe* probe) { probe_ = probe; }
+    FrameProbe* frameProbe() const { return probe_; }
+
     // Stages run in the order they were added; the engine owns them.
     template <class T> T& addStage(std::unique_ptr<T> stage) {
         T& ref = *stage;
@@ -62,6 +75,11 @@ public:
 
 private:
     void fixedSteps();
+    void fixedStep();
+    void heldFrame();
+    void phaseEnded(FramePhase phase) {
+        if (probe_) probe_->phaseEnded(phase);
+    }
 
     Time time_;
     Random random_;
@@ -73,6 +91,8 @@ private:
     double fixedAccumulator_ = 0;
     bool quit_ = false;
     bool headless_ = true;
+    bool held_ = false, stepFrame_ = false, stepFixed_ = false;
+    FrameProbe* probe_ = nullptr;
     Engine* previous_ = nullptr;
 };
 

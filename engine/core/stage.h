@@ -19,6 +19,9 @@ public:
     // After late updates: camera shake.
     virtual void lateUpdate(Engine&) {}
     virtual void render(Engine&) {}
+    // Instead of beginFrame in a frame the game does not run (a tool holds
+    // it): the platform's events in, nothing for the game. Rendering follows.
+    virtual void beginHeldFrame(Engine&) {}
     // After deferred destruction: a requested scene load.
     virtual void endFrame(Engine&) {}
 };

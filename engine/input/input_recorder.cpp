@@ -1,9 +1,6 @@
 #include "engine/input/input_recorder.h"
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-
+#include "engine/core/file_replace.h"
 #include "engine/core/log.h"
 
 namespace peel {
@@ -33,21 +30,9 @@ bool InputRecorder::save() {
     unsaved_ = 0;
     script_.frameLength.reset();
     if (frameLength_ > 0) script_.frameLength = frameLength_;
-    std::string tmp = path_ + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (out) out << inputScriptToJson(script_);
-        out.flush();
-        if (!out) {
-            if (!failed_) logError(cat(path_, ": cannot write the input recording"));
-            failed_ = true;
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, path_, ec);
-    if (ec) {
-        if (!failed_) logError(cat(path_, ": cannot write the input recording (", ec.message(), ")"));
+    std::string why;
+    if (!replaceFile(path_, inputScriptToJson(script_), why)) {
+        if (!failed_) logError(cat(path_, ": cannot write the input recording (", why, ")"));
         failed_ = true;
         return false;
     }

@@ -36,4 +36,10 @@ void InputStage::beginFrame(Engine& engine) {
     input_.newFrame(engine.time().unscaledDeltaTime, events_);
 }
 
+void InputStage::beginHeldFrame(Engine& engine) {
+    events_.clear();
+    backend_->poll(engine, events_);
+    input_.newFrame(0, events_);
+}
+
 } // namespace peel

@@ -17,6 +17,9 @@ public:
     ~InputStage() override;
 
     void beginFrame(Engine& engine) override;
+    // The events still come in (the window stays alive, the state of keys and
+    // pointers stays true) but nothing is recorded.
+    void beginHeldFrame(Engine& engine) override;
 
     Input& input() { return input_; }
     InputBackend& backend() { return *backend_; }

@@ -261,8 +261,10 @@ void SdlInputBackend::poll(Engine& engine, std::vector<InputEvent>& out) {
     }
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
+        bool taken = false;
         for (auto& l : listeners())
-            l.fn(ev);
+            taken = l.fn(ev) || taken;
+        if (taken && ev.type != SDL_QUIT) continue;
         switch (ev.type) {
         case SDL_QUIT:
             engine.quit();

@@ -27,7 +27,9 @@ public:
     void applyCursor(const CursorState& cursor) override;
     void rumble(int pad, float low, float high, float seconds) override;
 
-    using Listener = std::function<void(const SDL_Event&)>;
+    // True: the listener took the event (the inspector under the pointer),
+    // and it does not become input. A quit always ends the run.
+    using Listener = std::function<bool(const SDL_Event&)>;
     static int addListener(Listener listener);
     static void removeListener(int id);
 

@@ -196,7 +196,7 @@ Vec3 closestOnTriangle(const Vec3& p, const Vec3& a, const Vec3& b, const Vec3& 
 
 Vec3 MeshCollider::closestPointLocal(const Vec3& local, const Vec3& scale) const {
     if (!sharedMesh) return local;
-    const auto& v = sharedMesh->vertices();
+    const std::vector<Vec3> v = sharedMesh->placedVertices();
     std::vector<uint32_t> tri = sharedMesh->triangles();
     Vec3 best = local;
     float bestD = std::numeric_limits<float>::max();
@@ -222,8 +222,9 @@ Vec3 MeshCollider::closestPointLocal(const Vec3& local, const Vec3& scale) const
 
 Bounds MeshCollider::localBounds(const Vec3& scale) const {
     if (!sharedMesh || sharedMesh->vertices().empty()) return {};
-    Bounds b{sharedMesh->vertices()[0] * scale, Vec3(0)};
-    for (const Vec3& p : sharedMesh->vertices())
+    const std::vector<Vec3> placed = sharedMesh->placedVertices();
+    Bounds b{placed[0] * scale, Vec3(0)};
+    for (const Vec3& p : placed)
         b.encapsulate(p * scale);
     return b;
 }

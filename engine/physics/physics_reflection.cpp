@@ -106,6 +106,7 @@ PEEL_REFLECT(Rigidbody, "Rigidbody") {
         .field("detectCollisions", &Rigidbody::detectCollisions)
         .field("freezeRotation", &Rigidbody::freezeRotation)
         .property("velocity", &Rigidbody::velocity, &Rigidbody::setVelocity)
+        .property("speed", [](const Rigidbody& b) { return glm::length(b.velocity()); })
         .property("angularVelocity", &Rigidbody::angularVelocity, &Rigidbody::setAngularVelocity)
         .property("position", &Rigidbody::position, &Rigidbody::movePosition)
         .property("rotation", &Rigidbody::rotation, &Rigidbody::moveRotation)

@@ -71,6 +71,7 @@ struct Entry {
     uint64_t version = 0;
     Vec3 lastPos{0};
     Vec3 stepStartVelocity{0}; // before the latest step: what an impact came in with
+    bool awakeAtStep = true;   // awake when the latest step began
     Quat lastRot{1, 0, 0, 0};
 };
 
@@ -120,6 +121,7 @@ struct PairState {
     bool trigger = false;
     bool entered = false;
     bool dead = false;
+    bool pointsRead = false; // someone listened when the points were read
     uint64_t seen = 0;
     std::vector<PairContact> contacts;
 };
@@ -150,12 +152,36 @@ Quat jointFrame(Vec3 primary, Vec3 secondary) {
     return glm::normalize(glm::quat_cast(m));
 }
 
+// The inertia a compound of this one shape gets (that of the box around it):
+// a body keeps the same inertia whether its shape sits in a compound or not.
+btVector3 compoundInertia(btCollisionShape& shape, float mass) {
+    btCompoundShape probe(false, 1);
+    probe.addChildShape(btTransform::getIdentity(), &shape);
+    btVector3 inertia(0, 0, 0);
+    probe.calculateLocalInertia(mass, inertia);
+    return inertia;
+}
+
 } // namespace physics_detail
 using namespace physics_detail;
 
+namespace {
+// Bullet's pools of contact manifolds and collision algorithms, smaller than
+// its 4096 each: those are four megabytes written through when the world is
+// made, a large share of the game's start, for worlds that hold some dozens
+// of touching pairs. Past the pool Bullet takes the same objects from the
+// heap, so nothing it computes changes.
+btDefaultCollisionConstructionInfo poolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 1024;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+    return info;
+}
+} // namespace
+
 struct PhysicsWorld::Impl {
     PhysicsWorld& owner;
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{poolSizes()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
@@ -257,6 +283,89 @@ struct PhysicsWorld::Impl {
                 r.listens |= c->hooks();
         return r.listens;
     }
+    bool heard(PairState& p) {
+        const HookMask contactHooks =
+            hookBit(Hook::CollisionEnter) | hookBit(Hook::CollisionStay) | hookBit(Hook::CollisionExit);
+        return (listensOf(*p.lo) | listensOf(*p.hi)) & contactHooks;
+    }
+
+    // Whether Bullet looked at an object's touches in the latest step: bodies
+    // as they were when the step began (it may put them to sleep at its end),
+    // static colliders and triggers as they are (only we change them).
+    static bool awakeAtStep(const btCollisionObject* o) {
+        const auto* e = static_cast<const Entry*>(o->getUserPointer());
+        if (e && e->kind == Entry::Kind::Body) return e->awakeAtStep;
+        return o->isActive();
+    }
+    // Both sides in the world and asleep through the latest step.
+    static bool resting(const PairState& p) {
+        for (const ColliderRec* r : {p.lo, p.hi}) {
+            const Entry* e = r->entry;
+            if (!e || !e->inWorld || !e->object || awakeAtStep(e->object.get())) return false;
+        }
+        return true;
+    }
+
+    // Reads a manifold's points into the pairs of the colliders they belong to.
+    void collectPoints(const btPersistentManifold& m, uint64_t step) {
+        const int n = m.getNumContacts();
+        if (n == 0) return;
+        const btCollisionObject* o0 = m.getBody0();
+        const btCollisionObject* o1 = m.getBody1();
+        const bool compound0 = o0->getCollisionShape()->isCompound();
+        const bool compound1 = o1->getCollisionShape()->isCompound();
+        // The points of one manifold nearly always belong to one collider pair.
+        int last0 = -2, last1 = -2;
+        PairState* current = nullptr;
+        bool swapped = false;
+        for (int k = 0; k < n; ++k) {
+            const btManifoldPoint& pt = m.getContactPoint(k);
+            if (pt.getDistance() > owner.contactOffset) continue;
+            int i0 = compound0 ? pt.m_index0 : 0, i1 = compound1 ? pt.m_index1 : 0;
+            if (i0 != last0 || i1 != last1) {
+                last0 = i0;
+                last1 = i1;
+                current = nullptr;
+                ColliderRec* a = childRec(o0, i0);
+                ColliderRec* b = childRec(o1, i1);
+                if (!a || !b || a == b) continue;
+                if (!(owner.collisionMasks_[a->layer] & layers::bit(b->layer))) continue;
+                swapped = a->seq > b->seq;
+                ColliderRec* lo = swapped ? b : a;
+                ColliderRec* hi = swapped ? a : b;
+                current = findPair(lo, hi);
+                if (!current) current = addPair(lo, hi);
+                if (current->seen != step) {
+                    current->seen = step;
+                    current->contacts.clear();
+                    current->pointsRead = !current->trigger && heard(*current);
+                    events.push_back(current);
+                }
+            }
+            if (!current) continue;
+            PairState& ps = *current;
+            if (!ps.pointsRead || ps.contacts.size() >= 8) continue; // nobody reads the points
+            // Bullet's normal points from body 1 towards body 0.
+            Vec3 normal = fromBt(pt.m_normalWorldOnB);
+            if (swapped) normal = -normal; // now from hi towards lo
+            Vec3 point = (fromBt(pt.getPositionWorldOnA()) + fromBt(pt.getPositionWorldOnB())) * 0.5f;
+            ps.contacts.push_back({point, normal, pt.getDistance(), pt.getAppliedImpulse()});
+        }
+    }
+
+    // A resting touch that someone has begun to listen to: its points are
+    // read once from the manifolds Bullet keeps for the two objects.
+    void collectPointsAgain(PairState& p, uint64_t step) {
+        btBroadphaseProxy* a = p.lo->entry->object->getBroadphaseHandle();
+        btBroadphaseProxy* b = p.hi->entry->object->getBroadphaseHandle();
+        btBroadphasePair* bp = a && b ? world.getPairCache()->findPair(a, b) : nullptr;
+        if (!bp || !bp->m_algorithm) return;
+        btManifoldArray manifolds;
+        bp->m_algorithm->getAllContactManifolds(manifolds);
+        for (int i = 0; i < manifolds.size(); ++i)
+            collectPoints(*manifolds[i], step);
+    }
+
     bool matrixChanged = false;
 
     // Scratch, kept between steps.
@@ -306,6 +415,7 @@ struct PhysicsWorld::Impl {
         if (!e) return nullptr;
         ColliderRec* r = nullptr;
         if (e->kind == Entry::Kind::Body) {
+            if (!e->compound) index = 0; // a body with one shape reports no child index
             if (index < 0 || index >= int(e->children.size())) return nullptr;
             r = e->children[size_t(index)];
         } else {
@@ -356,17 +466,17 @@ struct PhysicsWorld::Impl {
             if (onBody && !mc.convex)
                 logWarning(cat("MeshCollider on '", c.gameObject().name(),
                                "' moves with a rigid body and is treated as convex"));
+            const std::vector<Vec3> placed = mesh->placedVertices();
             if (mc.convex || onBody) {
                 auto hull = std::make_unique<btConvexHullShape>();
-                for (const Vec3& v : mesh->vertices())
+                for (const Vec3& v : placed)
                     hull->addPoint(toBt(v * s), false);
                 hull->recalcLocalAabb();
-                hull->setMargin(0.005f);
                 r.shape = std::move(hull);
                 break;
             }
             auto store = std::make_unique<TriangleStore>();
-            for (const Vec3& v : mesh->vertices())
+            for (const Vec3& v : placed)
                 store->vertices.push_back(toBt(v * s));
             for (uint32_t i : mesh->triangles())
                 store->indices.push_back(int(std::min<size_t>(i, mesh->vertices().size() - 1)));
@@ -398,9 +508,11 @@ struct PhysicsWorld::Impl {
     }
 
     void applySurface(btCollisionObject& o, const Collider& c) {
+        // Without a material a collider keeps Bullet's own friction and restitution.
+        static const btCollisionObject bulletDefaults;
         auto m = c.surface();
-        o.setFriction(m ? m->dynamicFriction : 0.6f);
-        o.setRestitution(m ? m->bounciness : 0.0f);
+        o.setFriction(m ? m->dynamicFriction : bulletDefaults.getFriction());
+        o.setRestitution(m ? m->bounciness : bulletDefaults.getRestitution());
     }
 
     // Placement of a collider: a child of its body's compound, or its own object.
@@ -485,16 +597,20 @@ struct PhysicsWorld::Impl {
             rb.setMotionState(e.motion.get());
             rb.setLinearVelocity(btVector3(0, 0, 0));
             rb.setAngularVelocity(btVector3(0, 0, 0));
+            // Bullet's own rule for kinematic bodies: a sleeping one would not
+            // wake what it moves into.
             rb.forceActivationState(DISABLE_DEACTIVATION);
         } else {
             rb.setCollisionFlags(rb.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
             rb.setMotionState(nullptr);
             btVector3 inertia(0, 0, 0);
             if (!s.freeze) {
-                if (e.children.empty())
+                if (e.children.empty()) // no shape to take it from, yet torques should turn it
                     inertia = btVector3(1, 1, 1) * (0.1f * s.mass);
-                else
+                else if (e.compound)
                     e.compound->calculateLocalInertia(s.mass, inertia);
+                else
+                    inertia = compoundInertia(*e.children[0]->shape, s.mass);
             }
             rb.setMassProps(s.mass, inertia);
             rb.setAngularFactor(s.freeze ? 0.0f : 1.0f);
@@ -504,6 +620,7 @@ struct PhysicsWorld::Impl {
             if (rb.getActivationState() == DISABLE_DEACTIVATION) rb.forceActivationState(ACTIVE_TAG);
             rb.activate(true);
         }
+        // Gravity per body: useGravity switches it for one body alone.
         rb.setFlags(rb.getFlags() | BT_DISABLE_WORLD_GRAVITY);
         rb.setGravity(s.gravity && !s.kinematic ? toBt(owner.gravity()) : btVector3(0, 0, 0));
         rb.updateInertiaTensor();
@@ -518,18 +635,30 @@ struct PhysicsWorld::Impl {
             world.removeRigidBody(e.rb);
             e.inWorld = false;
         }
-        auto compound = std::make_unique<btCompoundShape>(true, int(e.children.size()));
+        // One collider on the body's own object, centred on it: the body takes
+        // its shape as it is. A compound around a single shape would send every
+        // contact through Bullet's compound algorithms for nothing.
+        const bool single = e.children.size() == 1 &&
+                            &e.children[0]->collider->gameObject() == &e.body->gameObject() &&
+                            e.children[0]->offset == Vec3(0);
+        std::unique_ptr<btCompoundShape> compound;
+        if (!single && !e.children.empty())
+            compound = std::make_unique<btCompoundShape>(true, int(e.children.size()));
         e.layerBits = 0;
         for (size_t i = 0; i < e.children.size(); ++i) {
             ColliderRec& r = *e.children[i];
-            compound->addChildShape(childLocal(e, r), r.shape.get());
+            if (compound) compound->addChildShape(childLocal(e, r), r.shape.get());
             r.child = int(i);
             r.version = r.collider->transform().version();
             e.layerBits |= layers::bit(r.layer);
         }
         if (e.children.empty()) e.layerBits = layers::bit(e.body->gameObject().layer());
-        e.rb->setCollisionShape(e.children.empty() ? static_cast<btCollisionShape*>(e.empty.get())
-                                                   : compound.get());
+        btCollisionShape* shape = e.empty.get();
+        if (compound)
+            shape = compound.get();
+        else if (single)
+            shape = e.children[0]->shape.get();
+        e.rb->setCollisionShape(shape);
         if (e.compound) bury(std::move(e.compound));
         e.compound = std::move(compound);
         if (!e.children.empty()) applySurface(*e.rb, *e.children[0]->collider);
@@ -569,6 +698,7 @@ struct PhysicsWorld::Impl {
             uint64_t v = r->collider->transform().version();
             if (v == r->version) continue;
             r->version = v;
+            if (!e.compound) continue; // the body's own shape: it moves with the body
             e.compound->updateChildTransform(r->child, childLocal(e, *r), false);
             reshaped = true;
         }
@@ -870,7 +1000,6 @@ void PhysicsWorld::addBody(Rigidbody& b) {
     rb->setInterpolationWorldTransform(rb->getWorldTransform());
     rb->setLinearVelocity(toBt(b.velocity_));
     rb->setAngularVelocity(toBt(b.angularVelocity_));
-    rb->setSleepingThresholds(0.2f, 0.2f);
     rb->setUserPointer(e.get());
     e->rb = rb.get();
     e->object = std::move(rb);
@@ -1059,10 +1188,14 @@ void PhysicsWorld::simulate(float dt) {
         if (e->inWorld) I.applyForces(*e, dt);
     for (auto& j : I.joints)
         if (j->constraint) I.updateJoint(*j, dt);
-    for (auto& e : I.bodies)
+    for (auto& e : I.bodies) {
         e->stepStartVelocity = fromBt(e->rb->getLinearVelocity());
+        e->awakeAtStep = e->inWorld && e->rb->isActive();
+    }
 
     auto bulletStart = std::chrono::steady_clock::now();
+    // Exactly one step of dt: the engine's loop owns the fixed step, so Bullet
+    // neither subdivides it nor interpolates.
     I.world.stepSimulation(dt, 0, dt);
     bulletSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - bulletStart).count();
     ++stepCount_;
@@ -1085,6 +1218,7 @@ void PhysicsWorld::simulate(float dt) {
 
     // Only the simulation moved transforms since the sync: queries need not sync again.
     syncedChanges_ = Transform::changeCount();
+    if (debugRecord_) recordContacts();
     breakJoints(dt);
     dispatchContacts();
     I.freeGraves();
@@ -1120,65 +1254,82 @@ void PhysicsWorld::breakJoints(float) {
     }
 }
 
+void PhysicsWorld::recordContacts() {
+    Impl& I = *impl_;
+    auto& out = debugRecord_->contacts;
+    out.clear();
+    int count = I.dispatcher.getNumManifolds();
+    for (int i = 0; i < count && out.size() < PhysicsDebugRecord::limit; ++i) {
+        btPersistentManifold* m = I.dispatcher.getManifoldByIndexInternal(i);
+        for (int k = 0; k < m->getNumContacts() && out.size() < PhysicsDebugRecord::limit; ++k) {
+            const btManifoldPoint& pt = m->getContactPoint(k);
+            if (pt.getDistance() > contactOffset) continue;
+            Vec3 point = (fromBt(pt.getPositionWorldOnA()) + fromBt(pt.getPositionWorldOnB())) * 0.5f;
+            out.push_back({point, fromBt(pt.m_normalWorldOnB)});
+        }
+    }
+}
+
+void PhysicsWorld::recordCast(const Vec3& origin, const Vec3& direction, float length, float radius,
+                              std::span<const RaycastHit> hits) {
+    PhysicsDebugRecord& r = *debugRecord_;
+    uint64_t frame = engine_->time().frameCount;
+    if (r.castFrame != frame) {
+        r.casts.clear();
+        r.castFrame = frame;
+    }
+    if (r.casts.size() >= PhysicsDebugRecord::limit) return;
+    PhysicsDebugRecord::Cast c{origin, direction, length, radius, false};
+    for (const RaycastHit& h : hits)
+        if (!c.hit || h.distance < c.length) {
+            c.length = h.distance;
+            c.hit = true;
+        }
+    r.casts.push_back(c);
+}
+
 void PhysicsWorld::dispatchContacts() {
     Impl& I = *impl_;
-    uint64_t step = ++I.stepId;
+    const uint64_t step = ++I.stepId;
     ++I.listenEpoch;
-    const HookMask contactHooks =
-        hookBit(Hook::CollisionEnter) | hookBit(Hook::CollisionStay) | hookBit(Hook::CollisionExit);
     I.events.clear();
     I.exits.clear();
     I.deadPairs.clear();
-    int count = I.dispatcher.getNumManifolds();
+    const int count = I.dispatcher.getNumManifolds();
     for (int i = 0; i < count; ++i) {
-        btPersistentManifold* m = I.dispatcher.getManifoldByIndexInternal(i);
-        int n = m->getNumContacts();
-        if (n == 0) continue;
-        const btCollisionObject* o0 = m->getBody0();
-        const btCollisionObject* o1 = m->getBody1();
-        bool compound0 = o0->getCollisionShape()->isCompound();
-        bool compound1 = o1->getCollisionShape()->isCompound();
-        // The points of one manifold nearly always belong to one collider pair.
-        int last0 = -2, last1 = -2;
-        PairState* current = nullptr;
-        bool swapped = false;
-        for (int k = 0; k < n; ++k) {
-            const btManifoldPoint& pt = m->getContactPoint(k);
-            if (pt.getDistance() > contactOffset) continue;
-            int i0 = compound0 ? pt.m_index0 : 0, i1 = compound1 ? pt.m_index1 : 0;
-            if (i0 != last0 || i1 != last1) {
-                last0 = i0;
-                last1 = i1;
-                current = nullptr;
-                ColliderRec* a = I.childRec(o0, i0);
-                ColliderRec* b = I.childRec(o1, i1);
-                if (!a || !b || a == b) continue;
-                if (!(collisionMasks_[a->layer] & layers::bit(b->layer))) continue;
-                swapped = a->seq > b->seq;
-                ColliderRec* lo = swapped ? b : a;
-                ColliderRec* hi = swapped ? a : b;
-                current = I.findPair(lo, hi);
-                if (!current) current = I.addPair(lo, hi);
-                if (current->seen != step) {
-                    current->seen = step;
-                    current->contacts.clear();
-                    I.events.push_back(current);
-                }
-            }
-            if (!current) continue;
-            PairState& ps = *current;
-            if (ps.trigger || ps.contacts.size() >= 8) continue;
-            if (!((I.listensOf(*ps.lo) | I.listensOf(*ps.hi)) & contactHooks))
-                continue; // nobody reads the points
-            // Bullet's normal points from body 1 towards body 0.
-            Vec3 normal = fromBt(pt.m_normalWorldOnB);
-            if (swapped) normal = -normal; // now from hi towards lo
-            Vec3 point = (fromBt(pt.getPositionWorldOnA()) + fromBt(pt.getPositionWorldOnB())) * 0.5f;
-            ps.contacts.push_back({point, normal, pt.getDistance(), pt.getAppliedImpulse()});
-        }
+        const btPersistentManifold& m = *I.dispatcher.getManifoldByIndexInternal(i);
+        // Bullet leaves the points between two resting objects as they were;
+        // their pairs carry over below without reading them again.
+        if (!I.awakeAtStep(m.getBody0()) && !I.awakeAtStep(m.getBody1())) continue;
+        I.collectPoints(m, step);
     }
-    for (auto& p : I.pairs)
-        if (p->seen != step) I.exits.push_back(p.get());
+    for (auto& p : I.pairs) {
+        PairState& pair = *p;
+        if (pair.seen == step) continue;
+        if (pair.seen + 1 == step && I.resting(pair)) {
+            if (!pair.trigger && !pair.pointsRead && I.heard(pair)) I.collectPointsAgain(pair, step);
+            if (pair.seen != step) {
+                pair.seen = step;
+                I.events.push_back(&pair);
+            }
+            continue;
+        }
+        I.exits.push_back(&pair);
+    }
+    // A touch between colliders whose objects have no contact hooks at all is
+    // heard by nobody: it enters or ends quietly, and only the rest are
+    // ordered and delivered.
+    auto quiet = [&](PairState* p) { return !p->trigger && !I.heard(*p); };
+    std::erase_if(I.events, [&](PairState* p) {
+        if (!quiet(p)) return false;
+        p->entered = true;
+        return true;
+    });
+    std::erase_if(I.exits, [&](PairState* p) {
+        if (!quiet(p)) return false;
+        I.dropPair(p);
+        return true;
+    });
     auto byKey = [](const PairState* a, const PairState* b) { return a->key < b->key; };
     std::sort(I.events.begin(), I.events.end(), byKey);
     std::sort(I.exits.begin(), I.exits.end(), byKey);
@@ -1426,6 +1577,7 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, RaycastHit
     cb.from = toBt(origin);
     cb.to = toBt(origin + dir * length);
     impl_->world.rayTest(cb.from, cb.to, cb);
+    if (debugRecord_) recordCast(origin, dir, length, 0, {&cb.best, cb.best ? 1u : 0u});
     if (!cb.best) return false;
     hit = cb.best;
     return true;
@@ -1452,6 +1604,7 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(const Vec3& origin, const Vec3&
     cb.from = toBt(origin);
     cb.to = toBt(origin + dir * length);
     impl_->world.rayTest(cb.from, cb.to, cb);
+    if (debugRecord_) recordCast(origin, dir, length, 0, cb.hits);
     std::stable_sort(cb.hits.begin(), cb.hits.end(),
                      [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
     return cb.hits;
@@ -1482,6 +1635,7 @@ std::vector<RaycastHit> PhysicsWorld::sphereCastAll(const Vec3& origin, float ra
     btSphereShape sphere(radius);
     btTransform from = toBt(origin, math::Identity), to = toBt(origin + dir * length, math::Identity);
     impl_->world.convexSweepTest(&sphere, from, to, cb, 0);
+    if (debugRecord_) recordCast(origin, dir, length, radius, cb.hits);
     std::stable_sort(cb.hits.begin(), cb.hits.end(),
                      [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
     return cb.hits;

@@ -1,12 +1,14 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "engine/core/hook.h"
 #include "engine/core/math.h"
 #include "engine/core/stage.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/physics_debug_record.h"
 #include "engine/physics/raycast_hit.h"
 #include "engine/physics/rigidbody.h"
 
@@ -115,6 +117,11 @@ public:
     // The Bullet world underneath (benchmarks compare against it).
     btDiscreteDynamicsWorld& bulletWorld();
 
+    // Where the contacts of each step and the ray and sphere casts of each
+    // frame are kept while a tool watches; null (the default) keeps nothing.
+    void setDebugRecord(PhysicsDebugRecord* record) { debugRecord_ = record; }
+    PhysicsDebugRecord* debugRecord() const { return debugRecord_; }
+
     struct Impl;
 
 private:
@@ -125,15 +132,19 @@ private:
     void deliverCollision(const physics_detail::PairState& ps, Hook hook);
     void deliverTrigger(const physics_detail::PairState& ps, bool enter);
     void deliverExit(const physics_detail::PairState& ps);
+    void recordContacts();
+    void recordCast(const Vec3& origin, const Vec3& direction, float length, float radius,
+                    std::span<const RaycastHit> hits);
 
     Engine* engine_;
     std::unique_ptr<Impl> impl_;
-    Vec3 gravity_{0, -9.81f, 0};
+    Vec3 gravity_{0, -9.81f, 0}; // Earth's, which the courses are tuned for (Bullet's own is -10)
     bool autoSimulation_ = true;
     bool structureDirty_ = true;
     uint64_t stepCount_ = 0;
     uint64_t syncedChanges_ = 0;
     double bulletSeconds_ = 0;
+    PhysicsDebugRecord* debugRecord_ = nullptr;
     uint32_t collisionMasks_[layers::Count];
 };
 

@@ -2,6 +2,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/core/log.h"
@@ -26,6 +27,7 @@ template <class... Args> class EventList {
 public:
     static constexpr bool isEventList = true;
     using Listener = std::function<void(Args...)>;
+    using ArgumentTypes = std::tuple<std::decay_t<Args>...>;
 
     // Returns a token for removeListener. A listener added while the list is
     // being invoked is first called by the next invoke.

@@ -76,6 +76,21 @@ public:
                 return true;
             };
         }
+        if constexpr (std::is_same_v<R, bool> || std::is_same_v<R, int> || std::is_same_v<R, float>) {
+            struct Access final : PropertyInfo::PlainAccess {
+                Access(G g, S s) : getter(g), setter(s) {}
+                G getter;
+                S setter;
+                void read(const void* self, void* out) const override {
+                    *static_cast<R*>(out) = callGetter(getter, *selfAs<T>(self));
+                }
+                void write([[maybe_unused]] void* self, [[maybe_unused]] const void* in) const override {
+                    if constexpr (!std::is_same_v<S, std::nullptr_t>)
+                        callSetter(setter, *selfAs<T>(self), *static_cast<const R*>(in));
+                }
+            };
+            p.plain = std::make_shared<Access>(getter, setter);
+        }
         info_.properties.push_back(std::move(p));
         return *this;
     }
@@ -88,6 +103,7 @@ public:
         OperationInfo op;
         op.name = name;
         op.parameters = detail::parameterTypes<Args>(std::make_index_sequence<N>{});
+        if constexpr (!std::is_void_v<R>) op.result = ValueTraits<std::decay_t<R>>::type();
         op.invoke = [fn](void* self, [[maybe_unused]] std::span<const Value> args) -> Value {
             Args unpacked{};
             if (args.size() != N || !detail::unpack(args, unpacked, std::make_index_sequence<N>{})) return {};
@@ -131,9 +147,16 @@ private:
         f.name = name;
         f.type = ValueTraits<M>::type();
         f.isPublic = isPublic;
+        if constexpr (requires { typename M::ArgumentTypes; }) {
+            f.isEvent = true;
+            f.eventArguments = detail::parameterTypes<typename M::ArgumentTypes>(
+                std::make_index_sequence<std::tuple_size_v<typename M::ArgumentTypes>>{});
+        }
         (f.attributes.push_back(std::make_shared<std::decay_t<Attrs>>(std::forward<Attrs>(attrs))), ...);
         f.get = [member](const void* self) { return ValueTraits<M>::to(selfAs<T>(self)->*member); };
         f.set = [member](void* self, const Value& v) { return ValueTraits<M>::from(v, selfAs<T>(self)->*member); };
+        f.address = [member](void* self) -> void* { return &(selfAs<T>(self)->*member); };
+        f.plain = std::is_same_v<M, bool> || std::is_same_v<M, int> || std::is_same_v<M, float>;
         info_.fields.push_back(std::move(f));
         return *this;
     }
@@ -154,6 +177,7 @@ template <class T> bool defineType(const char* name, void (*describe)(TypeBuilde
         if constexpr (std::is_default_constructible_v<T>)
             info.createShared = [] { return std::static_pointer_cast<void>(std::make_shared<T>()); };
     }
+    info.isAsset = std::is_base_of_v<Asset, T>;
     if constexpr (std::is_base_of_v<Component, T>) {
         info.isComponent = true;
         info.hooks = hooksOf<T>();

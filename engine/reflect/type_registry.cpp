@@ -18,6 +18,12 @@ Registry& registry() {
 }
 } // namespace
 
+std::string FieldAttribute::describe() const { return demangledName(typeid(*this)); }
+
+std::string InspectorRange::describe() const {
+    return "Range(" + Value(min).toString() + ", " + Value(max).toString() + ")";
+}
+
 bool TypeInfo::isA(const TypeInfo& other) const {
     for (const TypeInfo* t = this; t; t = t->base)
         if (t == &other) return true;
@@ -142,6 +148,14 @@ std::string demangledName(const std::type_info& type) {
 }
 
 const TypeInfo* typeOf(const Object& object) { return TypeRegistry::find(typeid(object)); }
+
+RecordValue newRecord(const TypeInfo& type) {
+    RecordValue r{&type, {}};
+    if (!type.createShared) return r;
+    auto fresh = type.createShared();
+    for (const FieldInfo* f : type.allFields()) r.fields.emplace_back(f->name, f->get(fresh.get()));
+    return r;
+}
 
 const TypeInfo* typeOfValue(const Value& value) {
     switch (value.kind()) {

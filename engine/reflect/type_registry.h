@@ -21,23 +21,40 @@ public:
     virtual ~FieldAttribute() = default;
     // Shown in the inspector but not edited there.
     virtual bool marksReadOnly() const { return false; }
+    // Of a read-only field: set before play, so editable while the game is held.
+    virtual bool editableBeforePlay() const { return false; }
+    // The inspector gives the field a lock that keeps it from being edited.
+    virtual bool marksLockable() const { return false; }
+    // A two-component vector holding (minimum, maximum) within these limits.
+    virtual bool minMaxLimits(float& low, float& high) const { return false; }
+    // Not shown in the inspector (still stored in scene files).
+    virtual bool marksHidden() const { return false; }
+    // How the attribute reads in the type listing: its name and arguments,
+    // as in `MinMaxField(-180, 180)`.
+    virtual std::string describe() const;
 };
 
 // An inspector heading shown above the field.
 class HeaderAttribute : public FieldAttribute {
 public:
     explicit HeaderAttribute(std::string text) : text(std::move(text)) {}
+    std::string describe() const override { return "Header(\"" + text + "\")"; }
     std::string text;
 };
 
 // A member the inspector leaves out: still stored, read and written through
 // the registry, just not drawn (run-time lists, tables built in code).
-class HideInInspector : public FieldAttribute {};
+class HideInInspector : public FieldAttribute {
+public:
+    bool marksHidden() const override { return true; }
+    std::string describe() const override { return "HideInInspector"; }
+};
 
 // The range the inspector offers for a number.
 class InspectorRange : public FieldAttribute {
 public:
     InspectorRange(float min, float max) : min(min), max(max) {}
+    std::string describe() const override;
     float min, max;
 };
 
@@ -49,15 +66,32 @@ template <class A> const A* findAttribute(const AttributeList& list) {
     return nullptr;
 }
 
+// A member marked read-only for good (not "set before play"): state the game
+// keeps while it runs. It is shown, never edited, and a saved scene leaves it out.
+inline bool isRunTimeState(const AttributeList& list) {
+    for (auto& a : list)
+        if (a->marksReadOnly() && !a->editableBeforePlay()) return true;
+    return false;
+}
+
 // Member access goes through an untyped pointer: an Object* for scene objects
 // and components, the record itself for everything else.
 struct FieldInfo {
     std::string name;
     ValueType type;
     bool isPublic = true;
+    // An event list: designers wire listeners under its name; it passes
+    // these arguments to them.
+    bool isEvent = false;
+    std::vector<ValueType> eventArguments;
     AttributeList attributes;
     std::function<Value(const void*)> get;
     std::function<bool(void*, const Value&)> set;
+    // The member itself inside a holder, for code that reads or writes it
+    // every frame without going through a Value. `plain` when the member is
+    // stored as exactly bool, int or float (its kind says which).
+    std::function<void*(void*)> address;
+    bool plain = false;
     template <class A> const A* attribute() const { return findAttribute<A>(attributes); }
 };
 
@@ -67,11 +101,21 @@ struct PropertyInfo {
     AttributeList attributes;
     std::function<Value(const void*)> get;
     std::function<bool(void*, const Value&)> set; // empty for a read-only property
+    // For per-frame code, a property of exactly bool, int or float (its kind
+    // says which) read and written without going through a Value: `out` and
+    // `in` point at a value of that type.
+    struct PlainAccess {
+        virtual ~PlainAccess() = default;
+        virtual void read(const void* self, void* out) const = 0;
+        virtual void write(void* self, const void* in) const = 0; // does nothing when read-only
+    };
+    std::shared_ptr<const PlainAccess> plain;
 };
 
 struct OperationInfo {
     std::string name;
     std::vector<ValueType> parameters;
+    std::optional<ValueType> result; // none for an operation that returns nothing
     std::function<Value(void*, std::span<const Value>)> invoke;
     // Calls the operation on an object; arguments are converted to the
     // parameter types. False when the count or a conversion does not fit.
@@ -88,6 +132,7 @@ struct TypeInfo {
     const TypeInfo* base = nullptr;
     bool defined = false;
     bool isComponent = false;
+    bool isAsset = false;
     bool isAbstract = false;
     HookMask hooks = 0;
 
@@ -130,5 +175,7 @@ std::string demangledName(const std::type_info& type);
 const TypeInfo* typeOf(const Object& object);
 // The registry's view of a value's payload (vectors, records, objects...).
 const TypeInfo* typeOfValue(const Value& value);
+// A record's fields as a new one holds them (none when the type cannot make one).
+RecordValue newRecord(const TypeInfo& type);
 
 } // namespace peel

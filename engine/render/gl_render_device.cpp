@@ -18,11 +18,24 @@ enum Attr : GLuint { APos = 0, ANormal = 1, AUv = 2, ATangent = 3, AColor = 4, A
 
 struct GpuMesh {
     GLuint vao = 0;
-    GLuint vbo[7] = {};
+    // One buffer per attribute; `count` elements of it are current (0: the
+    // attribute is off and reads its default).
+    struct Stream {
+        GLuint vbo = 0;
+        size_t capacity = 0; // bytes
+        size_t count = 0;
+    };
+    Stream streams[7];
     GLuint ibo = 0;
+    size_t indexCapacity = 0; // bytes
     uint64_t version = 0;
     bool wide = false;
     bool hasSkin = false;
+    // What the index buffer was made from: indices past the last vertex are
+    // drawn as the last vertex, so a change of vertex count can change them.
+    size_t vertexCount = 0;
+    bool clamped = false;
+    int baseVertex = 0;
     struct Range {
         size_t offset = 0; // in indices
         GLsizei count = 0;
@@ -90,7 +103,8 @@ struct GlRenderDevice::Impl {
     std::vector<float> uiVertices;
 
     void release(GpuMesh& m) {
-        glDeleteBuffers(7, m.vbo);
+        for (auto& st : m.streams)
+            glDeleteBuffers(1, &st.vbo);
         glDeleteBuffers(1, &m.ibo);
         glDeleteVertexArrays(1, &m.vao);
     }
@@ -196,67 +210,130 @@ struct GlRenderDevice::Impl {
         return &p;
     }
 
-    template <class T>
-    void upload(GLuint& vbo, GLuint attr, const std::vector<T>& data, GLint comps, bool dyn) {
-        if (!vbo) glGenBuffers(1, &vbo);
-        glBindBuffer(GL_ARRAY_BUFFER, vbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * sizeof(T)), data.data(),
-                     dyn ? GL_STREAM_DRAW : GL_STATIC_DRAW);
-        glEnableVertexAttribArray(attr);
-        glVertexAttribPointer(attr, comps, GL_FLOAT, GL_FALSE, 0, nullptr);
+    uint64_t uploadedBytes = 0;
+    std::vector<MeshChange> changes; // scratch
+
+    GLenum usage(bool dyn) const { return dyn ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW; }
+
+    // Writes `bytes` bytes at `offset` into the buffer bound to `target`, or
+    // the whole of `all` (`total` bytes) into a new store when they do not
+    // fit. A dynamic mesh's store has room to grow, so that appending to it
+    // costs what was appended.
+    void write(GLenum target, size_t& capacity, bool whole, size_t offset, size_t bytes, const void* all,
+               size_t total, bool dyn) {
+        if (whole || total > capacity) {
+            capacity = dyn ? total + total / 2 : total;
+            glBufferData(target, GLsizeiptr(capacity), capacity == total ? all : nullptr, usage(dyn));
+            if (capacity != total) glBufferSubData(target, 0, GLsizeiptr(total), all);
+            uploadedBytes += total;
+        } else if (bytes > 0) {
+            glBufferSubData(target, GLintptr(offset), GLsizeiptr(bytes),
+                            static_cast<const char*>(all) + offset);
+            uploadedBytes += bytes;
+        }
     }
 
-    GpuMesh* mesh(const Mesh& m) {
-        GpuMesh& g = meshes[m.serial()];
-        if (g.version == m.version()) return &g;
-        g.version = m.version();
-        if (!g.vao) glGenVertexArrays(1, &g.vao);
-        glBindVertexArray(g.vao);
-        const size_t n = m.vertices().size();
-        const bool dyn = m.dynamic;
-        upload(g.vbo[APos], APos, m.vertices(), 3, dyn);
-        auto optional = [&](auto& vec, GLuint attr, GLint comps, float d0, float d1, float d2, float d3) {
-            if (vec.size() == n && n > 0) {
-                upload(g.vbo[attr], attr, vec, comps, dyn);
-            } else {
-                glDisableVertexAttribArray(attr);
-                glVertexAttrib4f(attr, d0, d1, d2, d3);
-            }
-        };
-        optional(m.normals(), ANormal, 3, 0, 1, 0, 0);
-        optional(m.uv(), AUv, 2, 0, 0, 0, 0);
-        optional(m.tangents(), ATangent, 4, 1, 0, 0, 1);
-        optional(m.colors(), AColor, 4, 1, 1, 1, 1);
+    // One attribute: on with the n values of `data` when it has one per
+    // vertex, else off with its default value. [lo, hi) changed since the
+    // upload before; `whole` sends it all.
+    template <class T>
+    void attribute(GpuMesh::Stream& s, GLuint attr, const std::vector<T>& data, GLint comps, size_t n,
+                   size_t lo, size_t hi, bool whole, bool dyn, const Vec4& fallback) {
+        if (data.size() != n || n == 0) {
+            s.count = 0;
+            glDisableVertexAttribArray(attr);
+            glVertexAttrib4f(attr, fallback.x, fallback.y, fallback.z, fallback.w);
+            return;
+        }
+        hi = std::min(hi, n);
+        // Values neither kept from before nor changed now must be sent too.
+        whole = whole || s.count == 0 || (hi > lo ? lo > s.count || std::max(s.count, hi) < n : s.count < n);
+        if (!s.vbo) glGenBuffers(1, &s.vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, s.vbo);
+        write(GL_ARRAY_BUFFER, s.capacity, whole, lo * sizeof(T), hi > lo ? (hi - lo) * sizeof(T) : 0,
+              data.data(), n * sizeof(T), dyn);
+        glEnableVertexAttribArray(attr);
+        glVertexAttribPointer(attr, comps, GL_FLOAT, GL_FALSE, 0, nullptr);
+        s.count = n;
+    }
+
+    void skin(GpuMesh& g, const Mesh& m, size_t n) {
         g.hasSkin = m.boneWeights().size() == n && n > 0;
-        if (g.hasSkin) {
-            std::vector<int32_t> idx(n * 4);
-            std::vector<float> w(n * 4);
-            for (size_t i = 0; i < n; ++i) {
-                const BoneWeight& b = m.boneWeights()[i];
-                int32_t* o = &idx[i * 4];
-                o[0] = b.boneIndex0, o[1] = b.boneIndex1, o[2] = b.boneIndex2, o[3] = b.boneIndex3;
-                float* f = &w[i * 4];
-                f[0] = b.weight0, f[1] = b.weight1, f[2] = b.weight2, f[3] = b.weight3;
-            }
-            if (!g.vbo[ABones]) glGenBuffers(1, &g.vbo[ABones]);
-            glBindBuffer(GL_ARRAY_BUFFER, g.vbo[ABones]);
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
-            glEnableVertexAttribArray(ABones);
-            glVertexAttribIPointer(ABones, 4, GL_INT, 0, nullptr);
-            if (!g.vbo[AWeights]) glGenBuffers(1, &g.vbo[AWeights]);
-            glBindBuffer(GL_ARRAY_BUFFER, g.vbo[AWeights]);
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(w.size() * 4), w.data(), GL_STATIC_DRAW);
-            glEnableVertexAttribArray(AWeights);
-            glVertexAttribPointer(AWeights, 4, GL_FLOAT, GL_FALSE, 0, nullptr);
-        } else {
+        if (!g.hasSkin) {
             glDisableVertexAttribArray(ABones);
             glVertexAttribI4i(ABones, 0, 0, 0, 0);
             glDisableVertexAttribArray(AWeights);
             glVertexAttrib4f(AWeights, 1, 0, 0, 0);
+            return;
         }
-        // Sub-meshes share one index buffer; base vertices are applied here
-        // (GLES 3.0 has no base-vertex draws).
-        g.wide = m.effectiveIndexFormat() == IndexFormat::UInt32;
+        std::vector<int32_t> idx(n * 4);
+        std::vector<float> w(n * 4);
+        for (size_t i = 0; i < n; ++i) {
+            const BoneWeight& b = m.boneWeights()[i];
+            int32_t* o = &idx[i * 4];
+            o[0] = b.boneIndex0, o[1] = b.boneIndex1, o[2] = b.boneIndex2, o[3] = b.boneIndex3;
+            float* f = &w[i * 4];
+            f[0] = b.weight0, f[1] = b.weight1, f[2] = b.weight2, f[3] = b.weight3;
+        }
+        if (!g.streams[ABones].vbo) glGenBuffers(1, &g.streams[ABones].vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, g.streams[ABones].vbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(ABones);
+        glVertexAttribIPointer(ABones, 4, GL_INT, 0, nullptr);
+        if (!g.streams[AWeights].vbo) glGenBuffers(1, &g.streams[AWeights].vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, g.streams[AWeights].vbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(w.size() * 4), w.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(AWeights);
+        glVertexAttribPointer(AWeights, 4, GL_FLOAT, GL_FALSE, 0, nullptr);
+        uploadedBytes += idx.size() * 4 + w.size() * 4;
+    }
+
+    // The index buffer holds every sub-mesh in turn with its base vertex
+    // applied (GLES 3.0 has no base-vertex draws). Indices appended to a
+    // single list go in as they are; anything else builds it again.
+    void indices(GpuMesh& g, const Mesh& m, size_t n, bool whole, size_t lo, size_t hi, bool dyn) {
+        const bool wide = m.effectiveIndexFormat() == IndexFormat::UInt32;
+        const size_t width = wide ? 4 : 2;
+        const SubMesh* only = m.subMeshCount() == 1 ? &m.subMesh(0) : nullptr;
+        const GLenum mode = only && only->topology == MeshTopology::Lines ? GL_LINES : GL_TRIANGLES;
+        const bool append = only && g.ibo && g.ranges.size() == 1 && wide == g.wide &&
+                            mode == g.ranges[0].mode && only->baseVertex == g.baseVertex &&
+                            !(g.clamped && n != g.vertexCount) && lo <= size_t(g.ranges[0].count) &&
+                            hi >= only->indices.size();
+        const bool stale = !g.ibo || wide != g.wide || (g.clamped && n != g.vertexCount);
+        if (!whole && !stale && hi <= lo) return; // the indices on the device are still right
+        const uint32_t last = uint32_t(n ? n - 1 : 0);
+        auto drawn = [&](uint32_t i, int base) {
+            const uint32_t k = i + uint32_t(base);
+            if (k > last) g.clamped = true;
+            return std::min(k, last);
+        };
+        if (!whole && append) {
+            std::vector<uint32_t> part;
+            part.reserve(hi - lo);
+            for (size_t i = lo; i < hi; ++i)
+                part.push_back(drawn(only->indices[i], only->baseVertex));
+            const size_t total = only->indices.size() * width;
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+            if (total <= g.indexCapacity) {
+                if (wide) {
+                    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, GLintptr(lo * 4), GLsizeiptr(part.size() * 4),
+                                    part.data());
+                } else {
+                    std::vector<uint16_t> narrow(part.begin(), part.end());
+                    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, GLintptr(lo * 2), GLsizeiptr(narrow.size() * 2),
+                                    narrow.data());
+                }
+                uploadedBytes += part.size() * width;
+                g.ranges[0].count = GLsizei(only->indices.size());
+                g.vertexCount = n;
+                return;
+            }
+        }
+        g.wide = wide;
+        g.clamped = false;
+        g.vertexCount = n;
+        g.baseVertex = only ? only->baseVertex : 0;
         g.ranges.clear();
         std::vector<uint32_t> all;
         for (int s = 0; s < m.subMeshCount(); ++s) {
@@ -266,19 +343,67 @@ struct GlRenderDevice::Impl {
             r.count = GLsizei(sm.indices.size());
             r.mode = sm.topology == MeshTopology::Lines ? GL_LINES : GL_TRIANGLES;
             for (uint32_t i : sm.indices)
-                all.push_back(std::min<uint32_t>(i + uint32_t(sm.baseVertex), uint32_t(n ? n - 1 : 0)));
+                all.push_back(drawn(i, sm.baseVertex));
             g.ranges.push_back(r);
         }
         if (!g.ibo) glGenBuffers(1, &g.ibo);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-        if (g.wide) {
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(all.size() * 4), all.data(),
-                         dyn ? GL_STREAM_DRAW : GL_STATIC_DRAW);
+        if (wide) {
+            write(GL_ELEMENT_ARRAY_BUFFER, g.indexCapacity, true, 0, 0, all.data(), all.size() * 4, dyn);
         } else {
             std::vector<uint16_t> narrow(all.begin(), all.end());
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(narrow.size() * 2), narrow.data(),
-                         dyn ? GL_STREAM_DRAW : GL_STATIC_DRAW);
+            write(GL_ELEMENT_ARRAY_BUFFER, g.indexCapacity, true, 0, 0, narrow.data(), narrow.size() * 2,
+                  dyn);
         }
+    }
+
+    // The mesh on the device, brought up to date: only what changed since
+    // the last upload is sent when the mesh can still tell what that was.
+    GpuMesh* mesh(const Mesh& m) {
+        GpuMesh& g = meshes[m.serial()];
+        if (g.vao && g.version == m.version()) return &g;
+        const bool fresh = !g.vao;
+        if (fresh) glGenVertexArrays(1, &g.vao);
+        bool whole = fresh || !m.changesSince(g.version, changes);
+        // What changed, per stream: the union of the ranges written.
+        constexpr size_t Streams = size_t(MeshStream::Layout) + 1;
+        size_t lo[Streams], hi[Streams];
+        std::fill(std::begin(lo), std::end(lo), SIZE_MAX);
+        std::fill(std::begin(hi), std::end(hi), 0);
+        bool indicesElsewhere = false;
+        if (!whole)
+            for (const MeshChange& c : changes) {
+                const size_t k = size_t(c.stream);
+                if (c.stream == MeshStream::Layout) whole = true;
+                if (c.stream == MeshStream::Indices && c.subMesh != 0) indicesElsewhere = true;
+                lo[k] = std::min(lo[k], c.first);
+                hi[k] = std::max(hi[k], c.first + c.count);
+            }
+        auto range = [&](MeshStream st, size_t& a, size_t& b) {
+            a = lo[size_t(st)];
+            b = hi[size_t(st)];
+            if (a > b) a = b = 0;
+        };
+        g.version = m.version();
+        glBindVertexArray(g.vao);
+        const size_t n = m.vertices().size();
+        const bool dyn = m.dynamic;
+        const bool countChanged = n != g.streams[APos].count;
+        size_t a, b;
+        range(MeshStream::Positions, a, b);
+        attribute(g.streams[APos], APos, m.vertices(), 3, n, a, b, whole, dyn, Vec4(0, 0, 0, 1));
+        range(MeshStream::Normals, a, b);
+        attribute(g.streams[ANormal], ANormal, m.normals(), 3, n, a, b, whole, dyn, Vec4(0, 1, 0, 0));
+        range(MeshStream::UV, a, b);
+        attribute(g.streams[AUv], AUv, m.uv(), 2, n, a, b, whole, dyn, Vec4(0, 0, 0, 0));
+        range(MeshStream::Tangents, a, b);
+        attribute(g.streams[ATangent], ATangent, m.tangents(), 4, n, a, b, whole, dyn, Vec4(1, 0, 0, 1));
+        range(MeshStream::Colors, a, b);
+        attribute(g.streams[AColor], AColor, m.colors(), 4, n, a, b, whole, dyn, Vec4(1, 1, 1, 1));
+        range(MeshStream::BoneWeights, a, b);
+        if (whole || countChanged || b > a) skin(g, m, n);
+        range(MeshStream::Indices, a, b);
+        indices(g, m, n, whole || indicesElsewhere, a, b, dyn);
         glBindVertexArray(0);
         return &g;
     }
@@ -474,6 +599,10 @@ GlRenderDevice::~GlRenderDevice() {
     impl_->release(impl_->scratch);
     glDeleteBuffers(1, &impl_->uiVbo);
     glDeleteVertexArrays(1, &impl_->uiVao);
+}
+
+uint64_t GlRenderDevice::meshBytesUploaded() const {
+    return impl_->uploadedBytes;
 }
 
 void GlRenderDevice::screenSize(int& width, int& height) const {
@@ -699,6 +828,12 @@ void GlRenderDevice::drawUi(const UiDrawList& list) {
         } else {
             ++it;
         }
+}
+
+void GlRenderDevice::beginOverlay() {
+    Impl& d = *impl_;
+    glBindFramebuffer(GL_FRAMEBUFFER, d.screen.fbo);
+    glViewport(0, 0, d.screen.width, d.screen.height);
 }
 
 void GlRenderDevice::endFrame() {

@@ -21,9 +21,12 @@ public:
                     std::span<const DrawCall> calls) override;
     void blit(const Texture* source, RenderTexture* target, const Material* material) override;
     void drawUi(const UiDrawList& list) override;
+    void beginOverlay() override;
     void endFrame() override;
     bool readScreen(int& width, int& height, std::vector<uint8_t>& rgba) override;
     bool readTexture(const RenderTexture& texture, std::vector<uint8_t>& rgba) override;
+    // Bytes of mesh data sent to the device so far.
+    uint64_t meshBytesUploaded() const;
 
     struct Impl;
 

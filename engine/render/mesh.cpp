@@ -7,37 +7,107 @@
 
 namespace peel {
 
+void MeshChangeLog::record(const MeshChange& c) {
+    entries_[next_] = c;
+    next_ = (next_ + 1) % Capacity;
+    size_ = std::min(size_ + 1, Capacity);
+}
+
+bool MeshChangeLog::since(uint64_t version, uint64_t current, std::vector<MeshChange>& out) const {
+    out.clear();
+    if (version >= current) return version == current;
+    const uint64_t wanted = current - version;
+    if (wanted > size_) return false;
+    for (size_t i = 0; i < wanted; ++i) {
+        const MeshChange& c = entries_[(next_ + Capacity - wanted + i) % Capacity];
+        // Every change is logged as it is made; a gap means a change the log never saw.
+        if (c.version != version + 1 + i) return false;
+        out.push_back(c);
+    }
+    return true;
+}
+
+namespace {
+// Writes `values` into `list` from `first` on; returns where the written range begins.
+template <class T> size_t writeAt(std::vector<T>& list, size_t first, std::span<const T> values) {
+    const size_t from = std::min(first, list.size());
+    if (list.size() < first + values.size()) list.resize(first + values.size());
+    std::copy(values.begin(), values.end(), list.begin() + std::ptrdiff_t(first));
+    return from;
+}
+
+uint32_t largest(const std::vector<uint32_t>& indices) {
+    uint32_t m = 0;
+    for (uint32_t i : indices)
+        m = std::max(m, i);
+    return m;
+}
+} // namespace
+
 void Mesh::setVertices(std::span<const Vec3> v) {
     vertices_.assign(v.begin(), v.end());
-    changed();
+    changed(MeshStream::Positions, 0, vertices_.size());
 }
 void Mesh::setVertices(std::vector<Vec3>&& v) {
     vertices_ = std::move(v);
-    changed();
+    changed(MeshStream::Positions, 0, vertices_.size());
+}
+void Mesh::setVertices(size_t first, std::span<const Vec3> v) {
+    const size_t from = writeAt(vertices_, first, v);
+    changed(MeshStream::Positions, from, first + v.size() - from);
 }
 void Mesh::setNormals(std::span<const Vec3> n) {
     normals_.assign(n.begin(), n.end());
+    changed(MeshStream::Normals, 0, normals_.size());
+}
+void Mesh::setNormals(size_t first, std::span<const Vec3> n) {
+    const size_t from = writeAt(normals_, first, n);
+    changed(MeshStream::Normals, from, first + n.size() - from);
+}
+void Mesh::setNormals(std::vector<Vec3>&& n) {
+    normals_ = std::move(n);
+    changed();
+}
+void Mesh::setUV(std::vector<Vec2>&& uv) {
+    uv_ = std::move(uv);
+    changed();
+}
+void Mesh::setBoneWeights(std::vector<BoneWeight>&& w) {
+    boneWeights_ = std::move(w);
     changed();
 }
 void Mesh::setUV(std::span<const Vec2> uv) {
     uv_.assign(uv.begin(), uv.end());
-    changed();
+    changed(MeshStream::UV, 0, uv_.size());
 }
 void Mesh::setTangents(std::span<const Vec4> t) {
     tangents_.assign(t.begin(), t.end());
-    changed();
+    changed(MeshStream::Tangents, 0, tangents_.size());
 }
 void Mesh::setColors(std::span<const Color> c) {
     colors_.assign(c.begin(), c.end());
-    changed();
+    changed(MeshStream::Colors, 0, colors_.size());
 }
 void Mesh::setBoneWeights(std::span<const BoneWeight> w) {
     boneWeights_.assign(w.begin(), w.end());
-    changed();
+    changed(MeshStream::BoneWeights, 0, boneWeights_.size());
 }
 void Mesh::setBindposes(std::span<const Mat4> b) {
     bindposes_.assign(b.begin(), b.end());
     changed();
+}
+
+void Mesh::setPlacement(const Mat4& m) {
+    placement_ = m;
+    changed(MeshStream::Placement, 0, 0);
+}
+
+std::vector<Vec3> Mesh::placedVertices() const {
+    if (placement_ == Mat4(1)) return vertices_;
+    std::vector<Vec3> out(vertices_.size());
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = Vec3(placement_ * Vec4(vertices_[i], 1));
+    return out;
 }
 
 void Mesh::setSubMeshCount(int count) {
@@ -64,7 +134,7 @@ std::vector<uint32_t> Mesh::triangles() const {
     return out;
 }
 
-static Bounds boundsOf(const std::vector<Vec3>& v, const std::vector<uint32_t>& idx, int base) {
+Bounds Mesh::boundsOf(const std::vector<Vec3>& v, const std::vector<uint32_t>& idx, int base) {
     if (idx.empty()) return {};
     Vec3 lo(1e30f), hi(-1e30f);
     for (uint32_t i : idx) {
@@ -77,41 +147,119 @@ static Bounds boundsOf(const std::vector<Vec3>& v, const std::vector<uint32_t>& 
     return Bounds::fromMinMax(lo, hi);
 }
 
+SubMesh& Mesh::subMeshForWriting(int index, bool& grew) {
+    grew = index >= subMeshCount();
+    if (grew) subMeshes_.resize(size_t(index) + 1);
+    return subMeshes_[size_t(index)];
+}
+
+void Mesh::indicesChanged(int index, bool grew) {
+    const SubMesh& s = subMeshes_[size_t(index)];
+    if (grew)
+        changed();
+    else
+        changed(MeshStream::Indices, 0, s.indices.size(), index);
+}
+
 void Mesh::setIndices(std::span<const uint32_t> indices, MeshTopology topology, int index) {
     if (index < 0) return;
-    if (index >= subMeshCount()) subMeshes_.resize(size_t(index) + 1);
-    SubMesh& s = subMeshes_[size_t(index)];
+    bool grew = false;
+    SubMesh& s = subMeshForWriting(index, grew);
     s.indices.assign(indices.begin(), indices.end());
+    s.maxIndex = largest(s.indices);
     s.baseVertex = 0;
     s.topology = topology;
     s.bounds = boundsOf(vertices_, s.indices, 0);
-    changed();
+    indicesChanged(index, grew);
 }
 
 void Mesh::setTriangles(std::span<const int> indices) {
-    if (subMeshes_.size() != 1) subMeshes_.resize(1);
+    const bool grew = subMeshes_.size() != 1;
+    if (grew) subMeshes_.resize(1);
     SubMesh& s = subMeshes_[0];
     s.indices.resize(indices.size());
     for (size_t i = 0; i < indices.size(); ++i)
         s.indices[i] = uint32_t(std::max(indices[i], 0));
+    s.maxIndex = largest(s.indices);
     s.baseVertex = 0;
     s.topology = MeshTopology::Triangles;
     s.bounds = boundsOf(vertices_, s.indices, 0);
     recalculateBounds();
+    indicesChanged(0, grew);
 }
 
 void Mesh::setTriangles(std::span<const uint32_t> indices, int index, bool calculateBounds, int baseVertex) {
     if (index < 0) return;
-    if (index >= subMeshCount()) subMeshes_.resize(size_t(index) + 1);
-    SubMesh& s = subMeshes_[size_t(index)];
+    bool grew = false;
+    SubMesh& s = subMeshForWriting(index, grew);
     s.indices.assign(indices.begin(), indices.end());
+    s.maxIndex = largest(s.indices);
     s.baseVertex = baseVertex;
     s.topology = MeshTopology::Triangles;
-    s.bounds = boundsOf(vertices_, s.indices, baseVertex);
-    if (calculateBounds)
+    // Without bounds the list is only copied: a caller that keeps its own
+    // bounds does not pay for a pass over every index.
+    if (calculateBounds) {
+        s.bounds = boundsOf(vertices_, s.indices, baseVertex);
         recalculateBounds();
-    else
+    }
+    indicesChanged(index, grew);
+}
+
+void Mesh::appendTriangles(std::span<const uint32_t> indices, int index) {
+    if (index < 0 || indices.empty()) return;
+    bool grew = false;
+    SubMesh& s = subMeshForWriting(index, grew);
+    const size_t first = s.indices.size();
+    s.indices.insert(s.indices.end(), indices.begin(), indices.end());
+    for (uint32_t i : indices)
+        s.maxIndex = std::max(s.maxIndex, i);
+    for (uint32_t i : indices) {
+        const size_t k = size_t(i) + size_t(s.baseVertex);
+        if (k >= vertices_.size()) continue;
+        if (first == 0 && s.bounds == Bounds{})
+            s.bounds = {vertices_[k], Vec3(0)};
+        else
+            s.bounds.encapsulate(vertices_[k]);
+    }
+    if (grew)
         changed();
+    else
+        changed(MeshStream::Indices, first, indices.size(), index);
+}
+
+void Mesh::setTriangles(std::vector<uint32_t>&& indices, int index, const Bounds& subMeshBounds) {
+    if (index < 0) return;
+    if (index >= subMeshCount()) subMeshes_.resize(size_t(index) + 1);
+    SubMesh& s = subMeshes_[size_t(index)];
+    s.indices = std::move(indices);
+    s.maxIndex = largest(s.indices);
+    s.baseVertex = 0;
+    s.topology = MeshTopology::Triangles;
+    s.bounds = subMeshBounds;
+    changed();
+}
+
+Mesh Mesh::copyWithoutIndices() const {
+    Mesh out;
+    static_cast<Asset&>(out) = static_cast<const Asset&>(*this);
+    out.dynamic = dynamic;
+    out.vertices_ = vertices_;
+    out.normals_ = normals_;
+    out.uv_ = uv_;
+    out.tangents_ = tangents_;
+    out.colors_ = colors_;
+    out.boneWeights_ = boneWeights_;
+    out.bindposes_ = bindposes_;
+    out.subMeshes_.resize(subMeshes_.size());
+    for (size_t i = 0; i < subMeshes_.size(); ++i) {
+        out.subMeshes_[i].baseVertex = subMeshes_[i].baseVertex;
+        out.subMeshes_[i].topology = subMeshes_[i].topology;
+        out.subMeshes_[i].bounds = subMeshes_[i].bounds;
+    }
+    out.indexFormat_ = indexFormat_;
+    out.bounds_ = bounds_;
+    out.placement_ = placement_;
+    return out;
 }
 
 void Mesh::setTriangles(std::span<const int> indices, int index, bool calculateBounds, int baseVertex) {
@@ -139,8 +287,8 @@ bool Mesh::setIndexFormat(IndexFormat f) {
 IndexFormat Mesh::effectiveIndexFormat() const {
     if (indexFormat_ == IndexFormat::UInt32) return IndexFormat::UInt32;
     for (const SubMesh& s : subMeshes_)
-        for (uint32_t i : s.indices)
-            if (i + uint32_t(s.baseVertex) > 0xFFFF) return IndexFormat::UInt32;
+        if (!s.indices.empty() && uint64_t(s.maxIndex) + uint64_t(std::max(s.baseVertex, 0)) > 0xFFFF)
+            return IndexFormat::UInt32;
     return IndexFormat::UInt16;
 }
 
@@ -157,7 +305,6 @@ void Mesh::recalculateBounds() {
     }
     for (SubMesh& s : subMeshes_)
         s.bounds = boundsOf(vertices_, s.indices, s.baseVertex);
-    changed();
 }
 
 void Mesh::recalculateNormals() {
@@ -181,7 +328,7 @@ void Mesh::recalculateNormals() {
         float len = glm::length(v);
         v = len > 1e-12f ? v / len : Vec3(0, 1, 0);
     }
-    changed();
+    changed(MeshStream::Normals, 0, normals_.size());
 }
 
 void Mesh::recalculateTangents() {
@@ -223,7 +370,7 @@ void Mesh::recalculateTangents() {
         float w = glm::dot(glm::cross(nrm, t), bit[i]) < 0 ? -1.0f : 1.0f;
         tangents_[i] = Vec4(t, w);
     }
-    changed();
+    changed(MeshStream::Tangents, 0, tangents_.size());
 }
 
 void Mesh::clear() {

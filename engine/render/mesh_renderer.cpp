@@ -12,7 +12,10 @@ const Mesh* MeshRenderer::drawnMesh() const {
 }
 
 RenderSource MeshRenderer::source() const {
-    return {drawnMesh(), transform().localToWorldMatrix(), nullptr};
+    const Mesh* m = drawnMesh();
+    Mat4 model = transform().localToWorldMatrix();
+    if (m && m->placement() != Mat4(1)) model = model * m->placement();
+    return {m, model, nullptr};
 }
 
 PEEL_REFLECT(MeshFilter, "MeshFilter") {

@@ -59,6 +59,9 @@ public:
     // source as "_MainTex"); source and target may be the same texture.
     virtual void blit(const Texture* source, RenderTexture* target, const Material* material) = 0;
     virtual void drawUi(const UiDrawList& list) {}
+    // Makes the screen the target of GL drawing done outside the device (the
+    // inspector over the game), before endFrame shows it.
+    virtual void beginOverlay() {}
     virtual void endFrame() {}
     // The last finished frame's screen image, rows bottom first, RGBA8.
     virtual bool readScreen(int& width, int& height, std::vector<uint8_t>& rgba) { return false; }

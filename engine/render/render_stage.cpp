@@ -156,6 +156,10 @@ void RenderStage::render(Engine& engine) {
         d.renderView(v, light, calls_);
     }
     if (auto* ui = engine.find<UiDrawList>()) d.drawUi(*ui);
+    if (overlay_) {
+        d.beginOverlay();
+        overlay_(engine);
+    }
     d.endFrame();
 
     uint64_t frame = engine.time().frameCount;

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,10 @@ public:
     RenderDevice& device() { return *device_; }
     void render(Engine& engine) override;
 
+    // Drawn over everything, after the UI, just before the frame is shown
+    // (the inspector); the frame's screenshot has it too.
+    void setOverlay(std::function<void(Engine&)> draw) { overlay_ = std::move(draw); }
+
     // Writes the screen of frame `frame` (the engine's frame count) as a PNG.
     void requestScreenshot(std::string path, uint64_t frame);
     bool screenshotPending() const { return !shots_.empty(); }
@@ -34,6 +39,7 @@ public:
 
 private:
     std::unique_ptr<RenderDevice> device_;
+    std::function<void(Engine&)> overlay_;
     struct Shot {
         std::string path;
         uint64_t frame;

@@ -44,6 +44,7 @@ std::shared_ptr<Material> Renderer::materialAt(int slot) {
             m ? std::make_shared<Material>(*m) : std::make_shared<Material>(Shader::find("shaders/lit"));
         std::string base = m ? m->name : std::string("Default-Material");
         copy->name = base + " (Instance)";
+        if (!copy->path.empty()) copy->copiedFrom = copy->path;
         copy->path.clear();
         m = copy;
         instanced_[size_t(slot)] = true;

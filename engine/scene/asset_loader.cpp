@@ -60,7 +60,8 @@ const AssetLoaderFn* findAssetLoader(const TypeInfo& type) {
 }
 
 std::shared_ptr<Asset> loadAsset(const TypeInfo& type, const std::string& path, std::string& error) {
-    if (!resolveAssetPath(path, error)) return nullptr;
+    // Only a path that was resolved and loaded is in the cache: the path is
+    // looked at again only when the file is to be read.
     const TypeInfo* owner = assetLoaderType(type);
     if (!owner) {
         error = "no loader is registered for assets of type " + nameOf(type);
@@ -83,6 +84,7 @@ std::shared_ptr<Asset> loadAsset(const TypeInfo& type, const std::string& path, 
         }
         loader = t.loaders[key.first];
     }
+    if (!resolveAssetPath(path, error)) return nullptr;
     std::string loaderError;
     std::shared_ptr<Asset> asset;
     try {

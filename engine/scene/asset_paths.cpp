@@ -1,5 +1,7 @@
 #include "engine/scene/asset_paths.h"
 
+#include <mutex>
+#include <sys/stat.h>
 #include <system_error>
 
 #ifndef PEELRUN_SOURCE_ASSETS
@@ -31,6 +33,45 @@ bool inside(const fs::path& file, const fs::path& root) {
         if (f == file.end() || *f != *r) return false;
     }
     return true;
+}
+
+// Whether `root` / `relative` stays inside the canonical `root`. The spelling
+// has no "..", so only a link among the relative path's own parts can lead
+// out: each part is looked at without following it, and the whole path is
+// made canonical only when one of them is a link. A part that is missing (or
+// cannot be looked at) ends the walk: nothing below it exists to lead out.
+bool staysInside(const fs::path& root, std::string_view relative) {
+    std::string at = root.string();
+    size_t start = 0;
+    while (start <= relative.size()) {
+        size_t end = relative.find('/', start);
+        if (end == std::string_view::npos) end = relative.size();
+        if (at.empty() || at.back() != '/') at += '/';
+        at.append(relative.substr(start, end - start));
+        struct stat st {};
+        if (::lstat(at.c_str(), &st) != 0) return true;
+        if (S_ISLNK(st.st_mode)) return inside(canonicalish(root / fs::path(std::string(relative))), root);
+        start = end + 1;
+    }
+    return true;
+}
+} // namespace
+
+namespace {
+// The root made canonical, once per root: every path is resolved below this
+// one place, so a root re-pointed while the program runs cannot move reads
+// elsewhere.
+fs::path canonicalRoot() {
+    static std::mutex mutex;
+    static fs::path of, canonical;
+    static bool made = false;
+    std::lock_guard lock(mutex); // assets may be loaded from more than one thread
+    if (!made || of != rootStorage()) {
+        of = rootStorage();
+        canonical = canonicalish(of);
+        made = true;
+    }
+    return canonical;
 }
 } // namespace
 
@@ -76,10 +117,9 @@ bool checkAssetPathSyntax(std::string_view relative, std::string& error) {
 
 std::optional<fs::path> resolveAssetPath(std::string_view relative, std::string& error) {
     if (!checkAssetPathSyntax(relative, error)) return std::nullopt;
-    fs::path root = canonicalish(assetsRoot());
+    const fs::path root = canonicalRoot();
     fs::path full = root / fs::path(std::string(relative));
-    fs::path real = canonicalish(full);
-    if (!inside(real, root)) {
+    if (!staysInside(root, relative)) {
         error = "asset path \"" + std::string(relative) + "\" leads outside assets/ (through a link)";
         return std::nullopt;
     }

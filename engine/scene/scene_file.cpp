@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <sstream>
+#include <unordered_map>
 
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
@@ -18,6 +20,7 @@
 #include "engine/reflect/type_registry.h"
 #include "engine/scene/asset_loader.h"
 #include "engine/scene/asset_paths.h"
+#include "engine/scene/scene_origin.h"
 #include "engine/scene/json_reader.h"
 #include "engine/scene/record_reader.h"
 #include "engine/scene/regular_file.h"
@@ -128,6 +131,9 @@ struct ComponentPlan {
     bool enabled = true;
     std::vector<MemberPlan> members;
     Component* built = nullptr;
+    // Kept for writing the scene back.
+    std::string ownId;
+    json comments = json::object(), fieldComments = json::object();
 };
 
 struct ObjectPlan {
@@ -142,6 +148,14 @@ struct ObjectPlan {
     std::vector<std::unique_ptr<ComponentPlan>> components;
     std::vector<std::unique_ptr<ObjectPlan>> children;
     GameObject* built = nullptr;
+    // Kept for writing the scene back: the id the file gave, and for a
+    // template instance its template, the template's ids and how many of the
+    // children the template made (the instance's own come after them).
+    std::string ownId;
+    std::string templatePath;
+    Scope* inner = nullptr;
+    size_t templateChildren = 0;
+    json comments = json::object();
 };
 
 struct TemplateDoc {
@@ -161,6 +175,8 @@ public:
     std::vector<std::unique_ptr<ObjectPlan>> roots;
     std::vector<std::unique_ptr<ObjectPlan>> holder; // templates named by fields
     std::map<std::string, ObjectPlan*> holderByPath;
+    Scope* fileScope = nullptr;
+    json documentComments = json::object();
 
     void error(const std::string& file, const std::string& ptr, const std::string& what) {
         std::string line = file + ": " + (ptr.empty() ? "/" : ptr) + ": " + what;
@@ -187,6 +203,8 @@ public:
             return;
         }
         Scope* scope = newScope();
+        fileScope = scope;
+        documentComments = commentsOf(doc);
         if (hasObjects) {
             const json& list = doc["objects"];
             if (!list.is_array()) {
@@ -208,6 +226,7 @@ public:
     void parseTemplateInstance(const std::string& assetPath) {
         json node = {{"template", assetPath}};
         Scope* scope = newScope();
+        fileScope = scope;
         if (auto plan = parseNode(node, assetPath, "", scope, 0)) roots.push_back(std::move(plan));
         resolveAll();
     }
@@ -329,21 +348,33 @@ private:
         return parseObject(j, file, ptr, scope, depth);
     }
 
-    void registerId(Scope* scope, const json& j, const std::string& file, const std::string& ptr, ObjectPlan* plan,
-                    int component) {
-        if (!j.contains("id")) return;
+    // The id registered ("" for none or a refused one).
+    std::string registerId(Scope* scope, const json& j, const std::string& file, const std::string& ptr,
+                           ObjectPlan* plan, int component) {
+        if (!j.contains("id")) return {};
         const json& id = j["id"];
         if (!id.is_string() || id.get_ref<const std::string&>().empty()) {
             error(file, at(ptr, "id"), "expected a non-empty string, got " + describeJson(id));
-            return;
+            return {};
         }
         const std::string& s = id.get_ref<const std::string&>();
         if (s.find('/') != std::string::npos) {
             error(file, at(ptr, "id"), "an id may not contain \"/\" (it reaches into template instances)");
-            return;
+            return {};
         }
-        if (!scope->ids.emplace(s, std::make_pair(plan, component)).second)
+        if (!scope->ids.emplace(s, std::make_pair(plan, component)).second) {
             error(file, at(ptr, "id"), "the id " + inQuotes(s) + " is used twice in this file");
+            return {};
+        }
+        return s;
+    }
+
+    static json commentsOf(const json& j) {
+        json out = json::object();
+        if (j.is_object())
+            for (auto& [key, value] : j.items())
+                if (isComment(key)) out[key] = value;
+        return out;
     }
 
     // name, tag, layer, active, position, rotation, scale.
@@ -389,7 +420,8 @@ private:
                                     "components", "children"}) +
                           "; a template instance has \"template\")");
         auto plan = std::make_unique<ObjectPlan>();
-        registerId(scope, j, file, ptr, plan.get(), -1);
+        plan->ownId = registerId(scope, j, file, ptr, plan.get(), -1);
+        plan->comments = commentsOf(j);
         if (auto it = j.find("id"); it != j.end() && it->is_string()) plan->name = it->get<std::string>();
         applyObjectKeys(*plan, j, file, ptr);
 
@@ -456,7 +488,8 @@ private:
         }
         auto plan = std::make_unique<ComponentPlan>();
         plan->type = type;
-        registerId(scope, j, file, ptr, &owner, int(owner.components.size()));
+        plan->ownId = registerId(scope, j, file, ptr, &owner, int(owner.components.size()));
+        plan->comments = commentsOf(j);
         if (auto e = j.find("enabled"); e != j.end()) {
             std::string why;
             if (auto v = jsonBool(*e, why))
@@ -464,7 +497,10 @@ private:
             else
                 error(file, at(ptr, "enabled"), why);
         }
-        if (auto f = j.find("fields"); f != j.end()) parseMembers(*type, *f, file, at(ptr, "fields"), scope, depth, plan->members);
+        if (auto f = j.find("fields"); f != j.end()) {
+            parseMembers(*type, *f, file, at(ptr, "fields"), scope, depth, plan->members);
+            plan->fieldComments = commentsOf(*f);
+        }
         return plan;
     }
 
@@ -528,6 +564,12 @@ private:
         auto plan = expandTemplate(path.get<std::string>(), file, at(ptr, "template"), depth, inner);
         if (!plan) return nullptr;
         applyObjectKeys(*plan, j, file, ptr);
+        // The template root's id and comments belong to the template; the instance has its own.
+        plan->ownId.clear();
+        plan->comments = commentsOf(j);
+        plan->templatePath = path.get<std::string>();
+        plan->inner = inner;
+        plan->templateChildren = plan->children.size();
 
         if (auto it = j.find("overrides"); it != j.end()) {
             std::string optr = at(ptr, "overrides");
@@ -582,7 +624,7 @@ private:
         parseChildren(*plan, j, file, ptr, scope, depth);
 
         if (auto it = j.find("id"); it != j.end()) {
-            registerId(scope, j, file, ptr, plan.get(), -1);
+            plan->ownId = registerId(scope, j, file, ptr, plan.get(), -1);
             if (it->is_string())
                 for (auto& [innerId, target] : inner->ids) scope->ids.emplace(it->get<std::string>() + "/" + innerId, target);
         }
@@ -1041,9 +1083,11 @@ public:
     Builder(Scene& scene, Parser& parser, std::string fileName)
         : scene_(scene), parser_(parser), fileName_(std::move(fileName)) {}
 
-    SceneLoadResult build(Transform* parent, const SceneLoadOptions* options = nullptr) {
+    // With `origin`, what the file made is remembered there (before anything wakes).
+    SceneLoadResult build(Transform* parent, const SceneLoadOptions* options = nullptr, SceneOrigin* origin = nullptr) {
         SceneLoadResult result;
         std::vector<Ref<GameObject>> made;
+        ObjectId holderId;
         {
             Scene::ConstructionScope construction(scene_);
             try {
@@ -1055,11 +1099,17 @@ public:
                 if (!parser_.holder.empty()) {
                     GameObject& h = scene_.createObject(templateHolderName);
                     h.setActive(false);
+                    holderId = h.id();
                     made.emplace_back(h);
                     for (auto& t : parser_.holder) buildObject(*t, &h.transform());
                 }
                 for (auto& r : parser_.roots) setMembers(*r);
                 for (auto& t : parser_.holder) setMembers(*t);
+                if (origin && errors_.empty()) {
+                    origin->fileName = fileName_;
+                    origin->holder = holderId;
+                    record(*origin);
+                }
             } catch (const std::exception& e) {
                 errors_.push_back(fileName_ + ": /: loading failed: " + e.what());
             } catch (...) {
@@ -1086,6 +1136,97 @@ private:
     Parser& parser_;
     std::string fileName_;
     std::vector<std::string> errors_;
+
+    // -----------------------------------------------------------------------
+    // What the file made, for writing it back
+
+    static SceneOrigin::Comments comments(const json& j) {
+        SceneOrigin::Comments out;
+        for (auto& [key, value] : j.items()) out.emplace_back(key, value.dump());
+        return out;
+    }
+
+    static ObjectId builtId(const std::pair<ObjectPlan*, int>& target) {
+        auto [plan, component] = target;
+        return component >= 0 ? plan->components[size_t(component)]->built->id() : plan->built->id();
+    }
+
+    void record(SceneOrigin& o) {
+        o.documentComments = comments(parser_.documentComments);
+        for (auto& r : parser_.roots) {
+            o.roots.push_back(r->built->id());
+            recordNode(o, *r);
+        }
+        for (auto& [id, target] : parser_.fileScope->ids) o.ids.emplace(id, builtId(target));
+        for (auto& [path, plan] : parser_.holderByPath)
+            if (plan && plan->built) o.held.emplace(path, plan->built->id());
+    }
+
+    void recordNode(SceneOrigin& o, ObjectPlan& p) {
+        SceneOrigin::Node n;
+        n.id = p.ownId;
+        n.comments = comments(p.comments);
+        size_t first = 0;
+        if (!p.templatePath.empty()) {
+            n.instance = recordInstance(o, p);
+            first = p.templateChildren;
+        } else {
+            for (auto& c : p.components) {
+                ObjectId id = c->built->id();
+                n.components.push_back(id);
+                o.components[id] = {c->ownId, comments(c->comments), comments(c->fieldComments)};
+                recordProperties(o, *c);
+            }
+        }
+        o.nodes.emplace(p.built->id(), std::move(n));
+        for (size_t i = first; i < p.children.size(); ++i) recordNode(o, *p.children[i]);
+    }
+
+    static void recordProperties(SceneOrigin& o, const ComponentPlan& c) {
+        for (auto& m : c.members)
+            if (m.property) o.propertiesSet[c.built->id()].push_back(m.name);
+    }
+
+    int recordInstance(SceneOrigin& o, ObjectPlan& p) {
+        SceneOrigin::Instance in;
+        in.templatePath = p.templatePath;
+        in.root = p.built->id();
+        // The shortest of an object's ids inside the template names it.
+        std::unordered_map<ObjectId, std::string> named;
+        for (auto& [id, target] : p.inner->ids) {
+            ObjectId made = builtId(target);
+            auto it = named.find(made);
+            if (it == named.end() || id.size() < it->second.size() || (id.size() == it->second.size() && id < it->second))
+                named[made] = id;
+        }
+        keyTree(in, o, named, p, "#", p.templateChildren);
+        int index = int(o.instances.size());
+        for (auto& [made, key] : in.keyOf) o.madeBy[made] = index;
+        o.instances.push_back(std::move(in));
+        return index;
+    }
+
+    static void keyTree(SceneOrigin::Instance& in, SceneOrigin& o, const std::unordered_map<ObjectId, std::string>& named,
+                        ObjectPlan& p, const std::string& place, size_t children) {
+        auto add = [&](ObjectId id, const std::string& fallback) {
+            auto it = named.find(id);
+            const std::string& key = it != named.end() ? it->second : fallback;
+            in.keyOf[id] = key;
+            in.byKey[key] = id;
+            in.order.push_back(key);
+            return key;
+        };
+        std::string key = add(p.built->id(), place);
+        add(p.built->transform().id(), key + SceneOrigin::transformSuffix);
+        for (size_t i = 0; i < p.components.size(); ++i) {
+            add(p.components[i]->built->id(), place + ":" + std::to_string(i));
+            recordProperties(o, *p.components[i]);
+        }
+        for (size_t i = 0; i < children; ++i) {
+            std::string childPlace = (place == "#" ? place : place + "/") + std::to_string(i);
+            keyTree(in, o, named, *p.children[i], childPlace, p.children[i]->children.size());
+        }
+    }
 
     void buildObject(ObjectPlan& p, Transform* parent) {
         GameObject& go = scene_.createObject(p.name, parent);
@@ -1127,15 +1268,6 @@ private:
         for (auto& child : p.children) setMembers(*child);
     }
 
-    static Value defaultRecord(const TypeInfo& type) {
-        RecordValue r{&type, {}};
-        if (type.createShared) {
-            auto fresh = type.createShared();
-            for (const FieldInfo* f : type.allFields()) r.fields.emplace_back(f->name, f->get(fresh.get()));
-        }
-        return Value(std::move(r));
-    }
-
     ObjectId refId(const RefPlan& r) {
         if (!r.object || !r.object->built) return {};
         GameObject& go = *r.object->built;
@@ -1155,7 +1287,7 @@ private:
             return Value(std::move(items));
         }
         case ValuePlan::Kind::Record: {
-            Value base = current && current->as<RecordValue>() ? *current : defaultRecord(*v.type);
+            Value base = current && current->as<RecordValue>() ? *current : Value(newRecord(*v.type));
             RecordValue& r = *base.as<RecordValue>();
             for (auto& f : v.fields) {
                 Value* slot = r.find(f.field->name);
@@ -1237,10 +1369,12 @@ SceneLoadResult loadSceneText(Scene& scene, std::string_view text, const std::st
     } catch (const std::exception& e) {
         parser.error(fileName, "", std::string("cannot be read: ") + e.what());
     }
-    if (parser.failed()) return SceneLoadResult{parser.errors, {}, parser.warnings};
+    if (parser.failed()) return SceneLoadResult{parser.errors, {}, parser.warnings, nullptr};
     Builder builder(scene, parser, fileName);
-    SceneLoadResult result = builder.build(nullptr, &options);
+    auto origin = std::make_shared<SceneOrigin>();
+    SceneLoadResult result = builder.build(nullptr, &options, origin.get());
     result.warnings = parser.warnings;
+    if (result.ok()) result.origin = std::move(origin);
     return result;
 }
 
@@ -1252,28 +1386,60 @@ SceneLoadResult loadSceneFile(Scene& scene, const fs::path& file, const SceneLoa
     std::string why;
     std::string name = displayPath(file);
     auto text = readRegularFile(file, why);
-    if (!text) return SceneLoadResult{{fileProblem(name, "", why)}, {}, {}};
-    return loadSceneText(scene, *text, name, options);
+    if (!text) return SceneLoadResult{{fileProblem(name, "", why)}, {}, {}, nullptr};
+    SceneLoadResult result = loadSceneText(scene, *text, name, options);
+    if (result.origin) result.origin->file = file;
+    return result;
 }
 
 SceneLoadResult loadSceneFile(Scene& scene, const fs::path& file) { return loadSceneFile(scene, file, SceneLoadOptions{}); }
 
-GameObject* instantiateTemplate(Scene& scene, const std::string& assetPath, Transform* parent,
-                                std::vector<std::string>* errors) {
-    Parser parser;
+namespace {
+// Plans one instance of a template; false (with the errors) when it is broken.
+bool planTemplate(Parser& parser, const std::string& assetPath, std::vector<std::string>* errors) {
     try {
         parser.parseTemplateInstance(assetPath);
     } catch (const std::exception& e) {
         parser.error(assetPath, "", std::string("cannot be read: ") + e.what());
     }
-    if (parser.failed()) {
-        if (errors) *errors = parser.errors;
-        return nullptr;
-    }
+    if (parser.failed() && errors) *errors = parser.errors;
+    return !parser.failed();
+}
+} // namespace
+
+GameObject* instantiateTemplate(Scene& scene, const std::string& assetPath, Transform* parent,
+                                std::vector<std::string>* errors) {
+    Parser parser;
+    if (!planTemplate(parser, assetPath, errors)) return nullptr;
     Builder builder(scene, parser, assetPath);
     SceneLoadResult r = builder.build(parent);
     if (errors) *errors = r.errors;
     return r.roots.empty() ? nullptr : r.roots.front();
+}
+
+bool lookAtTemplate(Scene& scene, const std::string& assetPath, const std::function<void(const SceneOrigin&)>& look,
+                    std::vector<std::string>* errors) {
+    Parser parser;
+    if (!planTemplate(parser, assetPath, errors)) return false;
+    // The outer scope keeps everything asleep until it is gone again.
+    Scene::ConstructionScope asleep(scene);
+    Builder builder(scene, parser, assetPath);
+    SceneOrigin origin;
+    SceneLoadResult r = builder.build(nullptr, nullptr, &origin);
+    if (errors) *errors = r.errors;
+    if (!r.ok()) return false;
+    auto destroyAll = [&] {
+        for (ObjectId id : {origin.roots.empty() ? ObjectId{} : origin.roots.front(), origin.holder})
+            if (auto* go = dynamic_cast<GameObject*>(ObjectTable::resolve(id))) scene.destroyImmediate(*go);
+    };
+    try {
+        look(origin);
+    } catch (...) {
+        destroyAll();
+        throw;
+    }
+    destroyAll();
+    return true;
 }
 
 } // namespace peel

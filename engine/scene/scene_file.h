@@ -4,6 +4,7 @@
 // "FILE: /json/pointer: what was expected"; a file with any problem makes nothing.
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,7 @@ namespace peel {
 class GameObject;
 class Scene;
 class Transform;
+struct SceneOrigin;
 
 // What a JSON document is, told by its top-level keys.
 enum class SceneFileKind {
@@ -39,6 +41,8 @@ struct SceneLoadResult {
     std::vector<std::string> errors;
     std::vector<GameObject*> roots;    // the file's top-level objects, in file order
     std::vector<std::string> warnings; // as checkSceneFile gives them
+    // What the file made, for writing the scene back (engine/scene/scene_writer.h).
+    std::shared_ptr<SceneOrigin> origin;
     bool ok() const { return errors.empty(); }
 };
 
@@ -62,6 +66,12 @@ SceneLoadResult loadSceneText(Scene& scene, std::string_view text, const std::st
 // as a root or under `parent`. Null (with the errors) when the template is broken.
 GameObject* instantiateTemplate(Scene& scene, const std::string& assetPath, Transform* parent = nullptr,
                                 std::vector<std::string>* errors = nullptr);
+
+// Makes one instance of the template, shows it (with what made it) to `look`
+// and destroys it again before any of it wakes: the template as its file makes
+// it, to compare a live instance with. False (with the errors) when it is broken.
+bool lookAtTemplate(Scene& scene, const std::string& assetPath, const std::function<void(const SceneOrigin&)>& look,
+                    std::vector<std::string>* errors = nullptr);
 
 // The name of the inactive root under which templates named by fields
 // ({"template": path}) are kept, ready to be cloned.

@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/scene/asset_paths.h"
 #include "engine/scene/scene_file.h"
+#include "engine/scene/scene_origin.h"
 
 namespace peel {
 
@@ -108,12 +109,14 @@ bool SceneManager::load(Engine& engine, const Request& request) {
         // The new scene's creation hooks already see it as the active scene.
         activeIndex_ = request.index;
         activePath_ = request.display;
+        origin_.reset();
     };
     SceneLoadResult result = loadSceneFile(scene, request.file, options);
     for (auto& w : result.warnings)
         logWarning(w);
     lastErrors_ = std::move(result.errors);
     if (lastErrors_.empty()) {
+        origin_ = std::move(result.origin);
         ++loadCount_;
         logInfo(cat("Loaded scene ", request.index, ": ", request.display));
         sceneLoaded.invoke(request.index);

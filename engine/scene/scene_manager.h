@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 namespace peel {
 
 class Engine;
+struct SceneOrigin;
 
 // Loads scenes by build index or by path. A load asked for during a frame
 // happens at the end of that frame (the last request wins): the file's objects
@@ -33,6 +35,8 @@ public:
     int activeSceneIndex() const { return activeIndex_; }
     // The file of the scene that was loaded last ("" before any).
     const std::string& activeScenePath() const { return activePath_; }
+    // What that file made, for writing the scene back (engine/scene/scene_writer.h).
+    std::shared_ptr<const SceneOrigin> activeSceneOrigin() const { return origin_; }
 
     // Requests for the end of the frame. False (and an error logged) for an
     // index outside the list or a path that names no file.
@@ -73,6 +77,7 @@ private:
     std::optional<Request> pending_;
     int activeIndex_ = -1;
     std::string activePath_;
+    std::shared_ptr<const SceneOrigin> origin_;
     std::vector<std::string> lastErrors_;
     int loadCount_ = 0;
     int failedLoads_ = 0;

@@ -289,8 +289,8 @@ bool LocalAdProvider::click(const Vec2& p) {
 
 namespace {
 // A line of text centred in a box, when the UI's fonts are there.
-void caption(UiDrawList& list, FontLibrary* fonts, const std::string& text, Vec2 min, Vec2 max, float size,
-             bool bold, Color color) {
+void caption(LaidOutText& laidOut, UiDrawList& list, FontLibrary* fonts, const std::string& text, Vec2 min,
+             Vec2 max, float size, bool bold, Color color) {
     if (!fonts || !fonts->available()) return;
     TextStyle style;
     style.size = size;
@@ -299,7 +299,7 @@ void caption(UiDrawList& list, FontLibrary* fonts, const std::string& text, Vec2
     TextLayoutSettings settings;
     settings.alignment = TextAnchor::MiddleCenter;
     settings.wrap = false;
-    layoutText({TextRun{text, style}}, UiRect{min, max - min}, settings, *fonts, &list.quads);
+    laidOut.draw(text, style, false, UiRect{min, max - min}, settings, *fonts, list.quads);
 }
 } // namespace
 
@@ -312,8 +312,9 @@ void LocalAdProvider::appendQuads(UiDrawList& list, FontLibrary* fonts) const {
         Vec2 inset(4);
         list.quads.push_back(
             UiQuad{min + inset, max - inset, Vec2(0), Vec2(1), Color{0.85f, 0.75f, 0.2f, 1}, nullptr});
-        caption(list, fonts, "AD  \xC2\xB7  a banner of the local ad provider", min, max, (max.y - min.y) * 0.32f,
-                false, Color{0.12f, 0.12f, 0.14f, 1});
+        static const std::string banner = "AD  \xC2\xB7  a banner of the local ad provider";
+        caption(bannerCaption_, list, fonts, banner, min, max, (max.y - min.y) * 0.32f, false,
+                Color{0.12f, 0.12f, 0.14f, 1});
     }
     if (showing_ == Showing::None) return;
     list.quads.push_back(UiQuad{Vec2(0), s, Vec2(0), Vec2(1), Color{0, 0, 0, 0.88f}, nullptr});
@@ -322,8 +323,9 @@ void LocalAdProvider::appendQuads(UiDrawList& list, FontLibrary* fonts) const {
     Color cardColor =
         showing_ == Showing::Interstitial ? Color{0.2f, 0.45f, 0.85f, 1} : Color{0.2f, 0.7f, 0.35f, 1};
     list.quads.push_back(UiQuad{(s - card) / 2.0f, (s + card) / 2.0f, Vec2(0), Vec2(1), cardColor, nullptr});
-    caption(list, fonts, showing_ == Showing::Interstitial ? "Advertisement" : "Rewarded video", (s - card) / 2.0f,
-            (s + card) / 2.0f, card.y * 0.08f, true, Color{1, 1, 1, 1});
+    static const std::string interstitial = "Advertisement", rewarded = "Rewarded video";
+    caption(overlayCaption_, list, fonts, showing_ == Showing::Interstitial ? interstitial : rewarded,
+            (s - card) / 2.0f, (s + card) / 2.0f, card.y * 0.08f, true, Color{1, 1, 1, 1});
     closeButtonRect(s, min, max);
     list.quads.push_back(UiQuad{min, max, Vec2(0), Vec2(1), Color{0.9f, 0.9f, 0.9f, 1}, nullptr});
     Vec2 in = (max - min) * 0.3f;

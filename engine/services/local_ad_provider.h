@@ -9,6 +9,7 @@
 #include "engine/services/advertising.h"
 #include "engine/services/recent_records.h"
 #include "engine/ui/draw_list.h"
+#include "engine/ui/laid_out_text.h"
 
 namespace peel {
 
@@ -129,6 +130,8 @@ private:
     bool rewardedLoading_ = false, rewardedAvailable_ = false;
     Showing showing_ = Showing::None;
     double shownAt_ = 0;
+    // The captions, laid out once and drawn every frame.
+    mutable LaidOutText bannerCaption_, overlayCaption_;
 };
 
 } // namespace peel

@@ -142,7 +142,13 @@ void EventSystem::queueClick(Vec2 p, int holdFrames) {
 }
 
 void EventSystem::updateHover(Vec2 p, bool present) {
-    GameObject* now = present ? handlerFor(raycast(p), PointerEventType::PointerEnter) : nullptr;
+    // The mouse hovers over what the last frame laid out (and drew), unless it has changed since.
+    GameObject* hit = nullptr;
+    if (present) {
+        if (!layout_.current(engine_)) layout_.run(engine_);
+        if (Graphic* g = layout_.raycast(p)) hit = &g->gameObject();
+    }
+    GameObject* now = present ? handlerFor(hit, PointerEventType::PointerEnter) : nullptr;
     GameObject* before = hover_.get();
     if (now == before) return;
     PointerEventData data;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include "engine/core/log.h"
 #include "engine/scene/regular_file.h"
 
@@ -17,9 +18,9 @@
 namespace peel {
 
 struct FontLibrary::Face {
-    std::vector<unsigned char> data;
+    std::string data; // the whole file, as read
     stbtt_fontinfo info{};
-    bool ok = false;
+    bool tried = false, ok = false;
 };
 
 namespace {
@@ -38,25 +39,47 @@ const char* faceFile(FontFace f) {
 }
 } // namespace
 
-FontLibrary::FontLibrary(std::string directory, int atlasSize) {
-    for (int i = 0; i < 4; ++i) {
-        auto face = std::make_unique<Face>();
-        std::string path = directory + "/" + faceFile(FontFace(i));
-        std::string why;
-        if (auto bytes = readRegularFile(path, why)) {
-            face->data.assign(bytes->begin(), bytes->end());
-            int offset = stbtt_GetFontOffsetForIndex(face->data.data(), 0);
-            face->ok = offset >= 0 && stbtt_InitFont(&face->info, face->data.data(), offset) != 0;
-        }
-        if (!face->ok && i == 0) logError(cat("UI: cannot read the font ", path, "; text will not be drawn"));
-        faces_.push_back(std::move(face));
-    }
+FontLibrary::FontLibrary(std::string directory, int atlasSize) : directory_(std::move(directory)) {
+    for (int i = 0; i < 4; ++i)
+        faces_.push_back(std::make_unique<Face>());
+    // The regular face is read now (it says whether text can be drawn at all);
+    // the others when text first asks for them.
+    load(FontFace::Regular);
     atlas_ = std::make_shared<UiImage>();
-    atlas_->width = atlas_->height = std::max(64, atlasSize);
-    atlas_->rgba.assign(size_t(atlas_->width) * size_t(atlas_->height) * 4, 0);
+    maxAtlas_ = std::max(64, atlasSize);
+    clearAtlas(std::min(maxAtlas_, FirstAtlas));
+}
+
+void FontLibrary::clearAtlas(int size) {
+    atlas_->width = atlas_->height = size;
     // White everywhere: glyph coverage goes into alpha, so the quad's colour tints it.
-    for (size_t i = 0; i < atlas_->rgba.size(); i += 4)
-        atlas_->rgba[i] = atlas_->rgba[i + 1] = atlas_->rgba[i + 2] = 255;
+    // One clear pixel, then the filled part copied onto the rest, doubling each time.
+    std::vector<uint8_t>& px = atlas_->rgba;
+    const size_t n = size_t(size) * size_t(size) * 4;
+    px.resize(n);
+    const uint8_t clear[4] = {255, 255, 255, 0};
+    std::memcpy(px.data(), clear, sizeof clear);
+    for (size_t done = sizeof clear; done < n; done *= 2)
+        std::memcpy(px.data() + done, px.data(), std::min(done, n - done));
+}
+
+bool FontLibrary::growAtlas() {
+    const int old = atlas_->width;
+    if (old * 2 > maxAtlas_) return false;
+    std::vector<uint8_t> before = std::move(atlas_->rgba);
+    atlas_->rgba = {};
+    clearAtlas(old * 2);
+    const size_t row = size_t(old) * 4;
+    for (size_t y = 0; y < size_t(old); ++y)
+        std::memcpy(atlas_->rgba.data() + y * row * 2, before.data() + y * row, row);
+    // The glyphs keep their pixels; in an atlas twice as wide they span half the texture coordinates.
+    for (auto& [key, g] : glyphs_) {
+        g.uvMin *= 0.5f;
+        g.uvMax *= 0.5f;
+    }
+    ++generation_;
+    ++atlas_->version;
+    return true;
 }
 
 FontLibrary::~FontLibrary() = default;
@@ -65,11 +88,26 @@ bool FontLibrary::available() const {
     return faces_[0]->ok;
 }
 
+FontLibrary::Face* FontLibrary::load(FontFace f) {
+    Face& face = *faces_[size_t(f)];
+    if (face.tried) return &face;
+    face.tried = true;
+    std::string path = directory_ + "/" + faceFile(f);
+    std::string why;
+    if (auto bytes = readRegularFile(path, why)) {
+        face.data = std::move(*bytes);
+        auto* font = reinterpret_cast<const unsigned char*>(face.data.data());
+        int offset = stbtt_GetFontOffsetForIndex(font, 0);
+        face.ok = offset >= 0 && stbtt_InitFont(&face.info, font, offset) != 0;
+    }
+    if (!face.ok && f == FontFace::Regular) logError(cat("UI: cannot read the font ", path, "; text will not be drawn"));
+    return &face;
+}
+
 FontLibrary::Face* FontLibrary::face(FontFace f) {
-    Face* wanted = faces_[size_t(f)].get();
+    Face* wanted = load(f);
     if (wanted->ok) return wanted;
-    if (f == FontFace::BoldItalic && faces_[size_t(FontFace::Bold)]->ok)
-        return faces_[size_t(FontFace::Bold)].get();
+    if (f == FontFace::BoldItalic && load(FontFace::Bold)->ok) return faces_[size_t(FontFace::Bold)].get();
     return faces_[0]->ok ? faces_[0].get() : nullptr;
 }
 
@@ -126,8 +164,9 @@ const Glyph& FontLibrary::glyph(FontFace f, int px, uint32_t cp) {
             shelf_ = 0;
         }
         if (penY_ + h + 1 > H) {
-            // Full: start a fresh atlas; text laid out before is laid out again.
-            reset();
+            // Full: a larger atlas while it may grow, else a fresh one; text
+            // laid out before is laid out again either way.
+            if (!growAtlas()) reset();
             return glyph(f, px, cp);
         }
         std::vector<unsigned char> bitmap(size_t(w) * size_t(h));

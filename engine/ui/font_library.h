@@ -31,9 +31,10 @@ struct FontMetrics {
 };
 
 // The DejaVu faces, read with stb_truetype, and one RGBA atlas into which
-// glyphs are baked on first use at the pixel size they are drawn at. When
-// the atlas is full it starts again empty (generation() changes, so laid-out
-// text is laid out again).
+// glyphs are baked on first use at the pixel size they are drawn at. The
+// atlas starts small and doubles when full, up to the size asked for; full at
+// that size, it starts again empty. Either way generation() changes, so
+// laid-out text is laid out again.
 class FontLibrary {
 public:
     static constexpr const char* DefaultDirectory = "/usr/share/fonts/truetype/dejavu";
@@ -53,9 +54,16 @@ public:
 
 private:
     struct Face;
-    Face* face(FontFace f);
+    Face* face(FontFace f); // the face, or the nearest one there is
+    Face* load(FontFace f); // reads a face's file the first time it is asked for
     void reset();
+    void clearAtlas(int size);
+    bool growAtlas(); // false at the largest size
+    // The atlas starts this wide and doubles when full, up to the size asked for.
+    static constexpr int FirstAtlas = 256;
+    int maxAtlas_ = 1024;
 
+    std::string directory_;
     std::vector<std::unique_ptr<Face>> faces_;
     std::shared_ptr<UiImage> atlas_;
     std::unordered_map<uint64_t, Glyph> glyphs_;

@@ -6,13 +6,19 @@
 
 namespace peel {
 
-std::vector<TextRun> Text::runs() const {
+namespace {
+TextStyle styleOf(const Text& t) {
     TextStyle base;
-    base.size = float(fontSize);
-    base.bold = fontStyle == FontStyle::Bold || fontStyle == FontStyle::BoldAndItalic;
-    base.italic = fontStyle == FontStyle::Italic || fontStyle == FontStyle::BoldAndItalic;
-    base.color = color;
-    return supportRichText ? parseRichText(text, base) : plainText(text, base);
+    base.size = float(t.fontSize);
+    base.bold = t.fontStyle == FontStyle::Bold || t.fontStyle == FontStyle::BoldAndItalic;
+    base.italic = t.fontStyle == FontStyle::Italic || t.fontStyle == FontStyle::BoldAndItalic;
+    base.color = t.color;
+    return base;
+}
+} // namespace
+
+std::vector<TextRun> Text::runs() const {
+    return supportRichText ? parseRichText(text, styleOf(*this)) : plainText(text, styleOf(*this));
 }
 
 Vec2 Text::preferredSize() {
@@ -26,38 +32,13 @@ Vec2 Text::preferredSize() {
 
 void Text::draw(const UiBox& box, UiDrawContext& context) {
     if (!context.fonts || text.empty()) return;
-    CacheKey key{text,
-                 fontSize,
-                 fontStyle,
-                 alignment,
-                 supportRichText,
-                 wrap,
-                 lineSpacing,
-                 color,
-                 box.screen.size,
-                 box.scale,
-                 context.fonts->generation()};
-    if (!(key == key_)) {
-        key_ = std::move(key);
-        cached_.clear();
-        TextLayoutSettings s;
-        s.alignment = alignment;
-        s.wrap = wrap;
-        s.lineSpacing = lineSpacing;
-        s.pixelScale = std::fabs(box.scale.y);
-        UiRect local{Vec2(0), box.screen.size};
-        layoutText(runs(), local, s, *context.fonts, &cached_);
-        ++layouts_;
-    }
-    Vec2 origin = box.screen.min;
-    const Color& t = tint();
-    bool tinted = !(t == Color(1, 1, 1, 1));
-    for (const UiQuad& q : cached_) {
-        UiQuad& out = context.list.quads.emplace_back(q);
-        out.min += origin;
-        out.max += origin;
-        if (tinted) out.color = {q.color.r * t.r, q.color.g * t.g, q.color.b * t.b, q.color.a * t.a};
-    }
+    TextLayoutSettings s;
+    s.alignment = alignment;
+    s.wrap = wrap;
+    s.lineSpacing = lineSpacing;
+    s.pixelScale = std::fabs(box.scale.y);
+    laidOut_.draw(text, styleOf(*this), supportRichText, box.screen, s, *context.fonts, context.list.quads,
+                  tint());
 }
 
 PEEL_REFLECT(FontStyle, "FontStyle") {

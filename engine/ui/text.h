@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/ui/graphic.h"
+#include "engine/ui/laid_out_text.h"
 #include "engine/ui/text_layout.h"
 
 namespace peel {
@@ -31,24 +32,10 @@ public:
 
     void draw(const UiBox& box, UiDrawContext& context) override;
     // Layouts made since the component was created (the cache's misses).
-    uint64_t layoutCount() const { return layouts_; }
+    uint64_t layoutCount() const { return laidOut_.layouts(); }
 
 private:
-    struct CacheKey {
-        std::string text;
-        int fontSize = 0;
-        FontStyle fontStyle = FontStyle::Normal;
-        TextAnchor alignment = TextAnchor::UpperLeft;
-        bool rich = false, wrap = true;
-        float lineSpacing = 1;
-        Color color;
-        Vec2 size{0}, scale{0};
-        uint64_t generation = 0;
-        bool operator==(const CacheKey&) const = default;
-    };
-    CacheKey key_;
-    std::vector<UiQuad> cached_; // relative to the rect's bottom-left corner
-    uint64_t layouts_ = 0;
+    LaidOutText laidOut_;
 };
 
 // A text label whose tags always apply: "Level <b>3</b>".

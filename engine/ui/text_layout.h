@@ -27,6 +27,7 @@ struct TextLayoutSettings {
     bool wrap = true;      // break lines at spaces to fit the rect's width
     float lineSpacing = 1; // line height factor
     float pixelScale = 1;  // screen pixels per canvas unit
+    bool operator==(const TextLayoutSettings&) const = default;
 };
 
 struct TextLayoutResult {

@@ -9,14 +9,34 @@
 
 namespace peel {
 
+void UiLayout::findRoots(Engine& engine, std::vector<Canvas*>& out) const {
+    out.clear();
+    for (Canvas* c : Canvas::enabledCanvases())
+        if (&c->engine() == &engine && c->isActiveAndEnabled() && c->isRootCanvas()) out.push_back(c);
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+}
+
+bool UiLayout::current(Engine& engine) const {
+    if (!ran_ || transformChanges_ != Transform::changeCount() || screen_ != uiScreenSize(engine))
+        return false;
+    thread_local std::vector<Canvas*> now;
+    findRoots(engine, now);
+    if (now.size() != rootIds_.size()) return false;
+    for (size_t i = 0; i < now.size(); ++i)
+        if (!(now[i]->id() == rootIds_[i])) return false;
+    return true;
+}
+
 void UiLayout::run(Engine& engine) {
     elements_.clear();
-    roots_.clear();
-    for (Canvas* c : Canvas::enabledCanvases())
-        if (&c->engine() == &engine && c->isActiveAndEnabled() && c->isRootCanvas()) roots_.push_back(c);
-    std::stable_sort(roots_.begin(), roots_.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    findRoots(engine, roots_);
+    rootIds_.clear();
+    for (Canvas* c : roots_)
+        rootIds_.push_back(c->id());
     Vec2 screen = uiScreenSize(engine);
+    screen_ = screen;
+    ran_ = true;
     for (Canvas* c : roots_) {
         UiBox box = c->rootBox(screen);
         const GameObject& go = c->gameObject();
@@ -26,6 +46,7 @@ void UiLayout::run(Engine& engine) {
         for (Transform* child : go.transform().children())
             visit(*child, box, UiTurn{});
     }
+    transformChanges_ = Transform::changeCount();
 }
 
 namespace {

@@ -38,14 +38,25 @@ struct UiElement {
 class UiLayout {
 public:
     void run(Engine& engine);
+    // Whether the last run still holds: no transform has changed since, on
+    // the same screen, with the same canvases. A rect's fields edited, or an
+    // object switched on, between two frames are seen by the next frame's
+    // own layout, which runs after its updates; what was switched off is
+    // never hit, since a raycast skips what is no longer active.
+    bool current(Engine& engine) const;
     const std::vector<UiElement>& elements() const { return elements_; }
     // The topmost enabled raycast target under a screen point, or null.
     Graphic* raycast(Vec2 screenPoint) const;
 
 private:
     void visit(const Transform& t, const UiBox& parent, const UiTurn& parentTurn);
+    void findRoots(Engine& engine, std::vector<class Canvas*>& out) const;
     std::vector<UiElement> elements_;
     std::vector<class Canvas*> roots_;
+    std::vector<ObjectId> rootIds_;
+    uint64_t transformChanges_ = 0;
+    Vec2 screen_{-1};
+    bool ran_ = false;
 };
 
 } // namespace peel

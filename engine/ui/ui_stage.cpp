@@ -20,25 +20,34 @@ void UiStage::lateUpdate(Engine& engine) {
 }
 
 void UiStage::draw(Engine& engine) {
-    layout_.run(engine);
+    // One layout serves the frame's drawing and the next frame's hover.
+    UiLayout& layout = events_.layout();
+    layout.run(engine);
     UiDrawList& list = *drawList_;
-    list.clear();
-    list.screenSize = uiScreenSize(engine);
     UiDrawContext context{list, fonts_.available() ? &fonts_ : nullptr};
-    for (const UiElement& e : layout_.elements()) {
-        size_t first = list.quads.size();
-        e.graphic->draw(e.box, context);
-        UiTurn turn = e.turn();
-        if (!turn.turned()) continue;
-        // Graphics draw unturned; their quads move with the pivot and turn about it.
-        Vec2 shift = turn.turnedPivot - turn.pivot;
-        for (size_t i = first; i < list.quads.size(); ++i) {
-            UiQuad& q = list.quads[i];
-            q.min += shift;
-            q.max += shift;
-            q.angle = turn.angle;
-            q.pivot = turn.turnedPivot;
+    // A glyph baked on the way may grow or refill the atlas, which moves the
+    // glyphs drawn before it: then the frame is drawn again (at most twice
+    // more; what is already baked stays).
+    for (int pass = 0; pass < 3; ++pass) {
+        const uint64_t generation = fonts_.generation();
+        list.clear();
+        list.screenSize = uiScreenSize(engine);
+        for (const UiElement& e : layout.elements()) {
+            size_t first = list.quads.size();
+            e.graphic->draw(e.box, context);
+            UiTurn turn = e.turn();
+            if (!turn.turned()) continue;
+            // Graphics draw unturned; their quads move with the pivot and turn about it.
+            Vec2 shift = turn.turnedPivot - turn.pivot;
+            for (size_t i = first; i < list.quads.size(); ++i) {
+                UiQuad& q = list.quads[i];
+                q.min += shift;
+                q.max += shift;
+                q.angle = turn.angle;
+                q.pivot = turn.turnedPivot;
+            }
         }
+        if (fonts_.generation() == generation) break;
     }
 }
 

@@ -34,7 +34,6 @@ public:
 private:
     FontLibrary fonts_;
     EventSystem events_;
-    UiLayout layout_;
     UiDrawList* drawList_ = nullptr;
 };
 

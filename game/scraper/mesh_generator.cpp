@@ -78,13 +78,29 @@ void MeshGenerator::UpdateMesh() {
     // Past 65 536 vertices 16-bit indices would wrap: widen them first.
     if (strip_.vertexCount() > MaxShortIndexVertices && mesh->indexFormat() != IndexFormat::UInt32)
         mesh->setIndexFormat(IndexFormat::UInt32);
-    mesh->setVertices(std::span<const Vec3>(strip_.vertices()));
-    // The strip keeps its own bounds and normals as it turns and grows (the
-    // same area-weighted normals a full recomputation gives), which spares
-    // the mesh two passes over every triangle each frame.
-    mesh->setTriangles(std::span<const uint32_t>(strip_.triangles()), 0, false);
-    mesh->setNormals(std::span<const Vec3>(strip_.normals()));
-    mesh->setBounds(Bounds::fromMinMax(strip_.boundsMin(), strip_.boundsMax()));
+    const std::span<const Vec3> vertices(strip_.storedVertices());
+    const std::span<const Vec3> normals(strip_.storedNormals());
+    const std::span<const uint32_t> indices(strip_.triangles());
+    const size_t have = size_t(mesh->vertexCount());
+    const size_t haveIndices = mesh->subMeshCount() == 1 ? mesh->subMesh(0).indices.size() : 0;
+    if (meshRevision_ != strip_.revision() || have < 8 || have > vertices.size() ||
+        haveIndices > indices.size()) {
+        mesh->setVertices(vertices);
+        mesh->setTriangles(indices, 0, false);
+        mesh->setNormals(normals);
+        meshRevision_ = strip_.revision();
+    } else if (have < vertices.size()) {
+        // The strip only grew: the mesh takes what is new, and the normals of
+        // the cross-section before, which the first new one joined.
+        mesh->setVertices(have, vertices.subspan(have));
+        mesh->appendTriangles(indices.subspan(haveIndices));
+        mesh->setNormals(have - 4, normals.subspan(have - 4));
+    }
+    // The strip keeps its own bounds and normals as it grows (the same
+    // area-weighted normals a full recomputation gives), which spares the
+    // mesh a pass over every triangle each frame.
+    mesh->setPlacement(strip_.placement());
+    mesh->setBounds(Bounds::fromMinMax(strip_.storedMin(), strip_.storedMax()));
 }
 
 PEEL_REFLECT(MeshGenerator, "MeshGenerator") {

@@ -38,8 +38,9 @@ public:
     void ExtrudeSpiral();
     void UpdateMesh();
 
-    // The strip in the generator's local space.
-    const std::vector<Vec3>& vertices() const { return strip_.vertices(); }
+    // The strip in the generator's local space (a pass over the strip; the
+    // mesh holds it as stored, with its placement).
+    std::vector<Vec3> vertices() const { return strip_.vertices(); }
     const std::vector<uint32_t>& triangles() const { return strip_.triangles(); }
     const SpiralStrip& strip() const { return strip_; }
 
@@ -50,6 +51,7 @@ private:
     void ensureMesh();
 
     SpiralStrip strip_;
+    uint64_t meshRevision_ = 0; // the strip revision the mesh holds
     bool stoppedBeforeStart_ = false;
 };
 

@@ -3,12 +3,17 @@
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
+#include "engine/physics/constant_force.h"
 #include "engine/reflect/type_builder.h"
+#include "kit/camera/camera_collision_controller.h"
+#include "kit/camera/camera_view_configuration.h"
+#include "kit/camera/camera_view_controller.h"
 #include "kit/foundations/inspector_attributes.h"
 
 namespace peel {
 
 void PlayerCameraController::awake() {
+    camController = Ref<CameraViewController>(gameObject().getComponent<CameraViewController>());
     UpdateControllableAvatar();
 }
 
@@ -17,8 +22,10 @@ void PlayerCameraController::onTransformParentChanged() {
 }
 
 void PlayerCameraController::UpdateControllableAvatar() {
-    auto avatars = gameObject().getComponentsInParent<AvatarOverallInput>();
-    AvatarOverallInput* avatar = avatars.empty() ? nullptr : avatars.back();
+    // The outermost enabled avatar on an active object at or above the rig.
+    AvatarOverallInput* avatar = nullptr;
+    for (AvatarOverallInput* a : gameObject().getComponentsInParent<AvatarOverallInput>())
+        if (a->enabled()) avatar = a;
     AvatarOverallInput* previous = ControllableAvatar.get();
     if (avatar == previous) return;
     if (GameObject* old = lastAvatarLayout.get()) {
@@ -29,6 +36,22 @@ void PlayerCameraController::UpdateControllableAvatar() {
     if (avatar && avatar->AvatarLayoutTemplate) {
         Transform* parent = AvatarLayoutParent ? AvatarLayoutParent.get() : &transform();
         lastAvatarLayout = Ref<GameObject>(scene().instantiate(*avatar->AvatarLayoutTemplate, parent));
+    }
+    // The camera mode carries over by name: the new avatar applies it when it
+    // has that mode, else its stored mode, else its first.
+    std::string mode;
+    if (previous)
+        if (auto* config = previous->gameObject().getComponent<CameraViewConfiguration>())
+            mode = config->activeMode();
+    if (avatar)
+        if (auto* config = avatar->gameObject().getComponent<CameraViewConfiguration>())
+            config->setActiveMode(mode);
+    if (CameraViewController* view = camController.get(); view && avatar) {
+        CameraCollisionController* collision =
+            avatar->gameObject().getComponentInParent<CameraCollisionController>();
+        view->Collision = Ref<CameraCollisionController>(collision);
+        view->constantForce =
+            Ref<ConstantForce>(collision ? collision->gameObject().getComponent<ConstantForce>() : nullptr);
     }
     // The previous avatar hears it lost the player before the new one hears it gained one.
     if (previous) previous->setHasPlayer(false);
@@ -43,7 +66,8 @@ struct PlayerCameraControllerAccess {
             .field("ControllableAvatar", &P::ControllableAvatar, ReadOnlyField(false))
             .field("AvatarLayoutParent", &P::AvatarLayoutParent)
             .field("PlayerIndex", &P::PlayerIndex)
-            .stored("lastAvatarLayout", &P::lastAvatarLayout);
+            .stored("lastAvatarLayout", &P::lastAvatarLayout)
+            .stored("camController", &P::camController, HideInInspector());
     }
 };
 

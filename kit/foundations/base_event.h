@@ -17,6 +17,7 @@ public:
     using List::removeAllListeners;
     using List::removeListener;
     using List::runtimeListenerCount;
+    using typename List::ArgumentTypes;
     using typename List::Listener;
 
     void Invoke(Args... args) {

@@ -27,7 +27,8 @@ bool SimpleAvatarMovement::grounded() const {
     auto* world = engine().find<PhysicsWorld>();
     if (!world) return false;
     for (const RaycastHit& hit : world->raycastAll(transform().position(), Vec3(0, -1, 0), GroundCheck))
-        if (Collider* c = hit.collider.get(); c && &c->gameObject() != &gameObject() && !c->isTrigger) return true;
+        if (Collider* c = hit.collider.get(); c && &c->gameObject() != &gameObject() && !c->isTrigger)
+            return true;
     return false;
 }
 
@@ -38,8 +39,13 @@ void SimpleAvatarMovement::fixedUpdate() {
     auto* move = a->input(MovementDirection);
     if (!move) return;
     Vec3 v = body->velocity();
-    v.x = move->Direction.x * Speed;
-    v.z = move->Direction.y * Speed;
+    Vec3 along(move->Direction.x, 0, move->Direction.y);
+    if (MoveInView) {
+        Vec3 heading = math::projectOnPlane(a->LookRotation * math::Forward, math::Up);
+        if (glm::dot(heading, heading) > 1e-8f) along = math::lookRotation(heading, math::Up) * along;
+    }
+    v.x = along.x * Speed;
+    v.z = along.z * Speed;
     if (jumpRequested_ && grounded()) {
         v.y = JumpSpeed;
         ++jumps_;
@@ -63,6 +69,7 @@ PEEL_REFLECT(SimpleAvatarMovement, "SimpleAvatarMovement") {
         .field("JumpSpeed", &M::JumpSpeed)
         .field("TurnSpeed", &M::TurnSpeed)
         .field("GroundCheck", &M::GroundCheck)
+        .field("MoveInView", &M::MoveInView)
         .property("jumps", &M::jumps);
 }
 

@@ -7,7 +7,7 @@
 namespace peel {
 
 // The plainest consumer of an avatar's inputs, for demos and tests: walks
-// the body over the ground by a direction input (world x and z), turns it by
+// the body over the ground by a direction input (world x and z, or the view's), turns it by
 // an axis input and jumps on a button while it stands on something. It reads
 // only the avatar on its object, never a device.
 class SimpleAvatarMovement : public Component {
@@ -19,6 +19,7 @@ public:
     float JumpSpeed = 5;             // upward speed a jump starts with
     float TurnSpeed = 180;           // degrees per second at full lock
     float GroundCheck = 1.1f;        // how far below its origin the avatar finds the ground to jump from
+    bool MoveInView = false;         // the direction is turned by the heading of the avatar's LookRotation
 
     void start() override;
     void fixedUpdate() override;

@@ -47,7 +47,8 @@ TEST(CommandLine, HelpListsEveryOption) {
     Outcome r = peelrun("--help");
     EXPECT_EQ(r.code, 0);
     for (const char* option : {"--scene", "--headless", "--frames", "--dt", "--seed", "--log", "--settings", "--input",
-                               "--record", "--analytics", "--offline", "--autoplay", "--screenshot"})
+                               "--record", "--analytics", "--offline", "--autoplay", "--screenshot", "--inspect",
+                               "--select"})
         EXPECT_NE(r.output.find(option), std::string::npos) << option;
     EXPECT_NE(r.output.find("check PATH..."), std::string::npos);
 }
@@ -61,7 +62,8 @@ TEST(CommandLine, BadOptionsNameWhatAndExitTwo) {
                    Case{"--frames", "--frames: expected N"}, Case{"--dt 0", "--dt: expected a frame length"},
                    Case{"--dt -1", "--dt: expected a frame length"}, Case{"--seed 1.5", "--seed: expected a whole number"},
                    Case{"--width 3", "--width: expected a size"}, Case{"--bogus", "unknown option '--bogus'"},
-                   Case{"--headless=yes", "--headless takes no value"}, Case{"check", "check: name at least one"}}) {
+                   Case{"--headless=yes", "--headless takes no value"}, Case{"check", "check: name at least one"},
+                   Case{"--headless --inspect", "--inspect: the inspector needs a window, not --headless"}}) {
         SCOPED_TRACE(c.args);
         Outcome r = peelrun(c.args);
         EXPECT_EQ(r.code, 2);
@@ -209,3 +211,66 @@ TEST(CommandLine, AFixedFrameLengthReplaysARunExactly) {
 }
 
 } // namespace
+
+TEST(CommandLine, TheInspectorDrawsOverAWindowedRun) {
+    auto read = [](const std::filesystem::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string run = "--scene scenes/level1.json --frames 3 --dt 0.0166667 --screenshot ";
+    auto plain = scratch("no-inspector.png"), inspected = scratch("inspector.png");
+    std::filesystem::remove(plain);
+    std::filesystem::remove(inspected);
+    Outcome a = peelrun(run + plain.string());
+    Outcome b = peelrun(run + inspected.string() + " --inspect --select Rig/Scraper");
+    ASSERT_EQ(a.code, 0) << a.output;
+    ASSERT_EQ(b.code, 0) << b.output;
+    EXPECT_EQ(b.output.find("WARNING"), std::string::npos) << b.output;
+    ASSERT_TRUE(std::filesystem::exists(inspected));
+    EXPECT_NE(read(plain), read(inspected)) << "the inspector is in the picture";
+
+    // Over GLES too, and the game's own GL checks (the screenshot's read) still pass.
+    std::filesystem::remove(inspected);
+    Outcome gles = peelrun(run + inspected.string() + " --gles --inspect --select Rig/Scraper");
+    ASSERT_EQ(gles.code, 0) << gles.output;
+    EXPECT_EQ(gles.output.find("ERROR"), std::string::npos) << gles.output;
+    EXPECT_TRUE(std::filesystem::exists(inspected)) << gles.output;
+
+    Outcome missing = peelrun(run + inspected.string() + " --inspect --select Rig/Nobody");
+    EXPECT_EQ(missing.code, 0);
+    EXPECT_NE(missing.output.find("Inspector: no object at \"Rig/Nobody\" to select"), std::string::npos)
+        << missing.output;
+}
+
+// docs/components.md is what `peelrun types` prints; regenerate it when a
+// registration changes.
+TEST(CommandLine, ComponentsPageMatchesTheTypeListing) {
+    Outcome r = peelrun("types");
+    ASSERT_EQ(r.code, 0) << r.output;
+    std::filesystem::path page = std::filesystem::path(PEELRUN_TEST_DATA) / ".." / ".." / "docs" / "components.md";
+    std::ifstream in(page);
+    ASSERT_TRUE(in) << page;
+    std::stringstream committed;
+    committed << in.rdbuf();
+    EXPECT_TRUE(committed.str() == r.output)
+        << "docs/components.md is stale: regenerate it with ./build/peelrun types > docs/components.md";
+}
+
+TEST(CommandLine, TypeListingNamesFieldsEventsAndOperations) {
+    Outcome md = peelrun("types");
+    ASSERT_EQ(md.code, 0);
+    for (const char* line : {"### `ObjectHealthController`", "| `OnHealthChanged` | float, float |",
+                             "| `SetFullHealth` | none |", "| `MaxFPS` | integer | `30` |", "### `Transform`"})
+        EXPECT_NE(md.output.find(line), std::string::npos) << line;
+
+    Outcome js = peelrun("types --json");
+    ASSERT_EQ(js.code, 0);
+    EXPECT_EQ(js.output.rfind("{\n  \"types\": [", 0), 0u) << js.output.substr(0, 200);
+    EXPECT_NE(js.output.find("\"name\": \"ObjectHealthController\""), std::string::npos);
+    EXPECT_NE(js.output.find("\"kind\": \"component\""), std::string::npos);
+    EXPECT_NE(js.output.find("\"kind\": \"enumeration\""), std::string::npos);
+
+    Outcome bad = peelrun("types --yaml");
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_NE(bad.output.find("types: unknown option '--yaml'"), std::string::npos) << bad.output;
+}

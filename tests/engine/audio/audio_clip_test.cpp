@@ -112,7 +112,7 @@ TEST(SoundCatalogue, EveryGameSoundLoadsAndIsAudible) {
         EXPECT_EQ(clip->name, name);
         EXPECT_GE(clip->length(), 0.1f) << name;
         EXPECT_LE(clip->length(), 2.0f) << name;
-        Stats s = statsOf(clip->data);
+        Stats s = statsOf(clip->sound());
         EXPECT_GT(s.rms, 0.08f) << name;             // clearly audible
         EXPECT_LT(s.peak, 0.99f) << name;            // never clipped
         EXPECT_LT(std::fabs(s.mean), 0.02f) << name; // no offset
@@ -122,9 +122,41 @@ TEST(SoundCatalogue, EveryGameSoundLoadsAndIsAudible) {
     auto cut = std::dynamic_pointer_cast<AudioClip>(
         loadAsset(TypeRegistry::of<AudioClip>(), "sounds/cut.json", error));
     ASSERT_TRUE(cut);
-    size_t n = cut->data.size(), w = size_t(cut->frequency / 20);
-    EXPECT_GT(statsOf(cut->data, 0, w).rms, 0.5f * statsOf(cut->data).rms);
-    EXPECT_GT(statsOf(cut->data, n - w, n).rms, 0.5f * statsOf(cut->data).rms);
+    const std::vector<float>& values = cut->sound();
+    size_t n = values.size(), w = size_t(cut->frequency / 20);
+    EXPECT_GT(statsOf(values, 0, w).rms, 0.5f * statsOf(values).rms);
+    EXPECT_GT(statsOf(values, n - w, n).rms, 0.5f * statsOf(values).rms);
+}
+
+TEST(SoundCatalogue, ARecipeFileIsMadeOnFirstUseIntoExactlyTheSoundOfItsText) {
+    fs::path file = assetsRoot() / "sounds/coin.json";
+    std::string error;
+    auto lazy = loadSoundRecipe(file, error);
+    ASSERT_TRUE(lazy) << error;
+    std::ifstream in(file);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto eager = synthesizeSound(text, error);
+    ASSERT_TRUE(eager) << error;
+    ASSERT_TRUE(eager->made());
+    // Before it is made the clip already has its length and format, and holds nothing.
+    EXPECT_FALSE(lazy->made());
+    EXPECT_TRUE(lazy->data.empty());
+    EXPECT_EQ(lazy->samples(), eager->samples());
+    EXPECT_EQ(lazy->length(), eager->length());
+    EXPECT_EQ(lazy->frequency, eager->frequency);
+    EXPECT_EQ(lazy->channels, eager->channels);
+    EXPECT_EQ(lazy->sound(), eager->data); // bit for bit
+    EXPECT_TRUE(lazy->made());
+    EXPECT_EQ(lazy->samples(), eager->samples());
+    EXPECT_EQ(&lazy->sound(), &lazy->data); // made once, then kept
+
+    // A broken recipe is still refused at load, naming the file, not when it is first played.
+    fs::path broken = fs::temp_directory_path() / ("peel-recipe-" + std::to_string(::getpid()) + ".json");
+    std::ofstream(broken) << R"({"waveform": "sine", "duration": -1})";
+    EXPECT_FALSE(loadSoundRecipe(broken, error));
+    EXPECT_NE(error.find(broken.filename().string()), std::string::npos) << error;
+    EXPECT_NE(error.find("/duration"), std::string::npos) << error;
+    fs::remove(broken);
 }
 
 // Sound files and mixer groups in a scratch assets folder.
@@ -190,6 +222,14 @@ TEST_F(AudioFilesTest, WavOggAndFlacDecode) {
     auto copy = load("sounds/copy.wav", error);
     ASSERT_TRUE(copy);
     ASSERT_EQ(copy->data.size(), a->data.size());
+    // A recipe's clip is made when it is written out.
+    auto recipe = loadSoundRecipe(saved / "sounds/coin.json", error);
+    ASSERT_TRUE(recipe) << error;
+    ASSERT_TRUE(writeWavFile(*recipe, root / "sounds/coin.wav", error)) << error;
+    auto written = load("sounds/coin.wav", error);
+    ASSERT_TRUE(written) << error;
+    EXPECT_EQ(written->samples(), recipe->samples());
+    EXPECT_NEAR(statsOf(written->data).rms, statsOf(recipe->data).rms, 1e-3f);
     for (size_t i = 0; i < a->data.size(); i += 97)
         EXPECT_NEAR(copy->data[i], a->data[i], 1e-4f);
 }

@@ -64,6 +64,27 @@ TEST_F(AudioSourceTest, AClipEndsByItselfUnlessItLoops) {
     EXPECT_NEAR(looped.time(), 0.5f, 0.02f);
 }
 
+TEST_F(AudioSourceTest, ASilentRunPlaysAClipMadeOnFirstUseForItsLengthWithoutMakingIt) {
+    auto clip = AudioClip::create("later", 0, 1, 1000);
+    int made = 0;
+    clip->makeOnFirstUse(1000, [&made](std::vector<float>& out) {
+        ++made;
+        out.assign(out.size(), 0.25f);
+    });
+    AudioSource& s = makeSource(clip);
+    EXPECT_EQ(s.clip->length(), 1.0f);
+    s.play();
+    s.playOneShot(clip);
+    h.step(59);
+    EXPECT_TRUE(s.isPlaying());
+    h.step(2);
+    EXPECT_FALSE(s.isPlaying()); // it ended when a made clip of that length would
+    EXPECT_EQ(made, 0);
+    EXPECT_EQ(clip->sound().size(), 1000u);
+    EXPECT_EQ(clip->sound()[999], 0.25f);
+    EXPECT_EQ(made, 1);
+}
+
 TEST_F(AudioSourceTest, PauseHoldsThePlaceAndUnPauseGoesOn) {
     AudioSource& s = makeSource();
     s.loop = true;

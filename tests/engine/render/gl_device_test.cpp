@@ -6,6 +6,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/render/camera.h"
+#include "engine/render/gl_render_device.h"
 #include "engine/render/render_device.h"
 #include "engine/render/video.h"
 #include "engine/ui/draw_list.h"
@@ -160,6 +161,78 @@ TEST_F(GlDevice, GrassCamerasDrawTouchMarkersWhereTheObjectsAre) {
     EXPECT_LT(redAt(0.25f, 0.75f), 0.1f);
     EXPECT_LT(redAt(0.25f, 0.25f), 0.1f);
     EXPECT_LT(redAt(0.75f, 0.75f), 0.1f);
+}
+
+// Quads side by side along x, each its own four vertices and six indices.
+struct Quads {
+    std::vector<Vec3> vertices, normals;
+    std::vector<uint32_t> indices;
+    void add(float x0, float x1) {
+        const uint32_t v = uint32_t(vertices.size());
+        vertices.insert(vertices.end(), {{x0, -0.5f, 0}, {x0, 0.5f, 0}, {x1, 0.5f, 0}, {x1, -0.5f, 0}});
+        normals.insert(normals.end(), 4, Vec3(0, 0, -1));
+        indices.insert(indices.end(), {v, v + 1, v + 2, v, v + 2, v + 3});
+    }
+};
+
+// A mesh that grows by appending is brought up to date on the device by
+// sending what it gained, and is drawn exactly as the same mesh sent whole;
+// its placement moves it like a transform would.
+TEST_F(GlDevice, AGrowingMeshSendsWhatItGainedAndDrawsLikeOneSentWhole) {
+    ASSERT_TRUE(ok);
+    auto* gl = dynamic_cast<GlRenderDevice*>(device);
+    ASSERT_TRUE(gl);
+    GameObject& c = engine.scene().createObject("Camera");
+    c.transform().setPosition({0, 0, -10});
+    auto& cam = c.addComponent<Camera>();
+    cam.clearFlags = CameraClearFlags::SolidColor;
+    cam.backgroundColor = Color(0, 0, 0, 1);
+    auto red = std::make_shared<Material>(Shader::find("shaders/unlit"));
+    red->setColor({1, 0, 0, 1});
+    GameObject& strip = engine.scene().createObject("Strip");
+    auto& renderer = strip.addComponent<MeshRenderer>();
+    renderer.setSharedMaterial(red);
+
+    Quads q;
+    for (float x : {-4.5f, -3.5f, -2.5f})
+        q.add(x, x + 0.8f);
+    auto growing = std::make_shared<Mesh>();
+    growing->dynamic = true;
+    growing->setVertices(std::span<const Vec3>(q.vertices));
+    growing->setTriangles(std::span<const uint32_t>(q.indices), 0, false);
+    growing->setNormals(std::span<const Vec3>(q.normals));
+    renderer.mesh = growing;
+    engine.step(1.0f / 60);
+
+    const size_t had = q.vertices.size(), hadIndices = q.indices.size();
+    q.add(-1, 1);
+    const uint64_t before = gl->meshBytesUploaded();
+    growing->setVertices(had, std::span<const Vec3>(q.vertices).subspan(had));
+    growing->appendTriangles(std::span<const uint32_t>(q.indices).subspan(hadIndices));
+    growing->setNormals(had, std::span<const Vec3>(q.normals).subspan(had));
+    growing->setPlacement(glm::translate(Mat4(1), Vec3(0, 2, 0)));
+    engine.step(1.0f / 60);
+    EXPECT_EQ(gl->meshBytesUploaded() - before, 4 * sizeof(Vec3) * 2 + 6 * sizeof(uint16_t));
+    int w = 0, h = 0;
+    std::vector<uint8_t> grown, whole;
+    ASSERT_TRUE(device->readScreen(w, h, grown));
+
+    auto fresh = std::make_shared<Mesh>();
+    fresh->setVertices(std::span<const Vec3>(q.vertices));
+    fresh->setTriangles(std::span<const uint32_t>(q.indices), 0, false);
+    fresh->setNormals(std::span<const Vec3>(q.normals));
+    fresh->setPlacement(growing->placement());
+    renderer.mesh = fresh;
+    engine.step(1.0f / 60);
+    ASSERT_TRUE(device->readScreen(w, h, whole));
+    EXPECT_TRUE(grown == whole);
+    // The new quad is drawn, two units up: above the middle of the screen, not at it.
+    auto redAt = [&](int x, int y) { return grown[(size_t(y) * size_t(w) + size_t(x)) * 4] > 200; };
+    EXPECT_FALSE(redAt(w / 2, h / 2));
+    int y = h / 2;
+    while (y < h && !redAt(w / 2, y))
+        ++y;
+    EXPECT_LT(y, h);
 }
 
 } // namespace

@@ -106,5 +106,52 @@ TEST(Mesh, ACopyOwnsItsDataAndIsANewResource) {
     EXPECT_EQ(original->vertexCount(), 24);
 }
 
+TEST(Mesh, ChangesAreToldAsWrittenUntilTheLogForgetsThem) {
+    Mesh m = block();
+    const uint64_t start = m.version();
+    std::vector<Vec3> more = {{0, 0, 2}, {1, 0, 2}};
+    m.setVertices(8, more);
+    std::vector<uint32_t> tri = {8, 9, 0};
+    m.appendTriangles(tri);
+    std::vector<MeshChange> changes;
+    ASSERT_TRUE(m.changesSince(start, changes));
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_EQ(changes[0].stream, MeshStream::Positions);
+    EXPECT_EQ(changes[0].first, 8u);
+    EXPECT_EQ(changes[0].count, 2u);
+    EXPECT_EQ(changes[1].stream, MeshStream::Indices);
+    EXPECT_EQ(changes[1].first, 12u);
+    EXPECT_EQ(changes[1].count, 3u);
+    EXPECT_EQ(m.getTriangles(0).size(), 15u);
+    EXPECT_TRUE(math::approximately(m.subMesh(0).bounds.max(), Vec3(1, 1, 2)));
+    ASSERT_TRUE(m.changesSince(m.version(), changes));
+    EXPECT_TRUE(changes.empty());
+
+    // Writing past the end grows the list; what lies between is written too.
+    m.setNormals(std::span<const Vec3>(m.vertices()));
+    m.setNormals(12, more);
+    EXPECT_EQ(m.normals().size(), 14u);
+    ASSERT_TRUE(m.changesSince(m.version() - 1, changes));
+    EXPECT_EQ(changes[0].first, 10u);
+    EXPECT_EQ(changes[0].count, 4u);
+
+    // Long ago, or in another mesh's history: everything counts as changed.
+    for (size_t i = 0; i < MeshChangeLog::Capacity; ++i)
+        m.setPlacement(Mat4(2));
+    EXPECT_FALSE(m.changesSince(start, changes));
+    Mesh copy(m);
+    EXPECT_FALSE(copy.changesSince(copy.version() - 1, changes));
+}
+
+TEST(Mesh, APlacementMovesWhatRenderersAndCollidersSee) {
+    Mesh m = block();
+    EXPECT_EQ(m.placedVertices(), m.vertices());
+    m.setPlacement(glm::translate(Mat4(1), Vec3(0, 5, 0)));
+    const std::vector<Vec3> placed = m.placedVertices();
+    ASSERT_EQ(placed.size(), m.vertices().size());
+    for (size_t i = 0; i < placed.size(); ++i)
+        EXPECT_EQ(placed[i], m.vertices()[i] + Vec3(0, 5, 0));
+}
+
 } // namespace
 } // namespace peel

@@ -25,6 +25,9 @@ protected:
         std::ofstream(base_ / "assets" / "meshes" / "cube.obj") << "v 0 0 0";
         fs::create_directory_symlink(base_ / "outside", base_ / "assets" / "escape");
         fs::create_directory_symlink(base_ / "assets" / "meshes", base_ / "assets" / "alias");
+        // Deeper down: a relative link up and out, and a file that is a link out.
+        fs::create_directory_symlink("../../outside", base_ / "assets" / "meshes" / "up");
+        fs::create_symlink(base_ / "outside" / "secret.txt", base_ / "assets" / "meshes" / "leak.obj");
         setAssetsRoot(base_ / "assets");
     }
     void TearDown() override {
@@ -55,6 +58,10 @@ TEST_F(AssetPathTest, RejectsPathsThatLeaveTheAssetsFolder) {
         {"C:/Windows", "not absolute"},
         {"escape/secret.txt", "leads outside assets/"},
         {"escape", "leads outside assets/"},
+        {"meshes/up/secret.txt", "leads outside assets/"},
+        {"meshes/leak.obj", "leads outside assets/"},
+        {"alias/leak.obj", "leads outside assets/"}, // in through one link, out through the next
+        {"alias/up", "leads outside assets/"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.path);

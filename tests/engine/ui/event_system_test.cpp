@@ -234,5 +234,42 @@ TEST_F(EventSystemTest, TheMouseEntersAndLeavesElements) {
     EXPECT_EQ(take(), (Trace{"exit"}));
 }
 
+// Moves its object's rect to the right when told to, in the frame's update.
+struct Mover : Component {
+    bool go = false;
+    void update() override {
+        if (!go) return;
+        gameObject().getComponent<RectTransform>()->anchoredPosition.x += 600;
+        go = false;
+    }
+};
+
+TEST_F(EventSystemTest, TheHoverFollowsWhatAFrameMovedOrHid) {
+    Canvas& canvas = f.canvas();
+    Image& img = f.element("hover", canvas, {0, 0}, {0, 0}, {400, 400}, {0, 0}, {0, 0});
+    auto& receiver = img.gameObject().addComponent<PointerEventReceiver>();
+    receiver.addEntry(PointerEventType::PointerEnter, [] { g_trace.push_back("enter"); });
+    receiver.addEntry(PointerEventType::PointerExit, [] { g_trace.push_back("exit"); });
+    Mover& mover = img.gameObject().addComponent<Mover>();
+    f.stage().inject(InputEvent::mouseMoveTo({100, 100}));
+    f.h.step(2);
+    EXPECT_EQ(take(), (Trace{"enter"}));
+    mover.go = true; // the frame's update moves it away from the still mouse
+    f.h.step(2);
+    EXPECT_EQ(take(), (Trace{"exit"}));
+    f.stage().inject(InputEvent::mouseMoveTo({700, 100}));
+    f.h.step();
+    EXPECT_EQ(take(), (Trace{"enter"}));
+    img.gameObject().setActive(false); // hidden between frames: no longer under the mouse
+    f.h.step();
+    EXPECT_EQ(take(), (Trace{}));
+    img.gameObject().setActive(true);
+    f.h.step(2);
+    EXPECT_EQ(take(), (Trace{"enter"}));
+    f.stage().inject(InputEvent::mouseMoveTo({100, 100}));
+    f.h.step();
+    EXPECT_EQ(take(), (Trace{"exit"}));
+}
+
 } // namespace
 } // namespace peel

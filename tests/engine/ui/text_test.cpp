@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/ui/font_library.h"
 #include "ui_test_util.h"
 
@@ -103,6 +105,57 @@ TEST_F(TextTest, UnchangedTextIsNotLaidOutAgain) {
     EXPECT_EQ(t.layoutCount(), 3u);
 }
 
+TEST_F(TextTest, LaidOutTextIsPlacedTintedAndRedoneOnlyWhenItsInputsChange) {
+    LaidOutText caption;
+    TextStyle style;
+    style.size = 24;
+    TextLayoutSettings s;
+    s.alignment = TextAnchor::MiddleCenter;
+    FontLibrary& fonts = f.ui->fonts();
+    std::vector<UiQuad> here, there, tinted;
+    caption.draw("Advertisement", style, false, UiRect{{0, 0}, {300, 60}}, s, fonts, here);
+    caption.draw("Advertisement", style, false, UiRect{{50, 20}, {300, 60}}, s, fonts, there);
+    caption.draw("Advertisement", style, false, UiRect{{0, 0}, {300, 60}}, s, fonts, tinted,
+                 Color(0.5f, 1, 1, 0.5f));
+    EXPECT_EQ(caption.layouts(), 1u); // moved and tinted, but laid out once
+    ASSERT_FALSE(here.empty());
+    ASSERT_EQ(there.size(), here.size());
+    ASSERT_EQ(tinted.size(), here.size());
+    for (size_t i = 0; i < here.size(); ++i) {
+        EXPECT_EQ(there[i].min, here[i].min + Vec2(50, 20));
+        EXPECT_EQ(there[i].max, here[i].max + Vec2(50, 20));
+        EXPECT_EQ(tinted[i].color, Color(here[i].color.r * 0.5f, here[i].color.g, here[i].color.b,
+                                         here[i].color.a * 0.5f));
+    }
+
+    // Each input it was laid out from lays it out again, and the result is the fresh layout's.
+    std::vector<UiQuad> out;
+    auto again = [&](const std::string& text, const TextStyle& st, bool rich, Vec2 size,
+                     const TextLayoutSettings& set) {
+        out.clear();
+        uint64_t before = caption.layouts();
+        caption.draw(text, st, rich, UiRect{{0, 0}, size}, set, fonts, out);
+        EXPECT_EQ(caption.layouts(), before + 1) << text;
+        std::vector<UiQuad> fresh;
+        layoutText(rich ? parseRichText(text, st) : plainText(text, st), UiRect{{0, 0}, size}, set, fonts,
+                   &fresh);
+        ASSERT_EQ(out.size(), fresh.size()) << text;
+        for (size_t i = 0; i < out.size(); ++i)
+            EXPECT_TRUE(out[i].min == fresh[i].min && out[i].max == fresh[i].max) << text << " quad " << i;
+    };
+    again("Rewarded video", style, false, {300, 60}, s);
+    again("Advertisement", style, false, {300, 60}, s); // flipping back is a change too
+    again("Advertisement", style, false, {400, 60}, s);
+    TextStyle bigger = style;
+    bigger.size = 30;
+    again("Advertisement", bigger, false, {400, 60}, s);
+    again("<b>Ad</b>", bigger, false, {400, 60}, s);
+    again("<b>Ad</b>", bigger, true, {400, 60}, s);
+    TextLayoutSettings left = s;
+    left.alignment = TextAnchor::UpperLeft;
+    again("<b>Ad</b>", bigger, true, {400, 60}, left);
+}
+
 TEST_F(TextTest, ImagesAndTextAreDrawnInHierarchyOrder) {
     Image& back = f.element("back", *canvas, {0, 0}, {1, 1}, {0, 0});
     back.color = Color(0, 0, 1, 1);
@@ -131,6 +184,57 @@ TEST(FontLibrary, AMissingFontIsReportedAndTextDrawsNothing) {
     auto r = layoutText(plainText("abc", TextStyle{}), UiRect{{0, 0}, {100, 100}}, {}, fonts, &quads);
     EXPECT_TRUE(quads.empty());
     EXPECT_EQ(r.lines, 0);
+}
+
+// The alpha of a glyph's pixels, read back from the atlas through its texture coordinates.
+std::vector<uint8_t> glyphPixels(FontLibrary& fonts, const Glyph& g) {
+    const UiImage& a = *fonts.atlas();
+    const int x0 = int(std::lround(g.uvMin.x * float(a.width))), y0 = int(std::lround(g.uvMax.y * float(a.height)));
+    std::vector<uint8_t> out;
+    for (int y = 0; y < int(g.size.y); ++y)
+        for (int x = 0; x < int(g.size.x); ++x)
+            out.push_back(a.rgba[(size_t(y0 + y) * size_t(a.width) + size_t(x0 + x)) * 4 + 3]);
+    return out;
+}
+
+TEST(FontLibrary, TheAtlasGrowsKeepingTheGlyphsItHas) {
+    FontLibrary grown, fresh;
+    if (!grown.available()) GTEST_SKIP();
+    const int first = grown.atlas()->width;
+    const Glyph before = grown.glyph(FontFace::Regular, 48, 'g');
+    const uint64_t generation = grown.generation();
+    for (int px = 40; px < 120 && grown.atlas()->width == first; px += 8)
+        for (uint32_t c = 'A'; c <= 'Z'; ++c)
+            grown.glyph(FontFace::Bold, px, c);
+    ASSERT_GT(grown.atlas()->width, first);
+    EXPECT_EQ(grown.atlas()->height, grown.atlas()->width);
+    EXPECT_GT(grown.generation(), generation); // what was laid out is laid out again
+    const Glyph after = grown.glyph(FontFace::Regular, 48, 'g');
+    EXPECT_EQ(after.size, before.size);
+    EXPECT_EQ(after.offset, before.offset);
+    EXPECT_EQ(after.uvMin * float(grown.atlas()->width), before.uvMin * float(first)); // the same pixels
+    EXPECT_EQ(glyphPixels(grown, after), glyphPixels(fresh, fresh.glyph(FontFace::Regular, 48, 'g')));
+    EXPECT_GT(after.size.x * after.size.y, 0);
+}
+
+TEST_F(TextTest, AFrameThatGrowsTheAtlasDrawsWhatTheNextFrameDraws) {
+    std::string many;
+    for (uint32_t c = '!'; c <= '~'; ++c)
+        many += char(c);
+    Text& small = label("ab");
+    small.fontSize = 20;
+    Text& big = f.element<Text>("big", *canvas, {0, 0}, {1, 1}, {0, 0});
+    big.text = many;
+    big.fontSize = 90;
+    const int first = f.ui->fonts().atlas()->width;
+    f.h.step();
+    ASSERT_GT(f.ui->fonts().atlas()->width, first); // the big glyphs did not fit
+    std::vector<UiQuad> grew = f.ui->drawList().quads;
+    f.h.step();
+    const std::vector<UiQuad>& next = f.ui->drawList().quads;
+    ASSERT_EQ(grew.size(), next.size());
+    for (size_t i = 0; i < grew.size(); ++i)
+        EXPECT_TRUE(grew[i].uvMin == next[i].uvMin && grew[i].uvMax == next[i].uvMax) << "quad " << i;
 }
 
 TEST(FontLibrary, AFullAtlasStartsAgain) {

@@ -1,5 +1,6 @@
 #include "engine/reflect/type_registry.h"
 #include "engine/reflect/value_traits.h"
+#include "reference_spiral.h"
 #include "scraper_fixture.h"
 
 namespace peel::test {
@@ -28,6 +29,55 @@ public:
     }
 };
 
+// How far a vertex that is not followed exactly may stray from where moving
+// every vertex each frame puts it: rounding, relative to the spiral's size.
+float strayAllowed(const std::vector<Vec3>& exact) {
+    float size = 1;
+    for (const Vec3& v : exact) size = std::max(size, glm::length(v));
+    return size * 2e-5f;
+}
+
+// The generator against the reference (every vertex moved every frame),
+// stepped with the same game time: the vertices the capsule fit reads and the
+// fit itself come out bit for bit, every other vertex up to rounding, and the
+// mesh shows them where they are.
+void expectLikeReference(const MeshGenerator& g, const reference::Spiral& ref) {
+    const std::vector<Vec3>& exact = ref.vertices();
+    const size_t V = exact.size();
+    ASSERT_EQ(g.strip().vertexCount(), V);
+    EXPECT_EQ(g.triangles(), ref.triangles());
+    std::vector<size_t> read = {0, 1, V - 5};
+    if (V > 49) read.push_back(49);
+    for (size_t i = V - 8; i < V; ++i) read.push_back(i);
+    for (size_t i : read) EXPECT_EQ(g.strip().vertex(i), exact[i]) << "vertex " << i << " of " << V;
+    const auto fit = g.strip().fitCapsule();
+    const auto refFit = ref.fitCapsule();
+    EXPECT_EQ(fit.center, refFit.center);
+    EXPECT_EQ(fit.radius, refFit.radius);
+
+    const std::vector<Vec3> now = g.vertices();
+    const float allowed = strayAllowed(exact);
+    float worst = 0;
+    for (size_t i = 0; i < V; ++i) worst = std::max(worst, glm::distance(now[i], exact[i]));
+    EXPECT_LE(worst, allowed);
+
+    // The mesh holds the strip as stored; its placement shows it where it is,
+    // with normals that follow the curl and bounds that hold every vertex.
+    ASSERT_EQ(g.mesh->vertexCount(), int(V));
+    EXPECT_EQ(g.mesh->triangles(), ref.triangles());
+    const std::vector<Vec3> shown = g.mesh->placedVertices();
+    for (size_t i = 0; i < V; ++i) ASSERT_LE(glm::distance(shown[i], exact[i]), allowed) << "vertex " << i;
+    const glm::mat3 turn(g.mesh->placement());
+    ASSERT_EQ(g.mesh->normals().size(), V);
+    for (size_t i = 0; i < V; ++i)
+        ASSERT_LT(glm::length(turn * g.mesh->normals()[i] - ref.normals()[i]), 1e-3f) << "normal " << i;
+    const Bounds box = g.mesh->bounds().transformed(g.mesh->placement());
+    for (const Vec3& v : exact) {
+        ASSERT_TRUE(glm::all(glm::lessThanEqual(box.min(), v + allowed)));
+        ASSERT_TRUE(glm::all(glm::greaterThanEqual(box.max(), v - allowed)));
+    }
+}
+
 TEST_F(Generator, EveryFrameTurnsPushesAndExtendsTheWholeStrip) {
     MeshGenerator& g = make();
     h.step();
@@ -37,38 +87,21 @@ TEST_F(Generator, EveryFrameTurnsPushesAndExtendsTheWholeStrip) {
     EXPECT_EQ(filter->sharedMesh, g.mesh);
     EXPECT_TRUE(math::approximately(g.transform().eulerAngles(), Vec3(0, 90, 0)));
 
-    // The same steps on a bare strip, with the game time of every frame.
-    SpiralStrip expected;
+    // The same steps on the reference strip, with the game time of every frame.
+    reference::Spiral expected;
     expected.create(g.unitLength, g.thickness);
     const Quat turn = math::euler(g.rotationEulerAngles);
-    expected.rotate(turn, Vec3(0));
-    expected.shift({0, g.unitLength + (h.time().time - g.tZero) / 10, 0});
-    expected.extrude();
+    expected.frame(turn, {0, g.unitLength + (h.time().time - g.tZero) / 10, 0});
     for (int frame = 0; frame < 120; ++frame) {
         h.step();
-        expected.rotate(turn, Vec3(0));
-        expected.shift({0, g.unitLength + (h.time().time - g.tZero) / 10, 0});
-        expected.extrude();
+        expected.frame(turn, {0, g.unitLength + (h.time().time - g.tZero) / 10, 0});
     }
-    EXPECT_EQ(g.vertices(), expected.vertices());
-    EXPECT_EQ(g.triangles(), expected.triangles());
     EXPECT_EQ(g.vertices().size(), 8u + 4u * 121u);
-    // The mesh holds the same data, with normals recomputed for the curl.
-    EXPECT_EQ(g.mesh->vertices(), expected.vertices());
-    EXPECT_EQ(g.mesh->triangles(), expected.triangles());
-    ASSERT_EQ(g.mesh->normals().size(), g.vertices().size());
+    expectLikeReference(g, expected);
     const Vec3 newest = g.mesh->normals()[g.vertices().size() - 4];
-    const Vec3 oldest = g.mesh->normals()[8];
+    const Vec3 oldest = glm::mat3(g.mesh->placement()) * g.mesh->normals()[8];
     EXPECT_NEAR(glm::length(newest), 1, 1e-4f);
-    EXPECT_LT(glm::dot(newest, oldest), 0.99f);
-    // The normals and bounds the generator keeps are those a full recomputation gives.
-    Mesh recomputed = *g.mesh;
-    recomputed.recalculateNormals();
-    recomputed.recalculateBounds();
-    for (size_t i = 0; i < recomputed.normals().size(); ++i)
-        ASSERT_LT(glm::length(recomputed.normals()[i] - g.mesh->normals()[i]), 1e-4f) << "normal " << i;
-    EXPECT_TRUE(math::approximately(recomputed.bounds().center, g.mesh->bounds().center));
-    EXPECT_TRUE(math::approximately(recomputed.bounds().extents, g.mesh->bounds().extents));
+    EXPECT_LT(glm::dot(glm::mat3(g.mesh->placement()) * newest, oldest), 0.99f);
 
     // The registry shows the strip under the generator's field names.
     const TypeInfo& type = *g.type();
@@ -77,6 +110,27 @@ TEST_F(Generator, EveryFrameTurnsPushesAndExtendsTheWholeStrip) {
     ASSERT_TRUE(vertices && triangles);
     EXPECT_EQ(vertices->get(selfPointer(&g)).as<std::vector<Value>>()->size(), g.vertices().size());
     EXPECT_EQ(triangles->get(selfPointer(&g)).as<std::vector<Value>>()->size(), g.triangles().size());
+}
+
+TEST_F(Generator, ALongStrokeIsFittedExactlyAsMovingEveryVertexWould) {
+    // The template's spiral, held for a minute at 60 frames a second.
+    MeshGenerator& g = make(Vec3(-15, 0, 0), 3, 0.02f);
+    g.thickness = 0.035f;
+    h.step();
+    reference::Spiral expected;
+    expected.create(g.unitLength, g.thickness);
+    const Quat turn = math::euler(g.rotationEulerAngles);
+    expected.frame(turn, {0, g.unitLength + (h.time().time - g.tZero) / 10, 0});
+    for (int frame = 1; frame < 60 * 60; ++frame) {
+        h.step();
+        expected.frame(turn, {0, g.unitLength + (h.time().time - g.tZero) / 10, 0});
+    }
+    expectLikeReference(g, expected);
+    g.StopScraping();
+    auto* capsule = g.gameObject().getComponent<CapsuleCollider>();
+    const auto fit = expected.fitCapsule();
+    EXPECT_EQ(capsule->center, fit.center);
+    EXPECT_EQ(capsule->radius, fit.radius);
 }
 
 TEST_F(Generator, WithoutACurlTheCrossSectionsDriftApartAlongY) {
@@ -188,7 +242,8 @@ TEST_F(Generator, LongStrokeWidensTheIndicesInsteadOfWrapping) {
     EXPECT_EQ(tail, (std::vector<uint32_t>{uint32_t(V), uint32_t(V - 3), uint32_t(V + 1), uint32_t(V),
                                            uint32_t(V - 4), uint32_t(V - 3), uint32_t(V + 2), uint32_t(V + 3),
                                            uint32_t(V - 1), uint32_t(V + 2), uint32_t(V - 1), uint32_t(V - 2)}));
-    EXPECT_EQ(g.mesh->vertices(), g.vertices());
+    EXPECT_EQ(g.mesh->vertices(), g.strip().storedVertices());
+    EXPECT_EQ(g.mesh->placement(), g.strip().placement());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "game/scraper/spiral_strip.h"
+#include "reference_spiral.h"
 
 namespace peel {
 namespace {
@@ -60,6 +61,43 @@ TEST(SpiralStrip, WithoutRotationCrossSectionsDriftApartAlongY) {
     const auto& v = s.vertices();
     EXPECT_FLOAT_EQ(v[8].y - v[12].y, 1.7f);
     EXPECT_FLOAT_EQ(v[2].y - v[8].y, 1.5f);
+}
+
+// Turns about other centres and plain shifts, between extrusions, leave the
+// vertices where moving every one of them puts them: the ones the fit reads
+// to the bit, the rest up to rounding; the placement shows the stored strip there.
+TEST(SpiralStrip, AnyTurnAndShiftMovesItLikeMovingEveryVertex) {
+    SpiralStrip s;
+    reference::Spiral r;
+    s.create(0.3f, 0.05f);
+    r.create(0.3f, 0.05f);
+    const Quat turn = math::euler(-11, 3, 2);
+    for (int i = 0; i < 80; ++i) {
+        const Vec3 centre(0.5f, float(i % 7) * 0.1f, -0.2f);
+        s.rotate(turn, centre);
+        r.rotate(turn, centre);
+        s.shift({0.01f, 0.2f + float(i) * 0.01f, 0});
+        r.shift({0.01f, 0.2f + float(i) * 0.01f, 0});
+        if (i % 3 == 0) {
+            s.turnAndPush(turn, {0, 0.1f, 0});
+            r.turnAndPush(turn, {0, 0.1f, 0});
+        }
+        s.extrude();
+        r.extrude();
+    }
+    const auto& exact = r.vertices();
+    const size_t V = exact.size();
+    ASSERT_EQ(s.vertexCount(), V);
+    EXPECT_EQ(s.triangles(), r.triangles());
+    for (size_t i : {size_t(0), size_t(1), size_t(49), V - 8, V - 5, V - 1}) EXPECT_EQ(s.vertex(i), exact[i]) << i;
+    EXPECT_EQ(s.fitCapsule().center, r.fitCapsule().center);
+    EXPECT_EQ(s.fitCapsule().radius, r.fitCapsule().radius);
+    const Mat4 placement = s.placement();
+    const std::vector<Vec3> now = s.vertices();
+    for (size_t i = 0; i < V; ++i) {
+        EXPECT_LT(glm::distance(now[i], exact[i]), 1e-4f) << i;
+        EXPECT_LT(glm::distance(Vec3(placement * Vec4(s.storedVertices()[i], 1)), exact[i]), 1e-4f) << i;
+    }
 }
 
 } // namespace

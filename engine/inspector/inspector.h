@@ -1,0 +1,126 @@
+#pragma once
+// What the in-game inspector knows and does, apart from drawing: the
+// selection, the hierarchy, the selected object's members shown and edited
+// through the registry, operations as buttons, holding and stepping the game,
+// the debug drawing's lines, the frame's phase times, the log, and saving
+// the scene back to its file. Tests drive it headless; the window draws it.
+#include <filesystem>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "engine/inspector/debug_draw.h"
+#include "engine/inspector/frame_timeline.h"
+#include "engine/inspector/inspector_fields.h"
+#include "engine/inspector/log_history.h"
+#include "engine/physics/physics_debug_record.h"
+#include "engine/scene/scene_writer.h"
+
+namespace peel {
+
+class Engine;
+class GameObject;
+class Camera;
+
+// One thing the selected object shows: the object itself, then each component.
+struct MemberGroup {
+    Ref<Object> target;
+    std::string title;      // "GameObject", "Transform", the component's type
+    bool component = false; // has an enabled flag
+    bool enabled = true;
+    std::vector<FieldRow> rows;
+    std::vector<FieldRow> properties; // a component's other properties, for a folded group
+    std::vector<std::string> buttons; // operations that take no argument
+    std::string note;                 // why changes to it cannot be saved, when they cannot
+};
+
+struct HierarchyRow {
+    GameObject* object = nullptr;
+    int depth = 0;
+    bool hasChildren = false;
+    bool expanded = false;
+    bool match = true; // false: shown only as the way to a match
+};
+
+class Inspector {
+public:
+    explicit Inspector(Engine& engine);
+    ~Inspector();
+    Inspector(const Inspector&) = delete;
+    Inspector& operator=(const Inspector&) = delete;
+
+    Engine& engine() const { return engine_; }
+
+    // While watching, the frame's phases are timed and the physics keeps its
+    // contacts and casts; the window watches while it is open.
+    void watch(bool on);
+    bool watching() const { return watching_; }
+
+    // Selection.
+    void select(GameObject* object);
+    GameObject* selected() const;
+    // Selects what is under a point of the main camera's view (pixels, origin
+    // bottom-left); false when nothing is there (the selection stays).
+    bool selectAt(Vec2 point, Vec2 screen);
+    // By a "/"-separated path of names from a root, inactive objects too.
+    GameObject* findByPath(std::string_view path) const;
+
+    // The scene as a tree, pre-order. A search text (a part of the name, any
+    // case) shows the objects whose name holds it and the way down to them.
+    std::vector<HierarchyRow> hierarchy(std::string_view search = {}) const;
+    void setExpanded(const GameObject& object, bool expanded);
+
+    // What the selected object shows.
+    std::vector<MemberGroup> groups() const;
+    MemberGroup group(Object& target) const;
+
+    // Edits as the game would make them, refused as the rows say.
+    InspectorEdit set(Object& target, std::string_view path, const Value& value);
+    InspectorEdit setEnabled(Component& component, bool enabled);
+    void setLocked(const Object& target, std::string_view path, bool locked);
+    bool locked(const Object& target, std::string_view path) const;
+    // Calls an operation that takes no argument.
+    InspectorEdit press(Object& target, std::string_view operation);
+
+    // Holding the game (the inspector's pause) and letting it go a step at a time.
+    bool paused() const;
+    void setPaused(bool paused);
+    void stepFrame();
+    void stepFixedStep();
+    float timeScale() const;
+    InspectorEdit setTimeScale(float scale);
+
+    // Debug drawing; the lines also box the selection's renderers.
+    DebugDrawOptions drawing;
+    const std::vector<DebugLine>& debugLines();
+    const PhysicsDebugRecord& physicsRecord() const { return physics_; }
+
+    const FrameTimeline& frameTimes() const { return timeline_; }
+    const LogHistory& log() const { return log_; }
+    LogHistory& log() { return log_; }
+
+    // The file the scene was loaded from ("" when it was not loaded from one).
+    std::filesystem::path sceneFile() const;
+    // Writes the live scene back to `file` (its own file when empty).
+    SceneWriteResult save(const std::filesystem::path& file = {});
+
+private:
+    FieldContext context() const;
+    std::string saveNote(const Object& target) const;
+
+    Engine& engine_;
+    Ref<GameObject> selected_;
+    std::unordered_map<ObjectId, std::set<std::string, std::less<>>> locks_;
+    std::unordered_set<ObjectId> expanded_;
+    PhysicsDebugRecord physics_;
+    FrameTimeline timeline_;
+    LogHistory log_;
+    std::vector<DebugLine> lines_;
+    bool watching_ = false;
+};
+
+} // namespace peel

@@ -1,0 +1,67 @@
+// Activation, destruction and cloning as operations for event lists.
+#include <vector>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/core/transform.h"
+#include "engine/reflect/type_builder.h"
+#include "kit/behaviours/object_active_controller.h"
+#include "kit/behaviours/object_destroy_controller.h"
+#include "kit/behaviours/object_spawn_controller.h"
+
+namespace peel {
+
+bool ObjectActiveController::Active() const {
+    return gameObject().activeSelf();
+}
+
+void ObjectActiveController::setActive(bool value) {
+    if (value != gameObject().activeSelf()) gameObject().setActive(value);
+}
+
+void ObjectDestroyController::Destroy(Value object) {
+    if (auto* asset = object.as<std::shared_ptr<Asset>>()) {
+        if (*asset) scene().destroy(*asset);
+        return;
+    }
+    Object* target = object.object();
+    if (!target) return;
+    if (dynamic_cast<Transform*>(target)) {
+        logWarning(cat("ObjectDestroyController on '", gameObject().name(),
+                       "': a Transform is not destroyed on its own; pass its object"));
+    } else if (auto* go = dynamic_cast<GameObject*>(target)) {
+        scene().destroy(*go);
+    } else if (auto* component = dynamic_cast<Component*>(target)) {
+        scene().destroy(*component);
+    }
+}
+
+void ObjectDestroyController::DestroyChildren() {
+    std::vector<GameObject*> children;
+    for (Transform* child : transform().children())
+        children.push_back(&child->gameObject());
+    for (GameObject* child : children)
+        scene().destroy(*child);
+}
+
+void ObjectSpawnController::Instantiate(Ref<GameObject> original) {
+    if (GameObject* o = original.get()) scene().instantiate(*o, &transform());
+}
+
+PEEL_REFLECT(ObjectActiveController, "ObjectActiveController") {
+    type.base<Component>().property("Active", &ObjectActiveController::Active,
+                                    &ObjectActiveController::setActive);
+}
+
+PEEL_REFLECT(ObjectDestroyController, "ObjectDestroyController") {
+    type.base<Component>()
+        .operation("Destroy", &ObjectDestroyController::Destroy)
+        .operation("DestroyChildren", &ObjectDestroyController::DestroyChildren);
+}
+
+PEEL_REFLECT(ObjectSpawnController, "ObjectSpawnController") {
+    type.base<Component>().operation("Instantiate", &ObjectSpawnController::Instantiate);
+}
+
+} // namespace peel

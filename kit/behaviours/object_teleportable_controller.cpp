@@ -1,0 +1,65 @@
+#include "kit/behaviours/object_teleportable_controller.h"
+
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/transform.h"
+#include "engine/physics/collider.h"
+#include "engine/reflect/type_builder.h"
+#include "kit/behaviours/object_teleport_controller.h"
+#include "kit/foundations/inspector_attributes.h"
+#include "kit/foundations/rigidbody_interpolation_physics.h"
+
+namespace peel {
+
+void ObjectTeleportableController::awake() {
+    InitialPosition = transform().position();
+    InitialRotation = transform().rotation();
+}
+
+void ObjectTeleportableController::onTriggerEnter(Collider& other) {
+    // Leaving the volume keeps it: the point entered last is the destination.
+    if (other.gameObject().getComponent<ObjectTeleportController>())
+        activeTeleport = Ref<Transform>(other.transform());
+}
+
+void ObjectTeleportableController::Teleport() {
+    Vec3 position = InitialPosition;
+    Quat rotation = InitialRotation;
+    const Transform* destination = nullptr;
+    if (Mode == TeleportMode::Random && !Teleports.empty())
+        destination = Teleports[size_t(engine().random().range(0, int(Teleports.size())))].get();
+    else if (Mode == TeleportMode::ActiveTeleport)
+        destination = activeTeleport.get();
+    // A destroyed point in the list sends the object home, as no point does.
+    if (destination) {
+        position = destination->position();
+        rotation = destination->rotation();
+    }
+    transform().setPositionAndRotation(position, rotation);
+    if (auto* interpolation = gameObject().getComponent<RigidbodyInterpolationPhysics>())
+        interpolation->ResetTransform();
+    OnTeleport.Invoke();
+}
+
+PEEL_REFLECT(ObjectTeleportableController::TeleportMode, "ObjectTeleportableController.TeleportMode") {
+    using M = ObjectTeleportableController::TeleportMode;
+    type.enumerator("InitialPosition", M::InitialPosition)
+        .enumerator("ActiveTeleport", M::ActiveTeleport)
+        .enumerator("Random", M::Random);
+}
+
+PEEL_REFLECT(ObjectTeleportableController, "ObjectTeleportableController") {
+    using T = ObjectTeleportableController;
+    type.base<Component>()
+        .field("Mode", &T::Mode)
+        .field("Teleports", &T::Teleports)
+        .stored("activeTeleport", &T::activeTeleport, ReadOnlyField(false))
+        .field("OnTeleport", &T::OnTeleport)
+        .operation("Teleport", &T::Teleport);
+}
+
+PEEL_REFLECT(ObjectTeleportController, "ObjectTeleportController") {
+    type.base<Component>();
+}
+
+} // namespace peel

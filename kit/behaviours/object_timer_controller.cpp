@@ -1,0 +1,86 @@
+#include "kit/behaviours/object_timer_controller.h"
+
+#include <algorithm>
+
+#include "engine/core/engine.h"
+#include "engine/reflect/type_builder.h"
+
+namespace peel {
+
+float ObjectTimerController::NormalizedTime() const {
+    if (currentSection < 0 || size_t(currentSection) >= Sequence.size()) return 0;
+    float length = Sequence[size_t(currentSection)].Time;
+    return length > 0 ? timer / length : 0;
+}
+
+void ObjectTimerController::awake() {
+    if (PlayOnAwake) StartTimer();
+}
+
+void ObjectTimerController::StartTimer() {
+    if (timer != 0 || currentSection != 0) return;
+    startRoutine(countdown());
+}
+
+void ObjectTimerController::ResetTimer() {
+    stopAllRoutines();
+    timer = 0;
+    currentSection = 0;
+    OnReset.Invoke();
+}
+
+bool ObjectTimerController::enterSection(const RoutineSelf& self) {
+    while (true) {
+        if (currentSection < 0 || size_t(currentSection) >= Sequence.size()) {
+            ResetTimer();
+            return false;
+        }
+        timer = Sequence[size_t(currentSection)].Time;
+        if (timer > 0) return true;
+        Sequence[size_t(currentSection)].OnTimeElapsed.Invoke();
+        // A listener that reset (or restarted) the timer ended this run.
+        if (self.stopped()) return false;
+        ++currentSection;
+    }
+}
+
+Routine ObjectTimerController::countdown() {
+    RoutineSelf self = co_await ThisRoutine{};
+    currentSection = 0;
+    if (!enterSection(self)) co_return;
+    while (true) {
+        co_await NextFrame{};
+        if (size_t(currentSection) >= Sequence.size()) {
+            // The list shrank under the running section.
+            ResetTimer();
+            co_return;
+        }
+        SequenceSection& section = Sequence[size_t(currentSection)];
+        timer = std::clamp(timer - engine().time().deltaTime, 0.0f, std::max(section.Time, 0.0f));
+        if (timer > 0) continue;
+        section.OnTimeElapsed.Invoke();
+        if (self.stopped()) co_return;
+        ++currentSection;
+        if (!enterSection(self)) co_return;
+    }
+}
+
+PEEL_REFLECT(ObjectTimerController::SequenceSection, "ObjectTimerController.SequenceSection") {
+    using S = ObjectTimerController::SequenceSection;
+    type.field("name", &S::name).field("Time", &S::Time).field("OnTimeElapsed", &S::OnTimeElapsed);
+}
+
+PEEL_REFLECT(ObjectTimerController, "ObjectTimerController") {
+    using T = ObjectTimerController;
+    type.base<Component>()
+        .field("PlayOnAwake", &T::PlayOnAwake)
+        .field("OnReset", &T::OnReset)
+        .field("Sequence", &T::Sequence)
+        .property("Timer", &T::Timer)
+        .property("CurrentSection", &T::CurrentSection)
+        .property("NormalizedTime", &T::NormalizedTime)
+        .operation("StartTimer", &T::StartTimer)
+        .operation("ResetTimer", &T::ResetTimer);
+}
+
+} // namespace peel

@@ -1,0 +1,29 @@
+#include "kit/camera/camera_collision_controller.h"
+
+#include "engine/core/game_object.h"
+#include "engine/physics/collider.h"
+#include "engine/reflect/type_builder.h"
+#include "kit/foundations/inspector_attributes.h"
+
+namespace peel {
+
+void CameraCollisionController::UpdateAvatarColliders() {
+    avatarColliders_.clear();
+    for (Collider* c : gameObject().getComponentsInChildren<Collider>(true))
+        avatarColliders_.emplace_back(c);
+}
+
+struct CameraCollisionControllerAccess {
+    static void describe(TypeBuilder<CameraCollisionController>& type) {
+        using C = CameraCollisionController;
+        type.base<Component>()
+            .property("avatarColliders", &C::avatarColliders, nullptr, ReadOnlyField(false))
+            .operation("UpdateAvatarColliders", &C::UpdateAvatarColliders);
+    }
+};
+
+PEEL_REFLECT(CameraCollisionController, "CameraCollisionController") {
+    CameraCollisionControllerAccess::describe(type);
+}
+
+} // namespace peel

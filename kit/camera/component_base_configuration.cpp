@@ -1,0 +1,23 @@
+#include "kit/camera/component_base_configuration.h"
+
+#include "engine/reflect/type_builder.h"
+#include "kit/foundations/inspector_attributes.h"
+
+namespace peel {
+
+struct ComponentBaseConfigurationAccess {
+    static void describe(TypeBuilder<ComponentBaseConfiguration>& type) {
+        using C = ComponentBaseConfiguration;
+        type.base<Component>()
+            .field("OnActiveModeSwitched", &C::OnActiveModeSwitched)
+            .stored("ActiveMode", &C::ActiveMode, ReadOnlyField(false))
+            .stored("activeMode_", &C::activeMode_, HideInInspector())
+            .property("activeMode", &C::activeMode, &C::setActiveMode);
+    }
+};
+
+PEEL_REFLECT(ComponentBaseConfiguration, "ComponentBaseConfiguration") {
+    ComponentBaseConfigurationAccess::describe(type);
+}
+
+} // namespace peel

@@ -1,0 +1,86 @@
+#include "kit/characters/character_basic_controller.h"
+
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/transform.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/reflect/type_builder.h"
+#include "kit/foundations/inspector_attributes.h"
+#include "kit/input/avatar_overall_input.h"
+
+namespace peel {
+
+void CharacterBasicController::awake() {
+    if (!gameObject().getComponent<Rigidbody>()) gameObject().addComponent<Rigidbody>();
+    input = Ref<AvatarOverallInput>(gameObject().getComponent<AvatarOverallInput>());
+    body = Ref<Rigidbody>(gameObject().getComponent<Rigidbody>());
+}
+
+Quat CharacterBasicController::heading(const Quat& look) {
+    return math::angleAxis(math::eulerAngles(look).y, math::Up);
+}
+
+void CharacterBasicController::update() {
+    if (AvatarOverallInput* a = input.get()) transform().setLocalRotation(heading(a->LookRotation));
+}
+
+// Ground is what lies from half a unit above the feet to 0.1 below them. A
+// landing step can sink the feet well into the ground (a 3 m fall arrives at
+// 7.7 m/s, 0.15 a step), and a ray that starts inside the ground never
+// reports it, so the ray starts higher than any step sinks. It starts inside
+// the character's own collider, which a ray never reports from inside; the
+// character's own colliders are passed over so that they never count as
+// ground, whatever the physics library does there.
+bool CharacterBasicController::groundBelow() const {
+    PhysicsWorld* world = physicsWorldOf(engine());
+    if (!world) return false;
+    const Transform& t = transform();
+    Vec3 up = t.up();
+    Rigidbody* own = body.get();
+    for (const RaycastHit& hit : world->raycastAll(t.position() + up * 0.5f, -up, 0.6f)) {
+        Collider* c = hit.collider.get();
+        if (!c || (own && c->attachedRigidbody() == own)) continue;
+        return true;
+    }
+    return false;
+}
+
+void CharacterBasicController::setIsGrounded(bool value) {
+    if (isGrounded && !value)
+        OnAirborne.invoke();
+    else if (!isGrounded && value)
+        OnLand.invoke();
+    isGrounded = value;
+}
+
+void CharacterBasicController::fixedUpdate() {
+    AvatarOverallInput* a = input.get();
+    Rigidbody* rb = body.get();
+    if (!a || !rb) return;
+    auto* direction = a->input(MovementDirection);
+    auto* jump = a->input(JumpButton);
+    if (!direction || !jump) return;
+    Quat h = heading(a->LookRotation);
+    Vec2 d = direction->Direction;
+    Vec3 move = h * Vec3(d.x, 0, d.y);
+    float vy = rb->velocity().y;
+    setIsGrounded(groundBelow());
+    if (isGrounded && jump->isPressed()) vy = JumpPower;
+    rb->setVelocity(Vec3(move.x * MoveSpeed, vy, move.z * MoveSpeed));
+}
+
+PEEL_REFLECT(CharacterBasicController, "CharacterBasicController") {
+    using C = CharacterBasicController;
+    type.base<Component>()
+        .field("MovementDirection", &C::MovementDirection, HeaderAttribute("Input"))
+        .field("JumpButton", &C::JumpButton)
+        .field("MoveSpeed", &C::MoveSpeed, HeaderAttribute("Parameters"))
+        .field("JumpPower", &C::JumpPower)
+        .field("OnLand", &C::OnLand)
+        .field("OnAirborne", &C::OnAirborne)
+        .property("IsGrounded", &C::IsGrounded);
+}
+
+} // namespace peel

@@ -1,0 +1,131 @@
+#include "kit/characters/character_ragdoll_physics.h"
+
+#include "engine/core/game_object.h"
+#include "engine/core/scene.h"
+#include "engine/core/transform.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/reflect/type_builder.h"
+#include "kit/foundations/inspector_attributes.h"
+#include "kit/foundations/transform_extensions.h"
+#include "kit/input/avatar_overall_input.h"
+
+namespace peel {
+
+namespace {
+// The bone and its active descendants, parent before children.
+void activeBones(Transform& bone, std::vector<Transform*>& out) {
+    // activeSelf: during the activation that wakes this component, the
+    // descendants are not marked active in the hierarchy yet.
+    if (!bone.gameObject().activeSelf()) return;
+    out.push_back(&bone);
+    for (Transform* c : bone.children())
+        activeBones(*c, out);
+}
+} // namespace
+
+void CharacterRagdollPhysics::RagdollLink::SetKinematic(bool isKinematic, const Vec3& StartVelocity,
+                                                        bool disableKinematicCollider) const {
+    Rigidbody* body = Body.get();
+    if (!body) return;
+    body->isKinematic = isKinematic;
+    body->setVelocity(StartVelocity);
+    if (Collider* c = BoneCollider.get()) c->setEnabled(!(isKinematic && disableKinematicCollider));
+}
+
+void CharacterRagdollPhysics::awake() {
+    build();
+}
+
+void CharacterRagdollPhysics::build() {
+    AvatarOverallInput* avatar = gameObject().getComponentInParent<AvatarOverallInput>(true);
+    RootBody = Ref<Rigidbody>(avatar ? avatar->gameObject().getComponent<Rigidbody>() : nullptr);
+    CreateRagdollInstance();
+    links.clear();
+    GameObject* instance = ragdollInstance.get();
+    Transform* ragdollRoot =
+        instance ? TransformExtensions::FindByPath(instance->transform(), RagdollRootBonePath) : nullptr;
+    Transform* animatorRoot = AnimatorRootBone.get();
+    if (!ragdollRoot || !animatorRoot) return;
+    std::vector<Transform*> ragdollBones, animatorBones;
+    activeBones(*ragdollRoot, ragdollBones);
+    activeBones(*animatorRoot, animatorBones);
+    for (Transform* bone : ragdollBones) {
+        const std::string& name = bone->gameObject().name();
+        auto match = std::find_if(animatorBones.begin(), animatorBones.end(),
+                                  [&](Transform* a) { return a->gameObject().name() == name; });
+        if (match == animatorBones.end()) continue;
+        links.push_back({Ref<Transform>(*match), Ref<Transform>(bone),
+                         Ref<Rigidbody>(bone->gameObject().getComponent<Rigidbody>()),
+                         Ref<Collider>(bone->gameObject().getComponent<Collider>())});
+    }
+}
+
+void CharacterRagdollPhysics::CreateRagdollInstance() {
+    if (ragdollInstance) return;
+    GameObject* original = RagdollTemplate.get();
+    if (!original) return;
+    ragdollInstance = Ref<GameObject>(&scene().instantiate(*original, &transform()));
+}
+
+void CharacterRagdollPhysics::ResetRagdoll() {
+    if (GameObject* old = ragdollInstance.get()) scene().destroy(*old);
+    ragdollInstance = {};
+    build();
+}
+
+void CharacterRagdollPhysics::EnableRagdoll(bool active) {
+    for (const RagdollLink& link : links) {
+        Rigidbody* root = RootBody.get();
+        Vec3 start = root ? root->velocity() : Vec3(0);
+        link.SetKinematic(!active, start, DisableCollidersWhenKinematic);
+    }
+}
+
+void CharacterRagdollPhysics::onEnable() {
+    EnableRagdoll(false);
+}
+void CharacterRagdollPhysics::onDisable() {
+    EnableRagdoll(true);
+}
+
+void CharacterRagdollPhysics::lateUpdate() {
+    for (const RagdollLink& link : links) {
+        Transform* from = link.AnimatorBone.get();
+        Transform* to = link.RagdollBone.get();
+        if (from && to) to->setPositionAndRotation(from->position(), from->rotation());
+    }
+}
+
+void CharacterRagdollPhysics::DetachCollider(Collider& collider) {
+    const Transform& limb = collider.transform();
+    auto freed = std::stable_partition(links.begin(), links.end(), [&](const RagdollLink& link) {
+        const Transform* bone = link.RagdollBone.get();
+        return !(bone && bone->isChildOf(limb));
+    });
+    for (auto it = freed; it != links.end(); ++it)
+        it->SetKinematic(false, Vec3(0), DisableCollidersWhenKinematic);
+    links.erase(freed, links.end());
+}
+
+PEEL_REFLECT(CharacterRagdollPhysics::RagdollLink, "CharacterRagdollPhysics.RagdollLink") {
+    using L = CharacterRagdollPhysics::RagdollLink;
+    type.field("AnimatorBone", &L::AnimatorBone)
+        .field("RagdollBone", &L::RagdollBone)
+        .field("Body", &L::Body)
+        .field("BoneCollider", &L::BoneCollider);
+}
+
+PEEL_REFLECT(CharacterRagdollPhysics, "CharacterRagdollPhysics") {
+    using C = CharacterRagdollPhysics;
+    type.base<Component>()
+        .field("RagdollTemplate", &C::RagdollTemplate)
+        .stored("ragdollInstance", &C::ragdollInstance, ReadOnlyField(false))
+        .field("RagdollRootBonePath", &C::RagdollRootBonePath)
+        .field("AnimatorRootBone", &C::AnimatorRootBone)
+        .field("DisableCollidersWhenKinematic", &C::DisableCollidersWhenKinematic)
+        .operation("CreateRagdollInstance", &C::CreateRagdollInstance)
+        .operation("ResetRagdoll", &C::ResetRagdoll);
+}
+
+} // namespace peel

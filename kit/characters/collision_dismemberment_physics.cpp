@@ -1,0 +1,26 @@
+#include "kit/characters/collision_dismemberment_physics.h"
+
+#include "engine/core/game_object.h"
+#include "engine/physics/collider.h"
+#include "engine/reflect/type_builder.h"
+#include "kit/characters/character_ragdoll_physics.h"
+#include "kit/characters/joint_dismember_physics.h"
+
+namespace peel {
+
+void CollisionDismembermentPhysics::Dismember(ObjectCollisionPhysics::CollisionRecord record) {
+    if (!record) return;
+    Collider* collider = record->OtherCollider.get();
+    if (!collider) return;
+    JointDismemberPhysics* joint = collider->gameObject().getComponent<JointDismemberPhysics>();
+    if (!joint) return;
+    joint->BreakJoint();
+    if (auto* ragdoll = collider->gameObject().getComponentInParent<CharacterRagdollPhysics>(true))
+        ragdoll->DetachCollider(*collider);
+}
+
+PEEL_REFLECT(CollisionDismembermentPhysics, "CollisionDismembermentPhysics") {
+    type.base<Component>().operation("Dismember", &CollisionDismembermentPhysics::Dismember);
+}
+
+} // namespace peel

@@ -1,0 +1,58 @@
+#include "kit/interaction/interaction_receiver_controller.h"
+
+#include <algorithm>
+
+#include "engine/core/log.h"
+#include "engine/reflect/type_builder.h"
+#include "kit/interaction/interaction_sender_controller.h"
+
+namespace peel {
+
+void InteractionReceiverController::start() {
+    Ref<InteractionReceiverController> self(this);
+    OnSenderFocused.addListener([self](Ref<InteractionSenderController> sender) {
+        if (self) self->senderFocused(sender);
+    });
+    OnSenderUnfocused.addListener([self](Ref<InteractionSenderController> sender) {
+        if (self) self->senderUnfocused(sender);
+    });
+}
+
+void InteractionReceiverController::senderFocused(const Ref<InteractionSenderController>& sender) {
+    if (std::find(focusedSenders.begin(), focusedSenders.end(), sender) != focusedSenders.end()) return;
+    if (focusedSenders.empty()) OnInteractionActive.invoke();
+    focusedSenders.push_back(sender);
+}
+
+void InteractionReceiverController::senderUnfocused(const Ref<InteractionSenderController>& sender) {
+    auto it = std::find(focusedSenders.begin(), focusedSenders.end(), sender);
+    if (it == focusedSenders.end()) return;
+    if (focusedSenders.size() == 1) OnInteractionInactive.invoke();
+    // The listener may have changed the list; look the sender up again.
+    it = std::find(focusedSenders.begin(), focusedSenders.end(), sender);
+    if (it != focusedSenders.end()) focusedSenders.erase(it);
+}
+
+void InteractionReceiverController::onDisable() {
+    logInfo("Receiver has been disabled");
+    focusedSenders.clear();
+}
+
+struct InteractionReceiverControllerAccess {
+    static void describe(TypeBuilder<InteractionReceiverController>& type) {
+        using R = InteractionReceiverController;
+        type.base<Component>()
+            .field("OnSenderFocused", &R::OnSenderFocused)
+            .field("OnSenderUnfocused", &R::OnSenderUnfocused)
+            .field("OnInteractionActive", &R::OnInteractionActive)
+            .field("OnInteractionInactive", &R::OnInteractionInactive)
+            .field("OnInteractionPerform", &R::OnInteractionPerform)
+            .property("focusedSenderCount", &R::focusedSenderCount);
+    }
+};
+
+PEEL_REFLECT(InteractionReceiverController, "InteractionReceiverController") {
+    InteractionReceiverControllerAccess::describe(type);
+}
+
+} // namespace peel

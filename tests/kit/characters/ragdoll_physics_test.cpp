@@ -1,0 +1,163 @@
+#include "character_fixture.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
+
+namespace peel::test {
+namespace {
+
+using RagdollPhysics = CharacterTest;
+
+std::vector<std::string> linkNames(const CharacterRagdollPhysics& r) {
+    std::vector<std::string> out;
+    for (auto& l : r.Links())
+        out.push_back(l.RagdollBone->gameObject().name());
+    return out;
+}
+
+Transform* ragdollBone(const CharacterRagdollPhysics& r, const std::string& name) {
+    for (auto& l : r.Links())
+        if (l.RagdollBone->gameObject().name() == name) return l.RagdollBone.get();
+    return nullptr;
+}
+
+TEST_F(RagdollPhysics, FollowsTheAnimatedPoseKinematicallyWhileEnabled) {
+    for (bool disableColliders : {true, false}) {
+        SCOPED_TRACE(disableColliders ? "colliders off while following" : "colliders kept");
+        Rig r = rig(disableColliders);
+        ASSERT_TRUE(r.ragdoll->instance());
+        EXPECT_EQ(&r.ragdoll->instance()->transform().parent()->gameObject(), r.character);
+        EXPECT_EQ(linkNames(*r.ragdoll),
+                  (std::vector<std::string>{"Hips", "Spine", "LeftUpperArm", "LeftForearm", "LeftHand"}));
+        for (int frame = 0; frame < 10; ++frame) {
+            // The "animation": the skeleton swings and travels.
+            r.animated.bones[0]->setLocalRotation(math::euler(0, 9.0f * frame, 0));
+            r.animated.bones[2]->setLocalRotation(math::euler(0, 0, 7.0f * frame));
+            r.character->transform().setPosition(Vec3(0.1f * frame, 0, 0));
+            h.step();
+            for (auto& l : r.ragdoll->Links()) {
+                EXPECT_TRUE(math::approximately(l.RagdollBone->position(), l.AnimatorBone->position()));
+                EXPECT_TRUE(math::approximately(l.RagdollBone->rotation(), l.AnimatorBone->rotation()));
+                EXPECT_TRUE(l.Body->isKinematic);
+                EXPECT_EQ(l.BoneCollider->enabled(), !disableColliders);
+            }
+        }
+        h.scene().destroyImmediate(*r.character);
+    }
+}
+
+TEST_F(RagdollPhysics, GoesLimpAtTheCharactersVelocityWhenDisabled) {
+    Rig r = rig();
+    r.body->setVelocity(Vec3(3, 0, 0));
+    h.step(3);
+    Vec3 before = ragdollBone(*r.ragdoll, "Hips")->position();
+    r.ragdoll->setEnabled(false);
+    h.step();
+    for (auto& l : r.ragdoll->Links()) {
+        EXPECT_FALSE(l.Body->isKinematic);
+        EXPECT_TRUE(l.BoneCollider->enabled());
+        EXPECT_NEAR(l.Body->velocity().x, 3, 1e-3f) << l.RagdollBone->gameObject().name();
+        EXPECT_NEAR(l.Body->velocity().z, 0, 1e-3f);
+    }
+    h.step(20);
+    Vec3 after = ragdollBone(*r.ragdoll, "Hips")->position();
+    EXPECT_NEAR(after.x - before.x, 3 * 21 * 0.02f, 0.1f); // carried on at the character's speed
+    EXPECT_LT(after.y, before.y - 0.1f);                   // and fell
+    // Enabled again: back to following the pose.
+    r.ragdoll->setEnabled(true);
+    h.step();
+    for (auto& l : r.ragdoll->Links()) {
+        EXPECT_TRUE(l.Body->isKinematic);
+        EXPECT_TRUE(math::approximately(l.RagdollBone->position(), l.AnimatorBone->position()));
+    }
+}
+
+TEST_F(RagdollPhysics, DetachColliderFreesTheLimbAtRestAndLeavesTheRestFollowing) {
+    Rig r = rig();
+    r.body->setVelocity(Vec3(3, 0, 0));
+    h.step(2);
+    Transform* upper = ragdollBone(*r.ragdoll, "LeftUpperArm");
+    std::vector<Rigidbody*> limb;
+    for (auto* name : {"LeftUpperArm", "LeftForearm", "LeftHand"})
+        limb.push_back(ragdollBone(*r.ragdoll, name)->gameObject().getComponent<Rigidbody>());
+    r.ragdoll->DetachCollider(*upper->gameObject().getComponent<Collider>());
+    EXPECT_EQ(linkNames(*r.ragdoll), (std::vector<std::string>{"Hips", "Spine"}));
+    h.step();
+    for (Rigidbody* b : limb) {
+        EXPECT_FALSE(b->isKinematic);
+        EXPECT_TRUE(b->gameObject().getComponent<Collider>()->enabled());
+        EXPECT_NEAR(b->velocity().x, 0, 1e-3f); // at rest, not at the character's speed
+    }
+    for (auto& l : r.ragdoll->Links()) {
+        EXPECT_TRUE(l.Body->isKinematic);
+        EXPECT_TRUE(math::approximately(l.RagdollBone->position(), l.AnimatorBone->position()));
+    }
+    // Later switches leave the detached limb alone.
+    r.ragdoll->setEnabled(false);
+    r.ragdoll->setEnabled(true);
+    for (Rigidbody* b : limb)
+        EXPECT_FALSE(b->isKinematic);
+}
+
+TEST_F(RagdollPhysics, BonesPairByNameFirstMatchInHierarchyOrder) {
+    GameObject& holder = h.scene().createObject("[templates]");
+    holder.setActive(false);
+    GameObject& tmpl = h.scene().createObject("Ragdoll", &holder.transform());
+    GameObject& rHips = h.scene().createObject("Hips", &tmpl.transform());
+    rHips.addComponent<Rigidbody>(); // a body without a collider
+    GameObject& rHand = h.scene().createObject("Hand", &rHips.transform());
+    rHand.addComponent<Rigidbody>();
+    rHand.addComponent<BoxCollider>();
+    GameObject& rTail = h.scene().createObject("Tail", &rHips.transform()); // no animated bone of that name
+    rTail.addComponent<Rigidbody>().isKinematic = false;
+
+    GameObject& go = h.scene().createObject("Character");
+    go.setActive(false);
+    GameObject& aHips = h.scene().createObject("Hips", &go.transform());
+    GameObject& arm = h.scene().createObject("Arm", &aHips.transform());
+    GameObject& firstHand = h.scene().createObject("Hand", &arm.transform());
+    h.scene().createObject("Hand", &aHips.transform());
+    auto& r = go.addComponent<CharacterRagdollPhysics>();
+    r.RagdollTemplate = Ref<GameObject>(&tmpl);
+    r.RagdollRootBonePath = "Hips";
+    r.AnimatorRootBone = Ref<Transform>(&aHips.transform());
+    go.setActive(true);
+
+    ASSERT_EQ(linkNames(r), (std::vector<std::string>{"Hips", "Hand"}));
+    EXPECT_EQ(r.Links()[1].AnimatorBone.get(), &firstHand.transform());
+    EXPECT_FALSE(r.Links()[0].BoneCollider);
+    EXPECT_TRUE(r.Links()[0].Body->isKinematic);
+    // The unmatched bone keeps the template's settings.
+    EXPECT_FALSE(
+        r.instance()->transform().find("Hips/Tail")->gameObject().getComponent<Rigidbody>()->isKinematic);
+}
+
+TEST_F(RagdollPhysics, ARootPathThatFindsNothingMakesNoLinks) {
+    Rig r = rig(true, "Pelvis");
+    EXPECT_TRUE(r.ragdoll->instance());
+    EXPECT_TRUE(r.ragdoll->Links().empty());
+    r.ragdoll->setEnabled(false);
+    h.step(2);
+    // Nothing switched: the template's bodies were dynamic and stay so.
+    EXPECT_FALSE(
+        r.ragdoll->instance()->transform().find("Hips")->gameObject().getComponent<Rigidbody>()->isKinematic);
+}
+
+TEST_F(RagdollPhysics, ResetBuildsAFreshInstanceWithNewLinks) {
+    Rig r = rig();
+    GameObject* first = r.ragdoll->instance();
+    Ref<GameObject> old(first);
+    r.ragdoll->ResetRagdoll();
+    ASSERT_TRUE(r.ragdoll->instance());
+    EXPECT_NE(r.ragdoll->instance(), first);
+    ASSERT_EQ(r.ragdoll->Links().size(), 5u);
+    EXPECT_TRUE(r.ragdoll->Links()[0].RagdollBone->isChildOf(r.ragdoll->instance()->transform()));
+    h.step();
+    EXPECT_FALSE(old); // gone at the end of the frame
+    // CreateRagdollInstance keeps a living instance.
+    GameObject* now = r.ragdoll->instance();
+    r.ragdoll->CreateRagdollInstance();
+    EXPECT_EQ(r.ragdoll->instance(), now);
+}
+
+} // namespace
+} // namespace peel::test

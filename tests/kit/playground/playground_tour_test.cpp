@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include "../../engine/input/input_test_util.h"
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/transform.h"
+#include "engine/input/input.h"
+#include "engine/input/input_script.h"
+#include "engine/input/input_stage.h"
+#include "engine/input/scripted_input_backend.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
+#include "engine/platform.h"
+#include "kit/camera/camera_collision_controller.h"
+#include "kit/camera/camera_view_configuration.h"
+#include "kit/camera/player_camera_controller.h"
+#include "kit/interaction/avatar_seat_controller.h"
+#include "support/harness.h"
+
+namespace peel {
+namespace {
+
+// assets/scenes/kit-playground.json headless at 60 frames a second, played
+// from the committed tour.
+struct PlaygroundTour : ::testing::Test {
+    PlaygroundTour() : settings("settings.json") {
+        PlatformOptions options;
+        options.settingsPath = settings.path();
+        options.scene = "scenes/kit-playground.json";
+        options.width = 540;
+        options.height = 960;
+        EXPECT_TRUE(installPlatform(h.engine(), options).sceneOk);
+        auto result = loadInputScript(PEELRUN_SOURCE_ASSETS "/replays/kit-playground-tour.json");
+        EXPECT_TRUE(result.script.has_value()) << (result.errors.empty() ? "" : result.errors.front());
+        if (result.script)
+            h.engine().find<InputStage>()->setBackend(std::make_unique<ScriptedInputBackend>(*result.script));
+        walker = &object("Walker");
+        cart = &object("Cart");
+        rig = object("Walker/PlayerRig").getComponent<PlayerCameraController>();
+    }
+    GameObject& object(const char* path) {
+        GameObject* go = h.scene().find(path);
+        if (!go) throw std::runtime_error(std::string("no ") + path);
+        return *go;
+    }
+    // Steps to the end of frame `frame` of the script (frames count from 1).
+    void until(int frame) {
+        while (int(h.time().frameCount) < frame)
+            h.step();
+    }
+    AvatarOverallInput* bound() { return rig->ControllableAvatar.get(); }
+    std::string walkerMode() { return walker->getComponent<CameraViewConfiguration>()->activeMode(); }
+
+    GameObject* walker = nullptr;
+    GameObject* cart = nullptr;
+    PlayerCameraController* rig = nullptr;
+
+    test::TempFile settings;
+    test::Harness h{1.0f / 60.0f};
+};
+
+TEST_F(PlaygroundTour, WalksCyclesTheCameraSitsDrivesLeavesPicksUpAndFlies) {
+    GameObject& crate = object("Crate 1");
+    GameObject& freeCamera = object("Free camera");
+    Transform& rigT = rig->transform();
+    auto* walkerInput = walker->getComponent<AvatarOverallInput>();
+    auto* cartInput = cart->getComponent<AvatarOverallInput>();
+    PhysicsWorld& world = *h.engine().find<PhysicsWorld>();
+    // Each frame of the tour: the camera is never inside anything but the avatar it serves.
+    auto cameraClear = [&](int frame) {
+        AvatarOverallInput* a = bound();
+        if (!a) return;
+        auto* root = a->gameObject().getComponentInParent<CameraCollisionController>();
+        for (Collider* c : world.overlapSphere(rigT.position(), 0.02f, layers::DefaultRaycastLayers,
+                                               QueryTriggerInteraction::Ignore))
+            EXPECT_TRUE(root && (&c->transform() == &root->transform() ||
+                                 c->transform().isChildOf(root->transform())))
+                << "frame " << frame << ": the camera is inside " << c->gameObject().name();
+    };
+    auto run = [&](int frame) {
+        while (int(h.time().frameCount) < frame) {
+            h.step();
+            cameraClear(int(h.time().frameCount));
+        }
+    };
+
+    run(50); // walked up to the cart
+    EXPECT_GT(walker->transform().position().z, 1.5f);
+    EXPECT_EQ(bound(), walkerInput);
+    EXPECT_EQ(walkerMode(), "Near");
+    EXPECT_TRUE(object("Cart/Door/Highlight").activeSelf()) << "the door the walker looks at is highlighted";
+    std::vector<std::string> modes;
+    for (int f : {70, 100, 130}) {
+        run(f);
+        modes.push_back(walkerMode());
+    }
+    EXPECT_EQ(modes, (std::vector<std::string>{"Far", "Shoulder", "Near"}));
+    for (const char* line : {"Active mode = Far", "Active mode = Shoulder", "Active mode = Near"})
+        EXPECT_TRUE(h.log().contains(LogLevel::Info, line)) << line;
+
+    run(150); // sat in the cart: the player drives it now
+    EXPECT_EQ(walker->transform().parent(), &object("Cart/Seat").transform());
+    EXPECT_EQ(bound(), cartInput);
+    EXPECT_FALSE(walkerInput->HasPlayer());
+    float cartStart = cart->transform().position().z;
+    run(230);
+    EXPECT_GT(cart->transform().position().z - cartStart, 3) << "driven forward";
+    EXPECT_EQ(walker->transform().parent(), &object("Cart/Seat").transform());
+
+    run(250); // left on the exit button
+    EXPECT_EQ(walker->transform().parent(), nullptr);
+    EXPECT_EQ(bound(), walkerInput);
+    EXPECT_TRUE(walkerInput->HasPlayer());
+
+    run(320); // walked to the pedestal and picked its crate up
+    EXPECT_EQ(crate.transform().parent(), &walker->transform());
+    Vec3 held = crate.transform().position() - walker->transform().position();
+    run(345);
+    EXPECT_EQ(walkerMode(), "Top") << "reached by name while T is held";
+    run(370);
+    EXPECT_EQ(walkerMode(), "Near") << "back to the cycle on release";
+    EXPECT_LT(glm::distance(crate.transform().position() - walker->transform().position(), held), 1e-3f);
+
+    Vec3 freeStart = freeCamera.transform().position();
+    run(390); // the free camera
+    EXPECT_EQ(bound(), freeCamera.getComponent<AvatarOverallInput>());
+    EXPECT_EQ(rigT.parent(), &freeCamera.transform());
+    run(455);
+    Vec3 flown = freeCamera.transform().position() - freeStart;
+    EXPECT_GT(flown.y, 2) << "rose on E";
+    EXPECT_GT(flown.z, 1) << "flew forward on W";
+    run(470);
+    EXPECT_EQ(bound(), walkerInput);
+    EXPECT_EQ(rigT.parent(), &walker->transform());
+    EXPECT_EQ(h.log().count(LogLevel::Error), 0);
+    EXPECT_EQ(h.log().count(LogLevel::Warning), 0);
+}
+
+TEST_F(PlaygroundTour, TheOnScreenControlsWalkAndSitAndAGamepadLeaves) {
+    auto result = parseInputScript(R"({"events": [
+        {"frame": 5, "type": "touch", "finger": 0, "phase": "began", "position": [135, 150]},
+        {"frame": 8, "type": "touch", "finger": 0, "phase": "moved", "position": [135, 260]},
+        {"frame": 34, "type": "touch", "finger": 0, "phase": "ended", "position": [135, 260]},
+        {"frame": 50, "type": "touch", "finger": 1, "phase": "began", "position": [477, 58]},
+        {"frame": 56, "type": "touch", "finger": 1, "phase": "ended", "position": [477, 58]},
+        {"frame": 70, "type": "gamepad", "connected": true},
+        {"frame": 72, "type": "gamepadButton", "button": 1, "action": "press", "frames": 4}]})",
+                                   "touch-and-gamepad.json");
+    ASSERT_TRUE(result.script.has_value());
+    h.engine().find<InputStage>()->setBackend(std::make_unique<ScriptedInputBackend>(*result.script));
+    until(45);
+    EXPECT_GT(walker->transform().position().z, 1.5f) << "walked on the on-screen joystick";
+    until(65);
+    EXPECT_EQ(bound(), cart->getComponent<AvatarOverallInput>()) << "seated by the on-screen Use button";
+    until(90);
+    EXPECT_EQ(bound(), walker->getComponent<AvatarOverallInput>()) << "left on the gamepad's exit button";
+    EXPECT_EQ(walker->transform().parent(), nullptr);
+    EXPECT_EQ(h.log().count(LogLevel::Error), 0);
+}
+
+} // namespace
+} // namespace peel
