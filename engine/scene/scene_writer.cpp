@@ -215,7 +215,9 @@ public:
         json doc = json::object();
         addComments(doc, o_.documentComments);
         json objects = json::array();
-        for (Transform* t : scene_.roots()) {
+        // A copy: writing a node may add roots, and the scene's list moves.
+        const std::vector<Transform*> roots = scene_.roots();
+        for (Transform* t : roots) {
             GameObject& go = t->gameObject();
             if (go.id() == o_.holder) continue;
             if (o_.nodes.count(go.id()))
