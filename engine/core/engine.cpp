@@ -19,7 +19,15 @@ Engine::Engine() {
 Engine::~Engine() {
     routines_.stopEverything();
     scene_.reset();
-    stages_.clear();
+    // Stages go last-added first, and each is forgotten as a service before
+    // it goes, so a stage that looks another up while closing finds it alive
+    // or not at all.
+    while (!stages_.empty()) {
+        std::unique_ptr<Stage> stage = std::move(stages_.back());
+        stages_.pop_back();
+        std::erase_if(services_, [&](const auto& entry) { return entry.second == static_cast<void*>(stage.get()); });
+        stage.reset();
+    }
     owned_.clear();
     if (g_current == this) g_current = previous_;
 }

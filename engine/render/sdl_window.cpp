@@ -2,6 +2,13 @@
 
 #include <SDL2/SDL.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstring>
+#endif
+
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/render/gl_render_device.h"
@@ -10,6 +17,27 @@
 // context (with SDL_VIDEODRIVER=offscreen, an off-screen EGL surface).
 namespace peel {
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+// The leak checker runs after the GL driver has been unloaded, so what the
+// driver keeps until exit would be reported from an unknown module, past any
+// suppression. In the sanitizer build the driver's libraries stay loaded to
+// the end, and the suppressions can name them.
+void keepGlDriverLoaded() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const char* path = info->dlpi_name;
+            if (path && (std::strstr(path, "_dri.so") || std::strstr(path, "libEGL_mesa") ||
+                         std::strstr(path, "libGLX_mesa") || std::strstr(path, "libgallium") ||
+                         std::strstr(path, "libLLVM")))
+                dlopen(path, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+#else
+void keepGlDriverLoaded() {}
+#endif
 
 // The window and its GL context; lives as long as the engine, after the
 // render stage (which frees its GL objects first).
@@ -57,6 +85,7 @@ bool openWindow(VideoWindow& w, const VideoOptions& o) {
     }
     SDL_GL_MakeCurrent(w.window, w.context);
     SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
+    keepGlDriverLoaded();
     return true;
 }
 

@@ -36,7 +36,9 @@ std::string InputRebindButtonUI::current() const {
         manager ? manager->findTemplate(PlayerIndex, InputName, DeviceName) : nullptr;
     if (!device || FieldNames.empty()) return "?";
     const FieldInfo* f = device->type()->findPublicField(FieldNames.front());
-    const std::string* name = f ? f->get(device).as<std::string>() : nullptr;
+    // The value is kept while its text is read: as<> points into it.
+    const Value value = f ? f->get(device) : Value();
+    const std::string* name = value.as<std::string>();
     return name && !name->empty() ? *name : "-";
 }
 
