@@ -10,6 +10,7 @@
 #include "engine/input/scripted_input_backend.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/platform.h"
 #include "kit/camera/camera_collision_controller.h"
 #include "kit/camera/camera_view_configuration.h"
@@ -59,7 +60,7 @@ struct PlaygroundTour : ::testing::Test {
     test::Harness h{1.0f / 60.0f};
 };
 
-TEST_F(PlaygroundTour, WalksCyclesTheCameraSitsDrivesLeavesPicksUpAndFlies) {
+TEST_F(PlaygroundTour, WalksCyclesTheCameraSitsDrivesLeavesPicksUpDropsAndFlies) {
     GameObject& crate = object("Crate 1");
     GameObject& freeCamera = object("Free camera");
     Transform& rigT = rig->transform();
@@ -121,15 +122,35 @@ TEST_F(PlaygroundTour, WalksCyclesTheCameraSitsDrivesLeavesPicksUpAndFlies) {
     EXPECT_EQ(walkerMode(), "Near") << "back to the cycle on release";
     EXPECT_LT(glm::distance(crate.transform().position() - walker->transform().position(), held), 1e-3f);
 
+    run(385); // backed off the pedestal with it
+    EXPECT_EQ(crate.transform().parent(), &walker->transform());
+    auto* crateBody = crate.getComponent<Rigidbody>();
+    EXPECT_TRUE(crateBody->isKinematic) << "carried, it rests on the walker";
+    run(395); // dropped on the second F
+    EXPECT_EQ(crate.transform().parent(), nullptr);
+    EXPECT_FALSE(crateBody->isKinematic);
+    EXPECT_TRUE(crateBody->detectCollisions);
+    run(398);
+    EXPECT_LT(crateBody->velocity().y, 0) << "falling";
     Vec3 freeStart = freeCamera.transform().position();
-    run(390); // the free camera
+    run(410); // the free camera
+    EXPECT_LT(crate.transform().position().y, 0.5f) << "it fell to the ground";
     EXPECT_EQ(bound(), freeCamera.getComponent<AvatarOverallInput>());
     EXPECT_EQ(rigT.parent(), &freeCamera.transform());
-    run(455);
-    Vec3 flown = freeCamera.transform().position() - freeStart;
-    EXPECT_GT(flown.y, 2) << "rose on E";
-    EXPECT_GT(flown.z, 1) << "flew forward on W";
-    run(470);
+    run(453); // turned right with the view
+    Vec3 view = rigT.forward();
+    EXPECT_GT(view.x, 0.2f) << "the view turned away from the level's forward";
+    EXPECT_LT(glm::distance(freeCamera.transform().forward(), view), 1e-3f) << "the free camera turned with it";
+    EXPECT_LT(glm::distance(freeCamera.transform().position(), freeStart), 1e-3f) << "turning does not fly";
+    Vec3 before = freeCamera.transform().position();
+    run(478);
+    Vec3 flown = freeCamera.transform().position() - before;
+    EXPECT_GT(glm::length(flown), 1) << "flew on W";
+    EXPECT_GT(glm::dot(glm::normalize(flown), view), 0.99f) << "forward is where the view looks";
+    before = freeCamera.transform().position();
+    run(503);
+    EXPECT_GT(glm::dot(freeCamera.transform().position() - before, freeCamera.transform().up()), 2) << "rose on E";
+    run(515);
     EXPECT_EQ(bound(), walkerInput);
     EXPECT_EQ(rigT.parent(), &walker->transform());
     EXPECT_EQ(h.log().count(LogLevel::Error), 0);
