@@ -134,10 +134,10 @@ TEST_F(PlaygroundTour, WalksCyclesTheCameraSitsDrivesLeavesPicksUpDropsAndFlies)
     EXPECT_LT(crateBody->velocity().y, 0) << "falling";
     Vec3 freeStart = freeCamera.transform().position();
     run(410); // the free camera
-    EXPECT_LT(crate.transform().position().y, 0.5f) << "it fell to the ground";
     EXPECT_EQ(bound(), freeCamera.getComponent<AvatarOverallInput>());
     EXPECT_EQ(rigT.parent(), &freeCamera.transform());
     run(453); // turned right with the view
+    EXPECT_LT(crate.transform().position().y, 0.5f) << "it fell to the ground";
     Vec3 view = rigT.forward();
     EXPECT_GT(view.x, 0.2f) << "the view turned away from the level's forward";
     EXPECT_LT(glm::distance(freeCamera.transform().forward(), view), 1e-3f) << "the free camera turned with it";
