@@ -179,5 +179,36 @@ TEST_F(PlaygroundTour, TheOnScreenControlsWalkAndSitAndAGamepadLeaves) {
     EXPECT_EQ(h.log().count(LogLevel::Error), 0);
 }
 
+TEST_F(PlaygroundTour, OnScreenTheFreeCameraRisesSinksAndFliesOnTheJoystick) {
+    auto result = parseInputScript(R"({"events": [
+        {"frame": 5, "type": "touch", "finger": 0, "phase": "began", "position": [375, 905]},
+        {"frame": 8, "type": "touch", "finger": 0, "phase": "ended", "position": [375, 905]},
+        {"frame": 15, "type": "touch", "finger": 1, "phase": "began", "position": [62, 384]},
+        {"frame": 35, "type": "touch", "finger": 1, "phase": "ended", "position": [62, 384]},
+        {"frame": 40, "type": "touch", "finger": 2, "phase": "began", "position": [182, 384]},
+        {"frame": 50, "type": "touch", "finger": 2, "phase": "ended", "position": [182, 384]},
+        {"frame": 55, "type": "touch", "finger": 0, "phase": "began", "position": [135, 150]},
+        {"frame": 58, "type": "touch", "finger": 0, "phase": "moved", "position": [135, 260]},
+        {"frame": 80, "type": "touch", "finger": 0, "phase": "ended", "position": [135, 260]}]})",
+                                   "touch-flight.json");
+    ASSERT_TRUE(result.script.has_value());
+    h.engine().find<InputStage>()->setBackend(std::make_unique<ScriptedInputBackend>(*result.script));
+    Transform& free = object("Free camera").transform();
+    until(12);
+    ASSERT_EQ(bound(), object("Free camera").getComponent<AvatarOverallInput>()) << "flying on the Fly button";
+    Vec3 start = free.position();
+    until(37);
+    float risen = free.position().y - start.y;
+    EXPECT_GT(risen, 1) << "rose on Up";
+    until(52);
+    EXPECT_LT(free.position().y - start.y, risen - 0.5f) << "sank on Down";
+    Vec3 before = free.position();
+    until(82);
+    Vec3 flown = free.position() - before;
+    EXPECT_GT(glm::length(flown), 1) << "flew on the joystick";
+    EXPECT_GT(glm::dot(flown, free.forward()), 1) << "forward, where the view looks";
+    EXPECT_EQ(h.log().count(LogLevel::Error), 0);
+}
+
 } // namespace
 } // namespace peel
