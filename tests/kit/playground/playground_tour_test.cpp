@@ -49,6 +49,12 @@ struct PlaygroundTour : ::testing::Test {
         while (int(h.time().frameCount) < frame)
             h.step();
     }
+    // Plays `json` instead of the tour.
+    void play(const char* json, const char* name) {
+        auto result = parseInputScript(json, name);
+        ASSERT_TRUE(result.script.has_value()) << (result.errors.empty() ? "" : result.errors.front());
+        h.engine().find<InputStage>()->setBackend(std::make_unique<ScriptedInputBackend>(*result.script));
+    }
     AvatarOverallInput* bound() { return rig->ControllableAvatar.get(); }
     std::string walkerMode() { return walker->getComponent<CameraViewConfiguration>()->activeMode(); }
 
@@ -158,7 +164,7 @@ TEST_F(PlaygroundTour, WalksCyclesTheCameraSitsDrivesLeavesPicksUpDropsAndFlies)
 }
 
 TEST_F(PlaygroundTour, TheOnScreenControlsWalkAndSitAndAGamepadLeaves) {
-    auto result = parseInputScript(R"({"events": [
+    play(R"({"events": [
         {"frame": 5, "type": "touch", "finger": 0, "phase": "began", "position": [135, 150]},
         {"frame": 8, "type": "touch", "finger": 0, "phase": "moved", "position": [135, 260]},
         {"frame": 34, "type": "touch", "finger": 0, "phase": "ended", "position": [135, 260]},
@@ -166,9 +172,8 @@ TEST_F(PlaygroundTour, TheOnScreenControlsWalkAndSitAndAGamepadLeaves) {
         {"frame": 56, "type": "touch", "finger": 1, "phase": "ended", "position": [477, 58]},
         {"frame": 70, "type": "gamepad", "connected": true},
         {"frame": 72, "type": "gamepadButton", "button": 1, "action": "press", "frames": 4}]})",
-                                   "touch-and-gamepad.json");
-    ASSERT_TRUE(result.script.has_value());
-    h.engine().find<InputStage>()->setBackend(std::make_unique<ScriptedInputBackend>(*result.script));
+         "touch-and-gamepad.json");
+    if (HasFatalFailure()) return;
     until(45);
     EXPECT_GT(walker->transform().position().z, 1.5f) << "walked on the on-screen joystick";
     until(65);
@@ -180,7 +185,7 @@ TEST_F(PlaygroundTour, TheOnScreenControlsWalkAndSitAndAGamepadLeaves) {
 }
 
 TEST_F(PlaygroundTour, OnScreenTheFreeCameraRisesSinksAndFliesOnTheJoystick) {
-    auto result = parseInputScript(R"({"events": [
+    play(R"({"events": [
         {"frame": 5, "type": "touch", "finger": 0, "phase": "began", "position": [375, 905]},
         {"frame": 8, "type": "touch", "finger": 0, "phase": "ended", "position": [375, 905]},
         {"frame": 15, "type": "touch", "finger": 1, "phase": "began", "position": [62, 384]},
@@ -190,9 +195,8 @@ TEST_F(PlaygroundTour, OnScreenTheFreeCameraRisesSinksAndFliesOnTheJoystick) {
         {"frame": 55, "type": "touch", "finger": 0, "phase": "began", "position": [135, 150]},
         {"frame": 58, "type": "touch", "finger": 0, "phase": "moved", "position": [135, 260]},
         {"frame": 80, "type": "touch", "finger": 0, "phase": "ended", "position": [135, 260]}]})",
-                                   "touch-flight.json");
-    ASSERT_TRUE(result.script.has_value());
-    h.engine().find<InputStage>()->setBackend(std::make_unique<ScriptedInputBackend>(*result.script));
+         "touch-flight.json");
+    if (HasFatalFailure()) return;
     Transform& free = object("Free camera").transform();
     until(12);
     ASSERT_EQ(bound(), object("Free camera").getComponent<AvatarOverallInput>()) << "flying on the Fly button";
