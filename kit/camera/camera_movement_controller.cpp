@@ -10,6 +10,11 @@ void CameraMovementController::start() {
     input = Ref<AvatarOverallInput>(gameObject().getComponentInParent<AvatarOverallInput>());
 }
 
+void CameraMovementController::update() {
+    // Turned in the frame update, before the view places the camera below it in the late one.
+    if (AvatarOverallInput* avatar = input.get(); avatar && TurnWithView) transform().setRotation(avatar->LookRotation);
+}
+
 void CameraMovementController::lateUpdate() {
     AvatarOverallInput* avatar = input.get();
     if (!avatar) return;
@@ -41,6 +46,7 @@ struct CameraMovementControllerAccess {
             .field("DescendButton", &C::DescendButton)
             .field("Motion", &C::Motion, HeaderAttribute("Parameters"))
             .field("Speed", &C::Speed)
+            .field("TurnWithView", &C::TurnWithView)
             .operation("ToggleMotionType", &C::ToggleMotionType);
     }
 };

@@ -3,11 +3,23 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/reflect/type_builder.h"
+#include "kit/camera/camera_collision_controller.h"
+#include "kit/input/avatar_overall_input.h"
 #include "kit/interaction/interaction_receiver_controller.h"
 #include "kit/interaction/interaction_sender_controller.h"
 
 namespace peel {
+
+namespace {
+
+// The camera of the avatar that holds (or held) the object looks past what it carries.
+void refreshAvatarColliders(Transform& t) {
+    if (auto* owner = t.gameObject().getComponentInParent<CameraCollisionController>()) owner->UpdateAvatarColliders();
+}
+
+} // namespace
 
 void ObjectPickupController::start() {
     auto* receiver = gameObject().getComponent<InteractionReceiverController>();
@@ -18,12 +30,83 @@ void ObjectPickupController::start() {
     }
     Ref<ObjectPickupController> self(this);
     receiver->OnInteractionPerform.addListener([self](Ref<InteractionSenderController> sender) {
-        if (self && sender) self->transform().setParent(&sender->transform(), true);
+        // The holder's own press is heard on its button and drops the object.
+        if (self && sender && sender != self->holder) self->pickUp(*sender);
     });
 }
 
+void ObjectPickupController::onDestroy() {
+    stopListening();
+}
+
+void ObjectPickupController::pickUp(InteractionSenderController& sender) {
+    if (carried) {
+        stopListening();
+        if (InteractionSenderController* previous = holder.get()) refreshAvatarColliders(previous->transform());
+    } else {
+        formerParent = Ref<Transform>(transform().parent());
+        if (Rigidbody* body = gameObject().getComponent<Rigidbody>()) {
+            wasKinematic = body->isKinematic;
+            wasDetectingCollisions = body->detectCollisions;
+        }
+    }
+    carried = true;
+    holder = Ref<InteractionSenderController>(&sender);
+    transform().setParent(&sender.transform(), true);
+    refreshAvatarColliders(sender.transform());
+    if (Rigidbody* body = gameObject().getComponent<Rigidbody>()) {
+        // Carried, the body moves with the holder and pushes nothing.
+        body->isKinematic = true;
+        body->detectCollisions = false;
+        body->sleep();
+    }
+    // A listener added while the button is pressing is first called by its next press.
+    AvatarOverallInput* avatar = sender.gameObject().getComponentInParent<AvatarOverallInput>();
+    auto* button = avatar ? avatar->input(sender.InteractButton) : nullptr;
+    if (!button) return;
+    Ref<ObjectPickupController> self(this);
+    dropAvatar = Ref<AvatarOverallInput>(avatar);
+    dropButton = sender.InteractButton;
+    dropListener = button->OnPress.addListener([self] {
+        if (self) self->drop();
+    });
+}
+
+void ObjectPickupController::drop() {
+    if (!carried) return;
+    InteractionSenderController* sender = holder.get();
+    stopListening();
+    carried = false;
+    holder = {};
+    transform().setParent(formerParent.get(), true);
+    formerParent = {};
+    if (sender) refreshAvatarColliders(sender->transform());
+    Rigidbody* body = gameObject().getComponent<Rigidbody>();
+    if (!body) return;
+    body->isKinematic = wasKinematic;
+    body->detectCollisions = wasDetectingCollisions;
+    // It leaves with the velocity of the avatar that carried it.
+    Rigidbody* carrier = sender ? sender->gameObject().getComponentInParent<Rigidbody>() : nullptr;
+    body->wakeUp();
+    if (!wasKinematic) body->setVelocity(carrier ? carrier->velocity() : Vec3(0));
+}
+
+void ObjectPickupController::stopListening() {
+    if (AvatarOverallInput* avatar = dropAvatar.get())
+        if (auto* button = avatar->input(dropButton)) button->OnPress.removeListener(dropListener);
+    dropAvatar = {};
+    dropButton.clear();
+    dropListener = -1;
+}
+
+struct ObjectPickupControllerAccess {
+    static void describe(TypeBuilder<ObjectPickupController>& type) {
+        type.base<Component>().property("held", &ObjectPickupController::held);
+    }
+};
+
 PEEL_REFLECT(ObjectPickupController, "ObjectPickupController") {
-    type.base<Component>();
+    ObjectPickupControllerAccess::describe(type);
 }
 
 } // namespace peel

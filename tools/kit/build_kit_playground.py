@@ -5,8 +5,9 @@ layout its avatars hand to a player (assets/templates/kit/playground_layout.json
 A capsule walker with a third-person camera: V steps through the camera modes
 near, far and shoulder; T holds the top view, a mode reachable only by name.
 Walls, a corner and a low ceiling keep the camera honest. F uses what the walker
-looks at: crates to pick up, a bench to sit on and a cart to drive (W A S D),
-left again with X. C flies a free camera (W A S D, E up, Q down; X comes back).
+looks at: crates to pick up (F again drops them), a bench to sit on and a cart
+to drive (W A S D), left again with X. C flies a free camera that turns with
+the view (W A S D along the view, E up, Q down; X comes back).
 The files are ordinary scene data: edit them by hand or change this and run it
 again (python3 tools/kit/build_kit_playground.py).
 """
@@ -30,14 +31,15 @@ INPUTS = [
     ("CycleCamera", "Button", {"Keyboard": BUTTON, "Mouse": BUTTON, "Gamepad": BUTTON}, True),
     ("TopView", "Button", {"Keyboard": BUTTON, "Gamepad": BUTTON}, False),
     ("FreeCamera", "Button", {"Keyboard": BUTTON, "Gamepad": BUTTON}, True),
-    ("CameraHorizontal", "Direction", {"Keyboard": DIR, "Gamepad": DIR}, False),
-    ("CameraRise", "Button", {"Keyboard": BUTTON, "Gamepad": BUTTON}, False),
-    ("CameraDescend", "Button", {"Keyboard": BUTTON, "Gamepad": BUTTON}, False),
+    # Flying, the on-screen joystick steers the free camera.
+    ("CameraHorizontal", "Direction", {"Keyboard": DIR, "Gamepad": DIR}, "MovementTouch"),
+    ("CameraRise", "Button", {"Keyboard": BUTTON, "Gamepad": BUTTON}, True),
+    ("CameraDescend", "Button", {"Keyboard": BUTTON, "Gamepad": BUTTON}, True),
 ]
 
 def hub(name, devices, touch):
     fields = {d: ref("%s%s" % (name, d)) for d in devices}
-    if touch: fields["Touchscreen"] = ref("%sTouch" % name)
+    if touch: fields["Touchscreen"] = ref(touch if isinstance(touch, str) else "%sTouch" % name)
     return {"id": name, "name": name, "components": [
         {"type": "InputHubController", "id": name + "Hub", "fields": fields},
         {"type": "InputPostprocessController", "fields": {"AvatarInputName": name}}],
@@ -62,6 +64,8 @@ TOUCH = {"id": "touchControls", "name": "TouchControls", "components": [
         touch_button("Exit", (0.61, 0.015), (0.78, 0.105), "Exit"),
         touch_button("CycleCamera", (0.80, 0.90), (0.97, 0.985), "View"),
         touch_button("FreeCamera", (0.61, 0.90), (0.78, 0.985), "Fly"),
+        touch_button("CameraRise", (0.03, 0.36), (0.20, 0.44), "Up"),
+        touch_button("CameraDescend", (0.22, 0.36), (0.39, 0.44), "Down"),
     ]}
 
 PROMPTS = {"id": "promptCanvas", "name": "PromptCanvas", "components": [
@@ -211,6 +215,7 @@ BENCH = {"id": "bench", "name": "Bench", "position": [-5, 0.3, 3], "components":
 
 def crate(i, pos):
     return {"name": "Crate %d" % i, "position": list(pos), "scale": [0.5, 0.5, 0.5], "components": [
+        {"type": "Rigidbody", "fields": {"mass": 0.5}},
         {"type": "BoxCollider"}, cube("red"), receiver("crateGlow%d" % i), {"type": "ObjectPickupController"}],
         "children": [highlight("crateGlow%d" % i, [1.25, 1.25, 1.25])]}
 
@@ -221,7 +226,7 @@ FREE = {"id": "freeCamera", "name": "Free camera", "position": [0, 6, -7], "comp
     avatar_input("freeInput", {
         "Exit": {"OnPress": [{"target": ref("rig"), "method": "parent", "argument": ref("walker")}]}}),
     modes("freeModes", [("Free", mode("freeCamera", 0, True, YLimit=[-85, 85], FOVLerp=0.1))]),
-    {"type": "CameraMovementController", "fields": {"Motion": "Global", "Speed": 0.12}}]}
+    {"type": "CameraMovementController", "fields": {"Motion": "Local", "Speed": 0.12, "TurnWithView": True}}]}
 
 SCENE = {"//": "The kit's playground: a walker with a third-person camera, seats, pickups and a free camera. "
                "Written by tools/kit/build_kit_playground.py.",

@@ -79,6 +79,38 @@ TEST_F(FreeCamera, PitchedDownTheLevelFrameKeepsOnlyTheHeading) {
     EXPECT_NEAR(glm::length(moved), 0.1f, 1e-5f);
 }
 
+TEST_F(FreeCamera, TurningWithTheViewFliesWhereTheViewLooks) {
+    mover->TurnWithView = true;
+    mover->Motion = Motion::Local;
+    const float s = 0.1f;
+    struct Case {
+        Quat look;
+        Vec2 direction;
+        bool rise;
+        Vec3 expected; // in units of Speed
+    };
+    const float r = std::sqrt(0.5f);
+    for (Case c : {Case{math::euler(0, 90, 0), {0, 1}, false, {1, 0, 0}},    // turned right: forward is +x
+                   Case{math::euler(0, -90, 0), {1, 0}, false, {0, 0, 1}},   // turned left: right is +z
+                   Case{math::euler(-45, 180, 0), {0, 1}, false, {0, r, -r}}, // looking up behind
+                   Case{math::euler(-45, 180, 0), {0, 0}, true, {0, r, r}}}) {
+        input->LookRotation = c.look;
+        Vec3 moved = moveOnce(c.direction, c.rise, false);
+        EXPECT_LT(glm::distance(moved, c.expected * s), 1e-5f)
+            << "moved (" << moved.x << ", " << moved.y << ", " << moved.z << ")";
+        EXPECT_LT(glm::distance(mover->transform().forward(), c.look * math::Forward), 1e-5f);
+    }
+    // The level frame of a turned camera keeps the view's heading but stays level.
+    mover->Motion = Motion::Global;
+    input->LookRotation = math::euler(-45, 90, 0);
+    EXPECT_LT(glm::distance(moveOnce({0, 1}, false, false), Vec3(s, 0, 0)), 1e-5f);
+    // Without it the object keeps its own rotation whatever the view does.
+    mover->TurnWithView = false;
+    mover->transform().setRotation(math::Identity);
+    input->LookRotation = math::euler(0, 90, 0);
+    EXPECT_LT(glm::distance(moveOnce({0, 1}, false, false), Vec3(0, 0, s)), 1e-5f);
+}
+
 TEST_F(FreeCamera, AMissingInputNameIsLoggedOnceAndReadsAsIdle) {
     mover->RiseButton = "Fly";
     Vec3 moved = moveOnce({1, 0}, true, false);

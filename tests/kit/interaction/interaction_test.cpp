@@ -2,6 +2,7 @@
 
 #include "../camera/camera_fixture.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
 #include "kit/interaction/avatar_seat_controller.h"
 #include "kit/interaction/interaction_receiver_controller.h"
 #include "kit/interaction/interaction_sender_controller.h"
@@ -224,22 +225,78 @@ TEST_F(Seats, AMissingExitNameIsLoggedAndEnteringStillWorks) {
     EXPECT_TRUE(h.log().contains(LogLevel::Error, "\"Leave\""));
 }
 
-TEST_F(Interaction, APickedUpObjectHangsOnTheSenderWhereItWas) {
-    GameObject& thing = box("Thing", {0, 0.5f, 3}, {0.5f, 0.5f, 0.5f}, false);
+TEST_F(Interaction, APickedUpObjectHangsOnTheSenderWhereItWasAndTheNextPressDropsItBack) {
+    GameObject& shelf = h.scene().createObject("Shelf");
+    GameObject& thing = box("Thing", {0, 0.5f, 3}, {0.5f, 0.5f, 0.5f}, false, &shelf.transform());
     thing.setActive(false);
     thing.addComponent<InteractionReceiverController>();
-    thing.addComponent<ObjectPickupController>();
+    auto& pickup = thing.addComponent<ObjectPickupController>();
     thing.setActive(true);
     Sender s = sender("S", {0, 0.5f, 0});
     s.press("Interact"); // nothing focused yet
-    EXPECT_EQ(thing.transform().parent(), nullptr);
+    EXPECT_EQ(thing.transform().parent(), &shelf.transform());
     s.lookAt({0, 0.5f, 3});
     h.step();
     s.press("Interact");
-    EXPECT_EQ(thing.transform().parent(), &s.sender->transform());
+    EXPECT_EQ(thing.transform().parent(), &s.sender->transform()) << "the press that picks it up keeps it";
+    EXPECT_TRUE(pickup.held());
     EXPECT_LT(glm::distance(thing.transform().position(), Vec3(0, 0.5f, 3)), 1e-5f);
     s.sender->transform().setPosition({2, 0.5f, 0});
     EXPECT_LT(glm::distance(thing.transform().position(), Vec3(2, 0.5f, 3)), 1e-5f);
+    s.press("Interact");
+    EXPECT_FALSE(pickup.held());
+    EXPECT_EQ(thing.transform().parent(), &shelf.transform()) << "dropped where it was taken from";
+    EXPECT_LT(glm::distance(thing.transform().position(), Vec3(2, 0.5f, 3)), 1e-5f) << "and where it is now";
+    s.lookAt({0, 0.5f, -5});
+    h.step();
+    s.press("Interact"); // looking away, the old holder's button no longer reaches it
+    EXPECT_EQ(thing.transform().parent(), &shelf.transform());
+    EXPECT_EQ(h.log().count(LogLevel::Error), 0);
+}
+
+// A body picked up rests on its holder; dropped, it falls again moving as its holder did, whether the
+// holder still looks at it or looks away, and another sender can take it from the holder first.
+TEST_F(Interaction, ADroppedBodyGetsItsPhysicsBackWithTheHoldersVelocity) {
+    world.setGravity(Vec3(0));
+    for (bool lookAway : {false, true}) {
+        SCOPED_TRACE(lookAway ? "looking away" : "still looking at it");
+        GameObject& thing = box("Thing", {0, 0.5f, 3}, {0.5f, 0.5f, 0.5f}, true);
+        thing.setActive(false);
+        thing.addComponent<InteractionReceiverController>();
+        auto& pickup = thing.addComponent<ObjectPickupController>();
+        thing.setActive(true);
+        Rigidbody& body = *thing.getComponent<Rigidbody>();
+        Sender s = sender("S", {0, 0.5f, 0});
+        Rigidbody& carrier = s.input->gameObject().addComponent<Rigidbody>();
+        Sender other = sender("Other", {0, 0.5f, 6});
+        s.lookAt({0, 0.5f, 3});
+        other.lookAt({0, 0.5f, 3});
+        h.step();
+        other.press("Interact");
+        s.press("Interact"); // taken from the other sender
+        EXPECT_EQ(thing.transform().parent(), &s.sender->transform());
+        other.lookAt({0, 0.5f, 10});
+        h.step();
+        other.press("Interact"); // no longer its holder, nor looking at it: nothing
+        EXPECT_EQ(thing.transform().parent(), &s.sender->transform());
+        EXPECT_TRUE(body.isKinematic);
+        EXPECT_FALSE(body.detectCollisions);
+        carrier.setVelocity({0, 0, 2});
+        h.step();
+        if (lookAway) {
+            s.lookAt({0, 0.5f, -5});
+            h.step();
+        }
+        s.press("Interact");
+        EXPECT_FALSE(pickup.held());
+        EXPECT_EQ(thing.transform().parent(), nullptr);
+        EXPECT_FALSE(body.isKinematic);
+        EXPECT_TRUE(body.detectCollisions);
+        h.step();
+        EXPECT_NEAR(body.velocity().z, 2, 1e-3) << "it keeps moving with its holder";
+        for (GameObject* go : {&thing, &s.input->gameObject(), &other.input->gameObject()}) h.scene().destroy(*go);
+        h.step();
+    }
 }
 
 } // namespace

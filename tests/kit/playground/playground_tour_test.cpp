@@ -10,6 +10,7 @@
 #include "engine/input/scripted_input_backend.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/platform.h"
 #include "kit/camera/camera_collision_controller.h"
 #include "kit/camera/camera_view_configuration.h"
@@ -48,6 +49,12 @@ struct PlaygroundTour : ::testing::Test {
         while (int(h.time().frameCount) < frame)
             h.step();
     }
+    // Plays `json` instead of the tour.
+    void play(const char* json, const char* name) {
+        auto result = parseInputScript(json, name);
+        ASSERT_TRUE(result.script.has_value()) << (result.errors.empty() ? "" : result.errors.front());
+        h.engine().find<InputStage>()->setBackend(std::make_unique<ScriptedInputBackend>(*result.script));
+    }
     AvatarOverallInput* bound() { return rig->ControllableAvatar.get(); }
     std::string walkerMode() { return walker->getComponent<CameraViewConfiguration>()->activeMode(); }
 
@@ -59,7 +66,7 @@ struct PlaygroundTour : ::testing::Test {
     test::Harness h{1.0f / 60.0f};
 };
 
-TEST_F(PlaygroundTour, WalksCyclesTheCameraSitsDrivesLeavesPicksUpAndFlies) {
+TEST_F(PlaygroundTour, WalksCyclesTheCameraSitsDrivesLeavesPicksUpDropsAndFlies) {
     GameObject& crate = object("Crate 1");
     GameObject& freeCamera = object("Free camera");
     Transform& rigT = rig->transform();
@@ -121,15 +128,35 @@ TEST_F(PlaygroundTour, WalksCyclesTheCameraSitsDrivesLeavesPicksUpAndFlies) {
     EXPECT_EQ(walkerMode(), "Near") << "back to the cycle on release";
     EXPECT_LT(glm::distance(crate.transform().position() - walker->transform().position(), held), 1e-3f);
 
+    run(385); // backed off the pedestal with it
+    EXPECT_EQ(crate.transform().parent(), &walker->transform());
+    auto* crateBody = crate.getComponent<Rigidbody>();
+    EXPECT_TRUE(crateBody->isKinematic) << "carried, it rests on the walker";
+    run(395); // dropped on the second F
+    EXPECT_EQ(crate.transform().parent(), nullptr);
+    EXPECT_FALSE(crateBody->isKinematic);
+    EXPECT_TRUE(crateBody->detectCollisions);
+    run(398);
+    EXPECT_LT(crateBody->velocity().y, 0) << "falling";
     Vec3 freeStart = freeCamera.transform().position();
-    run(390); // the free camera
+    run(410); // the free camera
     EXPECT_EQ(bound(), freeCamera.getComponent<AvatarOverallInput>());
     EXPECT_EQ(rigT.parent(), &freeCamera.transform());
-    run(455);
-    Vec3 flown = freeCamera.transform().position() - freeStart;
-    EXPECT_GT(flown.y, 2) << "rose on E";
-    EXPECT_GT(flown.z, 1) << "flew forward on W";
-    run(470);
+    run(453); // turned right with the view
+    EXPECT_LT(crate.transform().position().y, 0.5f) << "it fell to the ground";
+    Vec3 view = rigT.forward();
+    EXPECT_GT(view.x, 0.2f) << "the view turned away from the level's forward";
+    EXPECT_LT(glm::distance(freeCamera.transform().forward(), view), 1e-3f) << "the free camera turned with it";
+    EXPECT_LT(glm::distance(freeCamera.transform().position(), freeStart), 1e-3f) << "turning does not fly";
+    Vec3 before = freeCamera.transform().position();
+    run(478);
+    Vec3 flown = freeCamera.transform().position() - before;
+    EXPECT_GT(glm::length(flown), 1) << "flew on W";
+    EXPECT_GT(glm::dot(glm::normalize(flown), view), 0.99f) << "forward is where the view looks";
+    before = freeCamera.transform().position();
+    run(503);
+    EXPECT_GT(glm::dot(freeCamera.transform().position() - before, freeCamera.transform().up()), 2) << "rose on E";
+    run(515);
     EXPECT_EQ(bound(), walkerInput);
     EXPECT_EQ(rigT.parent(), &walker->transform());
     EXPECT_EQ(h.log().count(LogLevel::Error), 0);
@@ -137,7 +164,7 @@ TEST_F(PlaygroundTour, WalksCyclesTheCameraSitsDrivesLeavesPicksUpAndFlies) {
 }
 
 TEST_F(PlaygroundTour, TheOnScreenControlsWalkAndSitAndAGamepadLeaves) {
-    auto result = parseInputScript(R"({"events": [
+    play(R"({"events": [
         {"frame": 5, "type": "touch", "finger": 0, "phase": "began", "position": [135, 150]},
         {"frame": 8, "type": "touch", "finger": 0, "phase": "moved", "position": [135, 260]},
         {"frame": 34, "type": "touch", "finger": 0, "phase": "ended", "position": [135, 260]},
@@ -145,9 +172,8 @@ TEST_F(PlaygroundTour, TheOnScreenControlsWalkAndSitAndAGamepadLeaves) {
         {"frame": 56, "type": "touch", "finger": 1, "phase": "ended", "position": [477, 58]},
         {"frame": 70, "type": "gamepad", "connected": true},
         {"frame": 72, "type": "gamepadButton", "button": 1, "action": "press", "frames": 4}]})",
-                                   "touch-and-gamepad.json");
-    ASSERT_TRUE(result.script.has_value());
-    h.engine().find<InputStage>()->setBackend(std::make_unique<ScriptedInputBackend>(*result.script));
+         "touch-and-gamepad.json");
+    if (HasFatalFailure()) return;
     until(45);
     EXPECT_GT(walker->transform().position().z, 1.5f) << "walked on the on-screen joystick";
     until(65);
@@ -155,6 +181,36 @@ TEST_F(PlaygroundTour, TheOnScreenControlsWalkAndSitAndAGamepadLeaves) {
     until(90);
     EXPECT_EQ(bound(), walker->getComponent<AvatarOverallInput>()) << "left on the gamepad's exit button";
     EXPECT_EQ(walker->transform().parent(), nullptr);
+    EXPECT_EQ(h.log().count(LogLevel::Error), 0);
+}
+
+TEST_F(PlaygroundTour, OnScreenTheFreeCameraRisesSinksAndFliesOnTheJoystick) {
+    play(R"({"events": [
+        {"frame": 5, "type": "touch", "finger": 0, "phase": "began", "position": [375, 905]},
+        {"frame": 8, "type": "touch", "finger": 0, "phase": "ended", "position": [375, 905]},
+        {"frame": 15, "type": "touch", "finger": 1, "phase": "began", "position": [62, 384]},
+        {"frame": 35, "type": "touch", "finger": 1, "phase": "ended", "position": [62, 384]},
+        {"frame": 40, "type": "touch", "finger": 2, "phase": "began", "position": [182, 384]},
+        {"frame": 50, "type": "touch", "finger": 2, "phase": "ended", "position": [182, 384]},
+        {"frame": 55, "type": "touch", "finger": 0, "phase": "began", "position": [135, 150]},
+        {"frame": 58, "type": "touch", "finger": 0, "phase": "moved", "position": [135, 260]},
+        {"frame": 80, "type": "touch", "finger": 0, "phase": "ended", "position": [135, 260]}]})",
+         "touch-flight.json");
+    if (HasFatalFailure()) return;
+    Transform& free = object("Free camera").transform();
+    until(12);
+    ASSERT_EQ(bound(), object("Free camera").getComponent<AvatarOverallInput>()) << "flying on the Fly button";
+    Vec3 start = free.position();
+    until(37);
+    float risen = free.position().y - start.y;
+    EXPECT_GT(risen, 1) << "rose on Up";
+    until(52);
+    EXPECT_LT(free.position().y - start.y, risen - 0.5f) << "sank on Down";
+    Vec3 before = free.position();
+    until(82);
+    Vec3 flown = free.position() - before;
+    EXPECT_GT(glm::length(flown), 1) << "flew on the joystick";
+    EXPECT_GT(glm::dot(flown, free.forward()), 1) << "forward, where the view looks";
     EXPECT_EQ(h.log().count(LogLevel::Error), 0);
 }
 
