@@ -39,15 +39,17 @@ bool sameFile(const std::string& a, const std::string& b) {
 }
 } // namespace
 
-int runGame(const Options& o) {
+std::unique_ptr<Engine> startGame(const Options& o, int& exitCode) {
+    exitCode = 0;
     if (!o.inputScript.empty() && !o.recordFile.empty() && sameFile(o.inputScript, o.recordFile)) {
         std::fprintf(stderr,
                      "peelrun: --record: '%s' is the script --input plays; record into another file\n",
                      o.recordFile.c_str());
-        return 2;
+        exitCode = 2;
+        return nullptr;
     }
-    Engine engine;
-    engine.random().setSeed(o.seed);
+    auto engine = std::make_unique<Engine>();
+    engine->random().setSeed(o.seed);
 
     PlatformOptions p;
     p.headless = o.headless;
@@ -60,31 +62,41 @@ int runGame(const Options& o) {
     p.height = o.height;
     p.gles = o.gles;
     p.scene = o.scene;
-    PlatformStatus status = installPlatform(engine, p);
+    PlatformStatus status = installPlatform(*engine, p);
     if (!status.inputOk) {
         std::fprintf(stderr, "peelrun: --input: the script '%s' cannot be played (see the log)\n",
                      o.inputScript.c_str());
-        return 2;
+        exitCode = 2;
+        return nullptr;
     }
-    if (auto* settings = engine.find<SettingsStore>();
+    if (auto* settings = engine->find<SettingsStore>();
         settings && !settings->problem().empty() && !o.settingsFile.empty()) {
         std::fprintf(stderr, "peelrun: --settings: %s\n", settings->problem().c_str());
-        return 2;
+        exitCode = 2;
+        return nullptr;
     }
     if (!status.sceneOk) {
-        if (auto* scenes = engine.find<SceneManager>())
+        if (auto* scenes = engine->find<SceneManager>())
             for (auto& e : scenes->lastErrors()) std::fprintf(stderr, "%s\n", e.c_str());
         std::fprintf(stderr, "peelrun: no scene could be loaded\n");
-        return 1;
+        exitCode = 1;
+        return nullptr;
     }
-    if (o.autoplay) installAutoplay(engine);
-    if (!o.headless && !installInspector(engine, {.open = o.inspect, .select = o.select}) &&
+    if (o.autoplay) installAutoplay(*engine);
+    if (!o.headless && !installInspector(*engine, {.open = o.inspect, .select = o.select}) &&
         (o.inspect || !o.select.empty()))
         logWarning("Inspector: there is no GL window to draw it over, so the run goes on without it");
-    if (!o.screenshot.empty()) requestScreenshot(engine, o.screenshot, o.frames > 0 ? o.frames : 1);
-    showSceneLoadFailures(engine);
-    engine.run(o.frames, o.dt);
-    if (auto* scenes = engine.find<SceneManager>(); scenes && scenes->failedLoadCount() > 0) {
+    if (!o.screenshot.empty()) requestScreenshot(*engine, o.screenshot, o.frames > 0 ? o.frames : 1);
+    showSceneLoadFailures(*engine);
+    return engine;
+}
+
+int runGame(const Options& o) {
+    int exitCode = 0;
+    std::unique_ptr<Engine> engine = startGame(o, exitCode);
+    if (!engine) return exitCode;
+    engine->run(o.frames, o.dt);
+    if (auto* scenes = engine->find<SceneManager>(); scenes && scenes->failedLoadCount() > 0) {
         std::fprintf(stderr,
                      "peelrun: %d scene load%s failed (see the log); the last good scene kept running\n",
                      scenes->failedLoadCount(), scenes->failedLoadCount() == 1 ? "" : "s");

@@ -1,8 +1,13 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/options.h"
+
+namespace peel {
+class Engine;
+}
 
 namespace peel::app {
 
@@ -11,6 +16,9 @@ namespace peel::app {
 std::string useAssetsFolder(const Options& options);
 // `peelrun check PATH...`: exit code 0 when every file is valid.
 int runCheckCommand(const std::vector<std::string>& paths);
+// Sets up an engine as the options say, ready for its first frame; null,
+// with the exit code set and the reason printed, when it cannot start.
+std::unique_ptr<Engine> startGame(const Options& options, int& exitCode);
 // Plays the game (or the scene of --scene) as the options say; the exit code.
 int runGame(const Options& options);
 

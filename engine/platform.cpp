@@ -34,7 +34,7 @@ PlatformStatus installPlatform(Engine& engine, const PlatformOptions& o) {
     installUi(engine);
 
     AudioOptions audio;
-    audio.silent = o.headless;
+    audio.silent = o.headless && !o.sound;
     installAudio(engine, audio);
 
     VideoOptions video;

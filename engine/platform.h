@@ -11,6 +11,7 @@ class Engine;
 // manager last (it loads at the end of the frame).
 struct PlatformOptions {
     bool headless = true;       // no window, no sound card, no network
+    bool sound = false;         // headless, but still play through the audio device (a test of what is heard)
     std::string settingsPath;   // empty: the user's data folder
     std::string analyticsPath;  // empty: the user's data folder
     std::string inputScript;    // play this input script instead of the devices

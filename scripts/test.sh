@@ -8,3 +8,7 @@ export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
 export ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}
 jobs=$(nproc 2>/dev/null || echo 2)
 ctest --test-dir build --output-on-failure -j "$jobs"
+# The game in the browser (PEELRUN_WEB=0 leaves it out).
+if [ "${PEELRUN_WEB:-1}" != 0 ]; then
+  bash scripts/test-web.sh
+fi

@@ -1,6 +1,7 @@
 #include "engine/anim/animation_clip.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/log.h"
 #include "engine/reflect/type_builder.h"
@@ -10,10 +11,11 @@
 
 namespace peel {
 
-float AnimationClip::clipTime(float t) const {
+float AnimationClip::clipTime(double t) const {
     if (length <= 0) return 0;
-    if (loop) return math::repeat(t, length);
-    return std::clamp(t, 0.0f, length);
+    // Wrapped in double: a long-running animator's clock is far beyond float.
+    if (loop) return std::clamp(float(t - std::floor(t / length) * length), 0.0f, length);
+    return float(std::clamp(t, 0.0, double(length)));
 }
 
 template <class K, class V, class F>

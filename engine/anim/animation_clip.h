@@ -38,7 +38,7 @@ public:
     std::vector<Track> tracks;
 
     // The clip time for a playing time (wrapped when looping, else held at the end).
-    float clipTime(float t) const;
+    float clipTime(double t) const;
     bool sampleRotation(const Track& track, float t, Quat& out) const;
     bool samplePosition(const Track& track, float t, Vec3& out) const;
 

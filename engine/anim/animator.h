@@ -76,7 +76,7 @@ public:
     std::vector<float> weights() const;
     // Applies the clips at the current play time to the bones.
     void evaluate();
-    float playTime() const { return time_; }
+    double playTime() const { return time_; }
 
     void awake() override;
     // In the animation pass, so that late updates see this frame's pose.
@@ -109,7 +109,7 @@ private:
     // Per motion and track: the binding index (-1: no such bone).
     std::vector<std::vector<int>> trackBinding_;
     size_t boundMotions_ = 0;
-    float time_ = 0;
+    double time_ = 0; // a clock: double, so that it keeps running for days
     bool declared_ = false;
 };
 

@@ -40,8 +40,10 @@ private:
 };
 
 // Decodes a sound file through libsndfile; null with `error` naming the file.
+// The browser build has no decoder and says so in `error`: its sounds are
+// sound recipes, synthesized as on the desktop.
 std::shared_ptr<AudioClip> loadAudioFile(const std::filesystem::path& file, std::string& error);
-// Writes a 16-bit PCM WAV file; false with `error`.
+// Writes a 16-bit PCM WAV file; false with `error` (always in the browser build).
 bool writeWavFile(const AudioClip& clip, const std::filesystem::path& file, std::string& error);
 
 // Loads a clip for the asset loader: .wav, .ogg, .flac through libsndfile,

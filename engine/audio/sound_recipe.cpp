@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <sstream>
 #include <string_view>
 #include <vector>
 
@@ -32,7 +33,8 @@ constexpr size_t MaxLayers = 64;
 
 const std::vector<std::string> voiceKeys = {
     "waveform", "slide",        "start",       "duration", "frequency", "frequencyEnd", "duty",
-    "noise",    "vibratoDepth", "vibratoRate", "lowpass",  "volume",    "envelope"};
+    "noise",    "vibratoDepth", "vibratoRate", "lowpass",  "volume",    "envelope",     "notes",
+    "step",     "repeat"};
 const std::vector<std::string> waveNames = {"sine", "square", "saw", "triangle", "noise"};
 
 void number(JsonReader& r, const JsonAt& voice, const char* key, double& out, NumberRange range) {
@@ -69,6 +71,75 @@ void readVoice(JsonReader& r, const JsonAt& v, Voice& out, const std::vector<std
         r.error(v, cat("the voice ends after ", MaxSeconds, " s (start + duration)"));
 }
 
+// A note name as a frequency: "A4" is 440 Hz, "C#3", "Bb5"; 0 when it is none.
+double noteFrequency(const std::string& name) {
+    static const int semitones[] = {9, 11, 0, 2, 4, 5, 7}; // A B C D E F G from C
+    if (name.size() < 2 || name[0] < 'A' || name[0] > 'G') return 0;
+    int semitone = semitones[name[0] - 'A'];
+    size_t i = 1;
+    if (name[i] == '#')
+        ++semitone, ++i;
+    else if (name[i] == 'b')
+        --semitone, ++i;
+    if (i + 1 != name.size() || name[i] < '0' || name[i] > '8') return 0;
+    const int octave = name[i] - '0';
+    const int fromA4 = (octave - 4) * 12 + semitone - 9;
+    return 440.0 * std::pow(2.0, fromA4 / 12.0);
+}
+
+// A voice with "notes" plays one copy of itself per note: a string of note
+// names, one per `step` seconds, where "-" holds the note before it one step
+// longer and "." rests; `repeat` plays the line that many times. A slide
+// (frequencyEnd) keeps its ratio on every note. Without notes the voice is
+// played as it is.
+void expandNotes(JsonReader& r, const JsonAt& at, const Voice& voice, std::vector<Voice>& out) {
+    JsonAt notes = r.member(at, "notes");
+    if (!notes) {
+        out.push_back(voice);
+        return;
+    }
+    double step = 0.25, repeat = 1;
+    number(r, at, "step", step, NumberRange::between(0.01, MaxSeconds));
+    number(r, at, "repeat", repeat, NumberRange::between(1, 256));
+    const std::optional<std::string> line = r.getString(notes);
+    if (!line || !r.ok()) return;
+    std::vector<std::string> tokens;
+    std::istringstream words(*line);
+    for (std::string w; words >> w;) tokens.push_back(w);
+    const double slide = voice.frequencyEnd / voice.frequency;
+    const double length = step * double(tokens.size());
+    const size_t first = out.size();
+    for (int pass = 0; pass < int(repeat); ++pass) {
+        size_t held = SIZE_MAX; // the note a "-" lengthens
+        for (size_t i = 0; i < tokens.size(); ++i) {
+            const std::string& t = tokens[i];
+            if (t == "-") {
+                if (held != SIZE_MAX) out[held].duration += step;
+                continue;
+            }
+            held = SIZE_MAX;
+            if (t == ".") continue;
+            const double f = noteFrequency(t);
+            if (f <= 0) {
+                r.error(notes, cat("\"", t, "\" is not a note (C4, F#3, Bb5; \"-\" holds, \".\" rests)"));
+                return;
+            }
+            Voice n = voice;
+            n.start = voice.start + pass * length + double(i) * step;
+            n.duration = step;
+            n.frequency = f;
+            n.frequencyEnd = f * slide;
+            out.push_back(n);
+            held = out.size() - 1;
+        }
+    }
+    for (size_t i = first; i < out.size(); ++i)
+        if (out[i].start + out[i].duration > MaxSeconds) {
+            r.error(notes, cat("the line ends after ", MaxSeconds, " s"));
+            return;
+        }
+}
+
 double envelopeAt(const Voice& v, double t) {
     double a = std::min(v.attack, v.duration);
     double rel = std::min(v.release, v.duration - a);
@@ -101,7 +172,9 @@ struct Noise {
     }
 };
 
-void render(const Voice& v, int rate, uint32_t seed, std::vector<float>& out) {
+// Mixes the voice into out; with `wrap` what runs past the end continues
+// from the start, so a loop's tails fall into its beginning.
+void render(const Voice& v, int rate, uint32_t seed, std::vector<float>& out, bool wrap) {
     Noise noise{seed ? seed : 0x9e3779b9u};
     size_t first = size_t(v.start * rate);
     size_t count = size_t(v.duration * rate);
@@ -110,7 +183,7 @@ void render(const Voice& v, int rate, uint32_t seed, std::vector<float>& out) {
     double lpAlpha = v.lowpass > 0 ? 1 - std::exp(-TwoPi * v.lowpass / rate) : 1;
     float held = 0; // noise sample held for a period fraction, which gives pitched noise
     double heldPhase = 0;
-    for (size_t i = 0; i < count && first + i < out.size(); ++i) {
+    for (size_t i = 0; i < count && (wrap || first + i < out.size()); ++i) {
         double t = double(i) / rate;
         double u = v.duration > 0 ? t / v.duration : 0;
         double f = v.exponential ? v.frequency * std::pow(v.frequencyEnd / v.frequency, u)
@@ -144,24 +217,26 @@ void render(const Voice& v, int rate, uint32_t seed, std::vector<float>& out) {
         }
         if (v.noise > 0) s = s * (1 - v.noise) + noise.next() * v.noise;
         lp += (s - lp) * lpAlpha;
-        out[first + i] += float(lp * envelopeAt(v, t) * v.volume);
+        out[(first + i) % out.size()] += float(lp * envelopeAt(v, t) * v.volume);
     }
 }
 
 // What a recipe says, read and checked; making its sound is a separate step.
 struct Recipe {
     double rate = 22050, volume = 1, seed = 1;
+    double loopLength = 0; // > 0: the clip is a loop of exactly this long
     std::vector<Voice> voices;
     int frames() const {
-        double length = 0;
-        for (auto& v : voices)
-            length = std::max(length, v.start + v.duration);
-        return int(std::ceil(length * rate));
+        double length = loopLength;
+        if (length <= 0)
+            for (auto& v : voices)
+                length = std::max(length, v.start + v.duration);
+        return std::max(1, int(std::ceil(length * rate)));
     }
     // Mixes the voices into `out` (frames() values, zeroed).
     void fill(std::vector<float>& out) const {
         for (size_t i = 0; i < voices.size(); ++i)
-            render(voices[i], int(rate), uint32_t(seed) * 2654435761u + uint32_t(i), out);
+            render(voices[i], int(rate), uint32_t(seed) * 2654435761u + uint32_t(i), out, loopLength > 0);
         for (float& s : out)
             s = std::clamp(s * float(volume), -1.0f, 1.0f);
     }
@@ -172,25 +247,27 @@ std::optional<Recipe> readRecipe(JsonReader& r) {
     Recipe recipe;
     if (r.isObject(top, "a sound recipe (an object)")) {
         number(r, top, "sampleRate", recipe.rate, NumberRange::between(8000, 96000));
+        number(r, top, "length", recipe.loopLength, NumberRange::between(0.01, MaxSeconds));
         number(r, top, "volume", recipe.volume, NumberRange::between(0, 4));
         number(r, top, "seed", recipe.seed, NumberRange::between(0, 4294967295.0));
         JsonAt layers = r.member(top, "layers");
         if (layers) {
-            r.onlyKeys(top, {"sampleRate", "volume", "seed", "layers"}, "a recipe with layers");
+            r.onlyKeys(top, {"sampleRate", "volume", "seed", "length", "layers"}, "a recipe with layers");
             if (r.isArray(layers, "a non-empty array of voices") &&
                 (layers->empty() || layers->size() > MaxLayers))
                 r.error(layers, cat("expected from 1 to ", MaxLayers, " voices, got ", layers->size()));
             for (size_t i = 0; layers->is_array() && i < layers->size() && i < MaxLayers; ++i) {
                 Voice v;
-                readVoice(r, r.item(layers, i), v, voiceKeys, "a voice");
-                recipe.voices.push_back(v);
+                const JsonAt layer = r.item(layers, i);
+                readVoice(r, layer, v, voiceKeys, "a voice");
+                if (r.ok()) expandNotes(r, layer, v, recipe.voices);
             }
         } else {
             std::vector<std::string> keys = voiceKeys;
-            keys.insert(keys.end(), {"sampleRate", "seed", "layers"});
+            keys.insert(keys.end(), {"sampleRate", "seed", "length", "layers"});
             Voice v;
             readVoice(r, top, v, keys, "a recipe");
-            recipe.voices.push_back(v);
+            if (r.ok()) expandNotes(r, top, v, recipe.voices);
         }
     }
     if (!r.ok()) return std::nullopt;

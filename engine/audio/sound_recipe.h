@@ -21,6 +21,12 @@ class AudioClip;
 // "exponential"); `noise` mixes white noise in (0 to 1); the envelope
 // rises over `attack`, falls to the `sustain` level over `decay`, holds, and
 // fades out over the last `release` seconds of the voice.
+// A voice may play a line of notes instead of one tone:
+//   {"waveform": "triangle", "notes": "C3 - G3 . A3 - - .", "step": 0.25, "repeat": 2}
+// one copy of the voice per note, `step` seconds each ("-" holds the note
+// before one step longer, "." rests), the line played `repeat` times.
+// "length" (seconds) at the top makes the clip exactly that long, as a loop:
+// what sounds past its end wraps round into its start.
 // Every key is one of these (or a "//" comment). Null with `error` (naming
 // the file and the JSON pointer) for a bad recipe.
 std::shared_ptr<AudioClip> synthesizeSound(std::string_view recipe, std::string& error,

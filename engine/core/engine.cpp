@@ -113,7 +113,7 @@ void Engine::fixedSteps() {
     if (t.timeScale <= 0 || t.fixedDeltaTime <= 0) return;
     fixedAccumulator_ += t.deltaTime;
     float frameDelta = t.deltaTime;
-    float frameTime = t.time;
+    double frameTime = t.time;
     int steps = 0;
     // A tiny tolerance keeps 0.02 + 0.02 + ... from losing a step to rounding.
     while (fixedAccumulator_ >= t.fixedDeltaTime - 1e-6f && steps < t.maxFixedStepsPerFrame) {
@@ -126,7 +126,7 @@ void Engine::fixedSteps() {
     if (steps == t.maxFixedStepsPerFrame && fixedAccumulator_ > t.fixedDeltaTime)
         fixedAccumulator_ = 0; // a frame that fell far behind drops the rest
     if (fixedAccumulator_ < 0) fixedAccumulator_ = 0;
-    t.fixedStepLag = fixedAccumulator_;
+    t.fixedStepLag = float(fixedAccumulator_);
 }
 
 void Engine::run(uint64_t frames, float realDeltaTime) {

@@ -88,7 +88,7 @@ private:
     std::unordered_map<std::type_index, void*> services_;
     std::vector<std::shared_ptr<void>> owned_;
     std::unique_ptr<Scene> scene_;
-    float fixedAccumulator_ = 0;
+    double fixedAccumulator_ = 0;
     bool quit_ = false;
     bool headless_ = true;
     bool held_ = false, stepFrame_ = false, stepFixed_ = false;

@@ -28,7 +28,8 @@ Component& GameObject::attach(std::unique_ptr<Component> component) {
     Component& c = *component;
     c.gameObject_ = this;
     components_.push_back(std::move(component));
-    if (activeInHierarchy_) scene_->wake(c);
+    // An object being destroyed wakes nothing new: its destroy hooks have run.
+    if (activeInHierarchy_ && !destroying_) scene_->wake(c);
     return c;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-#include <coroutine>
+#include "engine/core/coroutine.h"
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -58,7 +58,7 @@ struct RoutineWait {
     enum class Kind : uint8_t { Start, NextFrame, FixedStep, ScaledUntil, RealUntil, Condition };
     Kind kind = Kind::Start;
     uint64_t afterFrame = 0; // not before a frame later than this one
-    float until = 0;
+    double until = 0; // on the clock the routine waits on
     std::function<bool()> condition;
 };
 

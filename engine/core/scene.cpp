@@ -105,12 +105,14 @@ void Scene::disableComponent(Component& c) {
 }
 
 void Scene::refreshActive(GameObject& go, bool parentActive) {
+    // Any hook below may destroy this object (a duplicate manager removes
+    // itself while it wakes): the guard is asked before the object is read again.
+    Ref<GameObject> guard(go);
     bool now = parentActive && go.activeSelf_ && go.constructed_ && !go.destroying_;
     if (now != go.activeInHierarchy_) {
         go.activeInHierarchy_ = now;
-        Ref<GameObject> guard(go);
         // Index loop: a hook may add components to its own object.
-        for (size_t i = 0; i < go.components_.size() && guard; ++i) {
+        for (size_t i = 0; guard && i < go.components_.size(); ++i) {
             Component& c = *go.components_[i];
             if (now) wake(c);
             else disableComponent(c);
@@ -122,8 +124,10 @@ void Scene::refreshActive(GameObject& go, bool parentActive) {
     std::vector<Ref<GameObject>> children;
     children.reserve(go.transform_->children_.size());
     for (Transform* c : go.transform_->children_) children.push_back(Ref<GameObject>(c->gameObject()));
-    for (auto& c : children)
+    for (auto& c : children) {
+        if (!guard) return;
         if (c) refreshActive(*c, go.activeInHierarchy_);
+    }
 }
 
 void Scene::notifyParentChanged(Transform& t) {
@@ -185,23 +189,23 @@ void Scene::runLateUpdate() {
 }
 
 void Scene::destroy(GameObject& object, float delay) {
-    pendingDestroy_.push_back({object.id(), engine_->time().time + std::max(0.0f, delay)});
+    pendingDestroy_.push_back({object.id(), engine_->time().time + double(std::max(0.0f, delay))});
 }
 
 void Scene::destroy(Component& component, float delay) {
-    pendingDestroy_.push_back({component.id(), engine_->time().time + std::max(0.0f, delay)});
+    pendingDestroy_.push_back({component.id(), engine_->time().time + double(std::max(0.0f, delay))});
 }
 
 void Scene::destroy(std::shared_ptr<Asset> asset, float delay) {
     if (!asset) return;
-    pendingAssetDestroy_.push_back({std::move(asset), engine_->time().time + std::max(0.0f, delay)});
+    pendingAssetDestroy_.push_back({std::move(asset), engine_->time().time + double(std::max(0.0f, delay))});
 }
 
 void Scene::processDestroyQueue() {
-    float now = engine_->time().time;
+    double now = engine_->time().time;
     if (!pendingAssetDestroy_.empty()) {
         auto keep = std::stable_partition(pendingAssetDestroy_.begin(), pendingAssetDestroy_.end(),
-                                          [now](const PendingAssetDestroy& p) { return p.time > now + 1e-6f; });
+                                          [now](const PendingAssetDestroy& p) { return p.time > now + 1e-6; });
         std::vector<PendingAssetDestroy> due(std::make_move_iterator(keep),
                                              std::make_move_iterator(pendingAssetDestroy_.end()));
         pendingAssetDestroy_.erase(keep, pendingAssetDestroy_.end());
@@ -210,7 +214,7 @@ void Scene::processDestroyQueue() {
     if (pendingDestroy_.empty()) return;
     std::vector<PendingDestroy> due;
     auto keep = std::stable_partition(pendingDestroy_.begin(), pendingDestroy_.end(),
-                                      [now](const PendingDestroy& p) { return p.time > now + 1e-6f; });
+                                      [now](const PendingDestroy& p) { return p.time > now + 1e-6; });
     due.assign(keep, pendingDestroy_.end());
     pendingDestroy_.erase(keep, pendingDestroy_.end());
     for (auto& p : due) {
@@ -223,20 +227,36 @@ void Scene::processDestroyQueue() {
 
 void Scene::destroySubtree(GameObject& go) {
     // Disable and destroy hooks of the whole subtree while it is still intact.
+    // The hooks may add or destroy components of this object, or destroy an
+    // ancestor (which frees this object): the components are walked through
+    // handles, and the walk ends when the object itself is gone.
+    Ref<GameObject> guard(go);
     go.destroying_ = true;
-    for (auto& c : go.components_) disableComponent(*c);
-    for (auto& c : go.components_) engine_->routines().stopAll(c->id());
-    for (auto& c : go.components_) {
-        if (c->destroying_) continue;
+    std::vector<Ref<Component>> components;
+    components.reserve(go.components_.size());
+    for (auto& c : go.components_) components.push_back(Ref<Component>(*c));
+    for (auto& r : components) {
+        if (!guard) return;
+        if (Component* c = r.get()) disableComponent(*c);
+    }
+    for (auto& r : components)
+        if (r) engine_->routines().stopAll(r.id());
+    for (auto& r : components) {
+        if (!guard) return;
+        Component* c = r.get();
+        if (!c || c->destroying_) continue;
         c->destroying_ = true;
         if (c->awoken_ && (c->hooks_ & hookBit(Hook::OnDestroy)))
             safeCall(*c, Hook::OnDestroy, [&] { c->onDestroy(); });
     }
+    if (!guard) return;
     go.activeInHierarchy_ = false;
     std::vector<Ref<GameObject>> children;
     for (Transform* t : go.transform_->children_) children.push_back(Ref<GameObject>(t->gameObject()));
-    for (auto& c : children)
+    for (auto& c : children) {
+        if (!guard) return;
         if (c && !c->destroying_) destroySubtree(*c);
+    }
 }
 
 void Scene::release(GameObject& go) {
@@ -279,6 +299,7 @@ void Scene::destroyImmediate(Component& component) {
     GameObject& go = component.gameObject();
     Ref<Component> guard(component);
     disableComponent(component);
+    if (!guard) return; // its disable hook destroyed the object
     engine_->routines().stopAll(component.id());
     component.destroying_ = true;
     if (component.awoken_ && (component.hooks_ & hookBit(Hook::OnDestroy)))

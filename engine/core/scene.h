@@ -106,12 +106,12 @@ private:
     std::vector<Ref<Component>> pendingStart_;
     struct PendingDestroy {
         ObjectId id;
-        float time;
+        double time;
     };
     std::vector<PendingDestroy> pendingDestroy_;
     struct PendingAssetDestroy {
         std::shared_ptr<Asset> asset;
-        float time;
+        double time;
     };
     std::vector<PendingAssetDestroy> pendingAssetDestroy_;
     int constructing_ = 0;
@@ -132,7 +132,8 @@ template <class F> void Scene::dispatch(GameObject& object, Hook hook, F&& f) {
     if (!object.activeInHierarchy()) return;
     Ref<GameObject> guard(object);
     auto& list = object.components_;
-    for (size_t i = 0; i < list.size() && guard; ++i) {
+    // The guard first: a hook may destroy the object, and with it the list.
+    for (size_t i = 0; guard && i < list.size(); ++i) {
         Component& c = *list[i];
         if (!(c.hooks() & hookBit(hook)) || !c.live_) continue;
         safeCall(c, hook, [&] { f(c); });

@@ -206,10 +206,15 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
     } else {
         markDirty();
     }
+    // The enable, disable and children hooks below may destroy any of the
+    // three objects; each is asked for through a handle before it is used.
+    Ref<GameObject> self(gameObject());
+    Ref<GameObject> oldParent = old ? Ref<GameObject>(old->gameObject()) : Ref<GameObject>();
+    Ref<GameObject> newParent = parent ? Ref<GameObject>(parent->gameObject()) : Ref<GameObject>();
     scene.refreshActive(gameObject(), parent ? parent->gameObject().activeInHierarchy() : true);
-    if (old) scene.notifyChildrenChanged(*old);
-    if (parent) scene.notifyChildrenChanged(*parent);
-    scene.notifyParentChanged(*this);
+    if (GameObject* g = oldParent.get()) scene.notifyChildrenChanged(g->transform());
+    if (GameObject* g = newParent.get()) scene.notifyChildrenChanged(g->transform());
+    if (self) scene.notifyParentChanged(*this);
 }
 
 } // namespace peel

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,7 +10,7 @@ namespace peel {
 
 class Engine;
 
-// Where device events come from: the SDL event queue, or a scripted timeline.
+// Where device events come from: the platform's devices, or a scripted timeline.
 class InputBackend {
 public:
     virtual ~InputBackend() = default;
@@ -30,5 +31,11 @@ public:
     const char* name() const override { return "idle"; }
     void poll(Engine&, std::vector<InputEvent>&) override {}
 };
+
+// The platform's devices: SDL's event queue on the desktop, the page's
+// pointer, touch, key and gamepad events in the browser. Without devices it
+// only keeps the platform's own events flowing (window, quit) and delivers
+// no input: the companion of a script played in a window.
+std::unique_ptr<InputBackend> makeDeviceInputBackend(bool devices = true);
 
 } // namespace peel

@@ -4,7 +4,6 @@
 #include "engine/core/log.h"
 #include "engine/input/input_stage.h"
 #include "engine/input/scripted_input_backend.h"
-#include "engine/input/sdl_input_backend.h"
 
 namespace peel {
 
@@ -19,7 +18,7 @@ bool installInput(Engine& engine, const InputOptions& options) {
         InputScriptResult result = loadInputScript(options.scriptPath);
         if (result.script) {
             auto scripted = std::make_unique<ScriptedInputBackend>(std::move(*result.script));
-            if (!options.headless) scripted->setCompanion(std::make_unique<SdlInputBackend>(false));
+            if (!options.headless) scripted->setCompanion(makeDeviceInputBackend(false));
             backend = std::move(scripted);
         } else {
             for (const std::string& line : result.errors)
@@ -28,7 +27,7 @@ bool installInput(Engine& engine, const InputOptions& options) {
             ok = false;
         }
     } else if (!options.headless) {
-        backend = std::make_unique<SdlInputBackend>();
+        backend = makeDeviceInputBackend();
     }
     auto& stage = engine.addStage(std::make_unique<InputStage>(*input, std::move(backend)));
     if (!options.recordPath.empty()) stage.setRecorder(std::make_unique<InputRecorder>(options.recordPath));

@@ -23,7 +23,7 @@ void ScriptedInputBackend::poll(Engine& engine, std::vector<InputEvent>& out) {
     }
     const uint64_t frame = engine.time().frameCount;
     // A small tolerance so that 30 frames of 1/60 s reach "time": 0.5.
-    const double now = double(engine.time().unscaledTime) + 1e-4;
+    const double now = engine.time().unscaledTime + 1e-4;
     if (!screenSent_) {
         screenSent_ = true;
         if (script_.screen) out.push_back(InputEvent::screenSize(*script_.screen));

@@ -157,6 +157,9 @@ KeyCode SdlInputBackend::keyFromSdl(SDL_Keycode k) {
         return KeyCode::Menu;
     case SDLK_CLEAR:
         return KeyCode::Clear;
+    case SDLK_AC_BACK:
+        // Android's back key: what Escape does on a desktop.
+        return KeyCode::Escape;
     default:
         return KeyCode::None;
     }
@@ -384,6 +387,10 @@ void SdlInputBackend::rumble(int pad, float low, float high, float seconds) {
     if (pad < 0 || pad >= GamepadCount || !pads_[pad].controller) return;
     Uint32 ms = Uint32(std::max(0.0f, seconds) * 1000.0f);
     SDL_GameControllerRumble(pads_[pad].controller, Uint16(low * 0xFFFF), Uint16(high * 0xFFFF), ms);
+}
+
+std::unique_ptr<InputBackend> makeDeviceInputBackend(bool devices) {
+    return std::make_unique<SdlInputBackend>(devices);
 }
 
 } // namespace peel

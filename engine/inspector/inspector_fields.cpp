@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "engine/core/charconv.h"
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/reflect/event_list.h"
@@ -155,7 +156,7 @@ std::optional<Value> convertTo(const Value& v, const ValueType& t) {
 
 std::string number(float v) {
     char buffer[32];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
+    auto [end, ec] = toChars(buffer, buffer + sizeof buffer, v);
     return std::string(buffer, end);
 }
 

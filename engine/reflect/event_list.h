@@ -39,9 +39,11 @@ public:
     void removeListener(int id) {
         for (auto* list : {&listeners_, &added_})
             for (auto it = list->begin(); it != list->end(); ++it)
-                if (it->id == id) {
+                if (it->id == id && !it->removed) {
                     if (depth_ > 0 && list == &listeners_) {
-                        it->fn = nullptr; // closed up once the invoke is over
+                        // Closed up once the invoke is over: the listener may be
+                        // the one running, and its captures must outlive its call.
+                        it->removed = true;
                         holes_ = true;
                     } else {
                         list->erase(it);
@@ -55,40 +57,45 @@ public:
             listeners_.clear();
             return;
         }
-        for (auto& l : listeners_) l.fn = nullptr;
+        for (auto& l : listeners_) l.removed = true;
         holes_ = true;
     }
     size_t runtimeListenerCount() const {
         size_t n = added_.size();
-        for (auto& l : listeners_) n += bool(l.fn);
+        for (auto& l : listeners_) n += !l.removed;
         return n;
     }
 
     void invoke(Args... args) {
+        // A listener may destroy the list's owner (as code may delete the object
+        // it runs in): the invoke then stops at once and touches nothing more.
+        std::shared_ptr<bool> alive = alive_;
         if (!persistent.empty()) {
             std::vector<Value> values{ValueTraits<std::decay_t<Args>>::to(args)...};
-            // By index: a listener may rewire the list.
-            for (size_t i = 0; i < persistent.size(); ++i) invokePersistentCall(persistent[i], values);
+            // By index, on a copy of the call: a listener may rewire the list.
+            for (size_t i = 0; i < persistent.size(); ++i) {
+                PersistentCall call = persistent[i];
+                invokePersistentCall(call, values);
+                if (!*alive) return;
+            }
         }
         if (listeners_.empty()) return;
         // No copy of the list: removals during the pass leave holes, additions
         // wait in added_, so the listener being called never moves.
-        // A listener may destroy the list's owner (as code may delete the object
-        // it runs in): the invoke then stops at once and touches nothing more.
         // A listener that throws ends the pass, and the pass still closes:
         // otherwise the list would stay "being invoked" for good, holding
         // back additions and holes forever.
         Pass pass(*this);
         size_t n = listeners_.size();
         for (size_t i = 0; i < n; ++i) {
-            if (listeners_[i].fn) listeners_[i].fn(args...);
+            if (!listeners_[i].removed && listeners_[i].fn) listeners_[i].fn(args...);
             if (!*pass.alive) return;
         }
     }
 
     EventList() = default;
     EventList(const EventList& other) : persistent(other.persistent), listeners_(other.listeners_), nextId_(other.nextId_) {
-        std::erase_if(listeners_, [](const Entry& e) { return !e.fn; });
+        std::erase_if(listeners_, [](const Entry& e) { return e.removed; });
     }
     EventList& operator=(const EventList& other) {
         persistent = other.persistent;
@@ -96,7 +103,7 @@ public:
         added_.clear();
         nextId_ = other.nextId_;
         holes_ = false;
-        std::erase_if(listeners_, [](const Entry& e) { return !e.fn; });
+        std::erase_if(listeners_, [](const Entry& e) { return e.removed; });
         return *this;
     }
     ~EventList() { *alive_ = false; }
@@ -107,6 +114,7 @@ private:
     struct Entry {
         int id;
         Listener fn;
+        bool removed = false;
     };
     struct Pass {
         explicit Pass(EventList& list) : list(list), alive(list.alive_) { ++list.depth_; }
@@ -119,7 +127,7 @@ private:
     };
     void settle() {
         if (holes_) {
-            std::erase_if(listeners_, [](const Entry& e) { return !e.fn; });
+            std::erase_if(listeners_, [](const Entry& e) { return e.removed; });
             holes_ = false;
         }
         if (!added_.empty()) {

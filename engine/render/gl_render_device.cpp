@@ -1,6 +1,6 @@
 #include "engine/render/gl_render_device.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/gl_api.h"
 
 #include <algorithm>
 #include <cstring>

@@ -64,6 +64,10 @@ void Mesh::setNormals(size_t first, std::span<const Vec3> n) {
     const size_t from = writeAt(normals_, first, n);
     changed(MeshStream::Normals, from, first + n.size() - from);
 }
+void Mesh::setColors(size_t first, std::span<const Color> c) {
+    const size_t from = writeAt(colors_, first, c);
+    changed(MeshStream::Colors, from, first + c.size() - from);
+}
 void Mesh::setNormals(std::vector<Vec3>&& n) {
     normals_ = std::move(n);
     changed();

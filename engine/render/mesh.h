@@ -110,6 +110,7 @@ public:
     // Write from element `first` on, growing the list where they run past its end.
     void setVertices(size_t first, std::span<const Vec3> v);
     void setNormals(size_t first, std::span<const Vec3> n);
+    void setColors(size_t first, std::span<const Color> c);
 
     int subMeshCount() const { return int(subMeshes_.size()); }
     // Growing adds empty sub-meshes; shrinking drops the last ones.

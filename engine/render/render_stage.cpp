@@ -1,6 +1,7 @@
 #include "engine/render/render_stage.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
@@ -111,7 +112,9 @@ void RenderStage::render(Engine& engine) {
     prepare(engine);
 
     FrameLighting light;
-    light.time = engine.time().time;
+    // Shaders animate with a float: wrapped hourly, it keeps fine steps
+    // however long the game runs.
+    light.time = float(std::fmod(engine.time().time, 3600.0));
     if (auto* rs = scene.findObjectOfType<RenderSettings>()) {
         light.ambient = rs->ambientLight;
         light.sky = rs->skyColor;

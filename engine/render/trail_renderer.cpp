@@ -13,7 +13,7 @@ TrailRenderer::TrailRenderer() : mesh_(std::make_shared<Mesh>()) {
 }
 
 void TrailRenderer::lateUpdate() {
-    float now = engine().time().time;
+    double now = engine().time().time;
     while (!points_.empty() && now - points_.front().born > time)
         points_.pop_front();
     if (!emitting) return;
@@ -23,7 +23,7 @@ void TrailRenderer::lateUpdate() {
 }
 
 void TrailRenderer::prepare() {
-    float now = engine().time().time;
+    double now = engine().time().time;
     static std::vector<Vec3> pts;
     static std::vector<Color> colors;
     static std::vector<float> widths;
@@ -31,9 +31,9 @@ void TrailRenderer::prepare() {
     colors.clear();
     widths.clear();
     pts.reserve(points_.size() + 1);
-    auto add = [&](const Vec3& p, float born) {
+    auto add = [&](const Vec3& p, double born) {
         // 0 at the object, 1 where the point is about to vanish.
-        float age = time > 0 ? std::clamp((now - born) / time, 0.0f, 1.0f) : 1.0f;
+        float age = time > 0 ? std::clamp(float(now - born) / time, 0.0f, 1.0f) : 1.0f;
         pts.push_back(p);
         colors.push_back(Color::lerp(startColor, endColor, age));
         widths.push_back(startWidth + (endWidth - startWidth) * age);

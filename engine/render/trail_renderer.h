@@ -31,7 +31,7 @@ public:
 private:
     struct Point {
         Vec3 position;
-        float born;
+        double born;
     };
     std::deque<Point> points_;
     std::shared_ptr<Mesh> mesh_;

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "engine/core/charconv.h"
 #include "engine/core/file_replace.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
@@ -95,7 +96,7 @@ bool sameValue(const Value& a, const Value& b, const RefKey& ka, const RefKey& k
 json number(float f, bool typed = true) {
     if (typed && f == std::floor(f) && std::fabs(f) < 1e9f) return json(int64_t(f));
     char buffer[32];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, f);
+    auto [end, ec] = toChars(buffer, buffer + sizeof buffer, f);
     *end = '\0';
     return json(std::strtod(buffer, nullptr));
 }

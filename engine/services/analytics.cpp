@@ -82,7 +82,7 @@ bool Analytics::progression(Status status, const std::string& label) {
     line["label"] = label;
     Engine* engine = Engine::current();
     // Milliseconds are plenty, and keep float noise out of the file.
-    double seconds = engine ? double(engine->time().unscaledTime) : 0.0;
+    double seconds = engine ? engine->time().unscaledTime : 0.0;
     line["time"] = std::round(seconds * 1000.0) / 1000.0;
     std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 

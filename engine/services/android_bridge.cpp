@@ -58,7 +58,7 @@ RecordingAndroidBridge::Call makeCall(const char* kind, AndroidBridge::Handle ta
 AndroidBridge::Handle RecordingAndroidBridge::findClass(const std::string& className) {
     Call c = makeCall("findClass", 0, className);
     c.result = next();
-    calls_.push_back(c);
+    calls_.push(c);
     return c.result;
 }
 
@@ -66,7 +66,7 @@ AndroidBridge::Handle RecordingAndroidBridge::getStaticObjectField(Handle cls, c
                                                                    const std::string& signature) {
     Call c = makeCall("getStatic", cls, field, signature);
     c.result = next();
-    calls_.push_back(c);
+    calls_.push(c);
     return c.result;
 }
 
@@ -74,18 +74,18 @@ AndroidBridge::Handle RecordingAndroidBridge::callObject(Handle object, const st
                                                          const std::string& argument) {
     Call c = makeCall("callObject", object, method, argument);
     c.result = next();
-    calls_.push_back(c);
+    calls_.push(c);
     return c.result;
 }
 
 void RecordingAndroidBridge::call(Handle object, const std::string& method) {
-    calls_.push_back(makeCall("call", object, method));
+    calls_.push(makeCall("call", object, method));
 }
 
 void RecordingAndroidBridge::call(Handle object, const std::string& method, int64_t argument) {
     Call c = makeCall("call", object, method);
     c.longs = {argument};
-    calls_.push_back(c);
+    calls_.push(c);
 }
 
 void RecordingAndroidBridge::call(Handle object, const std::string& method, const std::vector<int64_t>& array,
@@ -93,7 +93,7 @@ void RecordingAndroidBridge::call(Handle object, const std::string& method, cons
     Call c = makeCall("call", object, method);
     c.longs = array;
     c.ints = {argument};
-    calls_.push_back(c);
+    calls_.push(c);
 }
 
 } // namespace peel

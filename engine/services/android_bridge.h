@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/services/recent_records.h"
+
 namespace peel {
 
 // The Android Java bridge, as far as the engine's callers need it: a
@@ -25,7 +27,7 @@ public:
 };
 
 // The desktop bridge: no Java behind it. It hands out fresh handles and
-// records every call in order, for tests and for the log.
+// records the recent calls in order, for tests and for the log.
 class RecordingAndroidBridge : public AndroidBridge {
 public:
     struct Call {
@@ -48,12 +50,12 @@ public:
     void call(Handle object, const std::string& method, const std::vector<int64_t>& array,
               int32_t argument) override;
 
-    const std::vector<Call>& calls() const { return calls_; }
+    const RecentRecords<Call>& calls() const { return calls_; }
     void clear() { calls_.clear(); }
 
 private:
     Handle next() { return ++nextHandle_; }
-    std::vector<Call> calls_;
+    RecentRecords<Call> calls_;
     Handle nextHandle_ = 0;
 };
 

@@ -9,7 +9,8 @@
 
 namespace peel {
 
-const Vec3 CameraShake::DefaultAmount{0.25f, 0.25f, 0.1f};
+// Enough to read on a phone held at arm's length, from a camera some ten units away.
+const Vec3 CameraShake::DefaultAmount{0.5f, 0.5f, 0.2f};
 
 float CameraShake::defaultCurve(float t) {
     t = std::clamp(t, 0.0f, 1.0f);

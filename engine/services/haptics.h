@@ -1,18 +1,19 @@
 #pragma once
 #include <cstdint>
 #include <functional>
-#include <vector>
+
+#include "engine/services/recent_records.h"
 
 namespace peel {
 
 // The haptic facility: vibrate the device for a number of milliseconds.
-// Every request is recorded (tests and bots read the record); where a
+// The recent requests are recorded (tests and bots read them); where a
 // rumble device is attached (a gamepad on desktop) it also rumbles.
 class Haptics {
 public:
     struct Request {
         uint64_t frame = 0;
-        float time = 0; // real seconds since start
+        double time = 0; // real seconds since start
         int milliseconds = 0;
         bool delivered = false; // a device rumbled
     };
@@ -26,17 +27,19 @@ public:
     void vibrate(int milliseconds);
 
     void setRumble(Rumble rumble) { rumble_ = std::move(rumble); }
-    const std::vector<Request>& requests() const { return requests_; }
+    // The game asks every frame the press is held: only the newest are kept.
+    const RecentRecords<Request>& requests() const { return requests_; }
     void clearRequests() { requests_.clear(); }
 
 private:
     Rumble rumble_;
-    std::vector<Request> requests_;
+    RecentRecords<Request> requests_;
     bool initialized_ = false;
     int initializeCount_ = 0;
 };
 
-// A rumble through SDL's game controllers: the first attached gamepad.
+// The platform's rumble: the first attached gamepad through SDL on the
+// desktop; the phone's vibrator or else a gamepad in the browser.
 Haptics::Rumble makeGamepadRumble();
 
 } // namespace peel

@@ -55,7 +55,7 @@ void LocalAdProvider::record(std::string text) {
         ++calls_.back().repeats;
         return;
     }
-    calls_.push_back({std::move(text), 1});
+    calls_.push({std::move(text), 1});
 }
 
 void LocalAdProvider::post(std::string name, std::function<void()> raise, double delay) {
@@ -345,7 +345,7 @@ void LocalAdProvider::update(Engine& engine) {
         (p.postedFrame < frame && p.due <= t + 1e-9 ? due : rest).push_back(std::move(p));
     queue_ = std::move(rest);
     for (auto& p : due) {
-        events_.push_back(p.name);
+        events_.push(p.name);
         try {
             p.raise();
         } catch (const std::exception& e) {

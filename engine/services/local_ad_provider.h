@@ -7,6 +7,7 @@
 #include "engine/core/math.h"
 #include "engine/core/stage.h"
 #include "engine/services/advertising.h"
+#include "engine/services/recent_records.h"
 #include "engine/ui/draw_list.h"
 #include "engine/ui/laid_out_text.h"
 
@@ -23,7 +24,8 @@ struct UiDrawList;
 // is unreachable or fill is switched off; a shown interstitial or rewarded
 // video is a full-screen overlay with a close button; a loaded banner is a
 // bar at its screen edge. Events are queued and raised in a later frame's
-// update phase, on the main thread. Every call and every event is recorded.
+// update phase, on the main thread. Every call and every event is recorded
+// (the most recent ones: the game asks for readiness every frame).
 class LocalAdProvider : public Advertising, public Stage {
 public:
     struct Record {
@@ -72,9 +74,9 @@ public:
     void bannerRect(const Vec2& screen, Vec2& min, Vec2& max) const;
     void appendQuads(UiDrawList& list, FontLibrary* fonts) const;
 
-    const std::vector<Record>& calls() const { return calls_; }
+    const RecentRecords<Record>& calls() const { return calls_; }
     // Raised events by name, in the order raised ("onInterstitialAdReadyEvent", ...).
-    const std::vector<std::string>& events() const { return events_; }
+    const RecentRecords<std::string>& events() const { return events_; }
     size_t queuedEvents() const { return queue_.size(); }
     void clearRecords() {
         calls_.clear();
@@ -111,8 +113,8 @@ private:
     UiDrawList* drawList_ = nullptr;
     std::vector<UiQuad> appended_; // what lateUpdate added, to notice it was cleared away
     size_t appendedAt_ = 0;
-    std::vector<Record> calls_;
-    std::vector<std::string> events_;
+    RecentRecords<Record> calls_;
+    RecentRecords<std::string> events_;
     std::vector<Pending> queue_;
     std::string appKey_;
     bool initialized_[3] = {false, false, false};

@@ -7,8 +7,9 @@ namespace peel {
 enum class NetworkReachability { NotReachable, ReachableViaCarrierDataNetwork, ReachableViaLocalAreaNetwork };
 
 // Whether the network can be reached. Forced to none by --offline;
-// otherwise reachable when a network interface other than loopback is up
-// (asked at most once per second of real time).
+// otherwise reachable when a network interface other than loopback is up,
+// in the browser when the browser says it is online (asked at most once
+// per second of real time).
 class Reachability {
 public:
     explicit Reachability(bool offline = false) : offline_(offline) {}

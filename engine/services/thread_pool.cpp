@@ -1,6 +1,7 @@
 #include "engine/services/thread_pool.h"
 
 #include <algorithm>
+#include <system_error>
 
 #include "engine/core/log.h"
 
@@ -11,8 +12,16 @@ ThreadPool::ThreadPool(unsigned threads) {
         unsigned hw = std::thread::hardware_concurrency();
         threads = hw > 1 ? hw - 1 : 1;
     }
-    for (unsigned i = 0; i < threads; ++i)
-        workers_.emplace_back([this] { workerLoop(); });
+    for (unsigned i = 0; i < threads; ++i) {
+        try {
+            workers_.emplace_back([this] { workerLoop(); });
+        } catch (const std::system_error& e) {
+            if (workers_.empty())
+                logInfo(cat("Thread pool: no worker thread can be started (", e.what(),
+                            "); tasks run on the main thread between frames"));
+            break;
+        }
+    }
 }
 
 ThreadPool::~ThreadPool() {
@@ -56,6 +65,20 @@ void ThreadPool::workerLoop() {
     }
 }
 
+void ThreadPool::runQueuedHere() {
+    std::deque<Job> queued;
+    {
+        std::lock_guard lock(mutex_);
+        queued.swap(queue_);
+    }
+    for (Job& job : queued) {
+        job.work();
+        std::lock_guard lock(mutex_);
+        completed_.push_back(std::move(job));
+        --running_;
+    }
+}
+
 void ThreadPool::reportTaskError(const std::exception_ptr& error) { logException("a thread-pool task", error); }
 
 void ThreadPool::post(std::function<void()> fn) {
@@ -69,6 +92,7 @@ size_t ThreadPool::pending() const {
 }
 
 size_t ThreadPool::drain() {
+    if (workers_.empty()) runQueuedHere();
     std::vector<Job> jobs;
     std::vector<std::function<void()>> calls;
     {

@@ -18,8 +18,14 @@ namespace peel {
 // deterministic mode: in the order it was started).
 class ThreadPool {
 public:
-    // threads 0: the hardware's count less one, at least one.
+    // threads 0: the hardware's count less one, at least one. Where no
+    // thread can be started (the browser build has none) the pool runs on
+    // the main thread instead, as MainThreadOnly does.
     explicit ThreadPool(unsigned threads = 0);
+    // No workers: drain() does the queued work itself, then delivers it, so
+    // results still arrive in the frame after they were started.
+    struct MainThreadOnly {};
+    explicit ThreadPool(MainThreadOnly) {}
     ~ThreadPool();
     ThreadPool(const ThreadPool&) = delete;
     ThreadPool& operator=(const ThreadPool&) = delete;
@@ -85,6 +91,7 @@ private:
     };
     void submit(std::function<void()> work, std::function<void()> finish);
     void workerLoop();
+    void runQueuedHere(); // the work of a pool without workers
     static void reportTaskError(const std::exception_ptr& error);
 
     mutable std::mutex mutex_;

@@ -1,9 +1,10 @@
 #include "engine/ui/rich_text.h"
 
 #include <cctype>
-#include <charconv>
 #include <cstdlib>
 #include <optional>
+
+#include "engine/core/charconv.h"
 
 namespace peel {
 namespace {
@@ -56,7 +57,7 @@ std::optional<float> parseSize(std::string_view v, float current) {
     }
     if (v.empty()) return std::nullopt;
     float n = 0;
-    auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+    auto [end, ec] = fromChars(v.data(), v.data() + v.size(), n);
     if (ec != std::errc() || end != v.data() + v.size() || n < 0) return std::nullopt;
     if (percent) return sign ? std::nullopt : std::optional<float>(current * n / 100.0f);
     if (sign == '+') return current + n;

@@ -11,7 +11,7 @@ void installAutoplay(Engine& engine) { installAutoplay(engine, AutoplayOptions{}
 
 void installAutoplay(Engine& engine, const AutoplayOptions& options) {
     if (engine.find<AutoplayStage>()) return;
-    engine.addStage(std::make_unique<AutoplayStage>(options.clickThroughInput));
+    engine.addStage(std::make_unique<AutoplayStage>(options));
 }
 
 } // namespace peel

@@ -16,6 +16,9 @@ struct AutoplayOptions {
     // (so that a recording of the session holds the clicks too), instead of
     // clicking them through the event system directly.
     bool clickThroughInput = false;
+    // Play well up to the level's last wall, then keep the blade up and run
+    // into it: a losing run for the loss replays.
+    bool missLastWall = false;
 };
 void installAutoplay(Engine& engine, const AutoplayOptions& options);
 

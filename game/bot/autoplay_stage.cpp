@@ -24,9 +24,11 @@ namespace {
 
 constexpr float Far = std::numeric_limits<float>::infinity();
 
-// The nearest z beyond `from` of the active objects with one of the tags.
-float nearestAhead(const Scene& scene, std::initializer_list<const char*> tags, float from, bool needCollider) {
-    float best = Far;
+// The nearest z beyond `from` of the active objects with one of the tags
+// (the farthest with `farthest`).
+float nearestAhead(const Scene& scene, std::initializer_list<const char*> tags, float from, bool needCollider,
+                   bool farthest = false) {
+    float best = farthest ? -Far : Far;
     for (const char* tag : tags) {
         for (GameObject* go : scene.findGameObjectsWithTag(tag)) {
             if (!go->activeInHierarchy()) continue;
@@ -36,7 +38,7 @@ float nearestAhead(const Scene& scene, std::initializer_list<const char*> tags, 
             }
             const Vec3 p = go->transform().position();
             if (std::abs(p.x) > 3.0f) continue; // beside the lane
-            if (p.z > from) best = std::min(best, p.z);
+            if (p.z > from) best = farthest ? std::max(best, p.z) : std::min(best, p.z);
         }
     }
     return best;
@@ -122,6 +124,10 @@ void AutoplayStage::play(Engine& engine) {
     // ...but a coil that has burst its wall is let go before the next wall,
     // so that the next press peels a fresh one.
     if (holding_ && spent && wall - front < ReleaseAhead) want = false;
+    // The deliberate mistake: the blade stays up for the last wall.
+    if (missLastWall_ && wall != Far && wall == nearestAhead(scene, {"bricks"}, body - 0.5f, true, true) &&
+        wall - front < ReleaseAhead)
+        want = false;
     // A new press needs a frame released first.
     if (want && !holding_ && releasedFrames_ < 1) want = false;
     press(engine, want);

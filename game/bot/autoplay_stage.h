@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/core/stage.h"
+#include "game/bot/autoplay.h"
 
 namespace peel {
 
@@ -9,10 +10,12 @@ class GameObject;
 // the next frame's input: hold the press while the coil has work ahead
 // (a wall, a figure, a figure box, coins or the hoop), let go for a frame
 // once the coil has burst its wall and another wall is coming (a coil bursts
-// only one), and hold through the finish so the last coil reaches the board.
+// only one), start early enough that the coil is old enough for a stone
+// wall, and hold through the finish so the last coil reaches the board.
 class AutoplayStage final : public Stage {
 public:
-    explicit AutoplayStage(bool clickThroughInput = false) : clickThroughInput_(clickThroughInput) {}
+    explicit AutoplayStage(const AutoplayOptions& options = {})
+        : clickThroughInput_(options.clickThroughInput), missLastWall_(options.missLastWall) {}
     void update(Engine& engine) override;
 
     // What the bot does with the press this frame (for tests and tools).
@@ -33,6 +36,7 @@ private:
     bool clickPanel(Engine& engine, GameObject& panel);
 
     bool clickThroughInput_ = false;
+    bool missLastWall_ = false;
     bool mouseDown_ = false; // a button press through the input, released next frame
     bool holding_ = false;
     int releasedFrames_ = 0;

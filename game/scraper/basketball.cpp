@@ -4,6 +4,7 @@
 #include "engine/physics/collider.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/services/tween.h"
+#include "game/scraper/level_score.h"
 #include "game/scraper/scraper_services.h"
 
 namespace peel {
@@ -11,6 +12,7 @@ namespace peel {
 void basketball::onTriggerEnter(Collider& other) {
     if (!other.gameObject().compareTag("spirel")) return;
     scraper::playSound("coin");
+    LevelScore::of(engine()).hoopScored(id());
     if (coins) coins->Play();
     if (partypopers) partypopers->Play();
     if (basket)

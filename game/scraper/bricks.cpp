@@ -4,6 +4,11 @@
 
 namespace peel {
 
-PEEL_REFLECT(bricks, "bricks") { type.base<Component>().field("childern", &bricks::childern); }
+PEEL_REFLECT(bricks, "bricks") {
+    type.base<Component>()
+        .field("childern", &bricks::childern)
+        .field("dust", &bricks::dust)
+        .field("toughness", &bricks::toughness);
+}
 
 } // namespace peel

@@ -57,6 +57,8 @@ void ClickListener::update() {
         // A no-scraping zone has begun: the stroke held into it stops growing.
         if (spiralGenerator)
             if (auto* generator = spiralGenerator->getComponent<MeshGenerator>()) generator->StopScraping();
+        // Nothing is peeled on the bridge: no furrow is drawn across it.
+        if (trail) trail->emitting = false;
         logInfo("stope");
         trigered = true;
     }

@@ -7,31 +7,15 @@
 #include "engine/physics/collider.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/services/tween.h"
-#include "game/scraper/click_listener.h"
+#include "game/scraper/coin_counter.h"
+#include "game/scraper/level_score.h"
 #include "game/scraper/scraper_services.h"
 
 namespace peel {
 
-namespace {
-// The count of one level, kept by the engine that runs it: a new level (a
-// new press handler) starts it again from zero.
-struct LevelCoinTally {
-    ObjectId level;
-    int count = 0;
-};
-
-LevelCoinTally& tallyFor(Engine& engine) {
-    LevelCoinTally* tally = engine.find<LevelCoinTally>();
-    if (!tally) tally = &engine.own(std::make_unique<LevelCoinTally>());
-    const ObjectId level = ClickListener::instance ? ClickListener::instance.id() : ObjectId{};
-    if (tally->level != level) *tally = {level, 0};
-    return *tally;
-}
-} // namespace
-
 int coins::collectedInLevel() {
     Engine* e = Engine::current();
-    return e ? tallyFor(*e).count : 0;
+    return e ? LevelScore::of(*e).coins() : 0;
 }
 
 void coins::update() {
@@ -58,18 +42,37 @@ void coins::collect() {
             if (self) self->setActive(false);
         });
     }
-    LevelCoinTally& tally = tallyFor(e);
+    LevelScore& score = LevelScore::of(e);
     if (!collected_) {
         collected_ = true;
-        ++tally.count;
+        score.coinCollected();
+        pop();
+        CoinCounter::launchFrom(e, transform().position());
     }
-    if (cointext) cointext->setText(" " + std::to_string(tally.count));
+    if (cointext) cointext->setText(" " + std::to_string(score.coins()));
+}
+
+void coins::pop() {
+    TweenManager* tw = scraper::tweens(engine());
+    if (!tw || !look) return;
+    Ref<Transform> shown = look;
+    const Vec3 size = look->localScale();
+    tw->scale(*look, size * 1.7f, PopTime * 0.4f).setEase(Ease::OutQuad).onComplete([shown, size] {
+        if (!shown) return;
+        if (TweenManager* again = scraper::tweens(shown->engine()))
+            again->scale(*shown, Vec3(0), PopTime * 0.6f).setEase(Ease::InQuad).onComplete([shown, size] {
+                if (!shown) return;
+                shown->gameObject().setActive(false);
+                shown->setLocalScale(size);
+            });
+    });
 }
 
 PEEL_REFLECT(coins, "coins") {
     type.base<Component>()
         .field("movepoint", &coins::movepoint)
         .field("cointext", &coins::cointext)
+        .field("look", &coins::look)
         .field("coincount_", &coins::coincount_);
 }
 

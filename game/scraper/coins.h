@@ -7,11 +7,14 @@ namespace peel {
 
 // A spinning coin that the spiral, or a flying brick, sends to the
 // collection point. The label shows how many coins the player has collected
-// in this level.
+// in this level. When collected, the coin's look pops and vanishes and the
+// level's coin counter shows a coin flying from there to the label.
 class coins : public Component {
 public:
     Ref<Transform> movepoint;
     Ref<Text> cointext;
+    // What the coin looks like (a child): popped and hidden when collected.
+    Ref<Transform> look;
     // The coin's own frame counter, raised by one in every frame update.
     int coincount_ = 0;
 
@@ -23,9 +26,11 @@ public:
 
     static constexpr float SpinSpeed = 100; // degrees per second about local z
     static constexpr float FlightTime = 50;
+    static constexpr float PopTime = 0.25f;
 
 private:
     void collect();
+    void pop();
     bool collected_ = false;
 };
 

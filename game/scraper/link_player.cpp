@@ -25,7 +25,17 @@ void Link_Player::onTriggerEnter(Collider& other) {
             if (spwand_scraper.size() > 0 && spwand_scraper[0] && point1) moveOut(*spwand_scraper[0], *point1, 1);
             if (spwand_scraper.size() > 1 && spwand_scraper[1] && point2) moveOut(*spwand_scraper[1], *point2, 2);
         }
+        const size_t n = spwand_scraper.size() - 1;
+        if (n >= 2)
+            if (TweenManager* tw = scraper::tweens(engine()))
+                tw->localMove(clone.transform(), placeBehind(n), 1).setEase(Ease::Linear);
     }
+}
+
+Vec3 Link_Player::placeBehind(size_t n) const {
+    const size_t k = n - 2;
+    const float side = k % 2 == 0 ? -0.5f : 0.5f;
+    return Vec3(side * spacing.x, 0, -spacing.z * float(k / 2));
 }
 
 void Link_Player::moveOut(GameObject& scraper, const Transform& point, float duration) {
@@ -44,7 +54,8 @@ PEEL_REFLECT(Link_Player, "Link_Player") {
         .field("parent", &Link_Player::parent)
         .field("spwand_scraper", &Link_Player::spwand_scraper)
         .field("point1", &Link_Player::point1)
-        .field("point2", &Link_Player::point2);
+        .field("point2", &Link_Player::point2)
+        .field("spacing", &Link_Player::spacing);
 }
 
 } // namespace peel

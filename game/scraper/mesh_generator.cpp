@@ -24,7 +24,7 @@ void MeshGenerator::start() {
     // A generator stopped before its first frame keeps its initial block.
     if (stoppedBeforeStart_) return;
     scrape = true;
-    tZero = engine().time().time;
+    tZero = float(engine().time().time);
     rotation = math::euler(rotationEulerAngles);
 }
 
@@ -39,10 +39,10 @@ void MeshGenerator::ensureMesh() {
 }
 
 void MeshGenerator::update() {
-    const float now = engine().time().time;
+    const double now = engine().time().time;
     if (scrape) {
         // Rotate(rotation, origin) and Shift(push) in one pass over the strip.
-        strip_.turnAndPush(rotation, Vec3(0, unitLength + (now - tZero) / 10, 0));
+        strip_.turnAndPush(rotation, Vec3(0, float(unitLength + (now - tZero) / 10), 0));
         ExtrudeSpiral();
         UpdateMesh();
     } else if (now - tEnd > spiralLifeSpan) {
@@ -55,7 +55,7 @@ void MeshGenerator::StopScraping() {
     ensureMesh();
     scrape = false;
     if (auto* follow = gameObject().getComponent<FollowScraper>()) follow->setEnabled(false);
-    tEnd = engine().time().time;
+    tEnd = float(engine().time().time);
     if (auto* capsule = gameObject().getComponent<CapsuleCollider>()) {
         const SpiralStrip::Fit fit = strip_.fitCapsule();
         capsule->center = fit.center;
@@ -69,9 +69,25 @@ void MeshGenerator::Rotate(const Quat& q, const Vec3& center) { strip_.rotate(q,
 
 void MeshGenerator::Shift(const Vec3& offset) { strip_.shift(offset); }
 
-void MeshGenerator::CreateMesh() { strip_.create(unitLength, thickness); }
+void MeshGenerator::CreateMesh() {
+    strip_.create(unitLength, thickness);
+    colors_.clear();
+    colourNewVertices();
+}
 
-void MeshGenerator::ExtrudeSpiral() { strip_.extrude(); }
+void MeshGenerator::ExtrudeSpiral() {
+    strip_.extrude();
+    colourNewVertices();
+}
+
+void MeshGenerator::colourNewVertices() {
+    // The block's first four vertices and the first two of every later group
+    // lie on the front face (z = 0); the rest on the back face.
+    for (size_t i = colors_.size(); i < strip_.vertexCount(); ++i) {
+        const bool front = i < 8 ? i < 4 : (i - 8) % 4 < 2;
+        colors_.push_back(front ? frontColor : backColor);
+    }
+}
 
 void MeshGenerator::UpdateMesh() {
     if (!mesh) return;
@@ -88,6 +104,7 @@ void MeshGenerator::UpdateMesh() {
         mesh->setVertices(vertices);
         mesh->setTriangles(indices, 0, false);
         mesh->setNormals(normals);
+        mesh->setColors(std::span<const Color>(colors_));
         meshRevision_ = strip_.revision();
     } else if (have < vertices.size()) {
         // The strip only grew: the mesh takes what is new, and the normals of
@@ -95,6 +112,7 @@ void MeshGenerator::UpdateMesh() {
         mesh->setVertices(have, vertices.subspan(have));
         mesh->appendTriangles(indices.subspan(haveIndices));
         mesh->setNormals(have - 4, normals.subspan(have - 4));
+        mesh->setColors(have, std::span<const Color>(colors_).subspan(have));
     }
     // The strip keeps its own bounds and normals as it grows (the same
     // area-weighted normals a full recomputation gives), which spares the
@@ -121,6 +139,8 @@ PEEL_REFLECT(MeshGenerator, "MeshGenerator") {
         .field("tEnd", &MeshGenerator::tEnd)
         .field("scrape", &MeshGenerator::scrape)
         .field("rotation", &MeshGenerator::rotation)
+        .field("frontColor", &MeshGenerator::frontColor)
+        .field("backColor", &MeshGenerator::backColor)
         .operation("StopScraping", &MeshGenerator::StopScraping)
         .operation("Rotate", &MeshGenerator::Rotate)
         .operation("Shift", &MeshGenerator::Shift)

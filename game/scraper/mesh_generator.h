@@ -2,6 +2,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/color.h"
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/render/mesh.h"
@@ -27,6 +28,10 @@ public:
     float tEnd = 0;
     bool scrape = false;
     Quat rotation{1, 0, 0, 0};
+    // The colours of the strip's two faces, as vertex colours: the front face
+    // (z = 0, which turns to the inside of the curl) and the back face.
+    Color frontColor{1, 1, 1, 1};
+    Color backColor{1, 1, 1, 1};
 
     void start() override;
     void update() override;
@@ -50,7 +55,11 @@ public:
 private:
     void ensureMesh();
 
+    // One colour per vertex of the strip, by the face it lies on.
+    void colourNewVertices();
+
     SpiralStrip strip_;
+    std::vector<Color> colors_;
     uint64_t meshRevision_ = 0; // the strip revision the mesh holds
     bool stoppedBeforeStart_ = false;
 };

@@ -1,6 +1,7 @@
 #include "game/scraper/scraper_movement.h"
 
 #include "engine/core/engine.h"
+#include "engine/core/random.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/collision.h"
 #include "engine/reflect/type_builder.h"
@@ -19,16 +20,46 @@ void stopGenerator(const Ref<GameObject>& generator) {
 }
 } // namespace
 
-void ScraperMovement::start() { fov = 60; }
+void ScraperMovement::start() {
+    fov = 60;
+    rideHeight_ = bodyPosition().y;
+}
 
 void ScraperMovement::update() {
     Engine& e = engine();
-    if (scraper) scraper->setVelocity(velocity);
+    if (Rigidbody* body = scraper.get()) {
+        // Bricks and coil pieces can press the body down; below its ride
+        // height its front would catch on the edge where two ground pieces
+        // meet (ground and bridge), so it is lifted back at once.
+        Vec3 p = body->position();
+        if (p.y < rideHeight_ - 1e-3f) {
+            p.y = rideHeight_;
+            body->movePosition(p);
+        }
+        body->setVelocity(velocity);
+    }
     if (Camera* c = cam.get())
         c->fieldOfView += (fov - c->fieldOfView) * std::clamp(2 * e.time().deltaTime, 0.0f, 1.0f);
     ClickListener* listener = ClickListener::instance.get();
     if (listener && listener->_input && scraper::pressHeld(e) && grasseffect) grasseffect->setActive(true);
     if (scraper::pressReleased(e) && grasseffect) grasseffect->setActive(false);
+    watchProgress(e.time().deltaTime);
+}
+
+void ScraperMovement::watchProgress(float deltaTime) {
+    if (finished_) return;
+    const float z = bodyPosition().z;
+    if (!progressStarted_ || z > progressMark_ + StallProgress) {
+        progressStarted_ = true;
+        progressMark_ = z;
+        stalledFor_ = 0;
+        return;
+    }
+    // Scaled time: the frozen wait for the first press is no stall.
+    stalledFor_ += deltaTime;
+    if (stalledFor_ < StallSeconds) return;
+    logInfo("stalled");
+    crash();
 }
 
 Vec3 ScraperMovement::bodyPosition() const {
@@ -49,6 +80,7 @@ Routine ScraperMovement::_delaypanel() {
 }
 
 void ScraperMovement::finish() {
+    finished_ = true;
     velocity = Vec3(0);
     startRoutine(_delaypanel());
     if (Camera* c = cam.get())
@@ -101,11 +133,7 @@ void ScraperMovement::touchFigure() {
     logInfo("triggered");
     scraper::loseRun();
     if (scraper) scraper->useGravity = true;
-    for (const Ref<GameObject>& part : rb) {
-        if (!part) continue;
-        if (!part->getComponent<Rigidbody>()) part->addComponent<Rigidbody>();
-        scraper::shakeCamera(engine(), 0.5f, 10);
-    }
+    fallApart(0.5f, 10);
     velocity = Vec3(0);
     setEnabled(false);
 }
@@ -123,16 +151,37 @@ void ScraperMovement::crash() {
     scraper::loseRun();
     scraper::pauseSound("cut");
     if (Rigidbody* body = scraper.get()) {
+        // Stopped dead at the wall, not driven on into it.
+        body->setVelocity(Vec3(0));
         body->addForce({0, 10, 0}, ForceMode::Force);
         if (auto* box = body->gameObject().getComponent<BoxCollider>()) box->setEnabled(false);
     }
     scraper::playSound("dead");
+    scraper::playHit();
+    fallApart(0.2f, 5);
+    setEnabled(false);
+}
+
+void ScraperMovement::fallApart(float shakeDuration, float shakeSpeed) {
+    Engine& e = engine();
+    if (crasheffect) crasheffect->Play();
+    const Vec3 centre = bodyPosition();
+    Random& random = e.random();
     for (const Ref<GameObject>& part : rb) {
         if (!part) continue;
-        if (!part->getComponent<Rigidbody>()) part->addComponent<Rigidbody>();
-        scraper::shakeCamera(engine(), 0.2f, 5);
+        Rigidbody* body = part->getComponent<Rigidbody>();
+        if (!body) body = &part->addComponent<Rigidbody>();
+        for (Collider* c : part->getComponents<Collider>()) c->setEnabled(true);
+        part->transform().setParent(nullptr, true);
+        Vec3 out = part->transform().position() - centre;
+        out.y = 0;
+        out = glm::length(out) > 1e-3f ? glm::normalize(out) : Vec3(random.range(-1.0f, 1.0f), 0, -1);
+        body->setVelocity(out * throwSpeed * random.range(0.7f, 1.3f) +
+                          Vec3(0, throwLift * random.range(0.7f, 1.2f), -throwSpeed * 0.5f));
+        body->setAngularVelocity(
+            Vec3(random.range(-9.0f, 9.0f), random.range(-9.0f, 9.0f), random.range(-9.0f, 9.0f)));
+        scraper::shakeCamera(e, shakeDuration, shakeSpeed);
     }
-    setEnabled(false);
 }
 
 struct ScraperMovementReflection {
@@ -148,6 +197,9 @@ struct ScraperMovementReflection {
             .field("_camScript", &ScraperMovement::_camScript)
             .stored("triggered", &ScraperMovement::triggered)
             .field("grasseffect", &ScraperMovement::grasseffect)
+            .field("crasheffect", &ScraperMovement::crasheffect)
+            .field("throwSpeed", &ScraperMovement::throwSpeed)
+            .field("throwLift", &ScraperMovement::throwLift)
             .stored("fov", &ScraperMovement::fov);
     }
 };

@@ -9,6 +9,7 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/services/tween.h"
 #include "game/scraper/bricks.h"
+#include "game/scraper/mesh_generator.h"
 #include "game/scraper/scraper_services.h"
 
 namespace peel {
@@ -16,8 +17,15 @@ namespace peel {
 void Spirel_::onCollisionEnter(const Collision& collision) {
     GameObject* other = collision.gameObject();
     if (!other) return;
-    // A spiral bursts one wall; a later wall stays whole and stays fatal.
-    if (other->compareTag("bricks") && !istrigger) burstWall(*other);
+    // A spiral bursts one wall, and only a wall it is old enough for; on any
+    // other wall it crumbles, and that wall stays whole and stays fatal.
+    if (other->compareTag("bricks")) {
+        auto* pieces = other->getComponent<bricks>();
+        if (!istrigger && (!pieces || peeledSeconds() >= pieces->toughness))
+            burstWall(*other);
+        else
+            crumbleOn(*other);
+    }
     if (other->compareTag("board")) shoveBoard(*other);
     if (other->compareTag("stickmanbox")) other->setActive(false);
 }
@@ -31,6 +39,7 @@ void Spirel_::burstWall(GameObject& wall) {
     if (auto* box = wall.getComponent<BoxCollider>()) box->setEnabled(false);
     auto* pieces = wall.getComponent<bricks>();
     if (!pieces) return;
+    if (pieces->dust) pieces->dust->Play();
     // Copy: detaching a piece must not disturb the walk over the list.
     const std::vector<Ref<GameObject>> list = pieces->childern;
     for (const Ref<GameObject>& piece : list) {
@@ -44,6 +53,24 @@ void Spirel_::burstWall(GameObject& wall) {
         body->addForce({x, y, z}, ForceMode::Force);
         piece->transform().setParent(nullptr, true);
     }
+}
+
+void Spirel_::crumbleOn(GameObject& wall) {
+    // The coil breaks up against the wall in a puff of dust, so that nothing
+    // holds the scraper off the wall.
+    istrigger = true;
+    if (auto* pieces = wall.getComponent<bricks>())
+        if (pieces->dust) pieces->dust->Play();
+    scraper::playHit();
+    scraper::shakeCamera(engine(), 0.2f, 10);
+    scene().destroy(gameObject());
+}
+
+double Spirel_::peeledSeconds() const {
+    const auto* generator = gameObject().getComponent<MeshGenerator>();
+    if (!generator || !generator->started()) return 0;
+    const double end = generator->scrape ? double(engine().time().time) : double(generator->tEnd);
+    return end - double(generator->tZero);
 }
 
 void Spirel_::shoveBoard(GameObject& board) {

@@ -3,8 +3,10 @@
 
 namespace peel {
 
-// The spiral's side of an impact: bursts the first brick wall it meets,
-// shoves boards, removes figure boxes and knocks figures over.
+// The spiral's side of an impact: bursts the first brick wall it meets
+// unless the wall is tougher than the coil is old; on a wall it cannot burst
+// (a second one, or one too tough) it crumbles and the wall stands. It shoves
+// boards, removes figure boxes and knocks figures over.
 class Spirel_ : public Component {
 public:
     float forwardforce_brick = 0;
@@ -13,8 +15,13 @@ public:
     void onCollisionEnter(const Collision& collision) override;
     void onTriggerEnter(Collider& other) override;
 
+    // Seconds this coil has been peeled (still growing, or until it stopped);
+    // 0 for a spiral without a generator.
+    double peeledSeconds() const;
+
 private:
     void burstWall(GameObject& wall);
+    void crumbleOn(GameObject& wall);
     void shoveBoard(GameObject& board);
 };
 

@@ -8,6 +8,8 @@
 #include "engine/services/settings_store.h"
 #include "engine/ui/text.h"
 #include "game/scraper/click_listener.h"
+#include "game/scraper/level_score.h"
+#include "game/services/coin_wallet.h"
 #include "game/services/audio_manager.h"
 #include "game/services/ga_script.h"
 #include "game/services/is_manager.h"
@@ -44,6 +46,13 @@ Component* findClickListener(Scene& scene) {
     return found;
 }
 
+// Both keys move on by one: "level" from the value the choice was made with.
+// Progress saturates at the largest integer instead of wrapping.
+void storeCompletedLevel(SettingsStore& store, int level) {
+    store.setInt("level", LevelProgression::advanced(level));
+    store.setInt("levelnumber", LevelProgression::advanced(store.getInt("levelnumber", 1)));
+}
+
 void showInterstitial() {
     if (ISManager::instance) ISManager::instance->ShowInterstitialAds();
 }
@@ -70,7 +79,21 @@ void UIManager::endRun() {
     if (Component* press = findClickListener(scene())) press->setEnabled(false);
 }
 
+void UIManager::keepProgress() {
+    if (progressKept_) return;
+    LevelScore& score = LevelScore::of(engine());
+    bankedCoins_ = score.coins();
+    stars_ = score.stars(scene());
+    SettingsStore* store = settings(engine());
+    if (!store) return;
+    levelBeforeWin_ = store->getInt("level", 1);
+    storeCompletedLevel(*store, levelBeforeWin_);
+    CoinWallet::deposit(*store, bankedCoins_);
+    progressKept_ = true;
+}
+
 void UIManager::_won() {
+    keepProgress();
     if (win) win->setActive(true);
     endRun();
     playSound("win");
@@ -102,7 +125,8 @@ void UIManager::restart() {
 void UIManager::next() {
     if (GAScript::Instance) GAScript::Instance->LevelCompleted(levelText());
     SettingsStore* store = settings(engine());
-    int level = store ? store->getInt("level", 1) : 1;
+    // After a win the progress is already kept: choose from where it stood.
+    int level = progressKept_ ? levelBeforeWin_ : store ? store->getInt("level", 1) : 1;
     if (SceneManager* scenes = sceneManager(engine())) {
         int count = scenes->sceneCount();
         int index = LevelProgression::nextIndex(level, scenes->activeSceneIndex(), count, engine().random());
@@ -111,10 +135,7 @@ void UIManager::next() {
         if (index < 0 || index >= count) index = 0;
         if (count > 0) scenes->loadScene(index);
     }
-    if (store) {
-        store->setInt("level", LevelProgression::advanced(level));
-        store->setInt("levelnumber", LevelProgression::advanced(store->getInt("levelnumber", 1)));
-    }
+    if (store && !progressKept_) storeCompletedLevel(*store, level);
     showInterstitial();
 }
 

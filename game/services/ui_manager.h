@@ -22,7 +22,8 @@ public:
     Ref<GameObject> Level_panel;
     Ref<RichTextLabel> levelnum1;
 
-    // The run is won: the win panel shows at once.
+    // The run is won: the progress moves on to the next level and the
+    // level's coins go into the wallet, then the win panel shows at once.
     void _won();
     // The run is lost: the loss panel shows 1.5 s later; the failure is reported.
     void _lost();
@@ -34,12 +35,24 @@ public:
     void awake() override;
     void start() override;
 
+    // What the win banked: the level's coins and its stars (0 before a win).
+    int bankedCoins() const { return bankedCoins_; }
+    int stars() const { return stars_; }
+
 private:
+    // Stores what NEXT would store, once per level, so that quitting on the
+    // win panel loses nothing.
+    void keepProgress();
+
     Routine delaypannel(Ref<GameObject> panel);
     std::string levelText() const;
     void endRun();
 
     std::string label_; // what the level label was set to, for a scene without one
+    bool progressKept_ = false;
+    int levelBeforeWin_ = 1; // the stored "level" the win moved on from
+    int bankedCoins_ = 0;
+    int stars_ = 0;
 };
 
 } // namespace peel

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the game's templates (assets/templates/game/*.json) and the shipped
-courses (assets/scenes/boot.json, level1..8.json, assets/scenes.json).
+"""Writes the game's templates (assets/templates/game/*.json), the shipped
+courses (assets/scenes/boot.json, level1..N.json, assets/scenes.json) and,
+through build_ui.py, the screens.
 
 The files it writes are ordinary scene data: edit them by hand or change the
 course tables below and run this again (python3 tools/levels/build_courses.py).
@@ -10,6 +11,12 @@ import json, os, sys
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 ASSETS = os.path.join(ROOT, "assets")
 T = "templates/game/"
+
+# Physics layers: the scraper's body drives through the rubble of burst
+# walls (which would otherwise wedge against the next wall and hold it up);
+# every level's PhysicsLayerSettings ignores the pair.
+SCRAPER_LAYER = 10
+RUBBLE_LAYER = 9
 
 def mat(name): return {"asset": "materials/game/%s.json" % name}
 def mesh(name): return {"asset": "meshes/%s" % name}
@@ -29,9 +36,9 @@ def box(size, center=None, trigger=False, cid=None, enabled=True):
     if not enabled: c["enabled"] = False
     return c
 
-def visual(oid, m, material, position, scale, rotation=None, name=None, **extra):
+def visual(oid, m, material, position, scale, rotation=None, name=None, rid=None, **extra):
     o = {"id": oid, "name": name or oid, "position": position, "scale": scale,
-         "components": [renderer(m, material)]}
+         "components": [renderer(m, material, rid)]}
     if rotation: o["rotation"] = rotation
     o.update(extra)
     return o
@@ -79,7 +86,8 @@ SPIRAL = {"//": "The spiral generator cloned at the blade for every stroke (tag 
     {"type": "MeshGenerator", "id": "generator", "fields": {
         "unitLength": 0.02, "thickness": 0.035,
         "startingEulerAngles": [90, 0, 0], "rotationEulerAngles": [-15, 0, 0],
-        "spiralVelocity": [0, 7, 9], "spiralLifeSpan": 4}},
+        "spiralVelocity": [0, 7, 9], "spiralLifeSpan": 4,
+        "frontColor": [0.42, 0.27, 0.16, 1], "backColor": [0.4, 0.7, 0.33, 1]}},
     {"type": "MeshFilter", "id": "filter"},
     {"type": "MeshRenderer", "id": "stripRenderer", "fields": {"materials": [mat("peel")]}},
     {"type": "CapsuleCollider", "id": "capsule", "fields": {
@@ -91,8 +99,10 @@ SPIRAL = {"//": "The spiral generator cloned at the blade for every stroke (tag 
 
 # An extra scraper added by a multiplier gate: looks only, no collider.
 MINI = {"//": "An extra scraper that a multiplier gate adds to the rig (looks only).",
-  "object": {"id": "mini", "name": "ExtraScraper", "children": [
-    visual("miniBody", "cube", "scraper_body", [0, 0.45, 0], [0.8, 0.55, 1.0]),
+  "object": {"id": "mini", "name": "ExtraScraper",
+  "components": [{"type": "ScraperPaint", "fields": {"renderers": [ref("miniBodyLook")]}}],
+  "children": [
+    visual("miniBody", "cube", "scraper_body", [0, 0.45, 0], [0.8, 0.55, 1.0], rid="miniBodyLook"),
     visual("miniCab", "cube", "scraper_dark", [0, 0.85, -0.15], [0.55, 0.3, 0.5]),
     visual("miniBlade", "cube", "blade", [0, 0.12, 0.7], [0.9, 0.06, 0.25]),
   ]}}
@@ -104,25 +114,42 @@ def part(pid, m, material, position, scale, size=(1, 1, 1)):
 
 # The scraper rig: the body that drives along +z (ScraperMovement), its
 # blade (lowered by 2 units at a press: its rest height is 2 above the
+def _scraper_layer(o):
+    """Every collider of the scraper (its body and the parts that fall apart) on the scraper's layer."""
+    if any(c["type"].endswith("Collider") for c in o.get("components", [])):
+        o["layer"] = SCRAPER_LAYER
+    for child in o.get("children", []):
+        _scraper_layer(child)
+
 # ground), the parts that fall apart on a crash, the boost, shock and grass
 # effects, the following camera, the press handler and the finish view.
 RIG = {"//": "The scraper rig: body, blade, parts that fall apart, effects, camera with FollowScraper, the ClickListener and the finish view. Place one per level at the start of the course; override finishView's position to sit beside the endpoint.",
   "object": {"id": "rig", "name": "Rig", "children": [
-    {"id": "scraper", "name": "Scraper", "position": [0, 0.55, 0],
+    {"id": "scraper", "name": "Scraper", "position": [0, 0.55, 0], "layer": SCRAPER_LAYER,
      "components": [
         {"type": "Rigidbody", "id": "scraperBody", "fields": {"mass": 5, "useGravity": False, "freezeRotation": True}},
         box([1.2, 0.9, 1.3], cid="scraperBox"),
         {"type": "ScraperMovement", "id": "movement", "fields": {
             "scraper": ref("scraperBody"), "velocity": [0, 0, 5],
-            "rb": [ref("cab"), ref("wheelFL"), ref("wheelFR"), ref("wheelBL"), ref("wheelBR"), ref("armL"), ref("armR")],
+            "rb": [ref("hull"), ref("cab"), ref("wheelFL"), ref("wheelFR"), ref("wheelBL"), ref("wheelBR"), ref("armL"),
+                   ref("armR"), ref("bladePlate")],
+            "crasheffect": ref("crashFx"), "throwSpeed": 2.6, "throwLift": 5.5,
             "effect": ref("boostFx"), "shockeffect": ref("shockFx"), "movepoint": ref("finishView"),
             "cam": ref("cameraCam"), "_camScript": ref("cameraFollow"), "grasseffect": ref("grassFx")}},
+        {"type": "AudioSource", "id": "humSource", "fields": {
+            "clip": {"asset": "sounds/engine.json"}, "loop": True, "playOnAwake": False, "volume": 0.4,
+            "outputAudioMixerGroup": {"asset": "sounds/catalogue/sfx.json"}}},
+        {"type": "ScraperPaint", "id": "paint", "fields": {"renderers": [ref("hullLook")]}},
+        {"type": "EngineHum", "id": "hum", "fields": {"source": ref("humSource"), "movement": ref("movement")}},
         {"type": "Link_Player", "id": "linker", "fields": {
             "scraper_spwan": {"template": T + "mini_scraper.json"}, "parent": ref("convoy"),
-            "spwand_scraper": [ref("convoyLead")], "point1": ref("slotLeft"), "point2": ref("slotRight")}}
+            "spwand_scraper": [ref("convoyLead")], "point1": ref("slotLeft"), "point2": ref("slotRight"),
+            "spacing": [1.1, 0, 1.5]}}
      ],
      "children": [
-        visual("hull", "cube", "scraper_body", [0, 0, 0], [1.2, 0.7, 1.3]),
+        # The hull and the blade plate only collide once they come loose in a crash.
+        dict(visual("hull", "cube", "scraper_body", [0, 0, 0], [1.2, 0.7, 1.3], rid="hullLook")) | {
+            "components": [renderer("cube", "scraper_body", "hullLook"), box([1, 1, 1], enabled=False)]},
         part("cab", "cube", "scraper_dark", [0, 0.55, -0.2], [0.8, 0.4, 0.7]),
         part("wheelFL", "cylinder", "scraper_dark", [-0.68, -0.22, 0.4], [0.3, 0.12, 0.3], (1, 1, 1)) | {"rotation": [0, 0, 90]},
         part("wheelFR", "cylinder", "scraper_dark", [0.68, -0.22, 0.4], [0.3, 0.12, 0.3], (1, 1, 1)) | {"rotation": [0, 0, 90]},
@@ -135,7 +162,8 @@ RIG = {"//": "The scraper rig: body, blade, parts that fall apart, effects, came
              "materials": [mat("trail")], "time": 6, "startWidth": 1.0, "endWidth": 1.0,
              "minVertexDistance": 0.2, "emitting": False,
              "startColor": [0.42, 0.27, 0.17, 1], "endColor": [0.45, 0.30, 0.20, 0.85]}}],
-         "children": [visual("bladePlate", "cube", "blade", [0, -1.72, 0], [1.1, 0.08, 0.3])]},
+         "children": [{"id": "bladePlate", "name": "bladePlate", "position": [0, -1.72, 0], "scale": [1.1, 0.08, 0.3],
+                       "components": [renderer("cube", "blade"), box([1, 1, 1], enabled=False)]}]},
         particles("boost", [1, 0.85, 0.3, 1], [1, 0.4, 0.1, 0], rate=60, loop=True, speed=3, life=0.6,
                   size=0.25, gravity=0, angle=20, position=(0, 0, -0.8), rotation=(180, 0, 0)),
         particles("shock", [1, 1, 1, 1], [0.6, 0.9, 1, 0], burst=60, speed=7, life=0.6, size=0.22,
@@ -143,6 +171,8 @@ RIG = {"//": "The scraper rig: body, blade, parts that fall apart, effects, came
         particles("grass", [0.55, 0.85, 0.3, 1], [0.4, 0.3, 0.2, 0], rate=50, loop=True, play=True,
                   speed=3, life=0.7, size=0.12, gravity=1.2, angle=40, position=(0, -0.5, 1.3),
                   rotation=(-60, 0, 0), active=False),
+        particles("crash", [1, 0.62, 0.2, 1], [0.3, 0.3, 0.32, 0], burst=140, speed=7, life=1.2, size=0.42,
+                  gravity=1.1, angle=75, position=(0, 0.3, 0.9), rotation=(-60, 0, 0)),
         {"id": "convoy", "name": "Convoy", "position": [0, -0.55, -1.9],
          "children": [{"id": "convoyLead", "name": "ConvoyLead"}]},
         {"id": "slotLeft", "name": "SlotLeft", "position": [-1.7, -0.55, 5]},
@@ -162,7 +192,14 @@ RIG = {"//": "The scraper rig: body, blade, parts that fall apart, effects, came
 
 # A brick wall across the lane: the box collider the scraper crashes into,
 # and loose pieces (tag brick) that fly when the spiral bursts it.
-def wall_template(cols=4, rows=3, w=0.75, h=0.6):
+# How long a coil must have been peeled to burst a stone wall: as long as a
+# hold takes to boost (ClickListener::BoostHold), so the boost says "ready".
+STONE_TOUGHNESS = 1.5
+
+_scraper_layer(RIG["object"]["children"][0])
+
+def wall_template(cols=4, rows=3, w=0.75, h=0.6, materials=("brick", "brick_light"), toughness=0,
+                  name="BrickWall", note="A brick wall across the lane (tag bricks): the spiral bursts it, the scraper crashes into it."):
     pieces, refs = [], []
     width, height = cols * w, rows * h
     for r in range(rows):
@@ -170,15 +207,19 @@ def wall_template(cols=4, rows=3, w=0.75, h=0.6):
             pid = "piece%d%d" % (r, c)
             x = -width / 2 + w / 2 + c * w + (w / 4 if r % 2 else 0) - (w / 8)
             y = h / 2 + r * h
-            o = visual(pid, "cube", "brick" if (r + c) % 2 == 0 else "brick_light", [round(x, 3), round(y, 3), 0],
-                       [round(w * 0.96, 3), round(h * 0.94, 3), 0.5], tag="brick")
+            o = visual(pid, "cube", materials[(r + c) % 2], [round(x, 3), round(y, 3), 0],
+                       [round(w * 0.96, 3), round(h * 0.94, 3), 0.5], tag="brick", layer=RUBBLE_LAYER)
             o["components"].append(box([0.9, 0.9, 0.9]))
             pieces.append(o); refs.append(ref(pid))
-    return {"//": "A brick wall across the lane (tag bricks): the spiral bursts it, the scraper crashes into it.",
-      "object": {"id": "wall", "name": "BrickWall", "tag": "bricks",
+    fields = {"childern": refs, "dust": ref("dustFx")}
+    if toughness: fields["toughness"] = toughness
+    return {"//": note,
+      "object": {"id": "wall", "name": name, "tag": "bricks",
       "components": [box([round(width + 0.2, 3), round(height, 3), 0.5], center=[0, round(height / 2, 3), 0], cid="wallBox"),
-                     {"type": "bricks", "id": "wallPieces", "fields": {"childern": refs}}],
-      "children": pieces}}
+                     {"type": "bricks", "id": "wallPieces", "fields": fields}],
+      "children": pieces + [particles("dust", [0.62, 0.42, 0.3, 1], [0.78, 0.68, 0.56, 0], burst=150, speed=3.5,
+                                      life=1.5, size=0.7, gravity=0.1, angle=85, position=(0, 0.9, -0.3),
+                                      rotation=(180, 0, 0))]}}
 
 # A bonus board behind the finish: the coil launched at the finish shoves it,
 # confetti pops and its coin reward (second child) appears.
@@ -229,15 +270,18 @@ IRON = {"//": "An iron block (tag iron): nothing removes it; the scraper crashes
                visual("ironStripe", "cube", "hazard", [0, 0.8, 0], [1.02, 0.12, 1.02])]}}
 
 def ragdoll_template():
-    parts = [("rdLegs", [0, 0.45, 0], [0.5, 0.9, 0.3], "figure_blue"),
-             ("rdTorso", [0, 1.25, 0], [0.6, 0.7, 0.35], "figure_blue"),
-             ("rdHead", [0, 1.82, 0], [0.38, 0.38, 0.38], "figure")]
+    # Heavy enough that the spiral's shove (5000 forward, 2000 up, 3000 left
+    # for one step) throws them in a low arc that lands beside the lane, in
+    # view, instead of out of sight; unequal, so the figure comes apart as it goes.
+    parts = [("rdLegs", [0, 0.45, 0], [0.5, 0.9, 0.3], "figure_blue", 15),
+             ("rdTorso", [0, 1.25, 0], [0.6, 0.7, 0.35], "figure_blue", 12),
+             ("rdHead", [0, 1.82, 0], [0.38, 0.38, 0.38], "figure", 9)]
     children = []
-    for pid, p, size, m in parts:
+    for pid, p, size, m, mass in parts:
         shape = "sphere" if pid == "rdHead" else "cube"
         collider = ({"type": "SphereCollider", "fields": {"radius": size[0] / 2}} if shape == "sphere" else box(size))
         children.append({"id": pid, "name": pid, "position": p,
-            "components": [{"type": "Rigidbody", "id": pid + "Body", "fields": {"mass": 1}}, collider],
+            "components": [{"type": "Rigidbody", "id": pid + "Body", "fields": {"mass": mass}}, collider],
             "children": [visual(pid + "Look", shape, m, [0, 0, 0], size)]})
     return {"//": "A ragdoll figure (tag stickman): the spiral sends its bodies flying; the scraper must not touch it.",
       "object": {"id": "ragdoll", "name": "Ragdoll", "tag": "stickman",
@@ -256,7 +300,7 @@ SAW = {"//": "A saw (tag iron) that swings 2.5 units towards -x and back, twice 
 COIN = {"//": "A coin: the spiral (or a flying brick) collects it. Set coinPickup's movepoint and cointext ({\"ref\": \"ui/cointext\"}).",
   "object": {"id": "coin", "name": "Coin",
   "components": [{"type": "SphereCollider", "id": "coinTrigger", "fields": {"radius": 0.45, "isTrigger": True}},
-                 {"type": "coins", "id": "coinPickup"}],
+                 {"type": "coins", "id": "coinPickup", "fields": {"look": ref("coinLook")}}],
   "children": [visual("coinLook", "cylinder", "coin", [0, 0, 0], [0.6, 0.07, 0.6], rotation=[90, 0, 0])]}}
 
 HOOP = {"//": "The goal hoop across the lane: the spiral passing through it pays out (basketball).",
@@ -264,27 +308,51 @@ HOOP = {"//": "The goal hoop across the lane: the spiral passing through it pays
   "components": [box([2.2, 1.8, 0.6], center=[0, 1.5, 0], trigger=True, cid="hoopTrigger"),
                  {"type": "basketball", "id": "hoopReact", "fields": {"basket": ref("basket"), "board": ref("backboard"),
                       "coins": ref("hoopCoinsFx"), "partypopers": ref("hoopPopFx")}}],
-  "children": [visual("postL", "cube", "finish_white", [-1.4, 1.5, 0], [0.2, 3.0, 0.2]),
-               visual("postR", "cube", "finish_white", [1.4, 1.5, 0], [0.2, 3.0, 0.2]),
-               visual("bar", "cube", "hoop", [0, 3.0, 0], [3.0, 0.2, 0.25]),
-               {"id": "backboard", "name": "Backboard", "position": [0, 3.7, 0.1],
-                "children": [visual("backboardFace", "cube", "board", [0, 0, 0], [1.4, 1.0, 0.08]),
-                             visual("backboardMark", "cube", "hoop", [0, 0, -0.05], [0.5, 0.4, 0.02])]},
-               {"id": "basket", "name": "Basket", "position": [0, 3.25, -0.3], "scale": [2.5, 2.5, 2.5],
-                "children": [visual("basketRing", "cylinder", "hoop", [0, 0, 0], [0.3, 0.02, 0.3])]},
+  # Kept low (nothing above 3.1) so that the following camera passes over it
+  # instead of through it.
+  "children": [visual("postL", "cube", "finish_white", [-1.3, 1.25, 0], [0.2, 2.5, 0.2]),
+               visual("postR", "cube", "finish_white", [1.3, 1.25, 0], [0.2, 2.5, 0.2]),
+               visual("bar", "cube", "hoop", [0, 2.5, 0], [2.8, 0.2, 0.25]),
+               {"id": "backboard", "name": "Backboard", "position": [0, 2.8, 0.1],
+                "children": [visual("backboardFace", "cube", "board", [0, 0, 0], [1.0, 0.6, 0.08]),
+                             visual("backboardMark", "cube", "hoop", [0, 0, -0.05], [0.36, 0.26, 0.02])]},
+               {"id": "basket", "name": "Basket", "position": [0, 2.65, -0.3], "scale": [2.5, 2.5, 2.5],
+                "children": [visual("basketRing", "cylinder", "hoop", [0, 0, 0], [0.18, 0.02, 0.18])]},
                particles("hoopCoins", [1, 0.85, 0.1, 1], [1, 0.7, 0, 0], burst=50, speed=6, life=1.2, size=0.25,
-                         gravity=1.0, angle=40, position=(0, 3.2, 0)),
+                         gravity=1.0, angle=40, position=(0, 2.7, 0)),
                particles("hoopPop", [0.3, 0.9, 1, 1], [1, 0.4, 0.8, 0], burst=100, speed=8, life=1.5, size=0.18,
-                         gravity=0.8, angle=60, position=(0, 3.0, 0))]}}
+                         gravity=0.8, angle=60, position=(0, 2.5, 0))]}}
 
-GATE = {"//": "A multiplier gate (tag multiply): driving through it adds three scrapers to the rig.",
+# The seven segments of a digit (a top, b upper right, c lower right, d bottom,
+# e lower left, f upper left, g middle) and the ones each digit lights.
+SEGMENTS = {"a": (0, 0.5, True), "b": (0.5, 0.25, False), "c": (0.5, -0.25, False), "d": (0, -0.5, True),
+            "e": (-0.5, -0.25, False), "f": (-0.5, 0.25, False), "g": (0, 0, True)}
+DIGITS = {0: "abcdef", 1: "bc", 2: "abged", 3: "abgcd", 4: "fgbc", 5: "afgcd", 6: "afgedc", 7: "abc", 8: "abcdefg",
+          9: "abcdfg"}
+
+def digit(prefix, n, x, y, z, height=1.0, bar=0.15, material="finish_white"):
+    """A digit drawn with bars, height units tall, centred at (x, y, z)."""
+    w = height * 0.55
+    out = []
+    for seg in DIGITS[n]:
+        sx, sy, across = SEGMENTS[seg]
+        size = [w, bar, 0.02] if across else [bar, height * 0.5, 0.02]
+        out.append(visual("%s%s" % (prefix, seg), "cube", material, [round(x + sx * w, 3), round(y + sy * height, 3), z],
+                          size))
+    return out
+
+# How many scrapers a gate adds (Link_Player.ScrapersPerGate): the gate says so.
+SCRAPERS_PER_GATE = 3
+
+GATE = {"//": "A multiplier gate (tag multiply): driving through it adds three scrapers to the rig; its face reads x3.",
   "object": {"id": "gate", "name": "MultiplyGate", "tag": "multiply",
   "components": [box([2.4, 2.4, 0.4], center=[0, 1.2, 0], trigger=True, cid="gateTrigger")],
   "children": [visual("gatePane", "cube", "gate", [0, 1.2, 0], [2.4, 2.4, 0.05]),
                visual("gatePostL", "cube", "figure_blue", [-1.3, 1.2, 0], [0.2, 2.6, 0.2]),
                visual("gatePostR", "cube", "figure_blue", [1.3, 1.2, 0], [0.2, 2.6, 0.2]),
-               visual("gateX1", "cube", "finish_white", [0, 1.3, -0.05], [0.9, 0.16, 0.02], rotation=[0, 0, 45]),
-               visual("gateX2", "cube", "finish_white", [0, 1.3, -0.05], [0.9, 0.16, 0.02], rotation=[0, 0, -45])]}}
+               visual("gateX1", "cube", "finish_white", [-0.42, 1.2, -0.05], [0.6, 0.15, 0.02], rotation=[0, 0, 45]),
+               visual("gateX2", "cube", "finish_white", [-0.42, 1.2, -0.05], [0.6, 0.15, 0.02], rotation=[0, 0, -45])] +
+              digit("gateDigit", SCRAPERS_PER_GATE, 0.42, 1.25, -0.05)}}
 
 DIAMOND = {"//": "A spinning diamond (decoration).",
   "object": {"id": "diamond", "name": "Diamond",
@@ -343,6 +411,10 @@ def write_templates():
     write(T + "mini_scraper.json", MINI)
     write(T + "scraper_rig.json", RIG)
     write(T + "brick_wall.json", wall_template())
+    write(T + "stone_wall.json", wall_template(
+        rows=4, materials=("stone", "stone_light"), toughness=STONE_TOUGHNESS, name="StoneWall",
+        note="A stone wall across the lane (tag bricks): only a coil peeled for %g s or more (held into the boost) "
+             "bursts it; a younger coil is spent on it and the scraper crashes." % STONE_TOUGHNESS))
     write(T + "board.json", BOARD)
     write(T + "stickman.json", stickman_template())
     write(T + "stickman_box.json", CRATE)
@@ -363,5 +435,6 @@ def write_templates():
 
 if __name__ == "__main__":
     write_templates()
-    import courses
+    import courses, build_ui
     courses.write_all()
+    build_ui.write_all()

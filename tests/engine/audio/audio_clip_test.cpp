@@ -75,6 +75,33 @@ TEST(SoundRecipe, SlidesLayersAndNoiseAreDeterministic) {
     EXPECT_NE(a->data, c->data);
 }
 
+TEST(SoundRecipe, NoteLinesPlayTheirNotesHoldsAndRests) {
+    std::string error;
+    auto clip = synthesizeSound(R"({"sampleRate": 8000, "waveform": "sine", "step": 0.25,
+        "notes": "A4 - . A5", "repeat": 2, "envelope": {"attack": 0, "release": 0}})",
+                                error);
+    ASSERT_TRUE(clip) << error;
+    EXPECT_EQ(clip->samples(), 16000); // two lines of four steps
+    // A4 held for two steps: 440 Hz, 88 crossings in a tenth of a second.
+    EXPECT_NEAR(zeroCrossings(clip->data, 200, 1000), 88, 2);
+    EXPECT_NEAR(zeroCrossings(clip->data, 2200, 3000), 88, 2);
+    EXPECT_LT(statsOf(clip->data, 4100, 5900).peak, 1e-6f); // the rest
+    EXPECT_NEAR(zeroCrossings(clip->data, 6200, 7000), 176, 2); // A5
+    EXPECT_EQ(std::vector<float>(clip->data.begin(), clip->data.begin() + 8000),
+              std::vector<float>(clip->data.begin() + 8000, clip->data.end()));
+}
+
+TEST(SoundRecipe, ALoopLengthWrapsTheTailIntoTheStart) {
+    std::string error;
+    auto clip = synthesizeSound(R"({"sampleRate": 8000, "length": 0.5, "waveform": "square",
+        "frequency": 100, "duration": 0.75, "volume": 0.4, "envelope": {"attack": 0, "release": 0}})",
+                                error);
+    ASSERT_TRUE(clip) << error;
+    EXPECT_EQ(clip->samples(), 4000);
+    // The last quarter second of the voice sounds again over the first one.
+    EXPECT_GT(statsOf(clip->data, 0, 2000).rms, 1.5f * statsOf(clip->data, 2000, 4000).rms);
+}
+
 TEST(SoundRecipe, BadRecipesNameWhereTheyAreWrong) {
     struct Case {
         const char* recipe;
@@ -88,6 +115,12 @@ TEST(SoundRecipe, BadRecipesNameWhereTheyAreWrong) {
         {R"({"layers": [{"waveform": "sine"}, {"envelope": {"sustain": 3}}]})", "/layers/1/envelope/sustain"},
         {R"({"slide": "wobbly"})", "/slide"},
         {R"({"start": 25, "duration": 10})", "ends after"},
+        {R"({"notes": 5})", "/notes: expected a string"},
+        {R"({"layers": [{"notes": "C4 H4"}]})", "/layers/0/notes: \"H4\" is not a note"},
+        {R"({"notes": "C4 E#"})", "\"E#\" is not a note"},
+        {R"({"notes": "C4", "step": 0})", "/step"},
+        {R"({"notes": "C4 C4 C4", "step": 11})", "/notes: the line ends after"},
+        {R"({"length": 0})", "/length"},
         {R"({"frequncy": 300})", "/frequncy: unknown key \"frequncy\" (did you mean \"frequency\"?)"},
         {R"({"layers": [{}], "waveform": "saw"})", "/waveform: unknown key"},
         {R"({"frequency": 300, "frequency": 900})", "/frequency: the key \"frequency\" appears twice"},
@@ -117,6 +150,17 @@ TEST(SoundCatalogue, EveryGameSoundLoadsAndIsAudible) {
         EXPECT_GT(s.rms, 0.08f) << name;             // clearly audible
         EXPECT_LT(s.peak, 0.99f) << name;            // never clipped
         EXPECT_LT(std::fabs(s.mean), 0.02f) << name; // no offset
+    }
+    // The music and the engine's hum are loops of whole beats and whole cycles.
+    for (auto [name, seconds] : {std::pair{"music", 8.0f}, std::pair{"engine", 1.0f}}) {
+        std::string error;
+        auto loop = std::dynamic_pointer_cast<AudioClip>(
+            loadAsset(TypeRegistry::of<AudioClip>(), std::string("sounds/") + name + ".json", error));
+        ASSERT_TRUE(loop) << name << ": " << error;
+        EXPECT_NEAR(loop->length(), seconds, 1e-4f) << name;
+        Stats s = statsOf(loop->sound());
+        EXPECT_GT(s.rms, 0.08f) << name;
+        EXPECT_LT(s.peak, 0.99f) << name;
     }
     // The scraping loop starts and ends at full level, so it loops without a gap.
     std::string error;

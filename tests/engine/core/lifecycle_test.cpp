@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/core/engine.h"
 #include "engine/reflect/type_builder.h"
 #include "support/harness.h"
@@ -167,6 +169,106 @@ TEST_F(LifecycleTest, DestroyImmediateInsideAPassLeavesTheRestRunning) {
     h.step(2);
     EXPECT_FALSE(killer.victim);
     EXPECT_EQ(after.updates, 2);
+}
+
+// Destroys its victim immediately from one hook: the engine is walking the
+// victim's components, its children or its parent's lists at that moment.
+struct HookDestroyer : Component {
+    Hook when = Hook::Count;
+    Ref<GameObject> victim;
+    Ref<Component> victimComponent;
+    void fire(Hook h) {
+        if (h != when) return;
+        when = Hook::Count; // once
+        Scene& s = scene();
+        if (Component* c = victimComponent.get()) s.destroyImmediate(*c);
+        if (GameObject* v = victim.get()) s.destroyImmediate(*v); // may end this component: last
+    }
+    void awake() override { fire(Hook::Awake); }
+    void onEnable() override { fire(Hook::OnEnable); }
+    void onDisable() override { fire(Hook::OnDisable); }
+    void onDestroy() override { fire(Hook::OnDestroy); }
+    void onTransformParentChanged() override { fire(Hook::ParentChanged); }
+    void onTransformChildrenChanged() override { fire(Hook::ChildrenChanged); }
+};
+
+TEST_F(LifecycleTest, AHookMayDestroyWhatTheEngineIsWalking) {
+    // Each case builds a parent p with a child c (each with a destroyer and a
+    // tracer after it), arms one destroyer and triggers the walk. Whatever the
+    // hook destroys is gone afterwards, the engine reads nothing it freed (the
+    // sanitizer build checks that), and the scene keeps running.
+    struct Case {
+        const char* name;
+        const char* armed; // "p" or "c"
+        Hook when;
+        const char* victim; // "p", "c", "other" or "sibling" (the tracer beside the armed destroyer)
+        const char* left;   // what lives afterwards: p, c, o(ther), s(ibling)
+        std::function<void(GameObject& p, GameObject& c, GameObject& other)> trigger;
+    };
+    const std::vector<Case> cases = {
+        {"enable destroys its own object", "p", Hook::OnEnable, "p", "o",
+         [](GameObject& p, GameObject&, GameObject&) { p.setActive(true); }},
+        {"enable of the child destroys the parent", "c", Hook::OnEnable, "p", "o",
+         [](GameObject& p, GameObject&, GameObject&) { p.setActive(true); }},
+        {"disable of the child destroys the parent", "c", Hook::OnDisable, "p", "o",
+         [](GameObject& p, GameObject&, GameObject&) { p.setActive(false); }},
+        {"disable during destruction destroys the sibling component", "p", Hook::OnDisable, "sibling", "o",
+         [](GameObject& p, GameObject&, GameObject&) { p.scene().destroyImmediate(p); }},
+        {"destroy of the child destroys the parent", "c", Hook::OnDestroy, "p", "o",
+         [](GameObject&, GameObject& c, GameObject&) { c.scene().destroyImmediate(c); }},
+        {"disable of a destroyed component destroys its object", "p", Hook::OnDisable, "p", "o",
+         [](GameObject& p, GameObject&, GameObject&) {
+             p.scene().destroyImmediate(*p.getComponent<HookDestroyer>());
+         }},
+        {"parent change destroys the moved object", "c", Hook::ParentChanged, "c", "pos",
+         [](GameObject&, GameObject& c, GameObject& other) { c.transform().setParent(&other.transform()); }},
+        {"children change of the old parent destroys the moved child", "p", Hook::ChildrenChanged, "c", "pos",
+         [](GameObject&, GameObject& c, GameObject& other) { c.transform().setParent(&other.transform()); }},
+        {"children change of the old parent destroys the new parent", "p", Hook::ChildrenChanged, "other", "ps",
+         [](GameObject&, GameObject& c, GameObject& other) { c.transform().setParent(&other.transform()); }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Scene& scene = h.scene();
+        GameObject& other = scene.createObject("other");
+        GameObject& p = scene.createObject("p");
+        GameObject& c = scene.createObject("c", &p.transform());
+        auto& pd = p.addComponent<HookDestroyer>();
+        auto& pt = p.addComponent<Tracer>();
+        auto& cd = c.addComponent<HookDestroyer>();
+        c.addComponent<Tracer>();
+        if (k.when == Hook::OnEnable) p.setActive(false);
+        HookDestroyer& armed = std::string(k.armed) == "p" ? pd : cd;
+        std::string victim = k.victim;
+        Ref<GameObject> pr(p), cr(c), otherRef(other);
+        Ref<Component> sibling(pt);
+        if (victim == "sibling") armed.victimComponent = pt;
+        else armed.victim = victim == "p" ? pr : victim == "c" ? cr : otherRef;
+        armed.when = k.when;
+        k.trigger(p, c, other);
+        std::string left = std::string(pr ? "p" : "") + (cr ? "c" : "") + (otherRef ? "o" : "") +
+                           (sibling ? "s" : "");
+        EXPECT_EQ(left, k.left);
+        h.step(2);
+        for (auto* r : {&pr, &cr, &otherRef})
+            if (GameObject* g = r->get()) scene.destroyImmediate(*g);
+        EXPECT_EQ(scene.objectCount(), 0u);
+        take();
+    }
+    // A creation hook that destroys its object while a scene loads (a second
+    // copy of a persistent manager): the objects made with it still wake.
+    {
+        Scene::ConstructionScope loading(h.scene());
+        GameObject& copy = h.scene().createObject("copy");
+        auto& d = copy.addComponent<HookDestroyer>();
+        copy.addComponent<Tracer>();
+        d.when = Hook::Awake;
+        d.victim = copy;
+        h.scene().createObject("child", &copy.transform()).addComponent<Tracer>();
+        h.scene().createObject("next").addComponent<Tracer>();
+    }
+    EXPECT_EQ(take(), (Trace{"next.awake", "next.enable"}));
+    EXPECT_EQ(h.scene().objectCount(), 1u);
 }
 
 TEST_F(LifecycleTest, DestroyingAComponentLeavesTheObject) {

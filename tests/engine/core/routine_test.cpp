@@ -79,6 +79,33 @@ TEST(Routine, TimeScaleZeroFreezesScaledWaitsAndFixedSteps) {
     EXPECT_GT(done, 0);
 }
 
+TEST(Routine, ClocksKeepRunningAfterDaysOfUptime) {
+    // A phone left on a level: ten seconds of 1/60 s frames must still be ten
+    // seconds on every clock, and a timed wait must still end.
+    for (double hours : {1.0, 18.0, 146.0, 24.0 * 30}) {
+        SCOPED_TRACE(hours);
+        test::Harness h;
+        auto& host = h.scene().createObject("host").addComponent<Host>();
+        h.step();
+        const double start = hours * 3600;
+        h.time().time = h.time().fixedTime = h.time().unscaledTime = start;
+        host.marks.clear();
+        bool scaledDone = false, realDone = false;
+        host.callAfter(5, [&] { scaledDone = true; });
+        host.startRoutine([](bool& done) -> Routine {
+            co_await WaitRealSeconds{5};
+            done = true;
+        }(realDone));
+        h.step(600);
+        EXPECT_NEAR(h.time().time - start, 10.0, 1e-3);
+        EXPECT_NEAR(h.time().unscaledTime - start, 10.0, 1e-3);
+        EXPECT_NEAR(h.time().fixedTime - start, 10.0, 0.021);
+        EXPECT_EQ(std::count(host.marks.begin(), host.marks.end(), "fixed"), 500);
+        EXPECT_TRUE(scaledDone);
+        EXPECT_TRUE(realDone);
+    }
+}
+
 Routine forever(int& ticks) {
     while (true) {
         ++ticks;

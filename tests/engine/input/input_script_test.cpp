@@ -196,11 +196,12 @@ TEST(InputScript, WrittenScriptsReadBackUnchanged) {
     add(2, InputEvent::touch(3, TouchPhase::Began, {1.5f, 2.25f}), 2);
     add(9, InputEvent::gamepadConnected(2, true));
     add(9, InputEvent::screenSize({640, 480}));
+    add(3000000000, InputEvent::key(KeyCode::A, false)); // past what 32 bits hold
     std::string text = inputScriptToJson(s);
     auto back = parseInputScript(text, "written.json");
     ASSERT_TRUE(back.script) << back.errors.front();
     EXPECT_EQ(inputScriptToJson(*back.script), text);
-    EXPECT_EQ(back.script->lastFrame(), 9u);
+    EXPECT_EQ(back.script->lastFrame(), 3000000000u);
 }
 
 } // namespace

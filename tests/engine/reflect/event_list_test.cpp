@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 #include "engine/reflect/event_list.h"
 
@@ -38,6 +39,21 @@ TEST(EventList, AListenerMayDestroyTheListsOwner) {
     owner->changed.invoke();
     EXPECT_EQ(owner, nullptr);
     EXPECT_EQ(after, 0);
+}
+
+TEST(EventList, AListenerThatRemovesItselfKeepsItsCapturesForTheRestOfItsCall) {
+    EventList<> e;
+    std::string seen;
+    int self = 0;
+    std::string word = "still here, long enough to live on the heap";
+    self = e.addListener([&e, &self, &seen, word] {
+        e.removeListener(self);
+        seen = word; // the closure must outlive its own removal
+    });
+    e.invoke();
+    e.invoke();
+    EXPECT_EQ(seen, word);
+    EXPECT_EQ(e.runtimeListenerCount(), 0u);
 }
 
 TEST(EventList, ACopyKeepsTheLiveListenersOnly) {

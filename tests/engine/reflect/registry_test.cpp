@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/core/engine.h"
 #include "engine/reflect/reflect.h"
 #include "support/harness.h"
@@ -52,10 +54,19 @@ struct Everything : Component {
     float Mix(float a, std::string t) { return a + float(t.size()); }
 };
 
+// Runs what a test gives it, as a scene-wired operation.
+struct Demolisher : Component {
+    std::function<void()> act;
+    void Act() {
+        if (act) act();
+    }
+};
+
 struct Derived : Everything {
     float extra = 9;
 };
 
+PEEL_REFLECT(Demolisher, "RegistryTestDemolisher") { type.base<Component>().operation("Act", &Demolisher::Act); }
 PEEL_REFLECT(Mode, "RegistryTest.Mode") { type.enumerator("Walk", Mode::Walk).enumerator("Run", Mode::Run); }
 PEEL_REFLECT(Stats, "RegistryTest.Stats") {
     type.field("level", &Stats::level).field("speed", &Stats::speed).field("names", &Stats::names);
@@ -206,6 +217,20 @@ TEST_F(RegistryTest, PersistentListenersRunInOrderBeforeRuntimeOnes) {
     h.scene().destroyImmediate(other);
     e.changed.invoke(1);
     EXPECT_FALSE(h.log().contains("Missing")); // its target went first
+}
+
+TEST_F(RegistryTest, APersistentListenerMayDestroyTheListsOwner) {
+    auto& demolisher = h.scene().createObject("demolisher").addComponent<Demolisher>();
+    int after = 0;
+    demolisher.act = [&] {
+        ++after;
+        h.scene().destroyImmediate(go); // and with it e and its event list
+    };
+    e.changed.persistent = {{Ref<Object>(&demolisher), "Act", Value()}, {Ref<Object>(&demolisher), "Act", Value()}};
+    e.changed.addListener([&](int) { ++after; });
+    e.changed.invoke(1);
+    EXPECT_EQ(after, 1);
+    EXPECT_EQ(h.scene().find("holder"), nullptr);
 }
 
 TEST_F(RegistryTest, MissingListenerOperationIsLogged) {

@@ -38,6 +38,21 @@ TEST(Haptics, EveryRequestIsRecordedAndRumblesWhereADeviceIs) {
     EXPECT_TRUE(haptics.initialized());
 }
 
+TEST(Haptics, AHeldPressKeepsOnlyTheRecentRequests) {
+    // The game asks for a vibration in every frame the press is held.
+    test::Harness h;
+    Haptics haptics;
+    const int frames = 60 * 60 * 10;
+    for (int i = 0; i < frames; ++i) {
+        haptics.vibrate(20);
+        h.step();
+    }
+    EXPECT_LT(haptics.requests().size(), 2000u);
+    ASSERT_FALSE(haptics.requests().empty());
+    EXPECT_EQ(haptics.requests().back().frame, uint64_t(frames - 1));
+    EXPECT_EQ(haptics.requests().back().milliseconds, 20);
+}
+
 TEST(Reachability, OfflineForcesNoneWhateverTheSystemSays) {
     Reachability r(true);
     r.force(NetworkReachability::ReachableViaLocalAreaNetwork);

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
@@ -133,6 +134,38 @@ TEST(ThreadPool, PostedCallsRunAtTheNextDrainAndDestructionWaitsForRunningWork) 
             pool.run([&] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); });
     } // no crash, no hang
     SUCCEED();
+}
+
+// The browser build has no threads: the same tasks then run on the main
+// thread, still never inside the call that started them.
+TEST(ThreadPool, WithoutWorkersTheWorkRunsInTheNextDrainOnTheMainThread) {
+    ThreadPool pool{ThreadPool::MainThreadOnly{}};
+    EXPECT_EQ(pool.threadCount(), 0u);
+    const auto main = std::this_thread::get_id();
+    std::thread::id workedOn;
+    std::vector<int> order;
+    Task<int> first = pool.run([&] {
+        workedOn = std::this_thread::get_id();
+        return 1;
+    });
+    first.then([&](int v) {
+        order.push_back(v);
+        // Work started by a continuation waits for the drain after.
+        pool.run([] { return 3; }).then([&](int w) { order.push_back(w); });
+    });
+    pool.run([] { return 2; }).then([&](int v) { order.push_back(v); });
+    Task<int> failing = pool.run([]() -> int { throw std::runtime_error("no memory"); });
+    EXPECT_FALSE(first.done());
+    EXPECT_EQ(pool.pending(), 3u);
+
+    pool.drain();
+    EXPECT_EQ(workedOn, main);
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+    EXPECT_TRUE(failing.failed());
+    EXPECT_EQ(pool.pending(), 1u);
+    pool.drain();
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(pool.pending(), 0u);
 }
 
 class Catcher : public Component {

@@ -23,6 +23,25 @@
 
 namespace peel::test {
 
+// The shipped levels: the scene list's entries after the boot scene.
+inline int shippedLevelCount() {
+    std::ifstream in(std::string(PEELRUN_SOURCE_ASSETS) + "/scenes.json");
+    const auto list = nlohmann::json::parse(in, nullptr, false);
+    if (!list.is_object() || !list.contains("scenes") || !list["scenes"].is_array()) return 0;
+    int n = 0;
+    for (const auto& entry : list["scenes"])
+        n += entry.is_string() && entry.get<std::string>().rfind("scenes/level", 0) == 0;
+    return n;
+}
+
+// The committed input scripts of a level: the winning one and the losing one.
+inline std::string replayOf(int level) {
+    return std::string(PEELRUN_SOURCE_ASSETS) + "/replays/level" + std::to_string(level) + ".json";
+}
+inline std::string lossReplayOf(int level) {
+    return std::string(PEELRUN_SOURCE_ASSETS) + "/replays/level" + std::to_string(level) + "_loss.json";
+}
+
 // A whole game run in this process, as `peelrun --headless --dt 1/60` would
 // make it: the platform from the boot scene, a private settings and analytics
 // file, optionally an input script, a recording or the bot.
@@ -35,9 +54,12 @@ public:
         std::string record;     // record the session's input here
         bool autoplay = false;
         bool clickThroughInput = false; // the bot presses buttons with the mouse (recorded)
+        bool missLastWall = false;      // the bot runs into the level's last wall
         int storedLevel = 0;    // > 0: the settings file starts with "level" and "levelnumber" at this
         std::string scene;      // the first scene instead of the boot scene
         bool window = false;    // render (SDL_VIDEODRIVER=offscreen for no display), for screenshots
+        bool sound = false;     // play through the audio device (ALSOFT_DRIVERS picks which)
+        uint32_t seed = 1;      // of the engine's random generator, as --seed
     };
 
     LevelRun(const std::string& name, const Options& o) : dir_(scratch_ / name) {
@@ -49,16 +71,17 @@ public:
             std::ofstream(settings_) << nlohmann::json{{"level", o.storedLevel}, {"levelnumber", o.storedLevel}}.dump();
         }
         engine_ = std::make_unique<Engine>();
-        engine_->random().setSeed(1);
+        engine_->random().setSeed(o.seed);
         PlatformOptions p;
         p.headless = !o.window;
+        p.sound = o.sound;
         p.settingsPath = settings_.string();
         p.analyticsPath = analytics_.string();
         p.inputScript = o.script;
         p.recordPath = o.record;
         p.scene = o.scene;
         status_ = installPlatform(*engine_, p);
-        if (o.autoplay) installAutoplay(*engine_, AutoplayOptions{o.clickThroughInput});
+        if (o.autoplay) installAutoplay(*engine_, AutoplayOptions{o.clickThroughInput, o.missLastWall});
     }
     ~LevelRun() {
         engine_.reset();

@@ -15,12 +15,8 @@
 namespace peel::test {
 namespace {
 
-constexpr int LevelCount = 8;
+const int LevelCount = shippedLevelCount();
 constexpr int FramesPerSecond = 60;
-
-std::string replayOf(int level) {
-    return std::string(PEELRUN_SOURCE_ASSETS) + "/replays/level" + std::to_string(level) + ".json";
-}
 
 // A script of its own for a test, in the test's scratch folder.
 std::string writeScript(const ScratchFolder& dir, const std::string& name, const std::string& events) {
@@ -63,17 +59,18 @@ TEST_P(ShippedLevel, WinningScriptReachesTheWinPanelAndNextMovesProgressOn) {
         << " game_levels_tests --gtest_filter='ReplayTool.*', see docs/making-a-level.md)";
     EXPECT_EQ(run.activeScene(), n);
     EXPECT_FALSE(run.lossShown());
-    // Until NEXT is pressed nothing is stored.
-    EXPECT_EQ(run.stored("level"), n);
-    EXPECT_EQ(run.stored("levelnumber"), n);
+    // The win keeps the progress already (quitting here loses nothing);
+    // completion is reported when NEXT is pressed.
+    EXPECT_EQ(run.stored("level"), n + 1);
+    EXPECT_EQ(run.stored("levelnumber"), n + 1);
     const std::string label = "Level " + std::to_string(n);
     EXPECT_EQ(progression(run), (std::vector<std::string>{"start " + label}));
 
-    // The script goes on to press NEXT on the win panel.
-    ASSERT_TRUE(run.stepUntil([&] { return run.stored("level") != n; }, 10 * FramesPerSecond));
+    // The script goes on to press NEXT on the win panel, which counts nothing twice.
+    ASSERT_TRUE(run.stepUntil([&] { return run.activeScene() != n; }, 10 * FramesPerSecond));
+    run.step(3);
     EXPECT_EQ(run.stored("level"), n + 1);
     EXPECT_EQ(run.stored("levelnumber"), n + 1);
-    run.step(3);
     const auto events = progression(run);
     ASSERT_GE(events.size(), 2u);
     EXPECT_EQ(events[0], "start " + label);
@@ -82,6 +79,38 @@ TEST_P(ShippedLevel, WinningScriptReachesTheWinPanelAndNextMovesProgressOn) {
     EXPECT_NE(run.activeScene(), n);
     ASSERT_EQ(events.size(), 3u);
     EXPECT_EQ(events[2], "start Level " + std::to_string(n + 1));
+}
+
+// Each level's losing script (the bot playing well up to the last wall and
+// running into it with its blade up) loses there, late in the course: the
+// loss panel, a failure reported, nothing stored.
+TEST_P(ShippedLevel, LosingScriptCrashesAtTheLastWallAndStoresNothing) {
+    const int n = GetParam();
+    LevelRun::Options o;
+    o.script = lossReplayOf(n);
+    o.storedLevel = n;
+    LevelRun run("loss" + std::to_string(n), o);
+    ASSERT_TRUE(run.status().inputOk) << o.script;
+    ASSERT_TRUE(run.status().sceneOk);
+    ASSERT_TRUE(run.stepUntil([&] { return ClickListener::instance.get() != nullptr; }, 10));
+    const auto all = walls(run.engine().scene());
+    ASSERT_FALSE(all.empty());
+    const float lastWall = all.back()->transform().position().z;
+    const float wallBefore = all.size() > 1 ? all[all.size() - 2]->transform().position().z : 0.0f;
+    ASSERT_TRUE(run.stepUntil([&] { return run.lossShown() || run.winShown(); }, 90 * FramesPerSecond))
+        << "level " << n;
+    EXPECT_TRUE(run.lossShown()) << "level " << n << " won by its losing script: re-record it "
+        << "(PEELRUN_RECORD_REPLAYS=assets/replays PEELRUN_RECORD_LEVELS=" << n
+        << " game_levels_tests --gtest_filter='ReplayTool.*')";
+    // Past the wall before the last one, and not past the last: the run
+    // ends at the last wall (or what stands just before it).
+    const float z = ClickListener::instance->_scrapermovement->transform().position().z;
+    EXPECT_GT(z, wallBefore) << "level " << n;
+    EXPECT_LT(z, lastWall) << "level " << n;
+    EXPECT_EQ(run.stored("level"), n);
+    EXPECT_EQ(run.stored("levelnumber"), n);
+    EXPECT_EQ(progression(run), (std::vector<std::string>{"start Level " + std::to_string(n),
+                                                         "fail Level " + std::to_string(n)}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Courses, ShippedLevel, ::testing::Range(1, LevelCount + 1),

@@ -1,8 +1,10 @@
 // Tool mode, not a regular test: with PEELRUN_RECORD_REPLAYS=DIR set, the
 // bot plays every level from the boot scene (the settings file starting at
 // that level) and its input is recorded into DIR/levelN.json, ready to be
-// committed under assets/replays/. PEELRUN_RECORD_LEVELS="3 5" limits it to
-// some levels. Without the variable the test is skipped.
+// committed under assets/replays/; then it plays the level again, running
+// into the last wall on purpose, into DIR/levelN_loss.json.
+// PEELRUN_RECORD_LEVELS="3 5" limits it to some levels. Without the variable
+// the test is skipped.
 #include <cstdlib>
 #include <sstream>
 
@@ -12,7 +14,7 @@
 namespace peel::test {
 namespace {
 
-constexpr int LevelCount = 8;
+const int LevelCount = shippedLevelCount();
 constexpr int FrameLimit = 60 * 90;
 
 TEST(ReplayTool, BotRecordsAWinningScriptPerLevel) {
@@ -52,6 +54,23 @@ TEST(ReplayTool, BotRecordsAWinningScriptPerLevel) {
         std::printf("level %d: %s after %llu frames -> %s\n", n, won ? "won" : "NOT won",
                     (unsigned long long)frames, out.c_str());
         EXPECT_TRUE(won) << "level " << n;
+
+        const std::string lossOut = std::string(dir) + "/level" + std::to_string(n) + "_loss.json";
+        bool lost = false;
+        {
+            LevelRun::Options o;
+            o.autoplay = true;
+            o.clickThroughInput = true;
+            o.missLastWall = true;
+            o.record = lossOut;
+            o.storedLevel = n;
+            LevelRun run("record_loss" + std::to_string(n), o);
+            lost = run.stepUntil([&] { return run.winShown() || run.lossShown(); }, FrameLimit) && run.lossShown();
+            frames = run.frame();
+        }
+        std::printf("level %d: %s after %llu frames -> %s\n", n, lost ? "lost" : "NOT lost",
+                    (unsigned long long)frames, lossOut.c_str());
+        EXPECT_TRUE(lost) << "level " << n;
     }
 }
 

@@ -259,5 +259,70 @@ TEST_F(Course, TouchingAFigureLosesAndTheScraperFallsApart) {
     EXPECT_LT(run.body->transform().position().y, y - 0.5f);
 }
 
+TEST_F(Course, APressedDownScraperRidesOverTheSeamOntoABridge) {
+    // Ground up to z = 10, a bridge after it, both with their top at 0. A
+    // brick pressing the body a centimetre into the ground just before the
+    // seam must not leave its front stuck on the bridge's edge.
+    Run run = makeRun(2, 0.55f);
+    box("Ground", "Untagged", {0, -0.5f, 5}, {8, 1, 10});
+    box("Bridge", "Untagged", {0, -0.15f, 15}, {4, 0.3f, 10});
+    run.movement->velocity = {0, 0, 5};
+    h.step();
+    press();
+    h.step();
+    ASSERT_GT(stepUntil([&] { return run.body->transform().position().z > 8; }), 0);
+    // The brick keeps pressing while the body crosses.
+    const int crossed = stepUntil(
+        [&] {
+            run.rigidbody->addForce({0, -400, 0});
+            return run.body->transform().position().z > 14;
+        },
+        120);
+    EXPECT_GT(crossed, 0);
+    EXPECT_TRUE(run.movement->enabled());
+    EXPECT_EQ(played("lost"), 0);
+}
+
+// A scraper driving for 8 s of play: stopped dead by an untagged wall (a seam
+// or a wedged brick is the same to the player), crawling, driving freely, or
+// standing at the finish.
+struct StallCase {
+    const char* name;
+    float speed;
+    const char* obstacle; // tag of a box 3 units ahead, "" for none
+    bool loses;
+};
+class Stall : public ScraperTest, public ::testing::WithParamInterface<StallCase> {};
+
+TEST_P(Stall, AScraperThatMakesNoProgressForThreeSecondsLoses) {
+    const StallCase& k = GetParam();
+    Run run = makeRun();
+    run.movement->velocity = {0, 0, k.speed};
+    if (*k.obstacle)
+        box("Obstacle", k.obstacle, {0, 0.5f, 3}, {4, 2, 0.5f}, std::string(k.obstacle) == "endpoint");
+    // The level waits frozen for the press: that wait is no stall.
+    h.step(600);
+    press();
+    h.step();
+    const int lostAt = stepUntil([&] { return !run.movement->enabled(); }, 8 * 60);
+    EXPECT_EQ(lostAt > 0, k.loses);
+    EXPECT_EQ(played("lost"), k.loses ? 1 : 0);
+    EXPECT_EQ(logLines("stalled"), k.loses ? 1 : 0);
+    if (!k.loses) return;
+    // The wall stops a 2 unit/s scraper about a second in; three more to give up.
+    if (k.speed == 2) EXPECT_NEAR(lostAt / 60.0f, 1.0f + ScraperMovement::StallSeconds, 0.5f);
+    EXPECT_FALSE(run.listener->enabled());
+    EXPECT_EQ(run.movement->velocity, Vec3(0));
+    h.stepSeconds(1.6f);
+    EXPECT_TRUE(lostPanel->activeSelf());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Stall,
+                         ::testing::Values(StallCase{"Wedged", 2, "Untagged", true},
+                                           StallCase{"Crawling", 0.05f, "", true},
+                                           StallCase{"DrivingFreely", 2, "", false},
+                                           StallCase{"AtTheFinish", 2, "endpoint", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace peel::test

@@ -1,6 +1,7 @@
 #include "engine/anim/animator.h"
 #include "game/scraper/board.h"
 #include "game/scraper/bricks.h"
+#include "game/scraper/mesh_generator.h"
 #include "game/scraper/ragdoll.h"
 #include "game/scraper/saw.h"
 #include "game/scraper/stickman.h"
@@ -62,7 +63,9 @@ TEST_P(WallBurst, SpiralBurstsTheWallAndFlingsItsPieces) {
         EXPECT_EQ(f.x, std::floor(f.x));
         EXPECT_LE(std::abs(f.y), c.forwardForce);
         EXPECT_LE(std::abs(f.z), c.forwardForce);
-        if (c.forwardForce == 0) EXPECT_EQ(Vec3(0, f.y, f.z), Vec3(0));
+        if (c.forwardForce == 0) {
+            EXPECT_EQ(Vec3(0, f.y, f.z), Vec3(0));
+        }
     }
     // The pieces fly off towards -x.
     h.stepSeconds(0.5f);
@@ -75,10 +78,12 @@ INSTANTIATE_TEST_SUITE_P(Walls, WallBurst,
 TEST_F(Impact, OneSpiralBurstsOneWallAndASecondSpiralTheNext) {
     GameObject& left = wall({-1.1f, 0.5f, 3}, 1);
     GameObject& right = wall({1.1f, 0.5f, 3}, 1);
-    // A spiral wide enough to touch both walls in the same step.
-    GameObject& s = spiral({0, 0.5f, 0}, {4, 1, 1});
-    ASSERT_GT(stepUntil([&] { return s.getComponent<Spirel_>()->istrigger; }, 120), 0);
+    // A spiral wide enough to touch both walls in the same step: it bursts
+    // one and crumbles on the other.
+    Ref<GameObject> s(spiral({0, 0.5f, 0}, {4, 1, 1}));
+    ASSERT_GT(stepUntil([&] { return !s || s->getComponent<Spirel_>()->istrigger; }, 120), 0);
     h.step(10);
+    EXPECT_FALSE(s);
     const bool leftBurst = !left.getComponent<BoxCollider>()->enabled();
     const bool rightBurst = !right.getComponent<BoxCollider>()->enabled();
     EXPECT_NE(leftBurst, rightBurst);
@@ -86,12 +91,40 @@ TEST_F(Impact, OneSpiralBurstsOneWallAndASecondSpiralTheNext) {
     GameObject& standing = leftBurst ? right : left;
     EXPECT_EQ(standing.transform().childCount(), 1);
 
-    h.scene().destroyImmediate(s);
     GameObject& second = spiral({standing.transform().position().x, 0.5f, 0});
     ASSERT_GT(stepUntil([&] { return second.getComponent<Spirel_>()->istrigger; }, 120), 0);
     EXPECT_FALSE(standing.getComponent<BoxCollider>()->enabled());
     EXPECT_EQ(played("brick"), 2);
 }
+
+// A stone wall stands against a coil peeled for less than its toughness:
+// the coil crumbles (and is gone), the wall keeps its collider and pieces.
+struct StoneCase {
+    float toughness, age;
+    bool bursts;
+};
+class StoneWall : public Impact, public ::testing::WithParamInterface<StoneCase> {};
+
+TEST_P(StoneWall, OnlyACoilOldEnoughBurstsIt) {
+    const StoneCase c = GetParam();
+    GameObject& w = wall({0, 0.5f, 3}, 2);
+    w.getComponent<bricks>()->toughness = c.toughness;
+    Ref<GameObject> s(spiral({0, 0.5f, 0}));
+    auto& generator = s->addComponent<MeshGenerator>();
+    h.step();
+    ASSERT_TRUE(generator.scrape);
+    generator.tZero -= c.age; // peeling began that long ago
+    ASSERT_GT(stepUntil([&] { return !s || s->getComponent<Spirel_>()->istrigger; }, 120), 0);
+    h.step(2);
+    EXPECT_EQ(!w.getComponent<BoxCollider>()->enabled(), c.bursts);
+    EXPECT_EQ(w.transform().childCount(), c.bursts ? 0 : 2);
+    EXPECT_EQ(played("brick"), c.bursts ? 1 : 0);
+    EXPECT_EQ(bool(s), c.bursts); // a crumbled coil is removed
+}
+
+INSTANTIATE_TEST_SUITE_P(Ages, StoneWall,
+                         ::testing::Values(StoneCase{1.5f, 0.5f, false}, StoneCase{1.5f, 2.0f, true},
+                                           StoneCase{0, 0, true}));
 
 TEST_F(Impact, SpiralRemovesAFigureBox) {
     GameObject& figureBox = box("FigureBox", "stickmanbox", {0, 0.5f, 3}, {1, 2, 0.5f});

@@ -80,8 +80,16 @@ TEST_F(ShortLevel, HoldingIntoTheWallCrashes) {
     ASSERT_GT(stepUntil([&] { return !named("Scraper").getComponent<ScraperMovement>()->enabled(); }, 900), 0);
     EXPECT_TRUE(named("Wall").getComponent<BoxCollider>()->enabled());
     EXPECT_TRUE(listener->stop);
-    EXPECT_TRUE(named("Scraper/PartA").getComponent<Rigidbody>());
+    // The part came loose and is thrown up, away from the wall.
+    GameObject& part = named("PartA");
+    ASSERT_TRUE(part.getComponent<Rigidbody>());
+    EXPECT_EQ(part.transform().parent(), nullptr);
+    EXPECT_GT(part.getComponent<Rigidbody>()->velocity().y, 1);
+    EXPECT_LE(part.getComponent<Rigidbody>()->velocity().z, 0);
+    // The body stopped at the wall instead of driving on into it.
+    const float stoppedAt = named("Scraper").transform().position().z;
     h.stepSeconds(1.6f);
+    EXPECT_NEAR(named("Scraper").transform().position().z, stoppedAt, 0.2f);
     EXPECT_TRUE(named("LevelCanvas/Lost").activeSelf());
 }
 

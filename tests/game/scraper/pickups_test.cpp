@@ -128,7 +128,7 @@ TEST_F(Pickups, HoopPulsesAndTurnsItsBoardOnEveryEntry) {
     EXPECT_NEAR(backboard.transform().localEulerAngles().z, 180, 1e-3f);
 }
 
-TEST_F(Pickups, MultiplierGateAddsThreeScrapersAndMovesTheFirstTwo) {
+TEST_F(Pickups, MultiplierGateAddsThreeScrapersThatNeverOverlap) {
     GameObject& rig = box("Rig", "Untagged", {0, 0.5f, 0}, {1, 1, 1});
     GameObject& slots = object("Slots", {0, 0.5f, -1}, &rig.transform());
     GameObject& own = object("OwnScraper", {0, 0.5f, 0}, &slots.transform());
@@ -167,8 +167,11 @@ TEST_F(Pickups, MultiplierGateAddsThreeScrapersAndMovesTheFirstTwo) {
     h.stepSeconds(1.05f);
     EXPECT_TRUE(math::approximately(link.spwand_scraper[1]->transform().position(), right.position()));
     EXPECT_EQ(tweens().activeCount(link.spwand_scraper[1]->transform()), 0);
-    for (size_t i = 2; i < 4; ++i)
-        EXPECT_TRUE(math::approximately(link.spwand_scraper[i]->transform().position(), slots.transform().position()));
+    // The later two ride side by side where they were made, one scraper's width apart.
+    const Vec3 third = link.spwand_scraper[2]->transform().localPosition();
+    const Vec3 fourth = link.spwand_scraper[3]->transform().localPosition();
+    EXPECT_TRUE(math::approximately(third, Vec3(-0.5f * link.spacing.x, 0, 0)));
+    EXPECT_TRUE(math::approximately(fourth, Vec3(0.5f * link.spacing.x, 0, 0)));
 
     // Through the same gate again: nothing more.
     gate.transform().setPosition({0, 0.5f, 4});

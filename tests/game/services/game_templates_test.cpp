@@ -16,6 +16,7 @@
 #include "game/services/audio_manager.h"
 #include "game/services/ga_script.h"
 #include "game/services/is_manager.h"
+#include "game/services/scraper_shop.h"
 #include "game/services/ui_manager.h"
 #include "service_fixtures.h"
 #include "support/harness.h"
@@ -35,7 +36,10 @@ protected:
         test::ensureClickListenerType();
         assets.copyFromSource("templates/game/managers.json");
         assets.copyFromSource("templates/game/level_ui.json");
+        assets.copyFromSource("templates/game/shop_panel.json");
         assets.copyFromSource("sounds/catalogue/sfx.json");
+        assets.copyFromSource("sounds/catalogue/music.json");
+        assets.copyFromSource("sounds/music.json");
         for (const char* name : GameSounds)
             assets.copyFromSource(std::string("sounds/") + name + ".json");
         assets.write("scenes/boot.json", R"({"objects": [
@@ -132,6 +136,26 @@ TEST_F(GameTemplates, TheTemplatesLoadAndWireUp) {
     }
     EXPECT_TRUE(AudioManager::instance->find("cut")->loop); // paused and resumed, never stopped
     EXPECT_EQ(h.log().count(LogLevel::Warning), 0);
+}
+
+// The first opening of the shop already names every swatch's price or state.
+TEST_F(GameTemplates, TheShopOpensWithEverySwatchPricedOrInUse) {
+    h.step(3);
+    ASSERT_EQ(scenes->activeSceneIndex(), 1);
+    GameObject* shop = object("LevelUI", "Shop");
+    ASSERT_TRUE(shop);
+    auto* logic = shop->getComponent<ScraperShop>();
+    ASSERT_TRUE(logic);
+    logic->Open(); // what the start screen's SHOP does
+    h.step(2);
+    ASSERT_TRUE(shop->activeInHierarchy());
+    std::vector<std::string> labels;
+    for (const auto& swatch : logic->swatches)
+        if (swatch && swatch->activeInHierarchy()) labels.push_back(swatch->getComponentInChildren<Text>()->text);
+    ASSERT_GE(labels.size(), 3u);
+    EXPECT_EQ(labels[0], "<b>IN USE</b>");
+    EXPECT_EQ(labels[1], "30 coins");
+    EXPECT_EQ(labels[2], "60 coins");
 }
 
 TEST_F(GameTemplates, NextAndReplayButtonsDriveTheLevels) {

@@ -412,5 +412,30 @@ TEST(AdsWithTheLocalProvider, AnInterstitialBetweenLevelsAndTheNextOneRequested)
     EXPECT_EQ(provider.showing(), LocalAdProvider::Showing::None);
 }
 
+TEST(AdsWithTheLocalProvider, AnHourOfPlayKeepsTheProvidersRecordBounded) {
+    // The manager asks two readiness questions every frame; the provider
+    // keeps its recent calls only, so memory stays flat.
+    test::Harness h;
+    auto& reach = h.engine().own(std::make_unique<Reachability>(false));
+    reach.force(NetworkReachability::ReachableViaLocalAreaNetwork);
+    auto& provider = h.engine().addStage(std::make_unique<LocalAdProvider>(h.engine(), &reach));
+    h.engine().provide<Advertising>(&provider);
+    {
+        Scene::ConstructionScope scope(h.scene());
+        GameObject& go = h.scene().createObject("Ads");
+        go.addComponent<ISManager>().appKey = "local-test-app";
+        go.addComponent<ISBanner>();
+        go.addComponent<ISInterstitial>();
+        go.addComponent<ISRewarded>();
+    }
+    h.stepSeconds(60 * 60);
+    EXPECT_LT(provider.calls().size(), 2000u);
+    EXPECT_LT(provider.events().size(), 2000u);
+    ASSERT_GE(provider.calls().size(), 2u);
+    auto last = provider.calls().end();
+    EXPECT_EQ((last - 2)->text, "isInterstitialReady()");
+    EXPECT_EQ((last - 1)->text, "isRewardedVideoAvailable()");
+}
+
 } // namespace
 } // namespace peel

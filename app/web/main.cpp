@@ -1,0 +1,114 @@
+// peelrun in the browser. The page hands over its query as the command line
+// ("?dt=0.0166&autoplay" is "--dt=0.0166 --autoplay"); the player's folder is
+// filled from the browser's storage before the game starts, then the browser
+// runs the frames.
+#include <emscripten/emscripten.h>
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "app/run.h"
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/services/settings_store.h"
+#include "engine/services/web_storage.h"
+#include "engine/web_frame_loop.h"
+#include "game/services/ui_manager.h"
+
+namespace {
+
+using namespace peel;
+
+app::Options g_options;
+WebStorage* g_storage = nullptr;
+
+void tellPage(const std::string& message) {
+    EM_ASM(
+        {
+            if (Module.onGameStopped) Module.onGameStopped(UTF8ToString($0));
+        },
+        message.c_str());
+}
+
+void start(bool) {
+    int exitCode = 0;
+    std::unique_ptr<Engine> engine = app::startGame(g_options, exitCode);
+    if (!engine) {
+        tellPage("the game could not start (exit code " + std::to_string(exitCode) + "; see the console)");
+        return;
+    }
+    // Last in the frame: after a scene load has stored the progress.
+    g_storage = &engine->addStage(std::make_unique<WebStorage>(SettingsStore::userDataDirectory()));
+    runInBrowser(std::move(engine), g_options.frames, g_options.dt);
+}
+
+bool shown(const Ref<GameObject>& panel) {
+    return panel && panel->activeInHierarchy();
+}
+
+} // namespace
+
+extern "C" {
+
+// What the page and its tests can see of the game, as JSON.
+EMSCRIPTEN_KEEPALIVE const char* peelrun_status() {
+    static std::string text;
+    nlohmann::json s = nlohmann::json::object();
+    BrowserLoopStats loop = browserLoopStats();
+    s["frame"] = loop.frames;
+    s["stepMs"] = loop.stepMilliseconds;
+    s["fps"] = loop.framesPerSecond;
+    s["running"] = browserEngine() != nullptr;
+    if (Engine* engine = browserEngine()) {
+        if (auto* scenes = engine->find<SceneManager>()) {
+            s["scene"] = scenes->activeScenePath();
+            s["sceneIndex"] = scenes->activeSceneIndex();
+        }
+        if (auto* settings = engine->find<SettingsStore>()) {
+            s["level"] = settings->getInt("level", 1);
+            s["levelnumber"] = settings->getInt("levelnumber", 1);
+        }
+        UIManager* ui = UIManager::instance.get();
+        s["won"] = ui && shown(ui->win);
+        s["lost"] = ui && shown(ui->lost);
+        s["timeScale"] = engine->time().timeScale;
+    }
+    s["stored"] = g_storage && browserEngine() ? g_storage->settled() : false;
+    text = s.dump();
+    return text.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE void peelrun_hold_at(double frame) {
+    holdBrowserLoopAt(frame > 0 ? uint64_t(frame) : 0);
+}
+
+} // extern "C"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    app::ParseResult parsed = app::parseOptions(args);
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "peelrun: %s\n", parsed.error.c_str());
+        tellPage(parsed.error);
+        return 2;
+    }
+    g_options = parsed.options;
+    if (g_options.help) {
+        std::fputs(app::helpText().c_str(), stdout);
+        return 0;
+    }
+    if (std::string error = app::useAssetsFolder(g_options); !error.empty()) {
+        std::fprintf(stderr, "peelrun: %s\n", error.c_str());
+        tellPage(error);
+        return 2;
+    }
+    // WebGL 2 is OpenGL ES 3.0; the page has a screen, a speaker and a network.
+    g_options.gles = true;
+    g_options.headless = false;
+    WebStorage::open(SettingsStore::userDataDirectory(), start);
+    return 0;
+}

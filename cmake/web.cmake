@@ -1,0 +1,95 @@
+# The game compiled to WebAssembly with emscripten, for a phone's browser
+# (docs/web.md). scripts/web.sh configures this with Bullet built from
+# Debian's source package into the build folder.
+set(PEELRUN_BULLET_SOURCE "" CACHE PATH "Bullet's source tree (its src/ folder holds the headers)")
+set(PEELRUN_BULLET_BUILD "" CACHE PATH "The folder Bullet's static libraries were built in")
+if(NOT EXISTS "${PEELRUN_BULLET_SOURCE}/src/btBulletDynamicsCommon.h")
+  message(FATAL_ERROR "PEELRUN_BULLET_SOURCE='${PEELRUN_BULLET_SOURCE}' holds no Bullet source: build with scripts/web.sh")
+endif()
+set(bullet_libraries)
+foreach(lib BulletDynamics BulletCollision LinearMath)
+  set(file "${PEELRUN_BULLET_BUILD}/src/${lib}/lib${lib}.a")
+  if(NOT EXISTS "${file}")
+    message(FATAL_ERROR "${file} is missing: build with scripts/web.sh")
+  endif()
+  list(APPEND bullet_libraries "${file}")
+endforeach()
+
+# The desktop's backends and its Dear ImGui inspector view; the browser's own
+# (web_*.cpp) stand in for them.
+set(PEELRUN_PLATFORM_EXCLUDE
+  "/(sdl_window|sdl_input_backend|sdl_rumble|sndfile_codec|ifaddrs_reachability|imgui_inspector_view)\\.cpp$")
+
+# Only the header-only libraries' own folders go on the include path, never
+# /usr/include itself (its C library headers are not emscripten's).
+set(system_headers "${CMAKE_BINARY_DIR}/system-include")
+file(MAKE_DIRECTORY "${system_headers}")
+foreach(dir glm nlohmann)
+  if(NOT EXISTS "/usr/include/${dir}")
+    message(FATAL_ERROR "/usr/include/${dir} is missing: bash scripts/install-deps.sh --web")
+  endif()
+  file(CREATE_LINK "/usr/include/${dir}" "${system_headers}/${dir}" SYMBOLIC)
+endforeach()
+
+# C++ exceptions are caught at every hook's boundary, as on the desktop.
+# The standard library's coroutines are the experimental ones here.
+add_compile_options(-Wall -Wextra -Wno-unused-parameter -fexceptions -Wno-deprecated-experimental-coroutine)
+
+add_library(peelrun_headers INTERFACE)
+target_include_directories(peelrun_headers INTERFACE ${CMAKE_SOURCE_DIR})
+target_include_directories(peelrun_headers SYSTEM INTERFACE "${PEELRUN_BULLET_SOURCE}/src" "${system_headers}"
+  /usr/include/stb)
+# The page's files: assets at /assets, the fonts where the desktop has them.
+target_compile_definitions(peelrun_headers INTERFACE GLM_FORCE_XYZW_ONLY GLM_ENABLE_EXPERIMENTAL
+  PEELRUN_SOURCE_ASSETS="/assets")
+
+peelrun_library(peelrun_engine engine)
+peelrun_library(peelrun_kit kit)
+peelrun_library(peelrun_game game)
+# Most files read the same few heavy headers: parsed once, the build takes
+# half the time on a two-core machine.
+target_precompile_headers(peelrun_engine PRIVATE <nlohmann/json.hpp> <glm/glm.hpp> <glm/gtc/quaternion.hpp>
+  <functional> <memory> <string> <unordered_map> <vector>
+  "${CMAKE_SOURCE_DIR}/engine/reflect/type_builder.h" "${CMAKE_SOURCE_DIR}/engine/core/engine.h"
+  "${CMAKE_SOURCE_DIR}/engine/core/game_object.h" "${CMAKE_SOURCE_DIR}/engine/core/log.h")
+target_precompile_headers(peelrun_kit REUSE_FROM peelrun_engine)
+target_precompile_headers(peelrun_game REUSE_FROM peelrun_engine)
+
+# The site: the page, its manifest and icon beside the program and its data.
+set(site "${CMAKE_BINARY_DIR}/site")
+foreach(file index.html manifest.webmanifest icon.svg)
+  configure_file("${CMAKE_SOURCE_DIR}/app/web/${file}" "${site}/${file}" COPYONLY)
+endforeach()
+
+file(GLOB app_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/*.cpp)
+list(FILTER app_sources EXCLUDE REGEX "/app/main\\.cpp$")
+add_executable(peelrun ${app_sources} ${CMAKE_SOURCE_DIR}/app/web/main.cpp)
+set_target_properties(peelrun PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${site}"
+  # Debian's emscripten finds the JavaScript modules its linker runs only through NODE_PATH.
+  CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=/usr/share/nodejs")
+target_link_libraries(peelrun PRIVATE peelrun_headers
+  -Wl,--whole-archive peelrun_game peelrun_kit peelrun_engine -Wl,--no-whole-archive
+  ${bullet_libraries})
+
+set(fonts /usr/share/fonts/truetype/dejavu)
+set(packed "${CMAKE_SOURCE_DIR}/assets@/assets")
+# Italic text falls back to the upright faces; the game sets none.
+foreach(face DejaVuSans.ttf DejaVuSans-Bold.ttf)
+  list(APPEND packed "${fonts}/${face}@${fonts}/${face}")
+endforeach()
+set(pack_options)
+foreach(item ${packed})
+  list(APPEND pack_options "SHELL:--preload-file ${item}")
+endforeach()
+target_link_options(peelrun PRIVATE
+  -fexceptions
+  -sENVIRONMENT=web
+  -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
+  -lopenal -lidbfs.js
+  "-sEXPORTED_FUNCTIONS=[_main,_peelrun_status,_peelrun_hold_at]"
+  "-sEXPORTED_RUNTIME_METHODS=[ccall,UTF8ToString]"
+  ${pack_options})
+# The packed data follows the assets.
+file(GLOB_RECURSE asset_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
+set_property(TARGET peelrun APPEND PROPERTY LINK_DEPENDS ${asset_files})

@@ -1,0 +1,37 @@
+#include "engine/audio/web_audio_unlock.h"
+
+#include <emscripten/emscripten.h>
+
+namespace peel {
+namespace {
+
+// emscripten's OpenAL keeps a Web Audio context per OpenAL context in AL.contexts.
+// 1 once there are contexts and all of them play.
+// clang-format off
+EM_JS(int, peel_web_resume_audio, (), {
+    if (typeof AL === "undefined" || !AL.contexts) return 0;
+    var contexts = 0;
+    var waiting = 0;
+    for (var id in AL.contexts) {
+        var ctx = AL.contexts[id] && AL.contexts[id].audioCtx;
+        if (!ctx) continue;
+        contexts++;
+        if (ctx.state !== "running") {
+            waiting++;
+            ctx.resume().catch(function() {});
+        }
+    }
+    return contexts > 0 && waiting == 0 ? 1 : 0;
+});
+// clang-format on
+
+bool g_running = false;
+
+} // namespace
+
+void resumeBrowserAudio() {
+    if (g_running) return;
+    g_running = peel_web_resume_audio() == 1;
+}
+
+} // namespace peel

@@ -1,0 +1,30 @@
+#include "game/services/home_screen.h"
+
+#include <string>
+
+#include "engine/core/engine.h"
+#include "engine/reflect/type_builder.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/services/settings_store.h"
+#include "engine/ui/text.h"
+
+namespace peel {
+
+void HomeScreen::start() {
+    const SettingsStore* store = engine().find<SettingsStore>();
+    const int number = store ? store->getInt("levelnumber", 1) : 1;
+    if (levelLabel) levelLabel->setText("Level " + std::to_string(number));
+}
+
+void HomeScreen::Play() {
+    // The boot scene loads the stored level, as at the game's start.
+    if (auto* scenes = engine().find<SceneManager>()) scenes->loadScene(0);
+}
+
+PEEL_REFLECT(HomeScreen, "HomeScreen") {
+    type.base<Component>()
+        .field("levelLabel", &HomeScreen::levelLabel)
+        .operation("Play", &HomeScreen::Play);
+}
+
+} // namespace peel

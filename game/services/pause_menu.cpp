@@ -1,0 +1,72 @@
+#include "game/services/pause_menu.h"
+
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/input/input.h"
+#include "engine/reflect/type_builder.h"
+#include "engine/scene/scene_manager.h"
+#include "game/scraper/click_listener.h"
+#include "game/services/ui_manager.h"
+
+namespace peel {
+
+bool PauseMenu::blocked() const {
+    for (const Ref<GameObject>& b : blockers)
+        if (b && b->activeInHierarchy()) return true;
+    return false;
+}
+
+void PauseMenu::update() {
+    const Input& input = Input::of(engine());
+    if (!input.getKeyDown(KeyCode::Escape) && !input.getKeyDown(KeyCode::P)) return;
+    if (paused_)
+        Resume();
+    else
+        Pause();
+}
+
+void PauseMenu::Pause() {
+    if (paused_ || blocked() || (pauseButton && !pauseButton->activeInHierarchy())) return;
+    paused_ = true;
+    Time& time = engine().time();
+    timeScale_ = time.timeScale;
+    time.timeScale = 0;
+    ClickListener* press = ClickListener::instance.get();
+    pressEnabled_ = press && press->enabled();
+    if (press) press->setEnabled(false);
+    if (panel) panel->setActive(true);
+}
+
+void PauseMenu::Resume() {
+    if (!paused_) return;
+    paused_ = false;
+    engine().time().timeScale = timeScale_;
+    if (ClickListener* press = ClickListener::instance.get()) press->setEnabled(pressEnabled_);
+    if (panel) panel->setActive(false);
+}
+
+void PauseMenu::Restart() {
+    Resume();
+    if (UIManager::instance) UIManager::instance->restart();
+}
+
+void PauseMenu::Home() {
+    Resume();
+    // The home screen has no press handler to start time again.
+    engine().time().timeScale = 1;
+    if (auto* scenes = engine().find<SceneManager>()) scenes->loadScene(homeScene);
+}
+
+PEEL_REFLECT(PauseMenu, "PauseMenu") {
+    type.base<Component>()
+        .field("panel", &PauseMenu::panel)
+        .field("pauseButton", &PauseMenu::pauseButton)
+        .field("blockers", &PauseMenu::blockers)
+        .field("homeScene", &PauseMenu::homeScene)
+        .operation("Pause", &PauseMenu::Pause)
+        .operation("Resume", &PauseMenu::Resume)
+        .operation("Restart", &PauseMenu::Restart)
+        .operation("Home", &PauseMenu::Home);
+}
+
+} // namespace peel

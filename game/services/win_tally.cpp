@@ -1,0 +1,67 @@
+#include "game/services/win_tally.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/core/engine.h"
+#include "engine/reflect/type_builder.h"
+#include "engine/services/settings_store.h"
+#include "engine/ui/text.h"
+#include "game/services/audio_manager.h"
+#include "game/services/coin_wallet.h"
+#include "game/services/ui_manager.h"
+
+namespace peel {
+
+std::string WinTally::starText(int stars) {
+    std::string out;
+    for (int i = 0; i < 3; ++i) {
+        if (i) out += " ";
+        out += i < stars ? "\u2605" : "\u2606";
+    }
+    return out;
+}
+
+void WinTally::onEnable() {
+    UIManager* ui = UIManager::instance.get();
+    banked_ = ui ? ui->bankedCoins() : 0;
+    const SettingsStore* store = engine().find<SettingsStore>();
+    total_ = store ? CoinWallet::balance(*store) : banked_;
+    counted_ = 0;
+    elapsed_ = 0;
+    sinceChime_ = chimeEvery;
+    if (starsLabel) starsLabel->setText(starText(ui ? ui->stars() : 0));
+    show();
+}
+
+void WinTally::update() {
+    if (pending() <= 0) return;
+    const float dt = engine().time().unscaledDeltaTime;
+    elapsed_ += dt;
+    sinceChime_ += dt;
+    const float share = countSeconds > 0 ? std::min(1.0f, elapsed_ / countSeconds) : 1.0f;
+    const int counted = std::clamp(int(float(banked_) * share + 0.5f), 0, banked_);
+    if (counted == counted_) return;
+    counted_ = counted;
+    if (sinceChime_ >= chimeEvery && AudioManager::instance) {
+        AudioManager::instance->Play("coin");
+        sinceChime_ = 0;
+    }
+    show();
+}
+
+void WinTally::show() {
+    if (levelCoins) levelCoins->setText("+" + std::to_string(pending()));
+    if (walletTotal) walletTotal->setText(std::to_string(std::max(0, total_ - pending())));
+}
+
+PEEL_REFLECT(WinTally, "WinTally") {
+    type.base<Component>()
+        .field("starsLabel", &WinTally::starsLabel)
+        .field("levelCoins", &WinTally::levelCoins)
+        .field("walletTotal", &WinTally::walletTotal)
+        .field("countSeconds", &WinTally::countSeconds)
+        .field("chimeEvery", &WinTally::chimeEvery);
+}
+
+} // namespace peel

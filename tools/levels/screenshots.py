@@ -1,0 +1,95 @@
+#!/usr/bin/env python3
+"""Takes the README's screenshots (docs/screenshots/*.png) with the game itself:
+each one plays a committed input script (or one made here from it) headless
+in an offscreen window and writes one frame.
+
+    python3 tools/levels/screenshots.py [BUILD_DIR]     (default: build)
+
+Needs SDL's offscreen driver (set here) and a built peelrun.
+"""
+import json, os, subprocess, sys, tempfile
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build"))
+PEELRUN = os.path.join(BUILD, "peelrun")
+OUT = os.path.join(ROOT, "docs", "screenshots")
+REPLAYS = os.path.join(ROOT, "assets", "replays")
+DT = "0.016666666666666666"
+ENV = dict(os.environ, SDL_VIDEODRIVER="offscreen", ALSOFT_DRIVERS="null")
+TMP = tempfile.mkdtemp(prefix="peelrun_shots_")
+
+
+def settings(level, coins=0):
+    path = os.path.join(TMP, "settings.json")
+    with open(path, "w") as f:
+        json.dump({"level": level, "levelnumber": level, "coins": coins}, f)
+    return path
+
+
+def script(name, events):
+    path = os.path.join(TMP, name + ".json")
+    with open(path, "w") as f:
+        json.dump({"version": 1, "events": events}, f)
+    return path
+
+
+def replay(name):
+    with open(os.path.join(REPLAYS, name + ".json")) as f:
+        return json.load(f)["events"]
+
+
+def run(level, input_path, frames, png=None, coins=0, headless=False):
+    """Plays `frames` frames; returns the analytics events."""
+    analytics = os.path.join(TMP, "analytics.jsonl")
+    if os.path.exists(analytics): os.remove(analytics)
+    cmd = [PEELRUN, "--dt", DT, "--frames", str(frames), "--input", input_path,
+           "--settings", settings(level, coins), "--analytics", analytics]
+    if headless: cmd.append("--headless")
+    if png: cmd += ["--screenshot", png]
+    subprocess.run(cmd, env=ENV, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    with open(analytics) as f:
+        return [json.loads(line) for line in f if line.strip()]
+
+
+def event_frame(events, status, frames):
+    """The frame of the first progression event with this status (60 frames a second)."""
+    for e in events:
+        if e.get("event") == "progression" and e.get("status") == status:
+            return int(round(e["time"] * 60))
+    raise SystemExit("no %s event in %d frames" % (status, frames))
+
+
+def shoot(name, level, input_path, frame, coins=0):
+    png = os.path.join(OUT, name + ".png")
+    run(level, input_path, frame, png, coins)
+    print("wrote", os.path.relpath(png, ROOT), "(level %d, frame %d)" % (level, frame))
+
+
+def main():
+    os.makedirs(OUT, exist_ok=True)
+    # The peel mid-stroke: a long hold towards level 3's first stone wall.
+    shoot("peel-stroke", 3, os.path.join(REPLAYS, "level3.json"), 130)
+    # A crash: level 7's losing script runs into the last wall; a few frames later.
+    loss = os.path.join(REPLAYS, "level7_loss.json")
+    crash = event_frame(run(7, loss, 3000, headless=True), "fail", 3000)
+    shoot("crash", 7, loss, crash + 9)
+    # A ragdoll tumbling: level 4's figure of three bodies, just after the coil meets it.
+    shoot("ragdoll", 4, os.path.join(REPLAYS, "level4.json"), 3 + int((70 - 3.2) / 5 * 60) + 60)
+    # The win panel counting the level's coins into the wallet.
+    win_events = replay("level3")
+    click = next(e["frame"] for e in win_events if e["type"] == "mouseMove")
+    shoot("win-panel", 3, os.path.join(REPLAYS, "level3.json"), click - 20, coins=40)
+    # The loss panel.
+    shoot("loss-panel", 7, loss, crash + 120)
+    # The shop, opened from the start screen (SHOP beside the wallet), with coins to spend.
+    shop = script("shop", [{"frame": 10, "type": "mouseMove", "position": [355, 797]},
+                           {"frame": 10, "type": "mouseButton", "button": 0, "action": "press"}])
+    shoot("shop", 5, shop, 40, coins=75)
+    # The pause panel: Escape in the middle of level 5.
+    events = [e for e in replay("level5") if e.get("frame", 0) < 400]
+    events.append({"frame": 400, "type": "key", "key": "Escape", "action": "press"})
+    shoot("pause-panel", 5, script("pause", events), 430)
+
+
+if __name__ == "__main__":
+    main()
