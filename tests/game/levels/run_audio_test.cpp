@@ -220,7 +220,6 @@ TEST(RunAudio, EverySoundOfARunIsHeard) {
     };
     EXPECT_TRUE(burst(crash - 0.15, crash + 0.4)) << "the crash at " << crash << " s (" << before << " before)";
     EXPECT_GT(restarted, win);
-    fs::remove_all(dir);
 }
 
 } // namespace
