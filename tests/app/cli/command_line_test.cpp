@@ -9,32 +9,14 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include "support/scratch_folder.h"
+
 namespace {
 
 struct Outcome {
     int code;
     std::string output; // stdout and stderr together
 };
-
-// Runs the real peelrun with the given arguments, headless and silent.
-Outcome peelrun(const std::string& args) {
-    std::string command = std::string("SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ") + PEELRUN_BINARY + " " +
-                          args + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return {-1, "popen failed"};
-    std::string out;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0) out.append(buf.data(), n);
-    int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
-
-std::filesystem::path scratch(const std::string& name) {
-    auto dir = std::filesystem::temp_directory_path() / "peelrun-cli-test";
-    std::filesystem::create_directories(dir);
-    return dir / name;
-}
 
 std::string slurp(const std::filesystem::path& file) {
     std::ifstream in(file);
@@ -43,7 +25,29 @@ std::string slurp(const std::filesystem::path& file) {
     return text.str();
 }
 
-TEST(CommandLine, HelpListsEveryOption) {
+// Each test has a folder of its own for the files it hands the game, and the
+// game keeps its default settings and analytics in there too.
+class CommandLine : public ::testing::Test {
+protected:
+    // Runs the real peelrun with the given arguments, headless and silent.
+    Outcome peelrun(const std::string& args) {
+        std::string command = std::string("SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ") +
+                              folder.dataHomeVariable() + " " + PEELRUN_BINARY + " " + args + " 2>&1";
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe) return {-1, "popen failed"};
+        std::string out;
+        std::array<char, 4096> buf;
+        size_t n;
+        while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0) out.append(buf.data(), n);
+        int status = pclose(pipe);
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+    }
+    std::filesystem::path scratch(const std::string& name) const { return folder / name; }
+
+    peel::test::ScratchFolder folder;
+};
+
+TEST_F(CommandLine, HelpListsEveryOption) {
     Outcome r = peelrun("--help");
     EXPECT_EQ(r.code, 0);
     for (const char* option : {"--scene", "--headless", "--frames", "--dt", "--seed", "--log", "--settings", "--input",
@@ -53,7 +57,7 @@ TEST(CommandLine, HelpListsEveryOption) {
     EXPECT_NE(r.output.find("check PATH..."), std::string::npos);
 }
 
-TEST(CommandLine, BadOptionsNameWhatAndExitTwo) {
+TEST_F(CommandLine, BadOptionsNameWhatAndExitTwo) {
     struct Case {
         const char* args;
         const char* message;
@@ -71,7 +75,7 @@ TEST(CommandLine, BadOptionsNameWhatAndExitTwo) {
     }
 }
 
-TEST(CommandLine, PlaysASceneHeadlessAndWritesTheLog) {
+TEST_F(CommandLine, PlaysASceneHeadlessAndWritesTheLog) {
     auto log = scratch("run.log");
     Outcome r = peelrun("--scene scenes/physics-sandbox.json --headless --frames 30 --dt 0.0166667 --seed 3 --log " +
                     log.string());
@@ -82,7 +86,7 @@ TEST(CommandLine, PlaysASceneHeadlessAndWritesTheLog) {
     EXPECT_NE(text.str().find("INFO: Loaded scene"), std::string::npos) << text.str();
 }
 
-TEST(CommandLine, AMissingOrBrokenSceneIsAnErrorNotACrash) {
+TEST_F(CommandLine, AMissingOrBrokenSceneIsAnErrorNotACrash) {
     auto broken = scratch("broken.json");
     std::ofstream(broken) << "{\"objects\": [{\"components\": [{\"type\": \"NoSuchThing\"}]}]}";
     Outcome r = peelrun("--headless --frames 5 --scene " + broken.string());
@@ -93,7 +97,7 @@ TEST(CommandLine, AMissingOrBrokenSceneIsAnErrorNotACrash) {
     EXPECT_EQ(missing.code, 1);
 }
 
-TEST(CommandLine, CheckReportsFilePointerAndExpectation) {
+TEST_F(CommandLine, CheckReportsFilePointerAndExpectation) {
     auto bad = scratch("bad-scene.json");
     std::ofstream(bad) << "{\"objects\": [{\"position\": [1, 2]}]}";
     Outcome r = peelrun("check " + bad.string());
@@ -103,7 +107,7 @@ TEST(CommandLine, CheckReportsFilePointerAndExpectation) {
     EXPECT_EQ(good.code, 0) << good.output;
 }
 
-TEST(CommandLine, CheckResolvesAgainstTheAssetsFolderItIsGiven) {
+TEST_F(CommandLine, CheckResolvesAgainstTheAssetsFolderItIsGiven) {
     auto root = scratch("moved-assets");
     std::filesystem::create_directories(root / "templates");
     std::filesystem::create_directories(root / "scenes");
@@ -124,9 +128,8 @@ TEST(CommandLine, CheckResolvesAgainstTheAssetsFolderItIsGiven) {
 
 // Where a file enters from the command line, what is no regular file is
 // named and refused, and nothing of the player's is moved.
-TEST(CommandLine, SpecialFilesAreRefusedWhereverAFileEnters) {
+TEST_F(CommandLine, SpecialFilesAreRefusedWhereverAFileEnters) {
     auto dir = scratch("special");
-    std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir / "profile");
     std::ofstream(dir / "profile" / "notes.txt") << "mine";
     auto fifo = dir / "pipe.json";
@@ -155,7 +158,7 @@ TEST(CommandLine, SpecialFilesAreRefusedWhereverAFileEnters) {
         EXPECT_EQ(e.path().filename().string().find(".bad-"), std::string::npos) << e.path();
 }
 
-TEST(CommandLine, TheScriptBeingPlayedIsNeverRecordedOver) {
+TEST_F(CommandLine, TheScriptBeingPlayedIsNeverRecordedOver) {
     auto script = scratch("played.json");
     const std::string text =
         R"({"events": [{"frame": 1, "type": "key", "key": "Space", "action": "press"}]})";
@@ -170,9 +173,8 @@ TEST(CommandLine, TheScriptBeingPlayedIsNeverRecordedOver) {
     EXPECT_EQ(slurp(script), text);
 }
 
-TEST(CommandLine, ALevelThatFailsToLoadEndsTheRunWithOne) {
+TEST_F(CommandLine, ALevelThatFailsToLoadEndsTheRunWithOne) {
     auto root = scratch("broken-level-assets");
-    std::filesystem::remove_all(root);
     std::filesystem::create_directories(root / "scenes");
     std::ofstream(root / "scenes.json") << R"({"scenes": ["scenes/boot.json", "scenes/level1.json"]})";
     std::ofstream(root / "scenes" / "boot.json")
@@ -191,14 +193,12 @@ TEST(CommandLine, ALevelThatFailsToLoadEndsTheRunWithOne) {
 
 // Same seed, same frame length, same input: the same run. The bot plays the
 // first level; both runs must log and report exactly the same.
-TEST(CommandLine, AFixedFrameLengthReplaysARunExactly) {
+TEST_F(CommandLine, AFixedFrameLengthReplaysARunExactly) {
     std::string runs[2][2];
     for (int i = 0; i < 2; ++i) {
         auto settings = scratch("same-settings" + std::to_string(i) + ".json");
         auto analytics = scratch("same-analytics" + std::to_string(i) + ".jsonl");
         auto log = scratch("same" + std::to_string(i) + ".log");
-        std::filesystem::remove(settings);
-        std::filesystem::remove(analytics);
         Outcome r = peelrun("--headless --autoplay --offline --frames 1500 --dt 0.0166667 --seed 9 --settings " +
                             settings.string() + " --analytics " + analytics.string() + " --log " + log.string());
         ASSERT_EQ(r.code, 0) << r.output;
@@ -212,15 +212,13 @@ TEST(CommandLine, AFixedFrameLengthReplaysARunExactly) {
 
 } // namespace
 
-TEST(CommandLine, TheInspectorDrawsOverAWindowedRun) {
+TEST_F(CommandLine, TheInspectorDrawsOverAWindowedRun) {
     auto read = [](const std::filesystem::path& p) {
         std::ifstream in(p, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     };
     const std::string run = "--scene scenes/level1.json --frames 3 --dt 0.0166667 --screenshot ";
     auto plain = scratch("no-inspector.png"), inspected = scratch("inspector.png");
-    std::filesystem::remove(plain);
-    std::filesystem::remove(inspected);
     Outcome a = peelrun(run + plain.string());
     Outcome b = peelrun(run + inspected.string() + " --inspect --select Rig/Scraper");
     ASSERT_EQ(a.code, 0) << a.output;
@@ -244,7 +242,7 @@ TEST(CommandLine, TheInspectorDrawsOverAWindowedRun) {
 
 // docs/components.md is what `peelrun types` prints; regenerate it when a
 // registration changes.
-TEST(CommandLine, ComponentsPageMatchesTheTypeListing) {
+TEST_F(CommandLine, ComponentsPageMatchesTheTypeListing) {
     Outcome r = peelrun("types");
     ASSERT_EQ(r.code, 0) << r.output;
     std::filesystem::path page = std::filesystem::path(PEELRUN_TEST_DATA) / ".." / ".." / "docs" / "components.md";
@@ -256,7 +254,7 @@ TEST(CommandLine, ComponentsPageMatchesTheTypeListing) {
         << "docs/components.md is stale: regenerate it with ./build/peelrun types > docs/components.md";
 }
 
-TEST(CommandLine, TypeListingNamesFieldsEventsAndOperations) {
+TEST_F(CommandLine, TypeListingNamesFieldsEventsAndOperations) {
     Outcome md = peelrun("types");
     ASSERT_EQ(md.code, 0);
     for (const char* line : {"### `ObjectHealthController`", "| `OnHealthChanged` | float, float |",

@@ -13,6 +13,7 @@
 #include "engine/core/log.h"
 #include "engine/scene/asset_loader.h"
 #include "engine/scene/asset_paths.h"
+#include "support/scratch_folder.h"
 
 namespace peel {
 namespace {
@@ -195,22 +196,22 @@ TEST(SoundCatalogue, ARecipeFileIsMadeOnFirstUseIntoExactlyTheSoundOfItsText) {
     EXPECT_EQ(&lazy->sound(), &lazy->data); // made once, then kept
 
     // A broken recipe is still refused at load, naming the file, not when it is first played.
-    fs::path broken = fs::temp_directory_path() / ("peel-recipe-" + std::to_string(::getpid()) + ".json");
+    peel::test::ScratchFolder scratch;
+    fs::path broken = scratch / "recipe.json";
     std::ofstream(broken) << R"({"waveform": "sine", "duration": -1})";
     EXPECT_FALSE(loadSoundRecipe(broken, error));
     EXPECT_NE(error.find(broken.filename().string()), std::string::npos) << error;
     EXPECT_NE(error.find("/duration"), std::string::npos) << error;
-    fs::remove(broken);
 }
 
 // Sound files and mixer groups in a scratch assets folder.
 class AudioFilesTest : public ::testing::Test {
 protected:
+    peel::test::ScratchFolder scratch;
     void SetUp() override {
         Log::setConsoleEnabled(false);
         saved = assetsRoot();
-        root = fs::temp_directory_path() / ("peel-audio-" + std::to_string(::getpid()));
-        fs::remove_all(root);
+        root = scratch.path();
         fs::create_directories(root / "sounds");
         fs::create_directories(root / "mixers");
         setAssetsRoot(root);
@@ -219,7 +220,6 @@ protected:
     void TearDown() override {
         setAssetsRoot(saved);
         clearAssetCache();
-        fs::remove_all(root);
         Log::setConsoleEnabled(true);
     }
     void writeFile(const fs::path& rel, int format, int channels, int frames) {

@@ -14,6 +14,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "support/harness.h"
+#include "support/scratch_folder.h"
 
 namespace peel {
 namespace {
@@ -96,8 +97,8 @@ TEST(OpenAlWaveChild, PlaysAToneIntoTheWaveDriver) {
 
 TEST(OpenAlBackend, WhatIsPlayedIsHeard) {
     namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / ("peel-wave-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    peel::test::ScratchFolder scratch;
+    fs::path dir = scratch.path();
     for (float pitch : {1.0f, 2.0f}) {
         fs::path wav = dir / "out.wav", conf = dir / "alsoft.conf";
         fs::remove(wav);
@@ -130,7 +131,6 @@ TEST(OpenAlBackend, WhatIsPlayedIsHeard) {
         EXPECT_GT(rms, 0.05) << "pitch " << pitch;
         EXPECT_NEAR(hz, 440 * pitch, 440 * pitch * 0.1) << "pitch " << pitch;
     }
-    fs::remove_all(dir);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "engine/reflect/type_registry.h"
 #include "engine/scene/asset_loader.h"
 #include "engine/scene/asset_paths.h"
+#include "support/scratch_folder.h"
 
 namespace peel {
 namespace {
@@ -14,17 +15,16 @@ namespace {
 // Surface material files, read through the asset loader.
 class MaterialFiles : public ::testing::Test {
 protected:
+    peel::test::ScratchFolder scratch;
     void SetUp() override {
         saved = assetsRoot();
-        dir = std::filesystem::temp_directory_path() / ("peel-physic-material-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
+        dir = scratch.path();
         setAssetsRoot(dir);
         clearAssetCache();
     }
     void TearDown() override {
         setAssetsRoot(saved);
         clearAssetCache();
-        std::filesystem::remove_all(dir);
     }
     void write(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
     std::filesystem::path saved, dir;

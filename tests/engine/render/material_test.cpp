@@ -100,12 +100,14 @@ TEST(Material, MeshAssetsComeFromBuiltInPaths) {
 #include <filesystem>
 
 #include "engine/render/render_stage.h"
+#include "support/scratch_folder.h"
 
 namespace peel {
 namespace {
 
 TEST(Texture, PngRoundTripKeepsPixelsAndOrientation) {
-    auto file = (std::filesystem::temp_directory_path() / "peel_texture_test.png").string();
+    test::ScratchFolder scratch;
+    auto file = (scratch / "texture.png").string();
     // Rows bottom first: a red bottom row and a blue top row.
     std::vector<uint8_t> px = {255, 0, 0, 255, 255, 0, 0, 255, 0, 0, 255, 255, 0, 0, 255, 128};
     ASSERT_TRUE(writePng(file, 2, 2, px));

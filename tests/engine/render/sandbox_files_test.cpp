@@ -10,6 +10,7 @@
 #include "engine/scene/asset_paths.h"
 #include "engine/scene/scene_file.h"
 #include "sandbox_support.h"
+#include "support/scratch_folder.h"
 
 namespace peel {
 namespace {
@@ -22,10 +23,11 @@ TEST(SandboxFiles, SceneAndTemplatePassTheChecker) {
 }
 
 TEST(SandboxFiles, CommandLineScreenshotOfFrameN) {
-    std::string png =
-        (std::filesystem::temp_directory_path() / ("cli_" + std::to_string(getpid()) + ".png")).string();
+    test::ScratchFolder scratch;
+    std::string png = (scratch / "frame.png").string();
     std::string logFile = png + ".log";
-    std::string cmd = std::string("SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null '") + PEELRUN_BINARY +
+    std::string cmd = std::string("SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ") + scratch.dataHomeVariable() +
+                      " '" + PEELRUN_BINARY +
                       "' --scene scenes/render-sandbox.json --frames 12 --dt 0.0166667 --screenshot '" + png +
                       "' > '" + logFile + "' 2>&1";
     int rc = std::system(cmd.c_str());
@@ -43,8 +45,6 @@ TEST(SandboxFiles, CommandLineScreenshotOfFrameN) {
     ASSERT_TRUE(img.ok()) << log;
     auto sky = img.mean(0.1f, 0.0f, 0.9f, 0.05f);
     EXPECT_GT(sky.b, 0.7f);
-    std::filesystem::remove(png);
-    std::filesystem::remove(logFile);
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "engine/scene/scene_file.h"
 #include "game/scraper/grass_map_painter.h"
 #include "kit/behaviours/material_offset_animator.h"
+#include "support/scratch_folder.h"
 
 namespace peel::test {
 
@@ -67,9 +68,8 @@ float SandboxRun::pressAt(const glm::vec3& world) const {
 SandboxRun renderSandbox(int frames, bool gles, int width, int height) {
     SandboxRun run;
     LogCapture capture;
-    std::string file = (std::filesystem::temp_directory_path() /
-                        ("sandbox_" + std::to_string(getpid()) + (gles ? "_es" : "_gl") + ".png"))
-                           .string();
+    peel::test::ScratchFolder scratch;
+    std::string file = (scratch / (gles ? "sandbox_es.png" : "sandbox_gl.png")).string();
     {
         Engine engine;
         installPhysics(engine);

@@ -6,6 +6,7 @@
 #include "engine/scene/asset_loader.h"
 #include "engine/scene/asset_paths.h"
 #include "test_components.h"
+#include "support/scratch_folder.h"
 
 namespace peel::scenetest {
 namespace {
@@ -15,10 +16,10 @@ namespace fs = std::filesystem;
 // A scratch assets folder with a link that leads out of it and one that stays in.
 class AssetPathTest : public ::testing::Test {
 protected:
+    peel::test::ScratchFolder scratch_;
     void SetUp() override {
         saved_ = assetsRoot();
-        base_ = fs::temp_directory_path() / ("peelrun_assets_" + std::to_string(::getpid()));
-        fs::remove_all(base_);
+        base_ = scratch_.path();
         fs::create_directories(base_ / "assets" / "meshes");
         fs::create_directories(base_ / "outside");
         std::ofstream(base_ / "outside" / "secret.txt") << "secret";
@@ -32,7 +33,6 @@ protected:
     }
     void TearDown() override {
         setAssetsRoot(saved_);
-        fs::remove_all(base_);
         clearAssetCache();
     }
     fs::path base_;

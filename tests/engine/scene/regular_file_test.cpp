@@ -21,6 +21,7 @@
 #include "engine/scene/json_reader.h"
 #include "engine/scene/scene_file.h"
 #include "engine/scene/scene_list.h"
+#include "support/scratch_folder.h"
 
 namespace peel {
 namespace {
@@ -28,19 +29,17 @@ namespace fs = std::filesystem;
 
 class OutsideFiles : public ::testing::Test {
 protected:
+    peel::test::ScratchFolder scratch;
     void SetUp() override {
         Log::setConsoleEnabled(false);
         saved = assetsRoot();
-        root = fs::temp_directory_path() / ("peel-outside-files-" + std::to_string(::getpid()));
-        fs::remove_all(root);
-        fs::create_directories(root);
+        root = scratch.path();
         setAssetsRoot(root);
         clearAssetCache();
     }
     void TearDown() override {
         setAssetsRoot(saved);
         clearAssetCache();
-        fs::remove_all(root);
         Log::setConsoleEnabled(true);
     }
     // The special files, by what they are, at `name` under the scratch folder.

@@ -4,6 +4,7 @@
 
 #include "engine/scene/scene_check.h"
 #include "scene_fixture.h"
+#include "support/scratch_folder.h"
 
 namespace peel::scenetest {
 namespace {
@@ -46,8 +47,7 @@ class CheckLinks : public SceneTest {
 protected:
     void SetUp() override {
         SceneTest::SetUp();
-        base = std::filesystem::temp_directory_path() / ("peel-check-links-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(base);
+        base = scratch.path();
         std::filesystem::create_directories(base / "assets" / "scenes");
         std::filesystem::create_directories(base / "outside");
         setAssetsRoot(base / "assets");
@@ -55,10 +55,7 @@ protected:
         // What a planted link would expose: read, it gives an error of its own.
         std::ofstream(base / "outside" / "secret.json") << R"({"objects": [{"name": 5}]})";
     }
-    void TearDown() override {
-        std::filesystem::remove_all(base);
-        SceneTest::TearDown();
-    }
+    peel::test::ScratchFolder scratch;
     std::filesystem::path base;
 };
 

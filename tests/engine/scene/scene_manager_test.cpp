@@ -9,6 +9,7 @@
 #include "engine/scene/scene_manager.h"
 #include "support/harness.h"
 #include "test_components.h"
+#include "support/scratch_folder.h"
 
 namespace peel::scenetest {
 namespace {
@@ -17,10 +18,10 @@ namespace fs = std::filesystem;
 
 class SceneManagerTest : public ::testing::Test {
 protected:
+    peel::test::ScratchFolder scratch_;
     void SetUp() override {
         saved_ = assetsRoot();
-        root_ = fs::temp_directory_path() / ("peelrun_scenes_" + std::to_string(::getpid()));
-        fs::remove_all(root_);
+        root_ = scratch_ / "assets";
         fs::create_directories(root_ / "scenes");
         write("scenes.json", R"({"scenes": ["scenes/boot.json", "scenes/level1.json", "scenes/broken.json"]})");
         write("scenes/boot.json", R"({"objects": [{"id": "Boot", "components": [{"type": "TestProbe"}]},
@@ -31,7 +32,6 @@ protected:
     }
     void TearDown() override {
         setAssetsRoot(saved_);
-        fs::remove_all(root_);
     }
     void write(const std::string& name, const std::string& text) { std::ofstream(root_ / name) << text; }
 
@@ -119,12 +119,11 @@ TEST_F(SceneManagerTest, StartsWithASceneGivenByPath) {
 
     // A file outside the list still loads, with no build index.
     write("elsewhere.json", R"({"objects": [{"id": "Elsewhere"}]})");
-    fs::path outside = fs::temp_directory_path() / ("peelrun_outside_" + std::to_string(::getpid()) + ".json");
+    fs::path outside = scratch_ / "outside.json";
     std::ofstream(outside) << R"({"objects": [{"id": "Outside"}]})";
     EXPECT_TRUE(m.loadNow(h.engine(), outside.string()));
     EXPECT_EQ(m.activeSceneIndex(), -1);
     EXPECT_NE(h.scene().find("Outside"), nullptr);
-    fs::remove(outside);
 }
 
 TEST_F(SceneManagerTest, SceneListEntriesAreChecked) {

@@ -10,6 +10,7 @@
 #include "engine/scene/scene_writer.h"
 #include "scene_fixture.h"
 #include "support/scene_snapshot.h"
+#include "support/scratch_folder.h"
 
 namespace peel::scenetest {
 namespace {
@@ -209,8 +210,8 @@ TEST_F(SceneWriterTest, ChangesInsideATemplateNeedItsIds) {
 }
 
 TEST_F(SceneWriterTest, SavingReplacesTheFileOnlyWithTextTheLoaderTakes) {
-    auto dir = std::filesystem::temp_directory_path() / ("peelrun_writer_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    peel::test::ScratchFolder scratch;
+    auto dir = scratch.path();
     auto file = dir / "level.json";
     std::ofstream(file) << "the old file";
     auto r = load(R"({"objects": [{"id": "p", "components": [{"type": "TestProbe"}]}]})");
@@ -242,7 +243,6 @@ TEST_F(SceneWriterTest, SavingReplacesTheFileOnlyWithTextTheLoaderTakes) {
     EXPECT_TRUE(checkSceneFile(file).empty());
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1)
         << "no temporary file stays behind";
-    std::filesystem::remove_all(dir);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "engine/services/analytics.h"
 #include "support/harness.h"
+#include "support/scratch_folder.h"
 
 namespace peel {
 namespace {
@@ -24,12 +25,9 @@ std::vector<nlohmann::json> readLines(const fs::path& file) {
 class AnalyticsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        file = fs::temp_directory_path() /
-               ("peel-analytics-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".jsonl");
-        fs::remove(file);
+        file = scratch / "analytics.jsonl";
     }
-    void TearDown() override { fs::remove(file); }
+    peel::test::ScratchFolder scratch;
     fs::path file;
 };
 
@@ -84,7 +82,6 @@ TEST_F(AnalyticsTest, AnUnwritableFileWarnsOnceAndTheGameGoesOn) {
 
 TEST_F(AnalyticsTest, ANamedFileGoesOnlyIntoAFolderThatIsThere) {
     fs::path folder = file.string() + ".d";
-    fs::remove_all(folder);
     LogCapture log;
     Analytics a(folder / "deeper" / "analytics.jsonl");
     EXPECT_FALSE(a.progression(Analytics::Status::Start, "Level 1"));

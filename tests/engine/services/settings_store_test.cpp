@@ -19,6 +19,7 @@
 #include "engine/services/services.h"
 #include "engine/services/settings_store.h"
 #include "support/harness.h"
+#include "support/scratch_folder.h"
 
 namespace peel {
 namespace {
@@ -26,18 +27,13 @@ namespace fs = std::filesystem;
 
 class SettingsStoreTest : public ::testing::Test {
 protected:
+    peel::test::ScratchFolder scratch;
     void SetUp() override {
         Log::setConsoleEnabled(false);
-        dir = fs::temp_directory_path() / ("peel-settings-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = scratch.path();
         file = dir / "settings.json";
     }
     void TearDown() override {
-        std::error_code ec;
-        fs::permissions(dir, fs::perms::owner_all, ec);
-        fs::remove_all(dir, ec);
         Log::setConsoleEnabled(true);
     }
     void write(const std::string& text) {

@@ -11,13 +11,14 @@
 #include "engine/render/camera.h"
 #include "game/scraper/scraper_movement.h"
 #include "level_run.h"
+#include "support/scratch_folder.h"
 
 namespace peel::test {
 namespace {
 
 TEST(InspectorOnLevelOne, TuningReachesTheGameAndTheSavedLevelKeepsIt) {
-    const auto saved =
-        std::filesystem::temp_directory_path() / ("peelrun_tuned_" + std::to_string(::getpid()) + ".json");
+    ScratchFolder scratch;
+    const auto saved = scratch / "tuned.json";
     const Vec3 tuned{0, 0, 3.5f};
     {
         LevelRun::Options options;
@@ -56,7 +57,6 @@ TEST(InspectorOnLevelOne, TuningReachesTheGameAndTheSavedLevelKeepsIt) {
     GameObject* scraper = Inspector(reloaded.engine()).findByPath("Rig/Scraper");
     ASSERT_NE(scraper, nullptr);
     EXPECT_EQ(scraper->getComponent<ScraperMovement>()->velocity, tuned);
-    std::filesystem::remove(saved);
 }
 
 // In a window (offscreen GL): F1 opens the inspector, a right click selects

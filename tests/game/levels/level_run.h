@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "support/scratch_folder.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -61,9 +62,8 @@ public:
         uint32_t seed = 1;      // of the engine's random generator, as --seed
     };
 
-    LevelRun(const std::string& name, const Options& o) : dir_(folder(name)) {
+    LevelRun(const std::string& name, const Options& o) : dir_(scratch_ / name) {
         Log::setConsoleEnabled(false);
-        std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         settings_ = dir_ / "settings.json";
         analytics_ = dir_ / "analytics.jsonl";
@@ -135,9 +135,7 @@ public:
     const std::filesystem::path& folder() const { return dir_; }
 
 private:
-    static std::filesystem::path folder(const std::string& name) {
-        return std::filesystem::temp_directory_path() / ("peelrun_levels_" + std::to_string(::getpid())) / name;
-    }
+    ScratchFolder scratch_;
     LogCapture log_;
     std::filesystem::path dir_, settings_, analytics_;
     std::unique_ptr<Engine> engine_;

@@ -18,10 +18,8 @@ namespace {
 const int LevelCount = shippedLevelCount();
 constexpr int FramesPerSecond = 60;
 
-// A script of its own for a test, beside the runs' folders.
-std::string writeScript(const std::string& name, const std::string& events) {
-    const auto dir = std::filesystem::temp_directory_path() / ("peelrun_levels_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+// A script of its own for a test, in the test's scratch folder.
+std::string writeScript(const ScratchFolder& dir, const std::string& name, const std::string& events) {
     const auto file = dir / (name + ".json");
     std::ofstream(file) << "{\"version\": 1, \"events\": [" << events << "]}";
     return file.string();
@@ -124,7 +122,8 @@ INSTANTIATE_TEST_SUITE_P(Courses, ShippedLevel, ::testing::Range(1, LevelCount +
 TEST(CarelessPlay, CrashIntoTheFirstWallLoses) {
     LevelRun::Options o;
     o.storedLevel = 1;
-    o.script = writeScript("tap", R"({"frame": 3, "type": "mouseButton", "button": 0, "action": "press"})");
+    ScratchFolder scripts;
+    o.script = writeScript(scripts, "tap", R"({"frame": 3, "type": "mouseButton", "button": 0, "action": "press"})");
     LevelRun play("crash", o);
     ASSERT_TRUE(play.status().inputOk);
 
@@ -161,7 +160,8 @@ TEST(CarelessPlay, CrashIntoTheFirstWallLoses) {
 TEST(CarelessPlay, OneLongHoldBurstsOnlyTheFirstWall) {
     LevelRun::Options o;
     o.storedLevel = 1;
-    o.script = writeScript("hold", R"({"frame": 3, "type": "mouseButton", "button": 0, "action": "down"})");
+    ScratchFolder scripts;
+    o.script = writeScript(scripts, "hold", R"({"frame": 3, "type": "mouseButton", "button": 0, "action": "down"})");
     LevelRun play("hold", o);
     ASSERT_TRUE(play.stepUntil([&] { return play.lossShown(); }, 30 * FramesPerSecond));
     const auto all = walls(play.engine().scene());

@@ -157,9 +157,8 @@ template <class F> int countWindows(double from, double to, double length, doubl
 }
 
 TEST(RunAudio, EverySoundOfARunIsHeard) {
-    const fs::path dir = fs::temp_directory_path() / ("peelrun-run-audio-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    ScratchFolder scratch;
+    const fs::path dir = scratch.path();
     const fs::path wav = dir / "run.wav", conf = dir / "alsoft.conf";
     std::ofstream(conf) << "[general]\ndrivers = wave\nchannels = mono\nfrequency = 44100\n[wave]\nfile = "
                         << wav.string() << "\n";
@@ -221,7 +220,6 @@ TEST(RunAudio, EverySoundOfARunIsHeard) {
     };
     EXPECT_TRUE(burst(crash - 0.15, crash + 0.4)) << "the crash at " << crash << " s (" << before << " before)";
     EXPECT_GT(restarted, win);
-    fs::remove_all(dir);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "engine/scene/scene_writer.h"
 #include "level_run.h"
 #include "support/scene_snapshot.h"
+#include "support/scratch_folder.h"
 
 namespace peel::test {
 namespace {
@@ -45,9 +46,8 @@ Saved loadAndWrite(const std::string& name, const std::string& scene) {
 
 TEST(SceneRoundTrip, EveryShippedSceneSavesAndLoadsBackTheSame) {
     const auto scenes = std::filesystem::path(PEELRUN_SOURCE_ASSETS) / "scenes";
-    const auto out =
-        std::filesystem::temp_directory_path() / ("peelrun_round_trip_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(out);
+    ScratchFolder scratch;
+    const auto out = scratch.path();
     int count = 0;
     for (auto& entry : std::filesystem::directory_iterator(scenes)) {
         if (entry.path().extension() != ".json") continue;
@@ -70,7 +70,6 @@ TEST(SceneRoundTrip, EveryShippedSceneSavesAndLoadsBackTheSame) {
         EXPECT_EQ(second.written.text, first.written.text);
     }
     EXPECT_GE(count, 9);
-    std::filesystem::remove_all(out);
 }
 
 } // namespace

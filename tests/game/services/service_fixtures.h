@@ -16,6 +16,7 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/asset_paths.h"
 #include "engine/services/advertising.h"
+#include "support/scratch_folder.h"
 
 namespace peel::test {
 
@@ -67,17 +68,12 @@ inline std::shared_ptr<AudioClip> silentClip(const std::string& name, float seco
 // A scratch assets folder that the asset paths point at while it lives.
 class ScratchAssets {
 public:
-    explicit ScratchAssets(const std::string& tag) : saved_(assetsRoot()) {
-        static int serial = 0;
-        root_ = std::filesystem::temp_directory_path() / cat("peelrun_", tag, "_", ::getpid(), "_", ++serial);
-        std::filesystem::remove_all(root_);
+    explicit ScratchAssets(const std::string& tag) : saved_(assetsRoot()), root_(scratch_ / tag) {
         std::filesystem::create_directories(root_ / "scenes");
         setAssetsRoot(root_);
     }
     ~ScratchAssets() {
         setAssetsRoot(saved_);
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
     }
     ScratchAssets(const ScratchAssets&) = delete;
 
@@ -96,6 +92,7 @@ public:
     const std::filesystem::path& sourceAssets() const { return saved_; }
 
 private:
+    ScratchFolder scratch_;
     std::filesystem::path saved_;
     std::filesystem::path root_;
 };

@@ -4,6 +4,7 @@
 #include "kit/behaviours/object_raycast_physics.h"
 #include "kit/behaviours/object_trigger_physics.h"
 #include "kit_physics_fixture.h"
+#include "support/scratch_folder.h"
 
 namespace peel::test {
 namespace {
@@ -85,10 +86,11 @@ namespace {
 TEST(SandboxProgram, PlaysHeadlessAndInAWindow) {
     for (bool headless : {true, false}) {
         SCOPED_TRACE(headless ? "headless" : "window");
-        auto base = std::filesystem::temp_directory_path() / ("physics_sandbox_" + std::to_string(getpid()));
-        std::string logFile = base.string() + ".log", png = base.string() + ".png";
+        ScratchFolder scratch;
+        std::string logFile = (scratch / "sandbox.log").string(), png = (scratch / "sandbox.png").string();
         std::string cmd =
-            std::string("SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null '") + PEELRUN_BINARY +
+            std::string("SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ") + scratch.dataHomeVariable() + " '" +
+            PEELRUN_BINARY +
             "' --scene scenes/physics-sandbox.json --frames 90 --dt 0.0166667 --log '" + logFile + "'" +
             (headless ? " --headless" : " --width 320 --height 240 --screenshot '" + png + "'") +
             " > /dev/null 2>&1";
@@ -99,8 +101,6 @@ TEST(SandboxProgram, PlaysHeadlessAndInAWindow) {
         EXPECT_NE(log.str().find("physics-sandbox.json"), std::string::npos) << log.str();
         EXPECT_EQ(log.str().find("ERROR"), std::string::npos) << log.str();
         if (!headless) EXPECT_GT(std::filesystem::file_size(png), 1000u);
-        std::filesystem::remove(logFile);
-        std::filesystem::remove(png);
     }
 }
 
