@@ -46,14 +46,7 @@ target_compile_definitions(peelrun_headers INTERFACE GLM_FORCE_XYZW_ONLY GLM_ENA
 peelrun_library(peelrun_engine engine)
 peelrun_library(peelrun_kit kit)
 peelrun_library(peelrun_game game)
-# Most files read the same few heavy headers: parsed once, the build takes
-# half the time on a two-core machine.
-target_precompile_headers(peelrun_engine PRIVATE <nlohmann/json.hpp> <glm/glm.hpp> <glm/gtc/quaternion.hpp>
-  <functional> <memory> <string> <unordered_map> <vector>
-  "${CMAKE_SOURCE_DIR}/engine/reflect/type_builder.h" "${CMAKE_SOURCE_DIR}/engine/core/engine.h"
-  "${CMAKE_SOURCE_DIR}/engine/core/game_object.h" "${CMAKE_SOURCE_DIR}/engine/core/log.h")
-target_precompile_headers(peelrun_kit REUSE_FROM peelrun_engine)
-target_precompile_headers(peelrun_game REUSE_FROM peelrun_engine)
+peelrun_precompiled_headers()
 
 # The site: the page, its manifest and icon beside the program and its data.
 set(site "${CMAKE_BINARY_DIR}/site")
