@@ -284,40 +284,35 @@ void Link::Init(Transform* thisTransform, Transform* customEntryPoint) {
     resolve(target, startOf(TargetEntryPoint), TargetObjectPath, TargetComponentType, TargetParameterName);
 }
 
-void Link::Side::readPlain(void* h, void* out) const {
-    if (plainProperty) {
-        plainProperty->read(h, out);
-        return;
-    }
-    switch (plainKind) {
+namespace {
+// One plain value of the kind copied from one address to another.
+void copyPlain(ValueKind kind, void* to, const void* from) {
+    switch (kind) {
     case ValueKind::Bool:
-        *static_cast<bool*>(out) = *static_cast<const bool*>(plainAddress);
+        *static_cast<bool*>(to) = *static_cast<const bool*>(from);
         break;
     case ValueKind::Int:
-        *static_cast<int*>(out) = *static_cast<const int*>(plainAddress);
+        *static_cast<int*>(to) = *static_cast<const int*>(from);
         break;
     default:
-        *static_cast<float*>(out) = *static_cast<const float*>(plainAddress);
+        *static_cast<float*>(to) = *static_cast<const float*>(from);
         break;
     }
 }
+} // namespace
+
+void Link::Side::readPlain(void* h, void* out) const {
+    if (plainProperty)
+        plainProperty->read(h, out);
+    else
+        copyPlain(plainKind, out, plainAddress);
+}
 
 void Link::Side::writePlain(void* h, const void* in) const {
-    if (plainProperty) {
+    if (plainProperty)
         plainProperty->write(h, in);
-        return;
-    }
-    switch (plainKind) {
-    case ValueKind::Bool:
-        *static_cast<bool*>(plainAddress) = *static_cast<const bool*>(in);
-        break;
-    case ValueKind::Int:
-        *static_cast<int*>(plainAddress) = *static_cast<const int*>(in);
-        break;
-    default:
-        *static_cast<float*>(plainAddress) = *static_cast<const float*>(in);
-        break;
-    }
+    else
+        copyPlain(plainKind, plainAddress, in);
 }
 
 void Link::Update() {

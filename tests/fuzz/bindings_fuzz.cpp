@@ -13,30 +13,16 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "tests/fuzz/fuzz_input_file.h"
 #include "kit/input/input_bindings.h"
 
-namespace {
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-} // namespace
+using peel::fuzz::slurp;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace peel;
-    static const fs::path dir = [] {
-        Log::setConsoleEnabled(false);
-        fs::path d = fs::temp_directory_path() / ("peel-fuzz-bindings-" + std::to_string(::getpid()));
-        fs::create_directories(d);
-        return d;
-    }();
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    fs::path file = dir / "bindings.json";
     std::string bytes(reinterpret_cast<const char*>(data), size);
-    std::ofstream(file, std::ios::binary) << bytes;
+    fs::path file = peel::fuzz::writeInputFile("bindings", "bindings.json", bytes);
 
     std::vector<std::tuple<std::string, std::string, std::string, std::string, std::string>> read;
     {
