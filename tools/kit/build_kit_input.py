@@ -67,6 +67,17 @@ def region(name, amin, amax, control, hint, extra=(), children=()):
          "children": [{"name": "Hint", "components": [rect((0, 1), (1, 1), (0, 60), (0, -40)),
                                                        text(hint, 28, color=(1, 1, 1, 0.45))]}] + list(children)}]}
 
+def movement_joystick():
+    """The on-screen joystick in the lower left that feeds "Movement"."""
+    return region("Movement", (0, 0), (0.5, 0.34),
+                  {"type": "TouchscreenJoystickController", "id": "MovementTouch"}, "move",
+                  extra=[{"type": "TouchscreenJoystickAnimator", "fields": {
+                      "Base": ref("joystickBase"), "Button": ref("joystickKnob"), "Controller": ref("MovementTouch")}}],
+                  children=[{"name": "Base", "components": [rect((0.5, 0.5), (0.5, 0.5), (240, 240)),
+                                                            image([1, 1, 1, 0.35], cid="joystickBase")],
+                             "children": [{"name": "Knob", "components": [
+                                 rect((0.5, 0.5), (0.5, 0.5), (110, 110)), image([1, 1, 1, 0.8], cid="joystickKnob")]}]}])
+
 def touch_button(name, amin, amax, caption):
     return {"name": name, "components": [STRETCH], "children": [
         {"name": "Touchscreen", "components": [
@@ -78,14 +89,7 @@ def touch_button(name, amin, amax, caption):
 TOUCH = {"id": "touchControls", "name": "TouchControls", "components": [
     {"type": "Canvas", "fields": {"referenceResolution": [1080, 1920], "sortingOrder": 1}}],
     "children": [
-        region("Movement", (0, 0), (0.5, 0.34),
-               {"type": "TouchscreenJoystickController", "id": "MovementTouch"}, "move",
-               extra=[{"type": "TouchscreenJoystickAnimator", "fields": {
-                   "Base": ref("joystickBase"), "Button": ref("joystickKnob"), "Controller": ref("MovementTouch")}}],
-               children=[{"name": "Base", "components": [rect((0.5, 0.5), (0.5, 0.5), (240, 240)),
-                                                         image([1, 1, 1, 0.35], cid="joystickBase")],
-                          "children": [{"name": "Knob", "components": [
-                              rect((0.5, 0.5), (0.5, 0.5), (110, 110)), image([1, 1, 1, 0.8], cid="joystickKnob")]}]}]),
+        movement_joystick(),
         region("Steer", (0.5, 0.12), (1, 0.34),
                {"type": "TouchscreenSteerController", "id": "SteerTouch"}, "steer",
                extra=[{"type": "TouchscreenSteerAnimator", "fields": {

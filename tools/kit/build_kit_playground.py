@@ -16,7 +16,7 @@ import os, sys
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "levels"))
 sys.path.insert(0, os.path.dirname(__file__))
 from build_courses import write, ref  # noqa: E402
-from build_kit_input import rect, image, text, region, touch_button, STRETCH, direction, show  # noqa: E402
+from build_kit_input import rect, image, text, region, touch_button, movement_joystick, STRETCH, direction, show  # noqa: E402
 
 # ------------------------------------------------------------------ the layout
 
@@ -49,14 +49,7 @@ def hub(name, devices, touch):
 TOUCH = {"id": "touchControls", "name": "TouchControls", "components": [
     {"type": "Canvas", "fields": {"referenceResolution": [1080, 1920], "sortingOrder": 1}}],
     "children": [
-        region("Movement", (0, 0), (0.5, 0.34),
-               {"type": "TouchscreenJoystickController", "id": "MovementTouch"}, "move",
-               extra=[{"type": "TouchscreenJoystickAnimator", "fields": {
-                   "Base": ref("joystickBase"), "Button": ref("joystickKnob"), "Controller": ref("MovementTouch")}}],
-               children=[{"name": "Base", "components": [rect((0.5, 0.5), (0.5, 0.5), (240, 240)),
-                                                         image([1, 1, 1, 0.35], cid="joystickBase")],
-                          "children": [{"name": "Knob", "components": [
-                              rect((0.5, 0.5), (0.5, 0.5), (110, 110)), image([1, 1, 1, 0.8], cid="joystickKnob")]}]}]),
+        movement_joystick(),
         region("ViewDelta", (0.5, 0.12), (1, 0.5),
                {"type": "TouchscreenTrackpadController", "id": "ViewDeltaTouch",
                 "fields": {"HorizontalSensitivity": 0.2, "VerticalSensitivity": 0.2}}, "look"),
