@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "engine/core/engine.h"
+#include "engine/core/misuse.h"
 #include "engine/reflect/type_registry.h"
 
 namespace peel {
@@ -72,7 +73,7 @@ GameObject& copyTree(Scene& scene, const GameObject& src, Transform* parent, IdM
         if (dynamic_cast<const Transform*>(c.get())) continue;
         const TypeInfo* type = c->type();
         if (!type || !type->createComponent) {
-            logError(cat("Cannot copy component ", c->typeName(), " of '", src.name(), "': its type is not registered"));
+            reportMisuse(c->typeName(), src.name(), "cannot be copied: its type is not registered");
             continue;
         }
         Component& copy = dst.addComponent(*type);

@@ -18,7 +18,9 @@ const char* hookName(Hook h) {
     return names[size_t(h)];
 }
 
-Component::~Component() = default;
+Component::~Component() {
+    if (gameObject_) ObjectTable::setDepartedName(id(), gameObject_->name());
+}
 
 Transform& Component::transform() const { return gameObject_->transform(); }
 Scene& Component::scene() const { return gameObject_->scene(); }

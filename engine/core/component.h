@@ -104,7 +104,10 @@ private:
     bool live_ = false;        // onEnable ran and onDisable has not
     bool pendingStart_ = false;
     bool destroying_ = false;
-    int32_t slots_[4] = {-1, -1, -1, -1}; // positions in the fixed, update, animation and late lists
+    // The component's position in each of the scene's per-frame hook lists,
+    // -1 while it is in none.
+    enum HookListSlot : size_t { FixedSlot, UpdateSlot, AnimationSlot, LateSlot, HookListSlots };
+    int32_t slots_[HookListSlots] = {-1, -1, -1, -1};
 };
 
 // Which hooks T overrides, found from the types of its member pointers: an

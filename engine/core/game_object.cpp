@@ -1,5 +1,6 @@
 #include "engine/core/game_object.h"
 
+#include "engine/core/misuse.h"
 #include "engine/core/scene.h"
 #include "engine/reflect/type_registry.h"
 
@@ -15,6 +16,7 @@ GameObject::GameObject(Scene& scene, std::string name) : scene_(&scene), name_(s
 GameObject::~GameObject() {
     // Components go in reverse order so that the transform is last.
     while (!components_.empty()) components_.pop_back();
+    ObjectTable::setDepartedName(id(), name_);
 }
 
 void GameObject::setActive(bool active) {
@@ -33,7 +35,12 @@ Component& GameObject::attach(std::unique_ptr<Component> component) {
     return c;
 }
 
-Component& GameObject::addComponent(const TypeInfo& type) { return attach(makeComponent(type)); }
+Component& GameObject::addComponent(const TypeInfo& type) {
+    auto component = makeComponent(type);
+    if (!component)
+        reportMisuseAndThrow(cat(type.name, " '", name_, "': added as a component, but the type cannot make one"));
+    return attach(std::move(component));
+}
 
 Component* GameObject::getComponent(const TypeInfo& type) const {
     for (auto& c : components_) {

@@ -4,6 +4,8 @@
 #include <map>
 #include <mutex>
 
+#include "engine/core/misuse.h"
+
 namespace peel {
 namespace {
 
@@ -102,6 +104,8 @@ int LogCapture::count(LogLevel level) const {
 void logException(std::string_view where, const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
+    } catch (const MisuseError&) {
+        // Logged where it happened.
     } catch (const std::exception& e) {
         logError(cat("Exception in ", where, ": ", e.what()));
     } catch (...) {

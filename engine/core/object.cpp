@@ -1,6 +1,12 @@
 #include "engine/core/object.h"
 
+#include <string>
+#include <utility>
 #include <vector>
+
+#include "engine/core/log.h"
+#include "engine/core/misuse.h"
+#include "engine/reflect/type_registry.h"
 
 namespace peel {
 namespace {
@@ -10,8 +16,14 @@ struct Slot {
     uint32_t generation = 0;
 };
 
+struct Departed {
+    uint32_t generation = 0;
+    std::string name;
+};
+
 struct Table {
     std::vector<Slot> slots{Slot{}}; // slot 0 is never used
+    std::vector<Departed> departed;  // by slot, grown when a name is told
     std::vector<uint32_t> free;
     size_t live = 0;
 };
@@ -60,5 +72,36 @@ void ObjectTable::remove(ObjectId id) {
 }
 
 size_t ObjectTable::liveCount() { return table().live; }
+
+void ObjectTable::setDepartedName(ObjectId id, std::string name) {
+    auto& t = table();
+    if (id.index == 0 || id.index >= t.slots.size()) return;
+    if (t.departed.size() <= id.index) t.departed.resize(t.slots.size());
+    t.departed[id.index] = {id.generation, std::move(name)};
+}
+
+std::string ObjectTable::departedName(ObjectId id) {
+    auto& t = table();
+    if (id.index >= t.departed.size() || t.departed[id.index].generation != id.generation) return {};
+    return t.departed[id.index].name;
+}
+
+namespace detail {
+
+void deadHandle(const std::type_info& type, ObjectId id) {
+    std::string typeName = demangledName(type);
+    std::string line;
+    if (!id) {
+        line = cat(typeName, ": dereferenced through an empty handle");
+    } else if (std::string name = ObjectTable::departedName(id); !name.empty()) {
+        line = cat(typeName, " '", name, "': used through a handle after it was destroyed");
+    } else {
+        line = cat(typeName, " (slot ", id.index, ", generation ", id.generation,
+                   "): used through a handle after it was destroyed");
+    }
+    reportMisuseAndThrow(line);
+}
+
+} // namespace detail
 
 } // namespace peel

@@ -1,7 +1,9 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <type_traits>
+#include <typeinfo>
 
 namespace peel {
 
@@ -24,7 +26,20 @@ public:
     static ObjectId add(Object* object);
     static void remove(ObjectId id);
     static size_t liveCount();
+    // What a destroyed object was called, kept for the messages about
+    // handles that outlive it. Its destructor tells the name before the
+    // object leaves the table; the name is forgotten once the slot's next
+    // object is named in turn.
+    static void setDepartedName(ObjectId id, std::string name);
+    // Empty when the object told none or the slot has moved on.
+    static std::string departedName(ObjectId id);
 };
+
+namespace detail {
+// Reports a handle dereferenced with no live object behind it (see
+// misuse.h); in a release build it then throws MisuseError.
+[[noreturn]] void deadHandle(const std::type_info& type, ObjectId id);
+} // namespace detail
 
 // Base of everything a handle can point at.
 class Object {
@@ -56,8 +71,11 @@ public:
         if (!id_) return nullptr;
         return static_cast<T*>(ObjectTable::resolve(id_));
     }
-    T* operator->() const { return get(); }
-    T& operator*() const { return *get(); }
+    // The live target. Dereferencing a handle whose object is gone is
+    // misuse: it stops a debug build, and a release build logs it and ends
+    // the callback it happened in rather than touching freed memory.
+    T* operator->() const { return live(); }
+    T& operator*() const { return *live(); }
     // "Refers to a live object".
     explicit operator bool() const { return get() != nullptr; }
     bool alive() const { return get() != nullptr; }
@@ -71,6 +89,12 @@ public:
     static Ref cast(Object* object) { return Ref(dynamic_cast<T*>(object)); }
 
 private:
+    T* live() const {
+        if (T* t = get()) [[likely]]
+            return t;
+        detail::deadHandle(typeid(T), id_);
+    }
+
     ObjectId id_;
 };
 

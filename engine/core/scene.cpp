@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/engine.h"
+#include "engine/core/misuse.h"
 
 namespace peel {
 
@@ -52,17 +53,17 @@ void Scene::reportException(Component& c, const char* what, const char* detail) 
 }
 
 void Scene::addToLists(Component& c) {
-    if (c.hooks_ & hookBit(Hook::FixedUpdate)) fixedList_.add(&c, c.slots_[0]);
-    if (c.hooks_ & hookBit(Hook::Update)) updateList_.add(&c, c.slots_[1]);
-    if (c.hooks_ & hookBit(Hook::AnimationUpdate)) animationList_.add(&c, c.slots_[2]);
-    if (c.hooks_ & hookBit(Hook::LateUpdate)) lateList_.add(&c, c.slots_[3]);
+    if (c.hooks_ & hookBit(Hook::FixedUpdate)) fixedList_.add(&c, c.slots_[Component::FixedSlot]);
+    if (c.hooks_ & hookBit(Hook::Update)) updateList_.add(&c, c.slots_[Component::UpdateSlot]);
+    if (c.hooks_ & hookBit(Hook::AnimationUpdate)) animationList_.add(&c, c.slots_[Component::AnimationSlot]);
+    if (c.hooks_ & hookBit(Hook::LateUpdate)) lateList_.add(&c, c.slots_[Component::LateSlot]);
 }
 
 void Scene::removeFromLists(Component& c) {
-    fixedList_.remove(c.slots_[0]);
-    updateList_.remove(c.slots_[1]);
-    animationList_.remove(c.slots_[2]);
-    lateList_.remove(c.slots_[3]);
+    fixedList_.remove(c.slots_[Component::FixedSlot]);
+    updateList_.remove(c.slots_[Component::UpdateSlot]);
+    animationList_.remove(c.slots_[Component::AnimationSlot]);
+    lateList_.remove(c.slots_[Component::LateSlot]);
 }
 
 void Scene::wake(Component& c) {
@@ -292,7 +293,7 @@ void Scene::destroyImmediate(GameObject& object) {
 
 void Scene::destroyImmediate(Component& component) {
     if (dynamic_cast<Transform*>(&component)) {
-        logError(cat("Cannot destroy the Transform of '", component.gameObject().name(), "'; destroy the object"));
+        reportMisuse(cat("Cannot destroy the Transform of '", component.gameObject().name(), "'; destroy the object"));
         return;
     }
     if (component.destroying_) return;

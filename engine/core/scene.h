@@ -8,6 +8,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/hook_list.h"
 #include "engine/core/log.h"
+#include "engine/core/misuse.h"
 
 namespace peel {
 
@@ -121,6 +122,8 @@ private:
 template <class F> void Scene::safeCall(Component& c, Hook hook, F&& f) {
     try {
         f();
+    } catch (const MisuseError&) {
+        // Logged where it happened.
     } catch (const std::exception& e) {
         reportException(c, hookName(hook), e.what());
     } catch (...) {

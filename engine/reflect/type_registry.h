@@ -123,25 +123,34 @@ struct OperationInfo {
     bool callOn(void* self, std::span<const Value> args, Value* result = nullptr) const;
 };
 
+// What the registry knows of one C++ type: the name scene files and lookups
+// use, its base, and the members designers and the inspector reach by name.
+// A type's registration (PEEL_REFLECT beside its class) fills it in once, at
+// start-up; after that it is only read. Members are the type's own: the
+// find and all functions walk the bases as well.
 struct TypeInfo {
+    // Object: a scene object, component or asset, reached through handles.
+    // Record: a plain struct copied by value (or shared, see createShared).
+    // Enum: named integers. No registration makes a Builtin type; Unknown is
+    // an entry made by a lookup and never registered.
     enum class Category { Unknown, Object, Record, Enum, Builtin };
 
     std::string name;
     std::type_index cppType = typeid(void);
     Category category = Category::Unknown;
     const TypeInfo* base = nullptr;
-    bool defined = false;
+    bool defined = false; // registered (an entry can exist before, made by a lookup)
     bool isComponent = false;
     bool isAsset = false;
-    bool isAbstract = false;
-    HookMask hooks = 0;
+    bool isAbstract = false; // a component type that cannot make one of its own
+    HookMask hooks = 0;      // the hooks its class overrides, for the scene's lists
 
     std::vector<FieldInfo> fields;          // own, in declared order
     std::vector<PropertyInfo> properties;   // own
     std::vector<OperationInfo> operations;  // own
     std::vector<std::pair<std::string, int>> enumerators;
 
-    std::function<std::unique_ptr<Component>()> createComponent;
+    std::function<std::unique_ptr<Component>()> createComponent; // empty for abstract types
     std::function<std::shared_ptr<void>()> createShared; // a fresh record held by reference
 
     bool isA(const TypeInfo& other) const;
@@ -156,6 +165,9 @@ struct TypeInfo {
     std::optional<int> enumValue(std::string_view name) const;
 };
 
+// The one registry of types, by C++ type and by name, filled by the static
+// registrations before main. Every by-name use of a type (scene files,
+// templates, event listeners, the inspector) asks here.
 class TypeRegistry {
 public:
     // The entry for a C++ type, made empty on first use and filled by its registration.
@@ -164,7 +176,9 @@ public:
     // Registered types only.
     static const TypeInfo* find(std::type_index type);
     static const TypeInfo* find(std::string_view name);
+    // Every registered type, by name.
     static std::vector<const TypeInfo*> all();
+    // Makes the entry findable under its name (a registration calls it).
     static void addName(TypeInfo& info);
 };
 

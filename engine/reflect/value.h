@@ -2,6 +2,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -67,6 +68,12 @@ struct RecordValue {
     bool operator==(const RecordValue& o) const;
 };
 
+// What a Value holds, in ValueKind's order: a value's kind is the index of
+// the alternative it holds (checked below the class).
+using ValueData = std::variant<std::monostate, bool, int, float, std::string, Vec2, Vec3, Vec4, Quat, Color,
+                               ObjectId, std::shared_ptr<Asset>, SharedValue, EnumValue, std::vector<Value>,
+                               RecordValue>;
+
 // One small tagged value that crosses the registry.
 class Value {
 public:
@@ -104,10 +111,30 @@ public:
     bool operator==(const Value& other) const;
 
 private:
-    std::variant<std::monostate, bool, int, float, std::string, Vec2, Vec3, Vec4, Quat, Color, ObjectId,
-                 std::shared_ptr<Asset>, SharedValue, EnumValue, std::vector<Value>, RecordValue>
-        data_;
+    ValueData data_;
 };
+
+namespace detail {
+template <ValueKind K, class T>
+inline constexpr bool valueKindHolds = std::is_same_v<std::variant_alternative_t<size_t(K), ValueData>, T>;
+} // namespace detail
+static_assert(std::variant_size_v<ValueData> == size_t(ValueKind::Record) + 1, "one ValueKind per alternative");
+static_assert(detail::valueKindHolds<ValueKind::None, std::monostate>);
+static_assert(detail::valueKindHolds<ValueKind::Bool, bool>);
+static_assert(detail::valueKindHolds<ValueKind::Int, int>);
+static_assert(detail::valueKindHolds<ValueKind::Float, float>);
+static_assert(detail::valueKindHolds<ValueKind::String, std::string>);
+static_assert(detail::valueKindHolds<ValueKind::Vec2, Vec2>);
+static_assert(detail::valueKindHolds<ValueKind::Vec3, Vec3>);
+static_assert(detail::valueKindHolds<ValueKind::Vec4, Vec4>);
+static_assert(detail::valueKindHolds<ValueKind::Quat, Quat>);
+static_assert(detail::valueKindHolds<ValueKind::Color, Color>);
+static_assert(detail::valueKindHolds<ValueKind::Object, ObjectId>);
+static_assert(detail::valueKindHolds<ValueKind::Asset, std::shared_ptr<Asset>>);
+static_assert(detail::valueKindHolds<ValueKind::Shared, SharedValue>);
+static_assert(detail::valueKindHolds<ValueKind::Enum, EnumValue>);
+static_assert(detail::valueKindHolds<ValueKind::List, std::vector<Value>>);
+static_assert(detail::valueKindHolds<ValueKind::Record, RecordValue>);
 
 inline bool RecordValue::operator==(const RecordValue& o) const { return type == o.type && fields == o.fields; }
 

@@ -4,6 +4,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/misuse.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/services/reachability.h"
 #include "engine/ui/draw_list.h"
@@ -348,6 +349,8 @@ void LocalAdProvider::update(Engine& engine) {
         events_.push(p.name);
         try {
             p.raise();
+        } catch (const MisuseError&) {
+            // Logged where it happened.
         } catch (const std::exception& e) {
             logError(cat("Exception in an advertising listener (", p.name, "): ", e.what()));
         } catch (...) {

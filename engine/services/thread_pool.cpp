@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "engine/core/log.h"
+#include "engine/core/misuse.h"
 
 namespace peel {
 
@@ -109,6 +110,8 @@ size_t ThreadPool::drain() {
     auto guarded = [&](std::function<void()>& fn) {
         try {
             fn();
+        } catch (const MisuseError&) {
+            // Logged where it happened.
         } catch (const std::exception& e) {
             logError(cat("Exception in a task continuation: ", e.what()));
         } catch (...) {

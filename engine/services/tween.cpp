@@ -5,6 +5,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/misuse.h"
 #include "engine/core/transform.h"
 #include "engine/reflect/type_builder.h"
 
@@ -20,10 +21,10 @@ Transform* transformOf(ObjectId id) {
     return static_cast<Transform*>(ObjectTable::resolve(id));
 }
 
-Vec3 withAxes(Vec3 current, const Vec3& value, uint8_t axes) {
-    if (axes & 1) current.x = value.x;
-    if (axes & 2) current.y = value.y;
-    if (axes & 4) current.z = value.z;
+Vec3 withAxes(Vec3 current, const Vec3& value, Tween::Axes axes) {
+    if (axes & Tween::AxisX) current.x = value.x;
+    if (axes & Tween::AxisY) current.y = value.y;
+    if (axes & Tween::AxisZ) current.z = value.z;
     return current;
 }
 } // namespace
@@ -73,13 +74,13 @@ void Tween::apply(Transform* t, float legT, int leg) {
     if (!t) return;
     switch (kind_) {
     case Kind::Position:
-        t->setPosition(axes_ == 7 ? v : withAxes(t->position(), v, axes_));
+        t->setPosition(axes_ == AllAxes ? v : withAxes(t->position(), v, axes_));
         break;
     case Kind::LocalPosition:
-        t->setLocalPosition(axes_ == 7 ? v : withAxes(t->localPosition(), v, axes_));
+        t->setLocalPosition(axes_ == AllAxes ? v : withAxes(t->localPosition(), v, axes_));
         break;
     case Kind::LocalScale:
-        t->setLocalScale(axes_ == 7 ? v : withAxes(t->localScale(), v, axes_));
+        t->setLocalScale(axes_ == AllAxes ? v : withAxes(t->localScale(), v, axes_));
         break;
     case Kind::Rotation:
     case Kind::LocalRotation: {
@@ -150,7 +151,7 @@ Tween& TweenManager::add(Tween::Kind kind, Object* target, float duration) {
     return ref;
 }
 
-Tween& TweenManager::moveAxes(Tween::Kind kind, Transform& t, const Vec3& to, uint8_t axes, float duration) {
+Tween& TweenManager::moveAxes(Tween::Kind kind, Transform& t, const Vec3& to, Tween::Axes axes, float duration) {
     Tween& tw = add(kind, &t, duration);
     tw.to_ = to;
     tw.axes_ = axes;
@@ -158,40 +159,40 @@ Tween& TweenManager::moveAxes(Tween::Kind kind, Transform& t, const Vec3& to, ui
 }
 
 Tween& TweenManager::move(Transform& t, const Vec3& to, float d) {
-    return moveAxes(Tween::Kind::Position, t, to, 7, d);
+    return moveAxes(Tween::Kind::Position, t, to, Tween::AllAxes, d);
 }
 Tween& TweenManager::moveX(Transform& t, float to, float d) {
-    return moveAxes(Tween::Kind::Position, t, Vec3(to, 0, 0), 1, d);
+    return moveAxes(Tween::Kind::Position, t, Vec3(to, 0, 0), Tween::AxisX, d);
 }
 Tween& TweenManager::moveY(Transform& t, float to, float d) {
-    return moveAxes(Tween::Kind::Position, t, Vec3(0, to, 0), 2, d);
+    return moveAxes(Tween::Kind::Position, t, Vec3(0, to, 0), Tween::AxisY, d);
 }
 Tween& TweenManager::moveZ(Transform& t, float to, float d) {
-    return moveAxes(Tween::Kind::Position, t, Vec3(0, 0, to), 4, d);
+    return moveAxes(Tween::Kind::Position, t, Vec3(0, 0, to), Tween::AxisZ, d);
 }
 Tween& TweenManager::localMove(Transform& t, const Vec3& to, float d) {
-    return moveAxes(Tween::Kind::LocalPosition, t, to, 7, d);
+    return moveAxes(Tween::Kind::LocalPosition, t, to, Tween::AllAxes, d);
 }
 Tween& TweenManager::localMoveX(Transform& t, float to, float d) {
-    return moveAxes(Tween::Kind::LocalPosition, t, Vec3(to, 0, 0), 1, d);
+    return moveAxes(Tween::Kind::LocalPosition, t, Vec3(to, 0, 0), Tween::AxisX, d);
 }
 Tween& TweenManager::localMoveY(Transform& t, float to, float d) {
-    return moveAxes(Tween::Kind::LocalPosition, t, Vec3(0, to, 0), 2, d);
+    return moveAxes(Tween::Kind::LocalPosition, t, Vec3(0, to, 0), Tween::AxisY, d);
 }
 Tween& TweenManager::localMoveZ(Transform& t, float to, float d) {
-    return moveAxes(Tween::Kind::LocalPosition, t, Vec3(0, 0, to), 4, d);
+    return moveAxes(Tween::Kind::LocalPosition, t, Vec3(0, 0, to), Tween::AxisZ, d);
 }
 Tween& TweenManager::scale(Transform& t, const Vec3& to, float d) {
-    return moveAxes(Tween::Kind::LocalScale, t, to, 7, d);
+    return moveAxes(Tween::Kind::LocalScale, t, to, Tween::AllAxes, d);
 }
 Tween& TweenManager::scaleX(Transform& t, float to, float d) {
-    return moveAxes(Tween::Kind::LocalScale, t, Vec3(to, 0, 0), 1, d);
+    return moveAxes(Tween::Kind::LocalScale, t, Vec3(to, 0, 0), Tween::AxisX, d);
 }
 Tween& TweenManager::scaleY(Transform& t, float to, float d) {
-    return moveAxes(Tween::Kind::LocalScale, t, Vec3(0, to, 0), 2, d);
+    return moveAxes(Tween::Kind::LocalScale, t, Vec3(0, to, 0), Tween::AxisY, d);
 }
 Tween& TweenManager::scaleZ(Transform& t, float to, float d) {
-    return moveAxes(Tween::Kind::LocalScale, t, Vec3(0, 0, to), 4, d);
+    return moveAxes(Tween::Kind::LocalScale, t, Vec3(0, 0, to), Tween::AxisZ, d);
 }
 
 Tween& TweenManager::rotate(Transform& t, const Vec3& euler, float d, RotateMode mode) {
@@ -312,6 +313,8 @@ void TweenManager::runCallbacks(std::vector<std::function<void()>>& callbacks) {
     for (auto& fn : callbacks) {
         try {
             fn();
+        } catch (const MisuseError&) {
+            // Logged where it happened.
         } catch (const std::exception& e) {
             logError(cat("Exception in a tween callback: ", e.what()));
         } catch (...) {

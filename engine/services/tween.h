@@ -34,6 +34,10 @@ using TweenId = uint64_t;
 class Tween {
 public:
     enum class Kind : uint8_t { Position, LocalPosition, Rotation, LocalRotation, LocalScale, Float };
+    // The components of a position or scale a tween moves; the others keep
+    // whatever they hold on each frame.
+    using Axes = uint8_t;
+    static constexpr Axes AxisX = 1, AxisY = 2, AxisZ = 4, AllAxes = AxisX | AxisY | AxisZ;
 
     Tween& setEase(Ease ease) {
         ease_ = ease;
@@ -85,7 +89,7 @@ private:
     TweenId id_ = 0;
     Kind kind_ = Kind::Position;
     ObjectId target_;
-    uint8_t axes_ = 7; // bit 0 x, bit 1 y, bit 2 z
+    Axes axes_ = AllAxes;
     RotateMode rotateMode_ = RotateMode::Fast;
     Vec3 from_{0}, to_{0};
     Quat qFrom_{1, 0, 0, 0}, qTo_{1, 0, 0, 0};
@@ -161,7 +165,7 @@ public:
 
 private:
     Tween& add(Tween::Kind kind, Object* target, float duration);
-    Tween& moveAxes(Tween::Kind kind, Transform& t, const Vec3& to, uint8_t axes, float duration);
+    Tween& moveAxes(Tween::Kind kind, Transform& t, const Vec3& to, Tween::Axes axes, float duration);
     Tween* findTween(TweenId id) const;
     void completeNow(Tween& t, std::vector<std::function<void()>>& callbacks);
     void runCallbacks(std::vector<std::function<void()>>& callbacks);

@@ -4,6 +4,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/misuse.h"
 #include "engine/input/input.h"
 #include "engine/ui/button.h"
 
@@ -55,6 +56,8 @@ void EventSystem::execute(GameObject& target, PointerEventType type, const Point
         if (!c || !c->isActiveAndEnabled()) continue;
         try {
             dynamic_cast<PointerHandler*>(c)->onPointerEvent(type, data);
+        } catch (const MisuseError&) {
+            // Logged where it happened.
         } catch (const std::exception& e) {
             logError(cat("UI: ", c->typeName(), " on \"", c->gameObject().name(), "\" failed in ",
                          eventName(type), ": ", e.what()));

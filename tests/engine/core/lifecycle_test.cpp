@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "engine/core/engine.h"
+#include "engine/core/misuse.h"
 #include "engine/reflect/type_builder.h"
 #include "support/harness.h"
 
@@ -282,6 +283,7 @@ TEST_F(LifecycleTest, DestroyingAComponentLeavesTheObject) {
     ASSERT_GE(t.size(), 2u);
     EXPECT_EQ((Trace{t.end() - 2, t.end()}), (Trace{"x.disable", "x.destroy"}));
     EXPECT_EQ(go.getComponent<Tracer>(), nullptr);
+    MisuseLogged releasePath; // what a release build does with the misuse below
     h.scene().destroyImmediate(go.transform());
     EXPECT_TRUE(h.log().contains(LogLevel::Error, "Cannot destroy the Transform"));
 }
