@@ -41,33 +41,33 @@ MisuseLogged::~MisuseLogged() {
     --g_logged;
 }
 
-void reportMisuse(std::string_view line, std::source_location where) {
+void reportMisuse(std::string_view text, const char* file, unsigned fileLine) {
     if (misuseStops()) {
-        std::fprintf(stderr, "Misuse: %.*s\n  reported at %s:%u (%s)\n", int(line.size()), line.data(),
-                     where.file_name(), unsigned(where.line()), where.function_name());
+        std::fprintf(stderr, "Misuse: %.*s\n  reported at %s:%u\n", int(text.size()), text.data(), file,
+                     fileLine);
         std::fflush(stderr);
         std::abort();
     }
-    std::string key = cat(where.file_name(), ":", where.line(), ": ", line);
+    std::string key = cat(file, ":", fileLine, ": ", text);
     {
         auto& r = reported();
         std::lock_guard lock(r.mutex);
         if (!r.lines.insert(std::move(key)).second) return;
     }
-    logError(line);
+    logError(text);
 }
 
-void reportMisuseAndThrow(std::string_view line, std::source_location where) {
-    reportMisuse(line, where);
-    throw MisuseError(std::string(line));
+void reportMisuseAndThrow(std::string_view text, const char* file, unsigned fileLine) {
+    reportMisuse(text, file, fileLine);
+    throw MisuseError(std::string(text));
 }
 
-void reportMisuse(std::string_view type, std::string_view object, std::string_view what,
-                  std::source_location where) {
+void reportMisuse(std::string_view type, std::string_view object, std::string_view what, const char* file,
+                  unsigned fileLine) {
     if (object.empty())
-        reportMisuse(cat(type, ": ", what), where);
+        reportMisuse(cat(type, ": ", what), file, fileLine);
     else
-        reportMisuse(cat(type, " '", object, "': ", what), where);
+        reportMisuse(cat(type, " '", object, "': ", what), file, fileLine);
 }
 
 } // namespace peel

@@ -1,5 +1,4 @@
 #pragma once
-#include <source_location>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -10,16 +9,17 @@ namespace peel {
 // component added the wrong way, a call the engine refuses. Bad input (scene
 // files, settings, scripts) is not misuse; it is reported where it is read.
 //
-// A debug build stops at once, printing the line and where it was reported.
-// A release build logs it at error level once per place and line, and the
-// caller returns without doing anything.
+// A debug build stops at once, printing the line and the file and line it
+// was reported from. A release build logs it at error level once for each
+// place and text, and the caller returns without doing anything.
 //
-// The line reads "<Type> '<object>': what went wrong" ("<Type>: ..." when no
+// The text reads "<Type> '<object>': what went wrong" ("<Type>: ..." when no
 // object is concerned).
 void reportMisuse(std::string_view type, std::string_view object, std::string_view what,
-                  std::source_location where = std::source_location::current());
-// The same for a line already worded in full.
-void reportMisuse(std::string_view line, std::source_location where = std::source_location::current());
+                  const char* file = __builtin_FILE(), unsigned fileLine = __builtin_LINE());
+// The same for a text already worded in full.
+void reportMisuse(std::string_view text, const char* file = __builtin_FILE(),
+                  unsigned fileLine = __builtin_LINE());
 
 // Thrown after the report by a misused call that cannot just return, because
 // its caller goes on with what it returns (a dead handle dereferenced, a
@@ -32,8 +32,8 @@ public:
 };
 
 // Reports a misuse worded in full, then throws MisuseError.
-[[noreturn]] void reportMisuseAndThrow(std::string_view line,
-                                       std::source_location where = std::source_location::current());
+[[noreturn]] void reportMisuseAndThrow(std::string_view text, const char* file = __builtin_FILE(),
+                                       unsigned fileLine = __builtin_LINE());
 
 // Whether misuse stops the program now: in a debug build, unless a
 // MisuseLogged is alive.
