@@ -115,60 +115,6 @@ SceneLoadResult SceneBuilder::build(Transform* parent, const SceneLoadOptions* o
     return result;
 }
 
-void SceneBuilder::record(SceneOrigin& o) {
-    o.documentComments = comments(plan_.documentComments);
-    for (auto& r : plan_.roots) {
-        o.roots.push_back(r->built->id());
-        recordNode(o, *r);
-    }
-    for (auto& [id, target] : plan_.fileScope->ids)
-        o.ids.emplace(id, builtId(target));
-    for (auto& [path, plan] : plan_.holderByPath)
-        if (plan && plan->built) o.held.emplace(path, plan->built->id());
-}
-
-void SceneBuilder::recordNode(SceneOrigin& o, ObjectPlan& p) {
-    SceneOrigin::Node n;
-    n.id = p.ownId;
-    n.comments = comments(p.comments);
-    size_t first = 0;
-    if (!p.templatePath.empty()) {
-        n.instance = recordInstance(o, p);
-        first = p.templateChildren;
-    } else {
-        for (auto& c : p.components) {
-            ObjectId id = c->built->id();
-            n.components.push_back(id);
-            o.components[id] = {c->ownId, comments(c->comments), comments(c->fieldComments)};
-            recordProperties(o, *c);
-        }
-    }
-    o.nodes.emplace(p.built->id(), std::move(n));
-    for (size_t i = first; i < p.children.size(); ++i)
-        recordNode(o, *p.children[i]);
-}
-
-int SceneBuilder::recordInstance(SceneOrigin& o, ObjectPlan& p) {
-    SceneOrigin::Instance in;
-    in.templatePath = p.templatePath;
-    in.root = p.built->id();
-    // The shortest of an object's ids inside the template names it.
-    std::unordered_map<ObjectId, std::string> named;
-    for (auto& [id, target] : p.inner->ids) {
-        ObjectId made = builtId(target);
-        auto it = named.find(made);
-        if (it == named.end() || id.size() < it->second.size() ||
-            (id.size() == it->second.size() && id < it->second))
-            named[made] = id;
-    }
-    keyTree(in, o, named, p, "#", p.templateChildren);
-    int index = int(o.instances.size());
-    for (auto& [made, key] : in.keyOf)
-        o.madeBy[made] = index;
-    o.instances.push_back(std::move(in));
-    return index;
-}
-
 void SceneBuilder::buildObject(ObjectPlan& p, Transform* parent) {
     GameObject& go = scene_.createObject(p.name, parent);
     p.built = &go;
@@ -270,6 +216,62 @@ Value SceneBuilder::toValue(const ValuePlan& v, const Value* current) {
     }
     }
     return {};
+}
+
+// What the file made, for writing it back.
+
+void SceneBuilder::record(SceneOrigin& o) {
+    o.documentComments = comments(plan_.documentComments);
+    for (auto& r : plan_.roots) {
+        o.roots.push_back(r->built->id());
+        recordNode(o, *r);
+    }
+    for (auto& [id, target] : plan_.fileScope->ids)
+        o.ids.emplace(id, builtId(target));
+    for (auto& [path, plan] : plan_.holderByPath)
+        if (plan && plan->built) o.held.emplace(path, plan->built->id());
+}
+
+void SceneBuilder::recordNode(SceneOrigin& o, ObjectPlan& p) {
+    SceneOrigin::Node n;
+    n.id = p.ownId;
+    n.comments = comments(p.comments);
+    size_t first = 0;
+    if (!p.templatePath.empty()) {
+        n.instance = recordInstance(o, p);
+        first = p.templateChildren;
+    } else {
+        for (auto& c : p.components) {
+            ObjectId id = c->built->id();
+            n.components.push_back(id);
+            o.components[id] = {c->ownId, comments(c->comments), comments(c->fieldComments)};
+            recordProperties(o, *c);
+        }
+    }
+    o.nodes.emplace(p.built->id(), std::move(n));
+    for (size_t i = first; i < p.children.size(); ++i)
+        recordNode(o, *p.children[i]);
+}
+
+int SceneBuilder::recordInstance(SceneOrigin& o, ObjectPlan& p) {
+    SceneOrigin::Instance in;
+    in.templatePath = p.templatePath;
+    in.root = p.built->id();
+    // The shortest of an object's ids inside the template names it.
+    std::unordered_map<ObjectId, std::string> named;
+    for (auto& [id, target] : p.inner->ids) {
+        ObjectId made = builtId(target);
+        auto it = named.find(made);
+        if (it == named.end() || id.size() < it->second.size() ||
+            (id.size() == it->second.size() && id < it->second))
+            named[made] = id;
+    }
+    keyTree(in, o, named, p, "#", p.templateChildren);
+    int index = int(o.instances.size());
+    for (auto& [made, key] : in.keyOf)
+        o.madeBy[made] = index;
+    o.instances.push_back(std::move(in));
+    return index;
 }
 
 } // namespace peel

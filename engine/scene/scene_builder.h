@@ -31,15 +31,15 @@ private:
     std::string fileName_;
     std::vector<std::string> errors_;
 
-    // What the file made, for writing it back
-    void record(SceneOrigin& o);
-    void recordNode(SceneOrigin& o, ObjectPlan& p);
-    int recordInstance(SceneOrigin& o, ObjectPlan& p);
-
     void buildObject(ObjectPlan& p, Transform* parent);
     void setMembers(ObjectPlan& p);
     ObjectId refId(const RefPlan& r);
     Value toValue(const ValuePlan& v, const Value* current);
+
+    // What the file made, for writing it back
+    void record(SceneOrigin& o);
+    void recordNode(SceneOrigin& o, ObjectPlan& p);
+    int recordInstance(SceneOrigin& o, ObjectPlan& p);
 };
 
 } // namespace peel

@@ -5,7 +5,6 @@
 #include <optional>
 #include <system_error>
 
-#include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 #include "engine/reflect/event_list.h"
 #include "engine/reflect/type_registry.h"
@@ -26,22 +25,7 @@ namespace {
 constexpr int maxObjectDepth = 128;
 constexpr size_t maxObjects = 100000;
 
-// ---------------------------------------------------------------------------
-// JSON pointers and small helpers
-
-std::string at(const std::string& ptr, std::string_view key) {
-    return jsonAt(ptr, key);
-}
-std::string at(const std::string& ptr, size_t index) {
-    return jsonAt(ptr, index);
-}
-bool isComment(const std::string& key) {
-    return isCommentKey(key);
-}
-std::string suggestion(std::string_view wrong, const std::vector<std::string>& candidates) {
-    return didYouMean(wrong, candidates);
-}
-
+// "a, b, c"
 std::string listKeys(std::initializer_list<const char*> keys) {
     std::string out;
     for (const char* k : keys) {
@@ -51,32 +35,20 @@ std::string listKeys(std::initializer_list<const char*> keys) {
     return out;
 }
 
-const TypeInfo& gameObjectType() {
-    return TypeRegistry::of<GameObject>();
-}
-const TypeInfo& transformType() {
-    return TypeRegistry::of<Transform>();
-}
-const TypeInfo& objectType() {
-    return TypeRegistry::of<Object>();
-}
-const TypeInfo& persistentCallType() {
-    return TypeRegistry::of<PersistentCall>();
-}
-
-std::string typeLabel(const TypeInfo* t) {
-    return t && !t->name.empty() ? t->name : "object";
-}
-
+// The "//" keys of an object.
 json commentsOf(const json& j) {
     json out = json::object();
     if (j.is_object())
         for (auto& [key, value] : j.items())
-            if (isComment(key)) out[key] = value;
+            if (isCommentKey(key)) out[key] = value;
     return out;
 }
 
 } // namespace
+
+std::string SceneParser::typeLabel(const TypeInfo* t) {
+    return t && !t->name.empty() ? t->name : "object";
+}
 
 void SceneParser::error(const std::string& file, const std::string& ptr, const std::string& what) {
     std::string line = fileProblem(file, ptr, what);
@@ -96,8 +68,8 @@ void SceneParser::parseDocument(std::string_view text, const std::string& file) 
     }
     bool hasObjects = doc.contains("objects"), hasObject = doc.contains("object");
     for (auto& [key, value] : doc.items()) {
-        if (isComment(key) || key == "objects" || key == "object") continue;
-        error(file, at("", key),
+        if (isCommentKey(key) || key == "objects" || key == "object") continue;
+        error(file, jsonAt("", key),
               "unknown key " + inQuotes(key) + " (a scene has \"objects\", a template \"object\")");
     }
     if (hasObjects && hasObject) {
@@ -114,7 +86,7 @@ void SceneParser::parseDocument(std::string_view text, const std::string& file) 
             return;
         }
         for (size_t i = 0; i < list.size(); ++i)
-            if (auto plan = parseNode(list[i], file, at("/objects", i), scope, 0))
+            if (auto plan = parseNode(list[i], file, jsonAt("/objects", i), scope, 0))
                 plan_.roots.push_back(std::move(plan));
     } else if (hasObject) {
         if (auto plan = parseNode(doc["object"], file, "/object", scope, 0))
@@ -145,6 +117,7 @@ bool SceneParser::parseJson(std::string_view text, const std::string& file, json
 
 // ---------------------------------------------------------------------------
 // Templates
+
 SceneParser::TemplateDoc* SceneParser::templateDoc(const std::string& path, const std::string& file,
                                                    const std::string& ptr) {
     std::string why;
@@ -174,8 +147,8 @@ SceneParser::TemplateDoc* SceneParser::templateDoc(const std::string& path, cons
                 } else {
                     doc->ok = true;
                     for (auto& [key, value] : doc->doc.items())
-                        if (!isComment(key) && key != "object") {
-                            error(doc->display, at("", key),
+                        if (!isCommentKey(key) && key != "object") {
+                            error(doc->display, jsonAt("", key),
                                   "unknown key " + inQuotes(key) + " (a template has \"object\")");
                             doc->ok = false;
                         }
@@ -223,6 +196,7 @@ std::unique_ptr<ObjectPlan> SceneParser::expandTemplate(const std::string& path,
 
 // ---------------------------------------------------------------------------
 // Objects
+
 std::unique_ptr<ObjectPlan> SceneParser::parseNode(const json& j, const std::string& file,
                                                    const std::string& ptr, IdScope* scope, int depth) {
     if (depth > maxObjectDepth) {
@@ -249,16 +223,16 @@ std::string SceneParser::registerId(IdScope* scope, const json& j, const std::st
     if (!j.contains("id")) return {};
     const json& id = j["id"];
     if (!id.is_string() || id.get_ref<const std::string&>().empty()) {
-        error(file, at(ptr, "id"), "expected a non-empty string, got " + describeJson(id));
+        error(file, jsonAt(ptr, "id"), "expected a non-empty string, got " + describeJson(id));
         return {};
     }
     const std::string& s = id.get_ref<const std::string&>();
     if (s.find('/') != std::string::npos) {
-        error(file, at(ptr, "id"), "an id may not contain \"/\" (it reaches into template instances)");
+        error(file, jsonAt(ptr, "id"), "an id may not contain \"/\" (it reaches into template instances)");
         return {};
     }
     if (!scope->ids.emplace(s, std::make_pair(plan, component)).second) {
-        error(file, at(ptr, "id"), "the id " + inQuotes(s) + " is used twice in this file");
+        error(file, jsonAt(ptr, "id"), "the id " + inQuotes(s) + " is used twice in this file");
         return {};
     }
     return s;
@@ -274,7 +248,7 @@ void SceneParser::applyObjectKeys(ObjectPlan& plan, const json& j, const std::st
         if (auto v = get(*it, why))
             use(*v);
         else
-            error(file, at(ptr, key), why);
+            error(file, jsonAt(ptr, key), why);
     };
     read(
         "name", [](const json& v, std::string& why) { return jsonString(v, why); },
@@ -291,7 +265,7 @@ void SceneParser::applyObjectKeys(ObjectPlan& plan, const json& j, const std::st
     read("scale", jsonVec3, [&](Vec3 v) {
         plan.scale = v;
         plan.scaleFile = file;
-        plan.scalePtr = at(ptr, "scale");
+        plan.scalePtr = jsonAt(ptr, "scale");
     });
 }
 
@@ -299,8 +273,8 @@ bool SceneParser::onlyKeys(const json& j, std::initializer_list<const char*> key
                            const std::string& file, const std::string& ptr, const char* more) {
     bool ok = true;
     for (auto& [key, value] : j.items()) {
-        if (isComment(key) || std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
-        error(file, at(ptr, key),
+        if (isCommentKey(key) || std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
+        error(file, jsonAt(ptr, key),
               "unknown key " + inQuotes(key) + " (" + owner + " has " + listKeys(keys) + more + ")");
         ok = false;
     }
@@ -321,10 +295,11 @@ std::unique_ptr<ObjectPlan> SceneParser::parseObject(const json& j, const std::s
 
     if (auto it = j.find("components"); it != j.end()) {
         if (!it->is_array()) {
-            error(file, at(ptr, "components"), "expected an array of components, got " + describeJson(*it));
+            error(file, jsonAt(ptr, "components"),
+                  "expected an array of components, got " + describeJson(*it));
         } else {
             for (size_t i = 0; i < it->size(); ++i) {
-                std::string cptr = at(at(ptr, "components"), i);
+                std::string cptr = jsonAt(jsonAt(ptr, "components"), i);
                 if (auto c = parseComponent((*it)[i], file, cptr, scope, depth, *plan))
                     plan->components.push_back(std::move(c));
             }
@@ -339,11 +314,11 @@ void SceneParser::parseChildren(ObjectPlan& plan, const json& j, const std::stri
     auto it = j.find("children");
     if (it == j.end()) return;
     if (!it->is_array()) {
-        error(file, at(ptr, "children"), "expected an array of objects, got " + describeJson(*it));
+        error(file, jsonAt(ptr, "children"), "expected an array of objects, got " + describeJson(*it));
         return;
     }
     for (size_t i = 0; i < it->size(); ++i)
-        if (auto child = parseNode((*it)[i], file, at(at(ptr, "children"), i), scope, depth + 1))
+        if (auto child = parseNode((*it)[i], file, jsonAt(jsonAt(ptr, "children"), i), scope, depth + 1))
             plan.children.push_back(std::move(child));
 }
 
@@ -357,7 +332,7 @@ std::unique_ptr<ComponentPlan> SceneParser::parseComponent(const json& j, const 
     onlyKeys(j, {"type", "id", "enabled", "fields"}, "a component", file, ptr);
     auto it = j.find("type");
     if (it == j.end() || !it->is_string()) {
-        error(file, at(ptr, "type"),
+        error(file, jsonAt(ptr, "type"),
               "expected the component's type name as a string, got " +
                   (it == j.end() ? std::string("nothing") : describeJson(*it)));
         return nullptr;
@@ -368,19 +343,19 @@ std::unique_ptr<ComponentPlan> SceneParser::parseComponent(const json& j, const 
         std::vector<std::string> names;
         for (const TypeInfo* t : TypeRegistry::all())
             if (t->isComponent && !t->isAbstract && t->createComponent) names.push_back(t->name);
-        error(file, at(ptr, "type"),
+        error(file, jsonAt(ptr, "type"),
               (type ? inQuotes(name) + " is not a component type"
                     : "unknown component type " + inQuotes(name)) +
-                  suggestion(name, names));
+                  didYouMean(name, names));
         return nullptr;
     }
-    if (type == &transformType()) {
-        error(file, at(ptr, "type"),
+    if (type == &TypeRegistry::of<Transform>()) {
+        error(file, jsonAt(ptr, "type"),
               "every object has its Transform: set position, rotation and scale on the object");
         return nullptr;
     }
     if (type->isAbstract || !type->createComponent) {
-        error(file, at(ptr, "type"), inQuotes(name) + " is abstract and cannot be added");
+        error(file, jsonAt(ptr, "type"), inQuotes(name) + " is abstract and cannot be added");
         return nullptr;
     }
     auto plan = std::make_unique<ComponentPlan>();
@@ -392,10 +367,10 @@ std::unique_ptr<ComponentPlan> SceneParser::parseComponent(const json& j, const 
         if (auto v = jsonBool(*e, why))
             plan->enabled = *v;
         else
-            error(file, at(ptr, "enabled"), why);
+            error(file, jsonAt(ptr, "enabled"), why);
     }
     if (auto f = j.find("fields"); f != j.end()) {
-        parseMembers(*type, *f, file, at(ptr, "fields"), scope, depth, plan->members);
+        parseMembers(*type, *f, file, jsonAt(ptr, "fields"), scope, depth, plan->members);
         plan->fieldComments = commentsOf(*f);
     }
     return plan;
@@ -409,8 +384,8 @@ void SceneParser::parseMembers(const TypeInfo& type, const json& j, const std::s
         return;
     }
     for (auto& [key, value] : j.items()) {
-        if (isComment(key)) continue;
-        std::string mptr = at(ptr, key);
+        if (isCommentKey(key)) continue;
+        std::string mptr = jsonAt(ptr, key);
         const FieldInfo* field = type.findField(key);
         const PropertyInfo* property = field ? nullptr : type.findProperty(key);
         if (!field && !property) {
@@ -419,7 +394,7 @@ void SceneParser::parseMembers(const TypeInfo& type, const json& j, const std::s
                 names.push_back(f->name);
             for (const PropertyInfo* p : type.allProperties())
                 if (p->set) names.push_back(p->name);
-            error(file, mptr, type.name + " has no field " + inQuotes(key) + suggestion(key, names));
+            error(file, mptr, type.name + " has no field " + inQuotes(key) + didYouMean(key, names));
             continue;
         }
         if (property && !property->set) {
@@ -454,11 +429,12 @@ std::unique_ptr<ObjectPlan> SceneParser::parseInstance(const json& j, const std:
              "a template instance", file, ptr);
     const json& path = j["template"];
     if (!path.is_string()) {
-        error(file, at(ptr, "template"), "expected a template path under assets/, got " + describeJson(path));
+        error(file, jsonAt(ptr, "template"),
+              "expected a template path under assets/, got " + describeJson(path));
         return nullptr;
     }
     IdScope* inner = nullptr;
-    auto plan = expandTemplate(path.get<std::string>(), file, at(ptr, "template"), depth, inner);
+    auto plan = expandTemplate(path.get<std::string>(), file, jsonAt(ptr, "template"), depth, inner);
     if (!plan) return nullptr;
     applyObjectKeys(*plan, j, file, ptr);
     // The template root's id and comments belong to the template; the instance has its own.
@@ -469,14 +445,14 @@ std::unique_ptr<ObjectPlan> SceneParser::parseInstance(const json& j, const std:
     plan->templateChildren = plan->children.size();
 
     if (auto it = j.find("overrides"); it != j.end()) {
-        std::string optr = at(ptr, "overrides");
+        std::string optr = jsonAt(ptr, "overrides");
         if (!it->is_object()) {
             error(file, optr,
                   "expected an object: id inside the template to changes, got " + describeJson(*it));
         } else {
             for (auto& [id, change] : it->items()) {
-                if (isComment(id)) continue;
-                std::string cptr = at(optr, id);
+                if (isCommentKey(id)) continue;
+                std::string cptr = jsonAt(optr, id);
                 auto target = inner->ids.find(id);
                 if (target == inner->ids.end()) {
                     std::vector<std::string> names;
@@ -484,7 +460,7 @@ std::unique_ptr<ObjectPlan> SceneParser::parseInstance(const json& j, const std:
                         names.push_back(n);
                     error(file, cptr,
                           "template " + inQuotes(path.get<std::string>()) + " has no id " + inQuotes(id) +
-                              suggestion(id, names));
+                              didYouMean(id, names));
                     continue;
                 }
                 if (!change.is_object()) {
@@ -495,17 +471,18 @@ std::unique_ptr<ObjectPlan> SceneParser::parseInstance(const json& j, const std:
                 if (component >= 0) {
                     ComponentPlan& c = *object->components[size_t(component)];
                     for (auto& [key, value] : change.items()) {
-                        if (isComment(key)) continue;
+                        if (isCommentKey(key)) continue;
                         if (key == "fields") {
-                            parseMembers(*c.type, value, file, at(cptr, "fields"), scope, depth, c.members);
+                            parseMembers(*c.type, value, file, jsonAt(cptr, "fields"), scope, depth,
+                                         c.members);
                         } else if (key == "enabled") {
                             std::string why;
                             if (auto v = jsonBool(value, why))
                                 c.enabled = *v;
                             else
-                                error(file, at(cptr, key), why);
+                                error(file, jsonAt(cptr, key), why);
                         } else {
-                            error(file, at(cptr, key),
+                            error(file, jsonAt(cptr, key),
                                   "unknown key " + inQuotes(key) +
                                       " (a component override has fields, enabled)");
                         }
@@ -531,6 +508,7 @@ std::unique_ptr<ObjectPlan> SceneParser::parseInstance(const json& j, const std:
 
 // ---------------------------------------------------------------------------
 // Values
+
 std::optional<ValuePlan> SceneParser::plain(Value v) {
     ValuePlan p;
     p.plain = std::move(v);
@@ -583,7 +561,7 @@ std::optional<ValuePlan> SceneParser::parseAny(const json& j, const std::string&
         ValuePlan list;
         list.kind = ValuePlan::Kind::List;
         for (size_t i = 0; i < j.size(); ++i) {
-            auto item = parseAny(j[i], file, at(ptr, i), scope, depth + 1);
+            auto item = parseAny(j[i], file, jsonAt(ptr, i), scope, depth + 1);
             if (!item) return std::nullopt;
             list.items.push_back(std::move(*item));
         }
@@ -608,7 +586,7 @@ std::optional<ValuePlan> SceneParser::parseObjectValue(const json& j, const Valu
     ref->ptr = ptr;
     if (auto it = j.find("ref"); it != j.end()) {
         if (!it->is_string() || it->get_ref<const std::string&>().empty()) {
-            error(file, at(ptr, "ref"),
+            error(file, jsonAt(ptr, "ref"),
                   "expected the id of an object or component of this file, got " + describeJson(*it));
             return std::nullopt;
         }
@@ -616,7 +594,7 @@ std::optional<ValuePlan> SceneParser::parseObjectValue(const json& j, const Valu
         ref->id = it->get<std::string>();
     } else if (auto it = j.find("template"); it != j.end()) {
         if (!it->is_string()) {
-            error(file, at(ptr, "template"),
+            error(file, jsonAt(ptr, "template"),
                   "expected a template path under assets/, got " + describeJson(*it));
             return std::nullopt;
         }
@@ -626,7 +604,7 @@ std::optional<ValuePlan> SceneParser::parseObjectValue(const json& j, const Valu
             auto saved = std::move(stack_);
             stack_.clear();
             IdScope* inner = nullptr;
-            auto plan = expandTemplate(path, file, at(ptr, "template"), depth, inner);
+            auto plan = expandTemplate(path, file, jsonAt(ptr, "template"), depth, inner);
             stack_ = std::move(saved);
             if (plan) {
                 plan_.holderByPath[path] = plan.get();
@@ -636,7 +614,7 @@ std::optional<ValuePlan> SceneParser::parseObjectValue(const json& j, const Valu
             }
         }
         if (holderFailed_.count(path)) {
-            templateDoc(path, file, at(ptr, "template")); // the reason, at this place too
+            templateDoc(path, file, jsonAt(ptr, "template")); // the reason, at this place too
             return std::nullopt;
         }
         ref->holderPath = path;
@@ -652,7 +630,7 @@ std::optional<ValuePlan> SceneParser::parseObjectValue(const json& j, const Valu
 std::optional<ValuePlan> SceneParser::parseList(const json& j, const ValueType& type, const std::string& file,
                                                 const std::string& ptr, IdScope* scope, int depth) {
     if (type.element && type.element->kind == ValueKind::Record &&
-        type.element->type == &persistentCallType())
+        type.element->type == &TypeRegistry::of<PersistentCall>())
         return parseEvents(j, file, ptr, scope, depth);
     if (!j.is_array()) return fail(file, ptr, "an array (" + type.describe() + ")", j);
     ValuePlan list;
@@ -660,7 +638,7 @@ std::optional<ValuePlan> SceneParser::parseList(const json& j, const ValueType& 
     ValueType element = type.element ? *type.element : ValueType{};
     bool ok = true;
     for (size_t i = 0; i < j.size(); ++i) {
-        auto item = parseValue(j[i], element, file, at(ptr, i), scope, depth + 1);
+        auto item = parseValue(j[i], element, file, jsonAt(ptr, i), scope, depth + 1);
         if (!item)
             ok = false;
         else
@@ -691,18 +669,18 @@ std::optional<ValuePlan> SceneParser::parseRecord(const json& j, const ValueType
     rec.type = type.type;
     bool ok = true;
     for (auto& [key, value] : j.items()) {
-        if (isComment(key)) continue;
+        if (isCommentKey(key)) continue;
         const FieldInfo* f = type.type->findField(key);
         if (!f) {
             std::vector<std::string> names;
             for (const FieldInfo* x : type.type->allFields())
                 names.push_back(x->name);
-            error(file, at(ptr, key), label + " has no field " + inQuotes(key) + suggestion(key, names));
+            error(file, jsonAt(ptr, key), label + " has no field " + inQuotes(key) + didYouMean(key, names));
             ok = false;
             continue;
         }
-        auto v = parseValue(value, f->type, file, at(ptr, key), scope, depth + 1);
-        if (!v || !inRange(f->attributes, *v, file, at(ptr, key))) {
+        auto v = parseValue(value, f->type, file, jsonAt(ptr, key), scope, depth + 1);
+        if (!v || !inRange(f->attributes, *v, file, jsonAt(ptr, key))) {
             ok = false;
             continue;
         }
@@ -720,7 +698,7 @@ std::optional<ValuePlan> SceneParser::parseEvents(const json& j, const std::stri
     events.kind = ValuePlan::Kind::Events;
     bool ok = true;
     for (size_t i = 0; i < j.size(); ++i) {
-        std::string lptr = at(ptr, i);
+        std::string lptr = jsonAt(ptr, i);
         const json& l = j[i];
         if (!l.is_object()) {
             error(file, lptr,
@@ -738,7 +716,7 @@ std::optional<ValuePlan> SceneParser::parseEvents(const json& j, const std::stri
         auto t = l.find("target");
         if (t == l.end() || !t->is_object() || t->size() != 1 || !t->contains("ref") ||
             !(*t)["ref"].is_string()) {
-            error(file, at(lptr, "target"),
+            error(file, jsonAt(lptr, "target"),
                   "expected {\"ref\": \"id\"} naming an object or component of this file, got " +
                       (t == l.end() ? std::string("nothing") : describeJson(*t)));
             ok = false;
@@ -747,10 +725,10 @@ std::optional<ValuePlan> SceneParser::parseEvents(const json& j, const std::stri
         call.target.scope = scope;
         call.target.id = (*t)["ref"].get<std::string>();
         call.target.file = file;
-        call.target.ptr = at(lptr, "target");
+        call.target.ptr = jsonAt(lptr, "target");
         auto m = l.find("method");
         if (m == l.end() || !m->is_string() || m->get_ref<const std::string&>().empty()) {
-            error(file, at(lptr, "method"),
+            error(file, jsonAt(lptr, "method"),
                   "expected the name of an operation of the target, got " +
                       (m == l.end() ? std::string("nothing") : describeJson(*m)));
             ok = false;
@@ -766,243 +744,12 @@ std::optional<ValuePlan> SceneParser::parseEvents(const json& j, const std::stri
     return events;
 }
 
-// ---------------------------------------------------------------------------
-// References, once every object of the file is known
-void SceneParser::resolveAll() {
-    for (auto& r : plan_.roots)
-        resolveObject(*r);
-    for (auto& h : plan_.holder)
-        resolveObject(*h);
-    for (auto& r : plan_.roots)
-        checkScale(*r);
-    for (auto& h : plan_.holder)
-        checkScale(*h);
-    for (auto& [file, mirrored] : mirrored_)
-        warnings.push_back(fileProblem(
-            file, mirrored.first,
-            "a negative scale mirrors what is drawn, but the colliders of this object and "
-            "below it keep their unmirrored shape" +
-                (mirrored.second > 1 ? " (" + std::to_string(mirrored.second) + " such objects in this file)"
-                                     : std::string())));
-}
-
-// A scale that matters to colliders, on this object or one below it. Zero
-// makes a shape of nothing (objects fall through it); a mirror is legitimate
-// for what is drawn, so it is only pointed out, once per file.
-bool SceneParser::checkScale(ObjectPlan& o) {
-    static const TypeInfo* collider = TypeRegistry::find("Collider");
-    bool colliders = false;
-    for (auto& c : o.components)
-        colliders = colliders || (collider && c->type->isA(*collider));
-    for (auto& child : o.children)
-        colliders = checkScale(*child) || colliders;
-    if (!colliders || o.scalePtr.empty()) return colliders;
-    const Vec3& s = o.scale;
-    if (s.x == 0 || s.y == 0 || s.z == 0) {
-        error(o.scaleFile, o.scalePtr,
-              "expected a scale without zero components: the colliders of this object and below it would "
-              "have no "
-              "size");
-    } else if (s.x < 0 || s.y < 0 || s.z < 0) {
-        auto [it, fresh] = mirrored_.emplace(o.scaleFile, std::make_pair(o.scalePtr, 0));
-        ++it->second.second;
-    }
-    return colliders;
-}
-
-void SceneParser::resolveObject(ObjectPlan& o) {
-    for (auto& c : o.components)
-        for (auto& m : c->members)
-            resolveValue(m.value);
-    for (auto& child : o.children)
-        resolveObject(*child);
-}
-
-void SceneParser::resolveValue(ValuePlan& v) {
-    switch (v.kind) {
-    case ValuePlan::Kind::Plain:
-        break;
-    case ValuePlan::Kind::Ref:
-        resolveRef(*v.ref);
-        break;
-    case ValuePlan::Kind::List:
-        for (auto& i : v.items)
-            resolveValue(i);
-        break;
-    case ValuePlan::Kind::Record:
-    case ValuePlan::Kind::Shared:
-        for (auto& f : v.fields)
-            resolveValue(f.value);
-        break;
-    case ValuePlan::Kind::Events:
-        for (auto& c : v.calls)
-            resolveCall(c);
-        break;
-    }
-}
-
-bool SceneParser::lookup(RefPlan& r, ObjectPlan*& object, int& component) {
-    if (!r.holderPath.empty()) {
-        object = plan_.holderByPath[r.holderPath];
-        component = -1;
-        return object != nullptr;
-    }
-    auto it = r.scope->ids.find(r.id);
-    if (it == r.scope->ids.end()) {
-        std::vector<std::string> names;
-        for (auto& [n, t] : r.scope->ids)
-            names.push_back(n);
-        error(r.file, r.ptr,
-              "no object or component with id " + inQuotes(r.id) + " in this file" + suggestion(r.id, names));
-        return false;
-    }
-    object = it->second.first;
-    component = it->second.second;
-    return true;
-}
-
-bool SceneParser::resolveRef(RefPlan& r) {
-    if (r.resolved) return true;
-    ObjectPlan* object = nullptr;
-    int component = -1;
-    if (!lookup(r, object, component)) return false;
-    const TypeInfo* want = r.expected.type;
-    std::string name = r.holderPath.empty() ? inQuotes(r.id) : "template " + inQuotes(r.holderPath);
-    if (component >= 0) {
-        const TypeInfo* have = object->components[size_t(component)]->type;
-        if (!want || want == &objectType() || have->isA(*want)) {
-            r.object = object;
-            r.component = component;
-            r.resolved = true;
-            return true;
-        }
-        if ((!want->isComponent && want != &gameObjectType()) ||
-            (want->isComponent && !transformType().isA(*want))) {
-            error(r.file, r.ptr,
-                  "expected a reference to a " + typeLabel(want) + ", but " + name + " is a " + have->name +
-                      rightIdHint(r, *object, *want));
-            return false;
-        }
-        // A scene object or its Transform: the component stands for its object.
-    }
-    r.object = object;
-    if (!want || want == &objectType() || want == &gameObjectType()) {
-        r.resolved = true;
-        return true;
-    }
-    if (transformType().isA(*want)) {
-        r.transform = true;
-        r.resolved = true;
-        return true;
-    }
-    if (want->isComponent) {
-        for (size_t i = 0; i < object->components.size(); ++i)
-            if (object->components[i]->type->isA(*want)) {
-                r.component = int(i);
-                r.resolved = true;
-                return true;
-            }
-        error(r.file, r.ptr,
-              "expected a reference to a " + want->name + ", but the object " + name + " has no " +
-                  want->name);
-        return false;
-    }
-    error(r.file, r.ptr, "expected a reference to a " + typeLabel(want) + ", but " + name + " is an object");
-    return false;
-}
-
-// Which id of the file would give a member of type `want` on that object.
-std::string SceneParser::rightIdHint(const RefPlan& r, const ObjectPlan& object, const TypeInfo& want) {
-    if (!want.isComponent || !r.scope) return "";
-    std::string objectId;
-    for (auto& [id, target] : r.scope->ids) {
-        if (target.first != &object) continue;
-        if (target.second < 0) {
-            if (objectId.empty() || id.size() < objectId.size()) objectId = id;
-        } else if (object.components[size_t(target.second)]->type->isA(want)) {
-            return " (name " + inQuotes(id) + ", the " + want.name + " of the same object)";
-        }
-    }
-    bool has = false;
-    for (auto& c : object.components)
-        has = has || c->type->isA(want);
-    if (!has) return " (its object has no " + want.name + ")";
-    if (!objectId.empty())
-        return " (name the object " + inQuotes(objectId) + " to take its " + want.name + ")";
-    return " (give the " + want.name + " of its object an id and name that)";
-}
-
 bool SceneParser::inRange(const AttributeList& attributes, const ValuePlan& v, const std::string& file,
                           const std::string& ptr) {
     std::string why;
     if (v.kind != ValuePlan::Kind::Plain || withinDeclaredRange(attributes, v.plain, why)) return true;
     error(file, ptr, why);
     return false;
-}
-
-void SceneParser::resolveCall(CallPlan& c) {
-    if (!resolveRef(c.target)) return;
-    ObjectPlan& o = *c.target.object;
-    const TypeInfo* type =
-        c.target.component >= 0 ? o.components[size_t(c.target.component)]->type : &gameObjectType();
-    auto findMember = [&](const TypeInfo& t, const OperationInfo*& op, const ValueType*& settable) {
-        op = t.findOperation(c.method);
-        settable = nullptr;
-        if (op) return true;
-        if (const PropertyInfo* p = t.findProperty(c.method); p && p->set)
-            settable = &p->type;
-        else if (const FieldInfo* f = t.findPublicField(c.method))
-            settable = &f->type;
-        return settable != nullptr;
-    };
-    const OperationInfo* op = nullptr;
-    const ValueType* settable = nullptr;
-    bool found = findMember(*type, op, settable);
-    if (!found && c.target.component < 0) {
-        // An object target: the first of its components that answers.
-        for (size_t i = 0; i < o.components.size() && !found; ++i)
-            if (findMember(*o.components[i]->type, op, settable)) {
-                c.target.component = int(i);
-                type = o.components[i]->type;
-                found = true;
-            }
-    }
-    if (!found) {
-        std::vector<std::string> names;
-        for (const TypeInfo* t = type; t; t = t->base)
-            for (auto& x : t->operations)
-                names.push_back(x.name);
-        error(c.file, at(c.ptr, "method"),
-              typeLabel(type) + " has no operation or settable member " + inQuotes(c.method) +
-                  suggestion(c.method, names));
-        return;
-    }
-    if (!c.argument) return;
-    const ValueType* argType = settable;
-    if (op) {
-        if (op->parameters.empty()) {
-            error(c.file, at(c.ptr, "argument"), type->name + "." + c.method + " takes no argument");
-            return;
-        }
-        if (op->parameters.size() > 1) {
-            error(c.file, at(c.ptr, "argument"),
-                  type->name + "." + c.method + " takes " + std::to_string(op->parameters.size()) +
-                      " arguments; a constant argument fits operations of one parameter");
-            return;
-        }
-        argType = &op->parameters[0];
-    }
-    if (c.argument->is_null() && argType->kind != ValueKind::Object && argType->kind != ValueKind::Asset &&
-        argType->kind != ValueKind::Shared) {
-        error(c.file, at(c.ptr, "argument"),
-              "expected " + argType->describe() +
-                  ", got null (leave \"argument\" out to pass the event's arguments)");
-        return;
-    }
-    auto v = parseValue(*c.argument, *argType, c.file, at(c.ptr, "argument"), c.scope, c.depth + 1);
-    if (!v) return;
-    c.argumentValue = std::make_shared<ValuePlan>(std::move(*v));
-    resolveValue(*c.argumentValue);
 }
 
 } // namespace peel

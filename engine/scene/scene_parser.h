@@ -107,8 +107,10 @@ private:
                                          IdScope* scope, int depth);
     bool inRange(const AttributeList& attributes, const ValuePlan& v, const std::string& file,
                  const std::string& ptr);
+    // A type as messages name it ("object" for none).
+    static std::string typeLabel(const TypeInfo* t);
 
-    // References, once every object of the file is known
+    // References, once every object of the file is known (scene_references.cpp)
     void resolveAll();
     // A scale that matters to colliders, on this object or one below it.
     bool checkScale(ObjectPlan& o);
