@@ -421,6 +421,59 @@ void SceneParser::parseMembers(const TypeInfo& type, const json& j, const std::s
     }
 }
 
+// {"overrides": {id: changes}}: changes to what the template made, by the
+// template's own ids.
+void SceneParser::parseOverrides(const json& overrides, IdScope& inner, const std::string& templatePath,
+                                 const std::string& file, const std::string& optr, IdScope* scope,
+                                 int depth) {
+    if (!overrides.is_object()) {
+        error(file, optr,
+              "expected an object: id inside the template to changes, got " + describeJson(overrides));
+        return;
+    }
+    for (auto& [id, change] : overrides.items()) {
+        if (isCommentKey(id)) continue;
+        std::string cptr = jsonAt(optr, id);
+        auto target = inner.ids.find(id);
+        if (target == inner.ids.end()) {
+            std::vector<std::string> names;
+            for (auto& [n, t] : inner.ids)
+                names.push_back(n);
+            error(file, cptr,
+                  "template " + inQuotes(templatePath) + " has no id " + inQuotes(id) +
+                      didYouMean(id, names));
+            continue;
+        }
+        if (!change.is_object()) {
+            error(file, cptr, "expected an object of changes, got " + describeJson(change));
+            continue;
+        }
+        auto [object, component] = target->second;
+        if (component >= 0) {
+            ComponentPlan& c = *object->components[size_t(component)];
+            for (auto& [key, value] : change.items()) {
+                if (isCommentKey(key)) continue;
+                if (key == "fields") {
+                    parseMembers(*c.type, value, file, jsonAt(cptr, "fields"), scope, depth, c.members);
+                } else if (key == "enabled") {
+                    std::string why;
+                    if (auto v = jsonBool(value, why))
+                        c.enabled = *v;
+                    else
+                        error(file, jsonAt(cptr, key), why);
+                } else {
+                    error(file, jsonAt(cptr, key),
+                          "unknown key " + inQuotes(key) + " (a component override has fields, enabled)");
+                }
+            }
+        } else {
+            onlyKeys(change, {"name", "tag", "layer", "active", "position", "rotation", "scale"},
+                     "an object override", file, cptr);
+            applyObjectKeys(*object, change, file, cptr);
+        }
+    }
+}
+
 std::unique_ptr<ObjectPlan> SceneParser::parseInstance(const json& j, const std::string& file,
                                                        const std::string& ptr, IdScope* scope, int depth) {
     onlyKeys(j,
@@ -444,57 +497,8 @@ std::unique_ptr<ObjectPlan> SceneParser::parseInstance(const json& j, const std:
     plan->inner = inner;
     plan->templateChildren = plan->children.size();
 
-    if (auto it = j.find("overrides"); it != j.end()) {
-        std::string optr = jsonAt(ptr, "overrides");
-        if (!it->is_object()) {
-            error(file, optr,
-                  "expected an object: id inside the template to changes, got " + describeJson(*it));
-        } else {
-            for (auto& [id, change] : it->items()) {
-                if (isCommentKey(id)) continue;
-                std::string cptr = jsonAt(optr, id);
-                auto target = inner->ids.find(id);
-                if (target == inner->ids.end()) {
-                    std::vector<std::string> names;
-                    for (auto& [n, t] : inner->ids)
-                        names.push_back(n);
-                    error(file, cptr,
-                          "template " + inQuotes(path.get<std::string>()) + " has no id " + inQuotes(id) +
-                              didYouMean(id, names));
-                    continue;
-                }
-                if (!change.is_object()) {
-                    error(file, cptr, "expected an object of changes, got " + describeJson(change));
-                    continue;
-                }
-                auto [object, component] = target->second;
-                if (component >= 0) {
-                    ComponentPlan& c = *object->components[size_t(component)];
-                    for (auto& [key, value] : change.items()) {
-                        if (isCommentKey(key)) continue;
-                        if (key == "fields") {
-                            parseMembers(*c.type, value, file, jsonAt(cptr, "fields"), scope, depth,
-                                         c.members);
-                        } else if (key == "enabled") {
-                            std::string why;
-                            if (auto v = jsonBool(value, why))
-                                c.enabled = *v;
-                            else
-                                error(file, jsonAt(cptr, key), why);
-                        } else {
-                            error(file, jsonAt(cptr, key),
-                                  "unknown key " + inQuotes(key) +
-                                      " (a component override has fields, enabled)");
-                        }
-                    }
-                } else {
-                    onlyKeys(change, {"name", "tag", "layer", "active", "position", "rotation", "scale"},
-                             "an object override", file, cptr);
-                    applyObjectKeys(*object, change, file, cptr);
-                }
-            }
-        }
-    }
+    if (auto it = j.find("overrides"); it != j.end())
+        parseOverrides(*it, *inner, path.get<std::string>(), file, jsonAt(ptr, "overrides"), scope, depth);
     parseChildren(*plan, j, file, ptr, scope, depth);
 
     if (auto it = j.find("id"); it != j.end()) {

@@ -83,6 +83,8 @@ private:
                                                   ObjectPlan& owner);
     void parseMembers(const TypeInfo& type, const Json& j, const std::string& file, const std::string& ptr,
                       IdScope* scope, int depth, std::vector<MemberPlan>& members);
+    void parseOverrides(const Json& overrides, IdScope& inner, const std::string& templatePath,
+                        const std::string& file, const std::string& optr, IdScope* scope, int depth);
     std::unique_ptr<ObjectPlan> parseInstance(const Json& j, const std::string& file, const std::string& ptr,
                                               IdScope* scope, int depth);
 
