@@ -77,8 +77,8 @@ protected:
 
     // A touch with `other` begins: a fresh record joins `Collisions` (a lasting
     // touch only), is filled by `fill(CollisionData&)` and goes to the begin
-    // event, which so already finds it in the map. A lasting touch with a
-    // collider that already has a record changes nothing.
+    // event, whose listeners already find a lasting touch in the map. A lasting
+    // touch with a collider that already has a record changes nothing.
     template <class Fill> void beginTouch(Collider* other, Fill&& fill, Touch touch = Touch::Lasting) {
         if (touch == Touch::Lasting && Collisions.contains(other)) return;
         auto record = std::make_shared<CollisionData>();
