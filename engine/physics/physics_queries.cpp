@@ -53,26 +53,33 @@ bool hitOf(PhysicsWorld::Impl* impl, const QueryFilter& filter, const btCollisio
     return true;
 }
 
-// A single-hit query keeps the nearest hit so far.
-template <class Collector> void keepNearest(Collector& cb, const RaycastHit& hit, btScalar fraction) {
-    if (!cb.best || fraction < cb.m_closestHitFraction) {
-        cb.best = hit;
-        cb.m_closestHitFraction = fraction;
-    }
-}
-
-struct RayCollector : btCollisionWorld::RayResultCallback {
-    PhysicsWorld::Impl* impl;
-    QueryFilter filter;
-    bool all = false;
-    float length = 0;
-    btVector3 from, to;
-    std::vector<RaycastHit> hits;
-    RaycastHit best;
+// What every query's collector holds: the world it asks and which colliders count.
+template <class Callback> struct QueryCollector : Callback {
+    PhysicsWorld::Impl* impl = nullptr;
+    QueryFilter filter{};
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return filter.acceptsEntry(static_cast<btCollisionObject*>(proxy->m_clientObject));
     }
+};
+
+// A ray's or a sweep's: every hit, or the nearest one alone.
+template <class Callback> struct HitCollector : QueryCollector<Callback> {
+    bool all = false;
+    float length = 0;
+    std::vector<RaycastHit> hits;
+    RaycastHit best;
+
+    void keepNearest(const RaycastHit& hit, btScalar fraction) {
+        if (!best || fraction < this->m_closestHitFraction) {
+            best = hit;
+            this->m_closestHitFraction = fraction;
+        }
+    }
+};
+
+struct RayCollector : HitCollector<btCollisionWorld::RayResultCallback> {
+    btVector3 from, to;
 
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         RaycastHit hit;
@@ -85,22 +92,12 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
             hits.push_back(hit);
             return m_closestHitFraction;
         }
-        keepNearest(*this, hit, r.m_hitFraction);
+        keepNearest(hit, r.m_hitFraction);
         return m_closestHitFraction;
     }
 };
 
-struct SweepCollector : btCollisionWorld::ConvexResultCallback {
-    PhysicsWorld::Impl* impl;
-    QueryFilter filter;
-    bool all = false;
-    float length = 0;
-    std::vector<RaycastHit> hits;
-    RaycastHit best;
-
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return filter.acceptsEntry(static_cast<btCollisionObject*>(proxy->m_clientObject));
-    }
+struct SweepCollector : HitCollector<btCollisionWorld::ConvexResultCallback> {
 
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
         RaycastHit hit;
@@ -118,20 +115,14 @@ struct SweepCollector : btCollisionWorld::ConvexResultCallback {
                 *same = hit;
             return m_closestHitFraction;
         }
-        keepNearest(*this, hit, r.m_hitFraction);
+        keepNearest(hit, r.m_hitFraction);
         return m_closestHitFraction;
     }
 };
 
 // Every collider a sphere overlaps, once each.
-struct OverlapCollector : btCollisionWorld::ContactResultCallback {
-    PhysicsWorld::Impl* impl;
-    QueryFilter filter;
+struct OverlapCollector : QueryCollector<btCollisionWorld::ContactResultCallback> {
     std::vector<Collider*> out;
-
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return filter.acceptsEntry(static_cast<btCollisionObject*>(proxy->m_clientObject));
-    }
 
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
                              const btCollisionObjectWrapper* w1, int, int i1) override {
