@@ -228,7 +228,7 @@ void PhysicsWorld::Impl::buildJoint(JointRec& j) {
     j.constraint = std::move(c);
     j.a = a;
     j.b = b;
-    updateJoint(j, 0);
+    driveJoint(j, 0);
 }
 
 void PhysicsWorld::Impl::buildPendingJoints() {
@@ -236,7 +236,7 @@ void PhysicsWorld::Impl::buildPendingJoints() {
         if (!j->constraint && !j->joint->broken_) buildJoint(*j);
 }
 
-void PhysicsWorld::Impl::updateJoint(JointRec& j, float dt) {
+void PhysicsWorld::Impl::driveJoint(JointRec& j, float dt) {
     Joint& joint = *j.joint;
     if (auto* hinge = dynamic_cast<HingeJoint*>(&joint)) {
         driveHinge(*hinge, static_cast<btHingeConstraint&>(*j.constraint), dt);
@@ -248,7 +248,7 @@ void PhysicsWorld::Impl::updateJoint(JointRec& j, float dt) {
 
 void PhysicsWorld::Impl::driveJoints(float dt) {
     for (auto& j : joints)
-        if (j->constraint) updateJoint(*j, dt);
+        if (j->constraint) driveJoint(*j, dt);
 }
 
 void PhysicsWorld::Impl::dropJoint(JointRec& j) {

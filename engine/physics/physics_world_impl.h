@@ -222,7 +222,7 @@ struct PhysicsWorld::Impl {
     // Joints (physics_joints.cpp).
     void buildJoint(JointRec& j);
     void buildPendingJoints();
-    void updateJoint(JointRec& j, float dt);
+    void driveJoint(JointRec& j, float dt);
     void driveJoints(float dt);
     void dropJoint(JointRec& j);
     void dropJointsOf(const Entry& body);
