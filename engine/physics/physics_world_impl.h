@@ -7,7 +7,6 @@
 //   physics_contacts.cpp  touching pairs and the contact and trigger hooks;
 //   physics_queries.cpp   ray and sphere casts and overlaps.
 // Nothing outside engine/physics includes this.
-#include <BulletCollision/CollisionDispatch/btGhostObject.h>
 #include <deque>
 #include <memory>
 #include <vector>
