@@ -5,6 +5,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
+#include "engine/core/misuse.h"
 #include "engine/physics/joint.h"
 #include "engine/physics/physics_world_impl.h"
 #include "engine/physics/rigidbody.h"
@@ -152,7 +153,7 @@ void PhysicsWorld::setGravity(const Vec3& g) {
 
 void PhysicsWorld::ignoreLayerCollision(int a, int b, bool ignore) {
     if (a < 0 || a >= layers::Count || b < 0 || b >= layers::Count) {
-        logWarning(cat("ignoreLayerCollision: layers must be 0 to 31 (got ", a, " and ", b, ")"));
+        reportMisuse("PhysicsWorld", "", cat("ignoreLayerCollision(", a, ", ", b, "): the layers are 0 to 31"));
         return;
     }
     if (ignore) {
