@@ -65,9 +65,10 @@ struct ScanResult {
 // The lower and upper corners of a side's bounds, empty ones for none.
 struct Extent {
     Vec3 lo{1e30f}, hi{-1e30f};
-    void take(const Vec3& p) {
-        lo = glm::min(lo, p);
-        hi = glm::max(hi, p);
+    void take(const Vec3& p) { take(p, p); }
+    void take(const Vec3& low, const Vec3& high) {
+        lo = glm::min(lo, low);
+        hi = glm::max(hi, high);
     }
     Bounds bounds() const { return lo.x > hi.x ? Bounds{} : Bounds::fromMinMax(lo, hi); }
 };
@@ -80,12 +81,13 @@ struct Extent {
 // The bounds of each side are those of the vertices its triangles use.
 void scan(ScanResult& r, std::vector<uint32_t>&& list, std::vector<uint32_t>&& keptStorage, uint32_t base,
           Scratch& s, const std::vector<Vec3>& positions, const std::string& meshName, int subMesh) {
-    const size_t n = s.mask.size(), vertexCount = positions.size();
+    // The mask and the marks below end in one spare entry that indices past
+    // their end are sent to, so that no test needs a branch.
+    const uint32_t n = uint32_t(s.mask.size() - 1), vertexCount = uint32_t(positions.size());
     const uint8_t* m = s.mask.data();
-    auto selected = [&](uint32_t i) { return i < n && m[i]; };
     const size_t triangles = list.size() / 3;
     s.flags.resize(triangles);
-    s.used.assign(vertexCount, 0); // which side's triangles use each vertex: bit 0 kept, bit 1 moved
+    s.used.assign(size_t(vertexCount) + 1, 0); // which side's triangles use each vertex: bit 0 kept, bit 1 moved
     uint8_t* f = s.flags.data();
     uint8_t* u = s.used.data();
     uint32_t* idx = list.data();
@@ -95,39 +97,42 @@ void scan(ScanResult& r, std::vector<uint32_t>&& list, std::vector<uint32_t>&& k
         const uint32_t a = idx[3 * t] + base, b = idx[3 * t + 1] + base, c = idx[3 * t + 2] + base;
         const uint32_t top = std::max(a, std::max(b, c));
         highest = std::max(highest, top);
-        const bool move = selected(a) && selected(b) && selected(c);
+        const uint8_t move = m[std::min(a, n)] & m[std::min(b, n)] & m[std::min(c, n)];
         f[t] = move;
         movedTriangles += move;
-        (move ? movedMax : keptMax) = std::max(move ? movedMax : keptMax, top);
-        const uint8_t side = move ? 2 : 1;
-        if (a < vertexCount) u[a] |= side;
-        if (b < vertexCount) u[b] |= side;
-        if (c < vertexCount) u[c] |= side;
+        keptMax = std::max(keptMax, move ? 0u : top);
+        movedMax = std::max(movedMax, move ? top : 0u);
+        const uint8_t side = uint8_t(1 + move);
+        u[std::min(a, vertexCount)] |= side;
+        u[std::min(b, vertexCount)] |= side;
+        u[std::min(c, vertexCount)] |= side;
     }
     if (highest > 0xffffu)
         throw std::runtime_error(cat("SimpleSplit: mesh \"", meshName, "\" sub-mesh ", subMesh,
                                      " uses vertex index ", highest, ", beyond 16-bit indices"));
+    // Then each triangle is written once where it belongs: the moved ones
+    // towards the front of the list itself, the kept ones into their own.
     r.kept = std::move(keptStorage);
-    r.kept.clear();
-    r.kept.reserve(3 * (triangles - movedTriangles));
-    size_t write = 0;
+    r.kept.resize(3 * (triangles - movedTriangles));
+    uint32_t* keptOut = r.kept.data();
+    uint32_t* movedOut = idx;
     for (size_t t = 0; t < triangles; ++t) {
         const uint32_t a = idx[3 * t] + base, b = idx[3 * t + 1] + base, c = idx[3 * t + 2] + base;
-        if (f[t]) {
-            idx[write++] = a, idx[write++] = b, idx[write++] = c;
-        } else {
-            r.kept.push_back(a);
-            r.kept.push_back(b);
-            r.kept.push_back(c);
-        }
+        const size_t move = f[t];
+        uint32_t* out = move ? movedOut : keptOut;
+        out[0] = a, out[1] = b, out[2] = c;
+        movedOut += 3 * move;
+        keptOut += 3 * (1 - move);
     }
-    list.resize(write);
+    list.resize(size_t(movedOut - idx));
     r.moved = std::move(list);
     Extent kept, moved;
     for (size_t i = 0; i < vertexCount; ++i) {
-        if (!u[i]) continue;
-        if (u[i] & 1) kept.take(positions[i]);
-        if (u[i] & 2) moved.take(positions[i]);
+        const Vec3& p = positions[i];
+        // Unused vertices leave the extents as they are (the minimum of a
+        // value and itself is that value).
+        kept.take(u[i] & 1 ? p : kept.lo, u[i] & 1 ? p : kept.hi);
+        moved.take(u[i] & 2 ? p : moved.lo, u[i] & 2 ? p : moved.hi);
     }
     r.keptBounds = kept.bounds();
     r.movedBounds = moved.bounds();
@@ -208,6 +213,44 @@ void nextSubMesh(const std::shared_ptr<SplitJob>& job) {
     }
 }
 
+// One side's share of tangent sums from its triangles, in their order: each
+// triangle adds its texture-space directions to its corners (x, y, z; w
+// stays 0), as the mesh's own tangent computation does. Whole 4-wide values
+// are added so that the compiler can add them at once.
+void sumTangents(const std::vector<Vec3>& positions, const std::vector<Vec2>& uv,
+                 const std::vector<uint32_t>& list, Vec4* tan, Vec4* bit) {
+    const Vec3* p = positions.data();
+    const Vec2* t = uv.data();
+    const uint32_t* idx = list.data();
+    for (size_t i = 0; i + 2 < list.size(); i += 3) {
+        const uint32_t a = idx[i], b = idx[i + 1], c = idx[i + 2];
+        const Vec3 e1 = p[b] - p[a], e2 = p[c] - p[a];
+        const Vec2 d1 = t[b] - t[a], d2 = t[c] - t[a];
+        const float det = d1.x * d2.y - d2.x * d1.y;
+        if (std::abs(det) < 1e-12f) continue;
+        const float r = 1.0f / det;
+        const Vec4 tt((e1 * d2.y - e2 * d1.y) * r, 0);
+        const Vec4 bt((e2 * d1.x - e1 * d2.x) * r, 0);
+        for (uint32_t k : {a, b, c}) {
+            tan[k] += tt;
+            bit[k] += bt;
+        }
+    }
+}
+
+// Sends each element of `kept` (one a vertex) where its vertex ends up: the
+// kept ones towards the front of `kept` itself (an element only ever moves
+// forward), the moved ones into `moved`.
+template <class T>
+void divide(std::vector<T>& kept, std::vector<T>& moved, const MeshExtensions::Vertex* remap, size_t movedCount) {
+    moved.resize(movedCount);
+    T* to[2] = {kept.data(), moved.data()};
+    const size_t count = kept.size();
+    for (size_t i = 0; i < count; ++i)
+        to[remap[i].GroupID][remap[i].IDX] = kept[i];
+    kept.resize(count - movedCount);
+}
+
 } // namespace
 
 Task<std::shared_ptr<Mesh>> MeshExtensions::SimpleSplit(std::shared_ptr<Mesh> mesh,
@@ -229,9 +272,10 @@ Task<std::shared_ptr<Mesh>> MeshExtensions::SimpleSplit(std::shared_ptr<Mesh> me
     else
         job->separated = std::make_shared<Mesh>(*mesh);
     std::vector<uint8_t>& m = job->scratch.mask;
-    m.resize(mask.size());
-    for (size_t i = 0; i < m.size(); ++i)
+    m.resize(mask.size() + 1);
+    for (size_t i = 0; i < mask.size(); ++i)
         m[i] = mask[i];
+    m.back() = 0; // for indices past the mask's end: not selected
     job->pool = pool;
     nextSubMesh(job);
     return result;
@@ -273,68 +317,31 @@ std::shared_ptr<Mesh> MeshExtensions::SeparateVerts(Mesh& mesh, const std::vecto
     // The kept side is rebuilt in the given mesh's own arrays: a kept
     // vertex moves only towards the front. The moved side is written into
     // the new mesh's (or the spare's) storage. Attributes a mesh lacks are
-    // filled with zeros rather than read past their end.
+    // filled with zeros rather than read past their end, and entries past
+    // the last vertex are not carried.
     Mesh::Arrays kept = mesh.takeArrays(), moved = separated->takeArrays();
-    if (kept.uv.size() < size_t(count)) kept.uv.resize(size_t(count));
-    if (kept.normals.size() < size_t(count)) kept.normals.resize(size_t(count));
-    if (kept.boneWeights.size() < size_t(count)) kept.boneWeights.resize(size_t(count));
-    moved.vertices.clear();
-    moved.uv.clear();
-    moved.normals.clear();
-    moved.boneWeights.clear();
-    moved.vertices.reserve(movedCount);
-    moved.uv.reserve(movedCount);
-    moved.normals.reserve(movedCount);
-    moved.boneWeights.reserve(movedCount);
-    Extent keptExtent, movedExtent;
+    kept.uv.resize(size_t(count));
+    kept.normals.resize(size_t(count));
+    kept.boneWeights.resize(size_t(count));
     {
-        Vec3* kp = kept.vertices.data();
-        Vec2* kuv = kept.uv.data();
-        Vec3* kn = kept.normals.data();
-        BoneWeight* kw = kept.boneWeights.data();
-        size_t k = 0;
-        for (size_t i = 0; i < size_t(count); ++i) {
-            Vertex& v = vertices[i];
-            const Vec3 p = kp[i];
-            if (v.GroupID != 0) {
-                v.IDX = int(moved.vertices.size());
-                movedExtent.take(p);
-                moved.vertices.push_back(p);
-                moved.uv.push_back(kuv[i]);
-                moved.normals.push_back(kn[i]);
-                moved.boneWeights.push_back(kw[i]);
-            } else {
-                v.IDX = int(k);
-                keptExtent.take(p);
-                kp[k] = p;
-                kuv[k] = kuv[i];
-                kn[k] = kn[i];
-                kw[k] = kw[i];
-                ++k;
-            }
+        int nextKept = 0, nextMoved = 0;
+        for (Vertex& v : vertices) {
+            const int g = v.GroupID;
+            v.IDX = g ? nextMoved : nextKept;
+            nextKept += 1 - g;
+            nextMoved += g;
         }
-        kept.vertices.resize(keptCount);
-        kept.uv.resize(keptCount);
-        kept.normals.resize(keptCount);
-        kept.boneWeights.resize(keptCount);
     }
-
-    // Tangents are summed over each side's triangles as its own mesh would
-    // sum them (the same triangles in the same order), in the same pass that
-    // sorts the triangles: the kept side's in the first part of the
-    // bitangent sums, the moved side's after it.
-    kept.tangents.assign(keptCount, Vec4(0));
-    moved.tangents.assign(movedCount, Vec4(0));
-    scratch.bitangents.assign(size_t(count), Vec3(0));
-    struct SideView {
-        const Vec3* positions;
-        const Vec2* uv;
-        Vec4* tan;
-        Vec3* bit;
-    };
-    const SideView views[2] = {
-        {kept.vertices.data(), kept.uv.data(), kept.tangents.data(), scratch.bitangents.data()},
-        {moved.vertices.data(), moved.uv.data(), moved.tangents.data(), scratch.bitangents.data() + keptCount}};
+    const Vertex* remap = vertices.data();
+    divide(kept.vertices, moved.vertices, remap, movedCount);
+    divide(kept.uv, moved.uv, remap, movedCount);
+    divide(kept.normals, moved.normals, remap, movedCount);
+    divide(kept.boneWeights, moved.boneWeights, remap, movedCount);
+    Extent keptExtent, movedExtent;
+    for (const Vec3& p : kept.vertices)
+        keptExtent.take(p);
+    for (const Vec3& p : moved.vertices)
+        movedExtent.take(p);
 
     // The triangles of every sub-mesh in order (base vertex applied): those
     // with all three corners on one side go to that side's list (the kept
@@ -346,61 +353,46 @@ std::shared_ptr<Mesh> MeshExtensions::SeparateVerts(Mesh& mesh, const std::vecto
     std::vector<uint32_t> keptMax(static_cast<size_t>(subMeshes)), movedMax(static_cast<size_t>(subMeshes));
     std::vector<uint8_t>& flags = scratch.flags;
     std::vector<uint8_t>& used = scratch.used; // by side index: kept first, moved after
-    const Vertex* remap = vertices.data();
     for (int k = 0; k < subMeshes; ++k) {
         std::vector<uint32_t>& list = kept.subMeshes[size_t(k)].indices;
         const int base = baseVertex[size_t(k)];
         const size_t triangles = list.size() / 3;
         // First which side (if any) each triangle goes to: 0 kept, 1 moved, 2 neither.
         flags.resize(triangles);
-        size_t movedTriangles = 0;
+        size_t movedTriangles = 0, keptTriangles = 0;
         for (size_t t = 0; t < triangles; ++t) {
             const Triangle tri{int(list[3 * t]) + base, int(list[3 * t + 1]) + base, int(list[3 * t + 2]) + base,
                                k};
             const int group = remap[tri.first].GroupID;
             const bool one = remap[tri.second].GroupID == group && remap[tri.third].GroupID == group;
-            flags[t] = one ? uint8_t(group != 0) : uint8_t(2);
-            movedTriangles += one && group != 0;
+            flags[t] = one ? uint8_t(group) : uint8_t(2);
+            movedTriangles += one && group;
+            keptTriangles += one && !group;
         }
+        // Then each triangle is written once where it belongs.
         std::vector<uint32_t>& movedList = movedLists[size_t(k)];
-        movedList.clear();
-        movedList.reserve(3 * movedTriangles);
+        movedList.resize(3 * movedTriangles);
         used.assign(size_t(count), 0);
         uint8_t* u = used.data();
-        uint32_t maxOf[2] = {0, 0};
-        size_t write = 0;
+        uint32_t *keptOut = list.data(), *movedOut = movedList.data();
+        uint32_t keptTop = 0, movedTop = 0;
         for (size_t t = 0; t < triangles; ++t) {
             const uint8_t side = flags[t];
             if (side > 1) continue;
-            const Vertex a = remap[int(list[3 * t]) + base], b = remap[int(list[3 * t + 1]) + base],
-                         c = remap[int(list[3 * t + 2]) + base];
-            const uint32_t ia = uint32_t(a.IDX), ib = uint32_t(b.IDX), ic = uint32_t(c.IDX);
-            if (side == 0) {
-                list[write++] = ia, list[write++] = ib, list[write++] = ic;
-            } else {
-                movedList.push_back(ia);
-                movedList.push_back(ib);
-                movedList.push_back(ic);
-            }
-            maxOf[side] = std::max(maxOf[side], std::max(ia, std::max(ib, ic)));
+            const uint32_t ia = uint32_t(remap[int(list[3 * t]) + base].IDX),
+                           ib = uint32_t(remap[int(list[3 * t + 1]) + base].IDX),
+                           ic = uint32_t(remap[int(list[3 * t + 2]) + base].IDX);
+            uint32_t* o = side ? movedOut : keptOut;
+            o[0] = ia, o[1] = ib, o[2] = ic;
+            movedOut += 3 * side;
+            keptOut += 3 * (1 - side);
+            const uint32_t top = std::max(ia, std::max(ib, ic));
+            keptTop = std::max(keptTop, side ? 0u : top);
+            movedTop = std::max(movedTop, side ? top : 0u);
             const size_t offset = side ? keptCount : 0;
             u[offset + ia] = u[offset + ib] = u[offset + ic] = 1;
-            // This triangle's share of its corners' tangents.
-            const SideView& s = views[side];
-            const Vec3 e1 = s.positions[ib] - s.positions[ia], e2 = s.positions[ic] - s.positions[ia];
-            const Vec2 d1 = s.uv[ib] - s.uv[ia], d2 = s.uv[ic] - s.uv[ia];
-            const float det = d1.x * d2.y - d2.x * d1.y;
-            if (std::abs(det) < 1e-12f) continue;
-            const float r = 1.0f / det;
-            const Vec3 tt = (e1 * d2.y - e2 * d1.y) * r;
-            const Vec3 bt = (e2 * d1.x - e1 * d2.x) * r;
-            for (uint32_t i : {ia, ib, ic}) {
-                Vec3 sum = Vec3(s.tan[i]) + tt;
-                s.tan[i] = Vec4(sum, 0);
-                s.bit[i] += bt;
-            }
         }
-        list.resize(write);
+        list.resize(3 * keptTriangles);
         Extent keptSide, movedSide;
         for (size_t i = 0; i < keptCount; ++i)
             if (u[i]) keptSide.take(kept.vertices[i]);
@@ -408,12 +400,24 @@ std::shared_ptr<Mesh> MeshExtensions::SeparateVerts(Mesh& mesh, const std::vecto
             if (u[keptCount + i]) movedSide.take(moved.vertices[i]);
         keptBounds[size_t(k)] = list.empty() ? Bounds{} : keptSide.bounds();
         movedBounds[size_t(k)] = movedList.empty() ? Bounds{} : movedSide.bounds();
-        keptMax[size_t(k)] = maxOf[0];
-        movedMax[size_t(k)] = maxOf[1];
+        keptMax[size_t(k)] = keptTop;
+        movedMax[size_t(k)] = movedTop;
+    }
+
+    // Tangents, summed over each side's own triangles in its own order, as
+    // the side's mesh would sum them.
+    kept.tangents.assign(keptCount, Vec4(0));
+    moved.tangents.assign(movedCount, Vec4(0));
+    scratch.bitangents.assign(size_t(count), Vec4(0));
+    Vec4* keptBitangents = scratch.bitangents.data();
+    Vec4* movedBitangents = keptBitangents + keptCount;
+    for (int k = 0; k < subMeshes; ++k) {
+        sumTangents(kept.vertices, kept.uv, kept.subMeshes[size_t(k)].indices, kept.tangents.data(), keptBitangents);
+        sumTangents(moved.vertices, moved.uv, movedLists[size_t(k)], moved.tangents.data(), movedBitangents);
     }
 
     // Each side's tangents from its sums, as the mesh computes them.
-    auto finishTangents = [](std::vector<Vec4>& tan, const Vec3* bit, const std::vector<Vec3>& normals) {
+    auto finishTangents = [](std::vector<Vec4>& tan, const Vec4* bit, const std::vector<Vec3>& normals) {
         for (size_t i = 0; i < tan.size(); ++i) {
             const Vec3 nrm = normals[i];
             const Vec3 sum(tan[i]);
@@ -424,12 +428,12 @@ std::shared_ptr<Mesh> MeshExtensions::SeparateVerts(Mesh& mesh, const std::vecto
                 t = glm::cross(other, nrm);
             }
             t = glm::normalize(t);
-            float w = glm::dot(glm::cross(nrm, t), bit[i]) < 0 ? -1.0f : 1.0f;
+            float w = glm::dot(glm::cross(nrm, t), Vec3(bit[i])) < 0 ? -1.0f : 1.0f;
             tan[i] = Vec4(t, w);
         }
     };
-    finishTangents(kept.tangents, views[0].bit, kept.normals);
-    finishTangents(moved.tangents, views[1].bit, moved.normals);
+    finishTangents(kept.tangents, keptBitangents, kept.normals);
+    finishTangents(moved.tangents, movedBitangents, moved.normals);
 
     auto fill = [&](Mesh& m, Mesh::Arrays& side, std::vector<std::vector<uint32_t>>& lists,
                     const std::vector<Bounds>& listBounds, const std::vector<uint32_t>& listMax,

@@ -49,7 +49,7 @@ struct MeshExtensions {
         std::vector<uint8_t> mask, flags, used;
         std::vector<uint32_t> list;
         std::vector<Vertex> vertices;
-        std::vector<Vec3> bitangents;
+        std::vector<Vec4> bitangents;
     };
 
     // Resolves (on the main thread) to the mesh of the fully selected
