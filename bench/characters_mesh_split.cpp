@@ -176,6 +176,18 @@ void BM_SeparateVertsReusing(benchmark::State& state) {
 }
 BENCHMARK(BM_SeparateVertsReusing)->Unit(benchmark::kMicrosecond);
 
+// Not a floor but the work SeparateVerts must do besides moving data: the
+// tangents of the whole mesh computed once, as the mesh computes them (both
+// sides of a split together cover nearly every triangle).
+void BM_TangentsOfTheWholeMesh(benchmark::State& state) {
+    Mesh mesh(grid().mesh);
+    for (auto _ : state) {
+        mesh.recalculateTangents();
+        benchmark::DoNotOptimize(mesh.tangents().data());
+    }
+}
+BENCHMARK(BM_TangentsOfTheWholeMesh)->Unit(benchmark::kMicrosecond);
+
 // 20 characters, each an animated humanoid with (when `ragdolls`) a ragdoll
 // copying its pose.
 struct TwentyCharacters {

@@ -1,6 +1,8 @@
 #include "kit/characters/mesh_extensions.h"
 
+#include <cstring>
 #include <stdexcept>
+#include <type_traits>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -40,8 +42,8 @@ std::shared_ptr<Mesh> takeSpare(SplitBuffers* buffers) {
 // What one SimpleSplit works in: taken from the caller's SplitBuffers (when
 // given) for the split's duration, and handed back after.
 struct Scratch {
-    std::vector<uint8_t> mask, flags, used;
-    std::vector<uint32_t> list; // storage for the next kept list
+    std::vector<uint8_t> mask, flags, used; // the mask as one byte a vertex: quicker to read than bits
+    std::vector<uint32_t> list;             // storage for the next kept list
     void takeFrom(SplitBuffers& b) {
         mask = std::move(b.mask);
         flags = std::move(b.flags);
@@ -65,10 +67,9 @@ struct ScanResult {
 // The lower and upper corners of a side's bounds, empty ones for none.
 struct Extent {
     Vec3 lo{1e30f}, hi{-1e30f};
-    void take(const Vec3& p) { take(p, p); }
-    void take(const Vec3& low, const Vec3& high) {
-        lo = glm::min(lo, low);
-        hi = glm::max(hi, high);
+    void take(const Vec3& p) {
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
     }
     Bounds bounds() const { return lo.x > hi.x ? Bounds{} : Bounds::fromMinMax(lo, hi); }
 };
@@ -80,33 +81,53 @@ struct Extent {
 // first and then fills, so the kept list is written once at its final size.
 // The bounds of each side are those of the vertices its triangles use.
 void scan(ScanResult& r, std::vector<uint32_t>&& list, std::vector<uint32_t>&& keptStorage, uint32_t base,
-          Scratch& s, const std::vector<Vec3>& positions, const std::string& meshName, int subMesh) {
+          uint32_t largest, Scratch& s, const std::vector<Vec3>& positions, const std::string& meshName,
+          int subMesh) {
     // The mask and the marks below end in one spare entry that indices past
     // their end are sent to, so that no test needs a branch.
     const uint32_t n = uint32_t(s.mask.size() - 1), vertexCount = uint32_t(positions.size());
     const uint8_t* m = s.mask.data();
     const size_t triangles = list.size() / 3;
     s.flags.resize(triangles);
-    s.used.assign(size_t(vertexCount) + 1, 0); // which side's triangles use each vertex: bit 0 kept, bit 1 moved
+    // The vertices each side's triangles use: kept ones first, moved ones after.
+    s.used.assign(2 * (size_t(vertexCount) + 1), 0);
     uint8_t* f = s.flags.data();
-    uint8_t* u = s.used.data();
+    uint8_t* const usedBy[2] = {s.used.data(), s.used.data() + vertexCount + 1};
+    const size_t stride = size_t(vertexCount) + 1;
     uint32_t* idx = list.data();
-    uint32_t highest = 0, keptMax = 0, movedMax = 0;
+    uint32_t keptMax = 0, movedMax = 0;
     size_t movedTriangles = 0;
-    for (size_t t = 0; t < triangles; ++t) {
-        const uint32_t a = idx[3 * t] + base, b = idx[3 * t + 1] + base, c = idx[3 * t + 2] + base;
-        const uint32_t top = std::max(a, std::max(b, c));
-        highest = std::max(highest, top);
-        const uint8_t move = m[std::min(a, n)] & m[std::min(b, n)] & m[std::min(c, n)];
-        f[t] = move;
-        movedTriangles += move;
-        keptMax = std::max(keptMax, move ? 0u : top);
-        movedMax = std::max(movedMax, move ? top : 0u);
-        const uint8_t side = uint8_t(1 + move);
-        u[std::min(a, vertexCount)] |= side;
-        u[std::min(b, vertexCount)] |= side;
-        u[std::min(c, vertexCount)] |= side;
-    }
+    // Which triangles move, the largest index on each side and the vertices
+    // each side uses. Where every index is known to lie inside the mask and
+    // the vertex arrays, nothing needs clamping.
+    auto classify = [&](auto clamped) {
+        constexpr bool clamp = decltype(clamped)::value;
+        auto inMask = [&](uint32_t i) { return clamp ? std::min(i, n) : i; };
+        auto inVertices = [&](uint32_t i) { return clamp ? std::min(i, vertexCount) : i; };
+        for (size_t t = 0; t < triangles; ++t) {
+            const uint32_t a = idx[3 * t] + base, b = idx[3 * t + 1] + base, c = idx[3 * t + 2] + base;
+            const uint8_t move = m[inMask(a)] & m[inMask(b)] & m[inMask(c)];
+            f[t] = move;
+            movedTriangles += move;
+            if constexpr (clamp) {
+                const uint32_t top = std::max(a, std::max(b, c));
+                keptMax = std::max(keptMax, move ? 0u : top);
+                movedMax = std::max(movedMax, move ? top : 0u);
+                uint8_t* u = usedBy[0] + move * stride;
+                u[inVertices(a)] = u[inVertices(b)] = u[inVertices(c)] = 1;
+            }
+        }
+    };
+    // Without clamping, the largest index on each side is the last vertex it
+    // uses, found with the bounds below; a list that may need more than 16
+    // bits takes the careful path, which finds its largest index on the way.
+    const bool clamp =
+        uint64_t(largest) + base >= std::min(n, vertexCount) || uint64_t(largest) + base > 0xffffu;
+    if (clamp)
+        classify(std::true_type{});
+    else
+        classify(std::false_type{});
+    const uint32_t highest = std::max(keptMax, movedMax);
     if (highest > 0xffffu)
         throw std::runtime_error(cat("SimpleSplit: mesh \"", meshName, "\" sub-mesh ", subMesh,
                                      " uses vertex index ", highest, ", beyond 16-bit indices"));
@@ -121,19 +142,24 @@ void scan(ScanResult& r, std::vector<uint32_t>&& list, std::vector<uint32_t>&& k
         const size_t move = f[t];
         uint32_t* out = move ? movedOut : keptOut;
         out[0] = a, out[1] = b, out[2] = c;
+        if (!clamp) {
+            // The vertices each side uses are marked here, where the side is
+            // a plain load away, rather than in the first pass.
+            uint8_t* u = usedBy[0] + move * stride;
+            u[a] = u[b] = u[c] = 1;
+        }
         movedOut += 3 * move;
         keptOut += 3 * (1 - move);
     }
     list.resize(size_t(movedOut - idx));
     r.moved = std::move(list);
     Extent kept, moved;
-    for (size_t i = 0; i < vertexCount; ++i) {
-        const Vec3& p = positions[i];
-        // Unused vertices leave the extents as they are (the minimum of a
-        // value and itself is that value).
-        kept.take(u[i] & 1 ? p : kept.lo, u[i] & 1 ? p : kept.hi);
-        moved.take(u[i] & 2 ? p : moved.lo, u[i] & 2 ? p : moved.hi);
+    uint32_t keptLast = 0, movedLast = 0;
+    for (uint32_t i = 0; i < vertexCount; ++i) {
+        if (usedBy[0][i]) kept.take(positions[i]), keptLast = i;
+        if (usedBy[1][i]) moved.take(positions[i]), movedLast = i;
     }
+    if (!clamp) keptMax = keptLast, movedMax = movedLast;
     r.keptBounds = kept.bounds();
     r.movedBounds = moved.bounds();
     r.keptMax = keptMax;
@@ -143,7 +169,7 @@ void scan(ScanResult& r, std::vector<uint32_t>&& list, std::vector<uint32_t>&& k
 struct SplitJob {
     std::shared_ptr<Mesh> mesh, separated;
     std::shared_ptr<SplitBuffers> buffers;
-    Scratch scratch; // the mask as one byte a vertex: quicker to read than bits
+    Scratch scratch;
     ThreadPool* pool = nullptr;
     Promise<std::shared_ptr<Mesh>> promise;
     int subMesh = 0;
@@ -168,11 +194,12 @@ void nextSubMesh(const std::shared_ptr<SplitJob>& job) {
         while (job->subMesh < job->mesh->subMeshCount()) {
             // The separated mesh started as a whole copy: its copy of the
             // list is the scan's to work in.
-            const uint32_t base = uint32_t(job->mesh->subMesh(job->subMesh).baseVertex);
+            const SubMesh& source = job->mesh->subMesh(job->subMesh);
+            const uint32_t base = uint32_t(source.baseVertex), largest = source.maxIndex;
             std::vector<uint32_t> list = job->separated->takeTriangles(job->subMesh);
             if (!job->pool) {
                 ScanResult r;
-                scan(r, std::move(list), std::move(job->scratch.list), base, job->scratch,
+                scan(r, std::move(list), std::move(job->scratch.list), base, largest, job->scratch,
                      job->separated->vertices(), job->mesh->name, job->subMesh);
                 finishScan(*job, r);
                 ++job->subMesh;
@@ -182,13 +209,13 @@ void nextSubMesh(const std::shared_ptr<SplitJob>& job) {
             // lives at least until the scan's continuation has run, which
             // holds it; the worker holds no owner, so no mesh is ever
             // destroyed off the main thread.
-            Task<ScanResult> scan = job->pool->run(
-                [list = std::move(list), keptStorage = std::move(job->scratch.list), base,
-                 scratch = &job->scratch, positions = &job->separated->vertices(), name = job->mesh->name,
-                 subMesh = job->subMesh]() mutable {
+            Task<ScanResult> scan =
+                job->pool->run([list = std::move(list), keptStorage = std::move(job->scratch.list), base,
+                                largest, scratch = &job->scratch, positions = &job->separated->vertices(),
+                                name = job->mesh->name, subMesh = job->subMesh]() mutable {
                     ScanResult r;
-                    peel::scan(r, std::move(list), std::move(keptStorage), base, *scratch, *positions, name,
-                               subMesh);
+                    peel::scan(r, std::move(list), std::move(keptStorage), base, largest, *scratch,
+                               *positions, name, subMesh);
                     return r;
                 });
             scan.onFinished([job, scan] {
@@ -213,6 +240,17 @@ void nextSubMesh(const std::shared_ptr<SplitJob>& job) {
     }
 }
 
+// Four floats added at once; each lane is the same single addition as
+// adding them one by one.
+typedef float Float4 __attribute__((vector_size(16)));
+inline void add4(Vec4& to, const Float4& v) {
+    static_assert(sizeof(Vec4) == sizeof(Float4));
+    Float4 x;
+    std::memcpy(&x, &to, sizeof x);
+    x += v;
+    std::memcpy(&to, &x, sizeof x);
+}
+
 // One side's share of tangent sums from its triangles, in their order: each
 // triangle adds its texture-space directions to its corners (x, y, z; w
 // stays 0), as the mesh's own tangent computation does. Whole 4-wide values
@@ -229,25 +267,50 @@ void sumTangents(const std::vector<Vec3>& positions, const std::vector<Vec2>& uv
         const float det = d1.x * d2.y - d2.x * d1.y;
         if (std::abs(det) < 1e-12f) continue;
         const float r = 1.0f / det;
-        const Vec4 tt((e1 * d2.y - e2 * d1.y) * r, 0);
-        const Vec4 bt((e2 * d1.x - e1 * d2.x) * r, 0);
-        for (uint32_t k : {a, b, c}) {
-            tan[k] += tt;
-            bit[k] += bt;
-        }
+        const Vec3 tt = (e1 * d2.y - e2 * d1.y) * r;
+        const Vec3 bt = (e2 * d1.x - e1 * d2.x) * r;
+        const Float4 t4 = {tt.x, tt.y, tt.z, 0}, b4 = {bt.x, bt.y, bt.z, 0};
+        add4(tan[a], t4), add4(bit[a], b4);
+        add4(tan[b], t4), add4(bit[b], b4);
+        add4(tan[c], t4), add4(bit[c], b4);
     }
 }
 
 // Sends each element of `kept` (one a vertex) where its vertex ends up: the
 // kept ones towards the front of `kept` itself (an element only ever moves
-// forward), the moved ones into `moved`.
+// forward), the moved ones into `moved`, both in their old order. `runs`
+// holds where each run of vertices on one side starts (and, last, the vertex
+// count); the first run is on side `firstSide`. Long runs are copied whole.
 template <class T>
-void divide(std::vector<T>& kept, std::vector<T>& moved, const MeshExtensions::Vertex* remap, size_t movedCount) {
-    moved.resize(movedCount);
-    T* to[2] = {kept.data(), moved.data()};
+void divide(std::vector<T>& kept, std::vector<T>& moved, const uint8_t* side,
+            const std::vector<uint32_t>& runs, uint8_t firstSide, size_t movedCount) {
+    static_assert(std::is_trivially_copyable_v<T>);
     const size_t count = kept.size();
-    for (size_t i = 0; i < count; ++i)
-        to[remap[i].GroupID][remap[i].IDX] = kept[i];
+    moved.resize(movedCount);
+    T* from = kept.data();
+    T* keptOut = from;
+    T* movedOut = moved.data();
+    if (runs.size() * 8 < count) {
+        uint8_t s = firstSide;
+        for (size_t j = 0; j + 1 < runs.size(); ++j, s ^= 1) {
+            const size_t n = runs[j + 1] - runs[j];
+            if (s) {
+                std::memcpy(movedOut, from + runs[j], n * sizeof(T));
+                movedOut += n;
+            } else {
+                if (keptOut != from + runs[j]) std::memmove(keptOut, from + runs[j], n * sizeof(T));
+                keptOut += n;
+            }
+        }
+    } else {
+        for (size_t i = 0; i < count; ++i) {
+            const T v = from[i];
+            const uint8_t s = side[i];
+            *(s ? movedOut : keptOut) = v;
+            movedOut += s;
+            keptOut += 1 - s;
+        }
+    }
     kept.resize(count - movedCount);
 }
 
@@ -273,9 +336,10 @@ Task<std::shared_ptr<Mesh>> MeshExtensions::SimpleSplit(std::shared_ptr<Mesh> me
         job->separated = std::make_shared<Mesh>(*mesh);
     std::vector<uint8_t>& m = job->scratch.mask;
     m.resize(mask.size() + 1);
-    for (size_t i = 0; i < mask.size(); ++i)
-        m[i] = mask[i];
-    m.back() = 0; // for indices past the mask's end: not selected
+    uint8_t* out = m.data();
+    for (bool selected : mask)
+        *out++ = selected;
+    *out = 0; // for indices past the mask's end: not selected
     job->pool = pool;
     nextSubMesh(job);
     return result;
@@ -323,20 +387,31 @@ std::shared_ptr<Mesh> MeshExtensions::SeparateVerts(Mesh& mesh, const std::vecto
     kept.uv.resize(size_t(count));
     kept.normals.resize(size_t(count));
     kept.boneWeights.resize(size_t(count));
+    // The new indices, each vertex's side as a byte and the runs of
+    // vertices on one side.
+    std::vector<uint8_t>& side = scratch.mask;
+    side.resize(size_t(count));
+    std::vector<uint32_t>& runs = scratch.list;
+    runs.clear();
     {
-        int nextKept = 0, nextMoved = 0;
-        for (Vertex& v : vertices) {
+        int nextKept = 0, nextMoved = 0, previous = -1;
+        for (size_t i = 0; i < size_t(count); ++i) {
+            Vertex& v = vertices[i];
             const int g = v.GroupID;
             v.IDX = g ? nextMoved : nextKept;
             nextKept += 1 - g;
             nextMoved += g;
+            side[i] = uint8_t(g);
+            if (g != previous) runs.push_back(uint32_t(i)), previous = g;
         }
+        runs.push_back(uint32_t(count));
     }
+    const uint8_t firstSide = count ? side[0] : 0;
     const Vertex* remap = vertices.data();
-    divide(kept.vertices, moved.vertices, remap, movedCount);
-    divide(kept.uv, moved.uv, remap, movedCount);
-    divide(kept.normals, moved.normals, remap, movedCount);
-    divide(kept.boneWeights, moved.boneWeights, remap, movedCount);
+    divide(kept.vertices, moved.vertices, side.data(), runs, firstSide, movedCount);
+    divide(kept.uv, moved.uv, side.data(), runs, firstSide, movedCount);
+    divide(kept.normals, moved.normals, side.data(), runs, firstSide, movedCount);
+    divide(kept.boneWeights, moved.boneWeights, side.data(), runs, firstSide, movedCount);
     Extent keptExtent, movedExtent;
     for (const Vec3& p : kept.vertices)
         keptExtent.take(p);
@@ -349,7 +424,8 @@ std::shared_ptr<Mesh> MeshExtensions::SeparateVerts(Mesh& mesh, const std::vecto
     std::vector<std::vector<uint32_t>> movedLists(static_cast<size_t>(subMeshes));
     for (size_t k = 0; k < moved.subMeshes.size() && k < movedLists.size(); ++k)
         movedLists[k] = std::move(moved.subMeshes[k].indices);
-    std::vector<Bounds> keptBounds(static_cast<size_t>(subMeshes)), movedBounds(static_cast<size_t>(subMeshes));
+    std::vector<Bounds> keptBounds(static_cast<size_t>(subMeshes)),
+        movedBounds(static_cast<size_t>(subMeshes));
     std::vector<uint32_t> keptMax(static_cast<size_t>(subMeshes)), movedMax(static_cast<size_t>(subMeshes));
     std::vector<uint8_t>& flags = scratch.flags;
     std::vector<uint8_t>& used = scratch.used; // by side index: kept first, moved after
@@ -361,13 +437,13 @@ std::shared_ptr<Mesh> MeshExtensions::SeparateVerts(Mesh& mesh, const std::vecto
         flags.resize(triangles);
         size_t movedTriangles = 0, keptTriangles = 0;
         for (size_t t = 0; t < triangles; ++t) {
-            const Triangle tri{int(list[3 * t]) + base, int(list[3 * t + 1]) + base, int(list[3 * t + 2]) + base,
-                               k};
-            const int group = remap[tri.first].GroupID;
-            const bool one = remap[tri.second].GroupID == group && remap[tri.third].GroupID == group;
-            flags[t] = one ? uint8_t(group) : uint8_t(2);
-            movedTriangles += one && group;
-            keptTriangles += one && !group;
+            const Triangle tri{int(list[3 * t]) + base, int(list[3 * t + 1]) + base,
+                               int(list[3 * t + 2]) + base, k};
+            const uint8_t group = side[size_t(tri.first)];
+            const bool one = (side[size_t(tri.second)] == group) & (side[size_t(tri.third)] == group);
+            flags[t] = one ? group : uint8_t(2);
+            movedTriangles += one & (group != 0);
+            keptTriangles += one & (group == 0);
         }
         // Then each triangle is written once where it belongs.
         std::vector<uint32_t>& movedList = movedLists[size_t(k)];
@@ -412,7 +488,8 @@ std::shared_ptr<Mesh> MeshExtensions::SeparateVerts(Mesh& mesh, const std::vecto
     Vec4* keptBitangents = scratch.bitangents.data();
     Vec4* movedBitangents = keptBitangents + keptCount;
     for (int k = 0; k < subMeshes; ++k) {
-        sumTangents(kept.vertices, kept.uv, kept.subMeshes[size_t(k)].indices, kept.tangents.data(), keptBitangents);
+        sumTangents(kept.vertices, kept.uv, kept.subMeshes[size_t(k)].indices, kept.tangents.data(),
+                    keptBitangents);
         sumTangents(moved.vertices, moved.uv, movedLists[size_t(k)], moved.tangents.data(), movedBitangents);
     }
 
