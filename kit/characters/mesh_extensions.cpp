@@ -33,6 +33,13 @@ namespace {
 
 using SplitBuffers = MeshExtensions::SplitBuffers;
 
+// The buffers a split uses when its caller keeps none: one set per thread,
+// so that splits after the first work in memory already touched.
+const std::shared_ptr<SplitBuffers>& threadBuffers() {
+    thread_local const std::shared_ptr<SplitBuffers> buffers = std::make_shared<SplitBuffers>();
+    return buffers;
+}
+
 // The spare mesh the caller handed over (when nobody else holds it), or null.
 std::shared_ptr<Mesh> takeSpare(SplitBuffers* buffers) {
     std::shared_ptr<Mesh> m = buffers ? std::move(buffers->spare) : nullptr;
@@ -326,8 +333,8 @@ Task<std::shared_ptr<Mesh>> MeshExtensions::SimpleSplit(std::shared_ptr<Mesh> me
         return result;
     }
     job->mesh = mesh;
-    job->buffers = std::move(buffers);
-    if (job->buffers) job->scratch.takeFrom(*job->buffers);
+    job->buffers = buffers ? std::move(buffers) : threadBuffers();
+    job->scratch.takeFrom(*job->buffers);
     // The separated mesh starts as a copy of the whole mesh; the scans give
     // it its lists.
     if ((job->separated = takeSpare(job->buffers.get())))
@@ -347,8 +354,7 @@ Task<std::shared_ptr<Mesh>> MeshExtensions::SimpleSplit(std::shared_ptr<Mesh> me
 
 std::shared_ptr<Mesh> MeshExtensions::SeparateVerts(Mesh& mesh, const std::vector<int>& indices,
                                                     SplitBuffers* buffers) {
-    SplitBuffers local;
-    SplitBuffers& scratch = buffers ? *buffers : local;
+    SplitBuffers& scratch = buffers ? *buffers : *threadBuffers();
     const int count = mesh.vertexCount();
     const int subMeshes = mesh.subMeshCount();
 

@@ -43,7 +43,9 @@ struct MeshExtensions {
     // caller no longer needs (a former result, say) whose storage the next
     // split's result takes over; its contents are discarded. The members
     // are the splits' own. While a SimpleSplit is under way it holds the
-    // scratch space; another split meanwhile simply works without it.
+    // scratch space; another split meanwhile simply works without it. A
+    // split given none uses a set kept for its thread (without a spare), so
+    // that thread keeps the scratch space of the largest split it has made.
     struct SplitBuffers {
         std::shared_ptr<Mesh> spare;
         std::vector<uint8_t> mask, flags, used;
