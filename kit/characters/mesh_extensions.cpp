@@ -445,11 +445,12 @@ std::shared_ptr<Mesh> MeshExtensions::SeparateVerts(Mesh& mesh, const std::vecto
         for (size_t t = 0; t < triangles; ++t) {
             const Triangle tri{int(list[3 * t]) + base, int(list[3 * t + 1]) + base,
                                int(list[3 * t + 2]) + base, k};
-            const uint8_t group = side[size_t(tri.first)];
-            const bool one = (side[size_t(tri.second)] == group) & (side[size_t(tri.third)] == group);
-            flags[t] = one ? group : uint8_t(2);
-            movedTriangles += one & (group != 0);
-            keptTriangles += one & (group == 0);
+            const uint8_t a = side[size_t(tri.first)], b = side[size_t(tri.second)],
+                          c = side[size_t(tri.third)];
+            const uint8_t allMoved = a & b & c, anyMoved = a | b | c;
+            flags[t] = uint8_t(allMoved | ((anyMoved ^ allMoved) << 1)); // 0 kept, 1 moved, 2 neither
+            movedTriangles += allMoved;
+            keptTriangles += 1 - anyMoved;
         }
         // Then each triangle is written once where it belongs.
         std::vector<uint32_t>& movedList = movedLists[size_t(k)];
