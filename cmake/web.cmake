@@ -37,16 +37,23 @@ add_compile_options(-Wall -Wextra -Wno-unused-parameter -fexceptions -Wno-deprec
 
 add_library(peelrun_headers INTERFACE)
 target_include_directories(peelrun_headers INTERFACE ${CMAKE_SOURCE_DIR})
-target_include_directories(peelrun_headers SYSTEM INTERFACE "${PEELRUN_BULLET_SOURCE}/src" "${system_headers}"
-  /usr/include/stb)
+target_include_directories(peelrun_headers SYSTEM INTERFACE "${system_headers}")
 # The page's files: assets at /assets, the fonts where the desktop has them.
 target_compile_definitions(peelrun_headers INTERFACE GLM_FORCE_XYZW_ONLY GLM_ENABLE_EXPERIMENTAL
   PEELRUN_SOURCE_ASSETS="/assets")
 
-peelrun_library(peelrun_engine engine)
-peelrun_library(peelrun_kit kit)
-peelrun_library(peelrun_game game)
-peelrun_precompiled_headers()
+# The backends' headers on their own sources only (cmake/layers.txt); SDL,
+# OpenAL's and the GL headers are emscripten's own here.
+set(peelrun_backend_include_bullet "${PEELRUN_BULLET_SOURCE}/src")
+set(peelrun_backend_include_stb /usr/include/stb)
+set(peelrun_system_libraries ${bullet_libraries})
+# Emscripten's platform names no way to link a library whole; its linker's is
+# the GNU one.
+if(NOT CMAKE_LINK_LIBRARY_USING_WHOLE_ARCHIVE_SUPPORTED)
+  set(CMAKE_LINK_LIBRARY_USING_WHOLE_ARCHIVE "LINKER:--whole-archive" "<LINK_ITEM>" "LINKER:--no-whole-archive")
+  set(CMAKE_LINK_LIBRARY_USING_WHOLE_ARCHIVE_SUPPORTED TRUE)
+endif()
+peelrun_libraries()
 
 # The site: the page, its manifest and icon beside the program and its data.
 set(site "${CMAKE_BINARY_DIR}/site")
@@ -60,9 +67,7 @@ add_executable(peelrun ${app_sources} ${CMAKE_SOURCE_DIR}/app/web/main.cpp)
 set_target_properties(peelrun PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${site}"
   # Debian's emscripten finds the JavaScript modules its linker runs only through NODE_PATH.
   CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=/usr/share/nodejs")
-target_link_libraries(peelrun PRIVATE peelrun_headers
-  -Wl,--whole-archive peelrun_game peelrun_kit peelrun_engine -Wl,--no-whole-archive
-  ${bullet_libraries})
+target_link_libraries(peelrun PRIVATE peelrun_all)
 
 set(fonts /usr/share/fonts/truetype/dejavu)
 set(packed "${CMAKE_SOURCE_DIR}/assets@/assets")

@@ -7,8 +7,6 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
-#include "engine/physics/collider.h"
-#include "engine/physics/physics_world.h"
 #include "engine/reflect/type_builder.h"
 
 namespace peel {
@@ -87,27 +85,8 @@ void ParticleSystem::simulate(float dt) {
         if (!loop && playTime_ >= duration) emitting_ = false;
     }
     const Vec3 gravity = Vec3(0, -9.81f, 0) * gravityModifier;
-    const ParticleCollisionWorld* world = collision ? engine().find<ParticleCollisionWorld>() : nullptr;
-    PhysicsWorld* physics = collision && !world ? engine().find<PhysicsWorld>() : nullptr;
-    ParticleCollisionWorld physicsRays;
-    if (physics) {
-        // Rays against the physics world's colliders, triggers left out.
-        physicsRays.raycast = [physics](const Vec3& from, const Vec3& to, int mask, ParticleRayHit& out) {
-            Vec3 d = to - from;
-            float len = glm::length(d);
-            RaycastHit hit;
-            if (!physics->raycast(from, d / len, hit, len, uint32_t(mask), QueryTriggerInteraction::Ignore))
-                return false;
-            Collider* c = hit.collider.get();
-            if (!c) return false;
-            out.point = hit.point;
-            out.normal = hit.normal;
-            out.collider = c;
-            out.object = &c->gameObject();
-            return true;
-        };
-        world = &physicsRays;
-    }
+    ParticleCollisionWorld scratch;
+    const ParticleCollisionWorld* world = collision ? particleCollisionWorld(engine(), scratch) : nullptr;
     const bool worldSpace = simulationSpace == ParticleSimulationSpace::World;
     size_t keep = 0;
     for (size_t i = 0; i < particles_.size(); ++i) {

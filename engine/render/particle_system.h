@@ -2,6 +2,7 @@
 #include <functional>
 #include <vector>
 
+#include "engine/render/particle_collision_world.h"
 #include "engine/render/renderer.h"
 
 namespace peel {
@@ -15,18 +16,6 @@ struct ParticleCollisionEvent {
     Vec3 velocity{0};
     Ref<Component> colliderComponent; // the collider that was hit
     Ref<GameObject> other;            // its scene object
-};
-
-// A ray test against the world's colliders, provided by the physics stage as
-// a service. Without one, particles fly through everything.
-struct ParticleRayHit {
-    Vec3 point{0};
-    Vec3 normal{0};
-    Component* collider = nullptr;
-    GameObject* object = nullptr;
-};
-struct ParticleCollisionWorld {
-    std::function<bool(const Vec3& from, const Vec3& to, int layerMask, ParticleRayHit& hit)> raycast;
 };
 
 enum class ParticleSimulationSpace { Local, World };

@@ -7,12 +7,7 @@
 namespace peel {
 
 void ObjectColliderPhysics::onCollisionEnter(const Collision& contact) {
-    Collider* other = contact.collider.get();
-    if (Collisions.contains(other)) return;
-    auto data = std::make_shared<CollisionData>();
-    Collisions.add(other, data);
-    UpdateCollisionData(*data, contact);
-    OnCollisionEnterEvent.Invoke(data);
+    beginTouch(contact.collider.get(), [&](CollisionData& data) { UpdateCollisionData(data, contact); });
 }
 
 void ObjectColliderPhysics::onCollisionStay(const Collision& contact) {
@@ -20,14 +15,7 @@ void ObjectColliderPhysics::onCollisionStay(const Collision& contact) {
 }
 
 void ObjectColliderPhysics::onCollisionExit(const Collision& contact) {
-    ObjectId key = contact.collider.id();
-    CollisionRecord data;
-    for (auto& [k, v] : Collisions)
-        if (k.id() == key) data = v;
-    if (!data) return;
-    // Listeners still find the record in the map.
-    OnCollisionExitEvent.Invoke(data);
-    Collisions.removeId(key);
+    endTouch(contact.collider.id());
 }
 
 void ObjectColliderPhysics::UpdateCollisionData(CollisionData& data, const Collision& contact) {

@@ -5,6 +5,13 @@
 
 namespace peel {
 
+void ObjectCollisionPhysics::endTouch(ObjectId id) {
+    CollisionRecord record = Collisions.findId(id);
+    if (!record) return;
+    OnCollisionExitEvent.Invoke(record);
+    Collisions.removeId(id);
+}
+
 PEEL_REFLECT(ObjectCollisionPhysics::CollisionData, "ObjectCollisionPhysics.CollisionData") {
     type.field("Point", &ObjectCollisionPhysics::CollisionData::Point)
         .field("Distance", &ObjectCollisionPhysics::CollisionData::Distance)

@@ -28,9 +28,11 @@ public:
     // The touches in progress by collider, in the order they began.
     class CollisionMap {
     public:
-        CollisionRecord find(const Collider* c) const {
+        CollisionRecord find(const Collider* c) const { return findId(idOf(c)); }
+        // By the collider's id, which still names a collider that is gone.
+        CollisionRecord findId(ObjectId id) const {
             for (auto& [k, v] : items_)
-                if (k.id() == idOf(c)) return v;
+                if (k.id() == id) return v;
             return nullptr;
         }
         bool contains(const Collider* c) const { return find(c) != nullptr; }
@@ -61,6 +63,34 @@ public:
     CollisionMap Collisions;
 
     bool IsColliding() const { return !Collisions.empty(); }
+
+    // The collider a record touches: null for no record or a collider that is gone.
+    static Collider* otherColliderOf(const CollisionRecord& r) {
+        return r ? r->OtherCollider.get() : nullptr;
+    }
+    static ObjectId otherIdOf(const CollisionRecord& r) { return r ? r->OtherCollider.id() : ObjectId{}; }
+
+protected:
+    // How long a begun touch is kept: until its end (in `Collisions`), or only
+    // for the begin event (a particle hit).
+    enum class Touch { Lasting, Momentary };
+
+    // A touch with `other` begins: a fresh record joins `Collisions` (a lasting
+    // touch only), is filled by `fill(CollisionData&)` and goes to the begin
+    // event, whose listeners already find a lasting touch in the map. A lasting
+    // touch with a collider that already has a record changes nothing.
+    template <class Fill> void beginTouch(Collider* other, Fill&& fill, Touch touch = Touch::Lasting) {
+        if (touch == Touch::Lasting && Collisions.contains(other)) return;
+        auto record = std::make_shared<CollisionData>();
+        if (touch == Touch::Lasting) Collisions.add(other, record);
+        fill(*record);
+        OnCollisionEnterEvent.Invoke(record);
+    }
+
+    // The touch with the collider `id` ends: the end event gets its record
+    // while the map still holds it, then it leaves the map. Nothing happens
+    // for a collider without a record.
+    void endTouch(ObjectId id);
 };
 
 } // namespace peel

@@ -20,10 +20,15 @@ void ObjectParticlePhysics::onParticleCollision(GameObject& other) {
     if (!effect) return;
     int n = effect->getCollisionEvents(other, collisionEvents);
     for (int i = 0; i < n && i < int(collisionEvents.size()); ++i) {
-        auto data = std::make_shared<CollisionData>();
-        data->OtherCollider = Ref<Collider>::cast(collisionEvents[size_t(i)].colliderComponent.get());
-        data->Point = collisionEvents[size_t(i)].intersection;
-        OnCollisionEnterEvent.Invoke(data);
+        const ParticleCollisionEvent& event = collisionEvents[size_t(i)];
+        auto collider = Ref<Collider>::cast(event.colliderComponent.get());
+        beginTouch(
+            collider.get(),
+            [&](CollisionData& data) {
+                data.OtherCollider = collider;
+                data.Point = event.intersection;
+            },
+            Touch::Momentary);
     }
 }
 

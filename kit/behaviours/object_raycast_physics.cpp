@@ -28,26 +28,18 @@ void ObjectRaycastPhysics::fixedUpdate() {
     }
 
     Collider* target = hit.collider.get();
+    auto fill = [this](CollisionData& data) {
+        data.Distance = hit.distance;
+        data.Normal = hit.normal;
+        data.OtherCollider = hit.collider;
+        data.Point = hit.point;
+    };
     if (CollisionRecord data = target ? Collisions.find(target) : nullptr) {
-        data->Distance = hit.distance;
-        data->Normal = hit.normal;
-        data->OtherCollider = hit.collider;
-        data->Point = hit.point;
+        fill(*data);
     } else {
-        if (!Collisions.empty()) {
-            auto [key, old] = Collisions.front();
-            OnCollisionExitEvent.Invoke(old);
-            Collisions.removeId(key.id());
-        }
-        if (target) {
-            auto fresh = std::make_shared<CollisionData>();
-            fresh->Distance = hit.distance;
-            fresh->Normal = hit.normal;
-            fresh->OtherCollider = hit.collider;
-            fresh->Point = hit.point;
-            Collisions.add(target, fresh);
-            OnCollisionEnterEvent.Invoke(fresh);
-        }
+        // The map holds at most one touch: the collider under the ray.
+        if (!Collisions.empty()) endTouch(Collisions.front().first.id());
+        if (target) beginTouch(target, fill);
     }
     LastPosition = position;
 
@@ -69,7 +61,7 @@ void ObjectRaycastPhysics::fixedUpdate() {
         marker->setForward(hit.normal);
         break;
     case HitDirectionMode::Reflect:
-        marker->setForward(f - 2.0f * glm::dot(f, hit.normal) * hit.normal);
+        marker->setForward(math::reflect(f, hit.normal));
         break;
     }
 }

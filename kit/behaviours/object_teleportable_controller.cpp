@@ -58,8 +58,4 @@ PEEL_REFLECT(ObjectTeleportableController, "ObjectTeleportableController") {
         .operation("Teleport", &T::Teleport);
 }
 
-PEEL_REFLECT(ObjectTeleportController, "ObjectTeleportController") {
-    type.base<Component>();
-}
-
 } // namespace peel

@@ -6,24 +6,11 @@
 namespace peel {
 
 void ObjectTriggerPhysics::onTriggerEnter(Collider& other) {
-    if (Collisions.contains(&other)) return;
-    auto data = std::make_shared<CollisionData>();
-    Collisions.add(&other, data);
-    UpdateCollisionData(*data, other);
-    OnCollisionEnterEvent.Invoke(data);
+    beginTouch(&other, [&](CollisionData& data) { UpdateCollisionData(data, other); });
 }
 
 void ObjectTriggerPhysics::onTriggerExit(Collider& other) {
-    exit(other.id());
-}
-
-void ObjectTriggerPhysics::exit(ObjectId key) {
-    CollisionRecord data;
-    for (auto& [k, v] : Collisions)
-        if (k.id() == key) data = v;
-    if (!data) return;
-    OnCollisionExitEvent.Invoke(data);
-    Collisions.removeId(key);
+    endTouch(other.id());
 }
 
 void ObjectTriggerPhysics::fixedUpdate() {
@@ -37,7 +24,7 @@ void ObjectTriggerPhysics::fixedUpdate() {
         UpdateCollisionData(*data, *c);
     }
     for (ObjectId id : UnusedColliders)
-        exit(id);
+        endTouch(id);
 }
 
 void ObjectTriggerPhysics::UpdateCollisionData(CollisionData& data, Collider& c) {

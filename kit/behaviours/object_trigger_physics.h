@@ -17,7 +17,6 @@ public:
     void fixedUpdate() override;
 
 private:
-    void exit(ObjectId collider);
     void UpdateCollisionData(CollisionData& data, Collider& c);
     std::vector<ObjectId> UnusedColliders;
 };

@@ -1,4 +1,5 @@
-// Activation, destruction and cloning as operations for event lists.
+#include "kit/behaviours/object_destroy_controller.h"
+
 #include <vector>
 
 #include "engine/core/game_object.h"
@@ -6,19 +7,8 @@
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
 #include "engine/reflect/type_builder.h"
-#include "kit/behaviours/object_active_controller.h"
-#include "kit/behaviours/object_destroy_controller.h"
-#include "kit/behaviours/object_spawn_controller.h"
 
 namespace peel {
-
-bool ObjectActiveController::Active() const {
-    return gameObject().activeSelf();
-}
-
-void ObjectActiveController::setActive(bool value) {
-    if (value != gameObject().activeSelf()) gameObject().setActive(value);
-}
 
 void ObjectDestroyController::Destroy(Value object) {
     if (auto* asset = object.as<std::shared_ptr<Asset>>()) {
@@ -45,23 +35,10 @@ void ObjectDestroyController::DestroyChildren() {
         scene().destroy(*child);
 }
 
-void ObjectSpawnController::Instantiate(Ref<GameObject> original) {
-    if (GameObject* o = original.get()) scene().instantiate(*o, &transform());
-}
-
-PEEL_REFLECT(ObjectActiveController, "ObjectActiveController") {
-    type.base<Component>().property("Active", &ObjectActiveController::Active,
-                                    &ObjectActiveController::setActive);
-}
-
 PEEL_REFLECT(ObjectDestroyController, "ObjectDestroyController") {
     type.base<Component>()
         .operation("Destroy", &ObjectDestroyController::Destroy)
         .operation("DestroyChildren", &ObjectDestroyController::DestroyChildren);
-}
-
-PEEL_REFLECT(ObjectSpawnController, "ObjectSpawnController") {
-    type.base<Component>().operation("Instantiate", &ObjectSpawnController::Instantiate);
 }
 
 } // namespace peel

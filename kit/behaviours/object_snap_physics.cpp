@@ -1,0 +1,39 @@
+#include "kit/behaviours/object_snap_physics.h"
+
+#include <algorithm>
+
+#include "engine/core/game_object.h"
+#include "engine/core/transform.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/reflect/type_builder.h"
+
+namespace peel {
+
+void ObjectSnapPhysics::Attach(CollisionRecord record) {
+    Collider* c = ObjectCollisionPhysics::otherColliderOf(record);
+    if (!c) return;
+    for (auto& [k, t] : children)
+        if (k.id() == c->id()) return;
+    auto bodies = c->gameObject().getComponentsInParent<Rigidbody>();
+    if (bodies.empty()) return;
+    Transform& outer = bodies.back()->transform();
+    children.emplace_back(Ref<Collider>(c), Ref<Transform>(outer));
+    outer.setParent(&transform(), true);
+}
+
+void ObjectSnapPhysics::Detach(CollisionRecord record) {
+    ObjectId other = ObjectCollisionPhysics::otherIdOf(record);
+    auto it = std::find_if(children.begin(), children.end(), [&](auto& p) { return p.first.id() == other; });
+    if (it == children.end()) return;
+    Transform* t = it->second.get();
+    if (t && t->parent() == &transform()) t->setParent(transform().parent(), true);
+    children.erase(it);
+}
+
+PEEL_REFLECT(ObjectSnapPhysics, "ObjectSnapPhysics") {
+    type.base<Component>()
+        .operation("Attach", &ObjectSnapPhysics::Attach)
+        .operation("Detach", &ObjectSnapPhysics::Detach);
+}
+
+} // namespace peel

@@ -1,0 +1,17 @@
+#include "kit/behaviours/object_spawn_controller.h"
+
+#include "engine/core/game_object.h"
+#include "engine/core/scene.h"
+#include "engine/reflect/type_builder.h"
+
+namespace peel {
+
+void ObjectSpawnController::Instantiate(Ref<GameObject> original) {
+    if (GameObject* o = original.get()) scene().instantiate(*o, &transform());
+}
+
+PEEL_REFLECT(ObjectSpawnController, "ObjectSpawnController") {
+    type.base<Component>().operation("Instantiate", &ObjectSpawnController::Instantiate);
+}
+
+} // namespace peel
