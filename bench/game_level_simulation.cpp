@@ -3,7 +3,8 @@
 // `peelrun --headless --dt 1/60 --input assets/replays/levelN.json` would.
 // Each iteration simulates the first 20 s (1 200 frames) of a level from a
 // fresh engine; items_per_second is simulated frames per second of CPU.
-// Level 1 and the hardest level run side by side in one process.
+// Level 1, level 4 (whose ragdoll figure the spiral cuts apart within those
+// 20 s) and the hardest level run side by side in one process.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -46,6 +47,6 @@ void Level(benchmark::State& state) {
     std::filesystem::remove_all(dir);
 }
 
-BENCHMARK(Level)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(Level)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
 
 } // namespace

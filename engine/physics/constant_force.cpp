@@ -2,6 +2,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/reflect/type_builder.h"
 
 namespace peel {
 
@@ -12,6 +13,14 @@ void ConstantForce::fixedUpdate() {
     if (relativeForce != Vec3(0)) body->addRelativeForce(relativeForce);
     if (torque != Vec3(0)) body->addTorque(torque);
     if (relativeTorque != Vec3(0)) body->addTorque(body->rotation() * relativeTorque);
+}
+
+PEEL_REFLECT(ConstantForce, "ConstantForce") {
+    type.base<Component>()
+        .field("force", &ConstantForce::force)
+        .field("relativeForce", &ConstantForce::relativeForce)
+        .field("torque", &ConstantForce::torque)
+        .field("relativeTorque", &ConstantForce::relativeTorque);
 }
 
 } // namespace peel

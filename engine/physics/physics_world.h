@@ -16,10 +16,6 @@ class btDiscreteDynamicsWorld;
 
 namespace peel {
 
-namespace physics_detail {
-struct PairState;
-}
-
 class Collider;
 struct Collision;
 class Engine;
@@ -122,17 +118,11 @@ public:
     void setDebugRecord(PhysicsDebugRecord* record) { debugRecord_ = record; }
     PhysicsDebugRecord* debugRecord() const { return debugRecord_; }
 
+    // The state behind the world, shared by its files (physics_world_impl.h).
     struct Impl;
 
 private:
     void syncIfNeeded();
-    void breakJoints(float dt);
-    void dispatchContacts();
-    void fillCollision(Collision& out, const physics_detail::PairState& ps, bool forLo);
-    void deliverCollision(const physics_detail::PairState& ps, Hook hook);
-    void deliverTrigger(const physics_detail::PairState& ps, bool enter);
-    void deliverExit(const physics_detail::PairState& ps);
-    void recordContacts();
     void recordCast(const Vec3& origin, const Vec3& direction, float length, float radius,
                     std::span<const RaycastHit> hits);
 

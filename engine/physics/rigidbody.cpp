@@ -3,6 +3,8 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/physics/physics_world.h"
+#include "engine/reflect/type_builder.h"
+#include "engine/reflect/valid_range.h"
 
 namespace peel {
 
@@ -139,6 +141,33 @@ void Rigidbody::onDisable() {
 
 void Rigidbody::onTransformParentChanged() {
     if (world_) world_->structureChanged();
+}
+
+PEEL_REFLECT(ForceMode, "ForceMode") {
+    type.enumerator("Force", ForceMode::Force)
+        .enumerator("Acceleration", ForceMode::Acceleration)
+        .enumerator("Impulse", ForceMode::Impulse)
+        .enumerator("VelocityChange", ForceMode::VelocityChange);
+}
+
+PEEL_REFLECT(Rigidbody, "Rigidbody") {
+    type.base<Component>()
+        .field("mass", &Rigidbody::mass, ValidRange(NumberRange::above(0)))
+        .field("drag", &Rigidbody::drag, ValidRange(NumberRange::atLeast(0)))
+        .field("angularDrag", &Rigidbody::angularDrag, ValidRange(NumberRange::atLeast(0)))
+        .field("useGravity", &Rigidbody::useGravity)
+        .field("isKinematic", &Rigidbody::isKinematic)
+        .field("detectCollisions", &Rigidbody::detectCollisions)
+        .field("freezeRotation", &Rigidbody::freezeRotation)
+        .property("velocity", &Rigidbody::velocity, &Rigidbody::setVelocity)
+        .property("speed", [](const Rigidbody& b) { return glm::length(b.velocity()); })
+        .property("angularVelocity", &Rigidbody::angularVelocity, &Rigidbody::setAngularVelocity)
+        .property("position", &Rigidbody::position, &Rigidbody::movePosition)
+        .property("rotation", &Rigidbody::rotation, &Rigidbody::moveRotation)
+        .property("isSleeping", &Rigidbody::isSleeping)
+        .operation("AddForce", static_cast<void (Rigidbody::*)(const Vec3&, ForceMode)>(&Rigidbody::addForce))
+        .operation("Sleep", &Rigidbody::sleep)
+        .operation("WakeUp", &Rigidbody::wakeUp);
 }
 
 } // namespace peel

@@ -12,6 +12,7 @@ void ragdoll::onTriggerEnter(Collider& other) {
     for (const Ref<Rigidbody>& body : rb) {
         scraper::playSound("stickman");
         if (!body) continue;
+        body->isKinematic = false;
         body->addForce(math::Forward * 5000.0f, ForceMode::Force);
         body->addForce(math::Up * 2000.0f, ForceMode::Force);
         body->addForce(-math::Right * 3000.0f, ForceMode::Force);

@@ -17,6 +17,10 @@ T = "templates/game/"
 # every level's PhysicsLayerSettings ignores the pair.
 SCRAPER_LAYER = 10
 RUBBLE_LAYER = 9
+SPIRAL_LAYER = 8
+# The bones of ragdoll figures meet none of these (see ragdoll_template).
+FIGURE_LAYER = 7
+FIGURE_IGNORES = (SPIRAL_LAYER, RUBBLE_LAYER, SCRAPER_LAYER)
 
 def mat(name): return {"asset": "materials/game/%s.json" % name}
 def mesh(name): return {"asset": "meshes/%s" % name}
@@ -81,7 +85,7 @@ def write(path, data):
 # the capsule rides just ahead of the blade, so the coil bursts what it meets;
 # at the release it is refitted to the coil and the coil jumps forward.
 SPIRAL = {"//": "The spiral generator cloned at the blade for every stroke (tag spirel).",
-  "object": {"id": "spiral", "name": "Spiral", "tag": "spirel", "layer": 8,
+  "object": {"id": "spiral", "name": "Spiral", "tag": "spirel", "layer": SPIRAL_LAYER,
   "components": [
     {"type": "MeshGenerator", "id": "generator", "fields": {
         "unitLength": 0.02, "thickness": 0.035,
@@ -269,30 +273,76 @@ IRON = {"//": "An iron block (tag iron): nothing removes it; the scraper crashes
   "children": [visual("ironBody", "cube", "iron", [0, 0.5, 0], [1, 1, 1]),
                visual("ironStripe", "cube", "hazard", [0, 0.8, 0], [1.02, 0.12, 1.02])]}}
 
+# The ragdoll figure: the kit's 17-bone humanoid (its bones, colliders,
+# joint limits and cut fragments, tools/kit/build_kit_characters.py) standing
+# on kinematic bodies until the spiral shoves it. The shove (5000 forward,
+# 2000 up, 3000 left for one step on every body) lets each body go; the
+# bodies are heavy enough that it throws them in a low arc that lands beside
+# the lane, in view, and their masses differ, so the shove loads the limbs'
+# joints past their limits: those limbs come off and the figure comes apart
+# as it goes. The neck gives way at the first load and takes the head off.
+# The bones lie on FIGURE_LAYER, which neither the spiral, the
+# scraper nor the rubble of burst walls meets, so a flying limb never
+# changes the run; the figure's trigger (tag stickman) is what the spiral
+# and the scraper touch.
+FIGURE_MASS_SCALE = 4
+FIGURE_LIMB_BREAK_FORCE, FIGURE_LIMB_BREAK_TORQUE = 6000, 3000
+
 def ragdoll_template():
-    # Heavy enough that the spiral's shove (5000 forward, 2000 up, 3000 left
-    # for one step) throws them in a low arc that lands beside the lane, in
-    # view, instead of out of sight; unequal, so the figure comes apart as it goes.
-    parts = [("rdLegs", [0, 0.45, 0], [0.5, 0.9, 0.3], "figure_blue", 15),
-             ("rdTorso", [0, 1.25, 0], [0.6, 0.7, 0.35], "figure_blue", 12),
-             ("rdHead", [0, 1.82, 0], [0.38, 0.38, 0.38], "figure", 9)]
-    children = []
-    for pid, p, size, m, mass in parts:
-        shape = "sphere" if pid == "rdHead" else "cube"
-        collider = ({"type": "SphereCollider", "fields": {"radius": size[0] / 2}} if shape == "sphere" else box(size))
-        children.append({"id": pid, "name": pid, "position": p,
-            "components": [{"type": "Rigidbody", "id": pid + "Body", "fields": {"mass": mass}}, collider],
-            "children": [visual(pid + "Look", shape, m, [0, 0, 0], size)]})
-    return {"//": "A ragdoll figure (tag stickman): the spiral sends its bodies flying; the scraper must not touch it.",
+    sys.path.insert(0, os.path.join(ROOT, "tools", "kit"))
+    import build_kit_characters as kc
+    def bone(name, parent, pos, children):
+        mass, collider = kc.PARTS[name]
+        bid = kc.bone_id(name)
+        comps = [{"type": "Rigidbody", "id": bid + "Body",
+                  "fields": {"mass": mass * FIGURE_MASS_SCALE, "angularDrag": 0.5, "isKinematic": True}},
+                 collider]
+        if name == "Head":
+            # The neck: a character joint that DisembleRagdoll sets to break at once.
+            comps += [{"type": "CharacterJoint", "id": bid + "Joint", "fields": {
+                          "connectedBody": ref(kc.bone_id(parent) + "Body"), "axis": [0, 1, 0],
+                          "swingAxis": [1, 0, 0], "lowTwistLimit": {"limit": -40}, "highTwistLimit": {"limit": 40},
+                          "swing1Limit": {"limit": 35}, "swing2Limit": {"limit": 20}}},
+                      {"type": "DisembleRagdoll", "id": "headOff"}]
+        elif parent:
+            lim = kc.LIMITS[name]
+            comps.append({"type": "ConfigurableJoint", "id": bid + "Joint", "fields": {
+                "connectedBody": ref(kc.bone_id(parent) + "Body"),
+                "axis": [1, 0, 0], "secondaryAxis": [0, 1, 0],
+                "xMotion": "Locked", "yMotion": "Locked", "zMotion": "Locked",
+                "angularXMotion": "Limited", "angularYMotion": "Limited", "angularZMotion": "Limited",
+                "lowAngularXLimit": {"limit": lim["x"][0]}, "highAngularXLimit": {"limit": lim["x"][1]},
+                "angularYLimit": {"limit": lim["y"]}, "angularZLimit": {"limit": lim["z"]}}})
+            if name in kc.FRAGMENTS:
+                comps.append({"type": "JointDismemberPhysics", "fields": {
+                    "breakForce": FIGURE_LIMB_BREAK_FORCE, "breakTorque": FIGURE_LIMB_BREAK_TORQUE}})
+        o = {"id": bid, "name": name, "layer": FIGURE_LAYER, "position": list(pos), "components": comps}
+        if parent is None: o["rotation"] = [0, 180, 0]  # facing the scraper
+        if children: o["children"] = children
+        return o
+    return {"//": "A ragdoll figure (tag stickman): a skinned humanoid on held bodies; the spiral sends them flying and "
+                  "cuts off its head and the limbs it overloads. The scraper must not touch it.",
       "object": {"id": "ragdoll", "name": "Ragdoll", "tag": "stickman",
       "components": [box([1.3, 2.1, 1.2], center=[0, 1.05, -0.2], trigger=True, cid="ragdollTrigger"),
                      {"type": "Animator", "id": "ragdollAnimator"},
-                     {"type": "ragdoll", "id": "ragdollReact", "fields": {"rb": [ref(p[0] + "Body") for p in parts]}}],
-      "children": children}}
+                     {"type": "ragdoll", "id": "ragdollReact",
+                      "fields": {"rb": [ref(kc.bone_id(n) + "Body") for n, _, _ in kc.BONES]}},
+                     {"type": "SkinnedMeshRenderer", "id": "ragdollSkin", "fields": {
+                         "sharedMesh": mesh("humanoid"), "materials": [mat("figure_blue")],
+                         "bones": kc.skin_bones("rd"), "rootBone": ref("rdHips")}},
+                     {"type": "RagdollDismembermentVisual", "id": "dismemberment", "fields": {
+                         "Fragments": [{"Name": "ROOT", "bone": ref("ragdoll"), "color": [0, 0, 0, 1]}]
+                                      + [kc.fragment(n) for n, _, _ in kc.BONES if n in kc.FRAGMENTS]}}],
+      "children": kc.tree(bone)}}
 
-SAW = {"//": "A saw (tag iron) that swings 2.5 units towards -x and back, twice a second. Place it beside the lane.",
+# Whatever limb of a ragdoll figure touches the saw comes off.
+SAW = {"//": "A saw (tag iron) that swings 2.5 units towards -x and back, twice a second; it cuts off the limbs of "
+             "ragdoll figures it touches. Place it beside the lane.",
   "object": {"id": "saw", "name": "Saw", "tag": "iron",
-  "components": [{"type": "saw", "id": "sawSwing"}, box([0.3, 1.6, 1.6], center=[0, 0.8, 0], cid="sawBox")],
+  "components": [{"type": "saw", "id": "sawSwing"}, box([0.3, 1.6, 1.6], center=[0, 0.8, 0], cid="sawBox"),
+                 {"type": "ObjectColliderPhysics", "id": "sawTouch", "fields": {
+                     "OnCollisionEnterEvent": [{"target": ref("sawCut"), "method": "Dismember"}]}},
+                 {"type": "CollisionDismembermentPhysics", "id": "sawCut"}],
   "children": [visual("sawDisc", "cylinder", "saw", [0, 0.8, 0], [1.6, 0.12, 1.6], rotation=[0, 0, 90]),
                visual("sawHub", "cylinder", "hazard", [0, 0.8, 0], [0.5, 0.16, 0.5], rotation=[0, 0, 90]),
                visual("sawRail", "cube", "iron", [-1.25, 0.05, 0], [3.4, 0.1, 0.4])]}}

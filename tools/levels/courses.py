@@ -1,7 +1,7 @@
 """The shipped courses. Each level is a list of (z, kind, options) along the
 lane (the scraper starts at z = 0 and drives along +z at 5 units a second)."""
 import json, os
-from build_courses import write, T, ref, RUBBLE_LAYER, SCRAPER_LAYER
+from build_courses import write, T, ref, RUBBLE_LAYER, SCRAPER_LAYER, FIGURE_LAYER, FIGURE_IGNORES
 
 SKY = [
     {"sky": [0.36, 0.62, 0.98], "horizon": [0.98, 0.86, 0.78], "ambient": [0.42, 0.44, 0.5]},
@@ -144,7 +144,7 @@ def level(n, course):
         {"id": "sun", "name": "Sun", "rotation": [55, -30, 0], "components": [{"type": "Light", "fields": {"intensity": 1.05}}]},
         {"template": "templates/game/managers.json", "id": "managers"},
         {"id": "physicsLayers", "name": "PhysicsLayers", "components": [{"type": "PhysicsLayerSettings", "fields": {
-            "ignoredPairs": [[RUBBLE_LAYER, SCRAPER_LAYER]]}}]},
+            "ignoredPairs": [[RUBBLE_LAYER, SCRAPER_LAYER]] + [[FIGURE_LAYER, other] for other in FIGURE_IGNORES]}}]},
         {"template": "templates/game/level_ui.json", "id": "ui"},
         inst("scraper_rig.json", "rig", [0, 0, 0], overrides={"finishView": {"position": [6.2, 2.6, L - 3.3]}}),
         {"id": "coinSink", "name": "CoinSink", "position": [0, 220, L]},

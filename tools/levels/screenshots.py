@@ -38,13 +38,14 @@ def replay(name):
         return json.load(f)["events"]
 
 
-def run(level, input_path, frames, png=None, coins=0, headless=False):
-    """Plays `frames` frames; returns the analytics events."""
+def run(level, input_path, frames, png=None, coins=0, headless=False, scene=None):
+    """Plays `frames` frames (from the boot scene, or from `scene`); returns the analytics events."""
     analytics = os.path.join(TMP, "analytics.jsonl")
     if os.path.exists(analytics): os.remove(analytics)
     cmd = [PEELRUN, "--dt", DT, "--frames", str(frames), "--input", input_path,
            "--settings", settings(level, coins), "--analytics", analytics]
     if headless: cmd.append("--headless")
+    if scene: cmd += ["--scene", scene]
     if png: cmd += ["--screenshot", png]
     subprocess.run(cmd, env=ENV, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     with open(analytics) as f:
@@ -59,10 +60,22 @@ def event_frame(events, status, frames):
     raise SystemExit("no %s event in %d frames" % (status, frames))
 
 
-def shoot(name, level, input_path, frame, coins=0):
+def shoot(name, level, input_path, frame, coins=0, scene=None):
     png = os.path.join(OUT, name + ".png")
-    run(level, input_path, frame, png, coins)
+    run(level, input_path, frame, png, coins, scene=scene)
     print("wrote", os.path.relpath(png, ROOT), "(level %d, frame %d)" % (level, frame))
+
+
+def with_camera(level, position, rotation, fov):
+    """The level's scene with one more camera, drawn over the game's own."""
+    with open(os.path.join(ROOT, "assets", "scenes", "level%d.json" % level)) as f:
+        scene = json.load(f)
+    scene["objects"].append({"name": "ShotCamera", "position": position, "rotation": rotation, "components": [
+        {"type": "Camera", "fields": {"depth": 1, "fieldOfView": fov}}]})
+    path = os.path.join(TMP, "level%d_camera.json" % level)
+    with open(path, "w") as f:
+        json.dump(scene, f)
+    return path
 
 
 def main():
@@ -73,8 +86,11 @@ def main():
     loss = os.path.join(REPLAYS, "level7_loss.json")
     crash = event_frame(run(7, loss, 3000, headless=True), "fail", 3000)
     shoot("crash", 7, loss, crash + 9)
-    # A ragdoll tumbling: level 4's figure of three bodies, just after the coil meets it.
-    shoot("ragdoll", 4, os.path.join(REPLAYS, "level4.json"), 3 + int((70 - 3.2) / 5 * 60) + 60)
+    # A ragdoll figure cut apart: level 4's figure half a second after the coil
+    # meets it (the head and an arm off, capped on both sides of each cut),
+    # from a camera in the lane ahead of the scraper, looking at where it flies.
+    shoot("ragdoll", 4, os.path.join(REPLAYS, "level4.json"), 3 + int((70 - 3.2) / 5 * 60) + 28,
+          scene=with_camera(4, [0.2, 2.3, 70.2], [6, -41, 0], 55))
     # The win panel counting the level's coins into the wallet.
     win_events = replay("level3")
     click = next(e["frame"] for e in win_events if e["type"] == "mouseMove")

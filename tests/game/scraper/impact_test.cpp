@@ -211,17 +211,21 @@ TEST_F(Impact, KnockedFigureNoLongerEndsTheRun) {
 TEST_F(Impact, SpiralFlingsTheRagdoll) {
     GameObject& figure = box("Ragdoll", "Untagged", {0, 0.5f, 3}, {1, 2, 0.5f}, true);
     auto& doll = figure.addComponent<ragdoll>();
-    for (const char* name : {"Hips", "Head"}) {
-        auto& body = object(name, {0, 5, 10}).addComponent<Rigidbody>();
+    // A figure stands on held bodies: the shove lets a kinematic one go too.
+    for (bool held : {true, false}) {
+        auto& body = object(held ? "Hips" : "Head", {0, 5, 10}).addComponent<Rigidbody>();
         body.useGravity = false;
-        body.isKinematic = false;
+        body.isKinematic = held;
         doll.rb.push_back(body);
     }
     spiral({0, 0.5f, 0});
     ASSERT_GT(stepUntil([&] { return played("stickman") > 0; }, 120), 0);
     // One start per body part.
     EXPECT_EQ(played("stickman"), 2);
-    for (auto& body : doll.rb) EXPECT_EQ(body->pendingForce(), Vec3(-3000, 2000, 5000));
+    for (auto& body : doll.rb) {
+        EXPECT_FALSE(body->isKinematic);
+        EXPECT_EQ(body->pendingForce(), Vec3(-3000, 2000, 5000));
+    }
     h.step(2);
     for (auto& body : doll.rb) {
         const Vec3 v = body->velocity();
