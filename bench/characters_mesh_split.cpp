@@ -1,9 +1,12 @@
 // The mesh splits of the dismemberment on a 50,000-vertex skinned mesh,
 // beside the floor any split stands on: one pass that reads the mesh's
-// vertex and index data and writes it out again. And the ragdoll pose copy
+// vertex and index data and writes it out again. Each split is measured on
+// fresh memory (a first split) and in the steady state of a caller that
+// keeps its buffers; the page faults per split show which memory was new. And the ragdoll pose copy
 // of 20 characters a frame, beside the same 20 animated figures without
 // ragdolls.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
@@ -58,49 +61,132 @@ const SkinnedGrid& grid() {
     return g;
 }
 
+// The minor page faults of the process so far: the kernel's first touches of
+// fresh pages, which is where a split's time goes when its memory is new.
+long pageFaults() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
+}
+benchmark::Counter perIteration(long n) {
+    return benchmark::Counter(double(n), benchmark::Counter::kAvgIterations);
+}
+
 // The floor: every vertex attribute and index read once and written once,
 // into fresh arrays as a split must make them.
 void BM_OnePassOverVertexAndIndexData(benchmark::State& state) {
     const Mesh& m = grid().mesh;
+    long faults = 0;
     for (auto _ : state) {
-        std::vector<Vec3> v, n;
-        std::vector<Vec2> uv;
-        std::vector<BoneWeight> w;
-        std::vector<uint32_t> idx;
-        v.assign(m.vertices().begin(), m.vertices().end());
-        n.assign(m.normals().begin(), m.normals().end());
-        uv.assign(m.uv().begin(), m.uv().end());
-        w.assign(m.boneWeights().begin(), m.boneWeights().end());
-        const auto& s = m.subMesh(0).indices;
-        idx.assign(s.begin(), s.end());
-        benchmark::DoNotOptimize(v.data());
-        benchmark::DoNotOptimize(idx.data());
-        benchmark::ClobberMemory();
+        const long before = pageFaults();
+        {
+            std::vector<Vec3> v, n;
+            std::vector<Vec2> uv;
+            std::vector<BoneWeight> w;
+            std::vector<uint32_t> idx;
+            v.assign(m.vertices().begin(), m.vertices().end());
+            n.assign(m.normals().begin(), m.normals().end());
+            uv.assign(m.uv().begin(), m.uv().end());
+            w.assign(m.boneWeights().begin(), m.boneWeights().end());
+            const auto& s = m.subMesh(0).indices;
+            idx.assign(s.begin(), s.end());
+            benchmark::DoNotOptimize(v.data());
+            benchmark::DoNotOptimize(idx.data());
+            benchmark::ClobberMemory();
+        }
+        faults += pageFaults() - before;
     }
     state.counters["vertices"] = m.vertexCount();
+    state.counters["faults"] = perIteration(faults);
 }
 BENCHMARK(BM_OnePassOverVertexAndIndexData)->Unit(benchmark::kMicrosecond);
 
+// A fresh copy of the mesh split each time (the copy not timed), both
+// results then dropped (timed): what a first split costs.
 void BM_SimpleSplit(benchmark::State& state) {
+    long faults = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto mesh = std::make_shared<Mesh>(grid().mesh);
+        const long before = pageFaults();
         state.ResumeTiming();
-        auto task = MeshExtensions::SimpleSplit(mesh, grid().mask, nullptr);
-        benchmark::DoNotOptimize(task.get().get());
+        {
+            auto task = MeshExtensions::SimpleSplit(mesh, grid().mask, nullptr);
+            benchmark::DoNotOptimize(task.get().get());
+            mesh.reset();
+        }
+        faults += pageFaults() - before;
     }
+    state.counters["faults"] = perIteration(faults);
 }
 BENCHMARK(BM_SimpleSplit)->Unit(benchmark::kMicrosecond);
 
-void BM_SeparateVerts(benchmark::State& state) {
+// The steady state of a caller that splits again and again: the same mesh
+// object filled with the whole mesh again (not timed), the split's buffers
+// kept, and each result handed back as the next one's storage.
+void BM_SimpleSplitReusing(benchmark::State& state) {
+    auto mesh = std::make_shared<Mesh>(grid().mesh);
+    auto buffers = std::make_shared<MeshExtensions::SplitBuffers>();
+    long faults = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        Mesh mesh(grid().mesh);
+        *mesh = grid().mesh;
+        const long before = pageFaults();
         state.ResumeTiming();
-        benchmark::DoNotOptimize(MeshExtensions::SeparateVerts(mesh, grid().indices).get());
+        {
+            auto task = MeshExtensions::SimpleSplit(mesh, grid().mask, nullptr, buffers);
+            buffers->spare = task.get();
+            benchmark::DoNotOptimize(buffers->spare.get());
+        }
+        faults += pageFaults() - before;
     }
+    state.counters["faults"] = perIteration(faults);
+}
+BENCHMARK(BM_SimpleSplitReusing)->Unit(benchmark::kMicrosecond);
+
+void BM_SeparateVerts(benchmark::State& state) {
+    long faults = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto mesh = std::make_unique<Mesh>(grid().mesh);
+        const long before = pageFaults();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(MeshExtensions::SeparateVerts(*mesh, grid().indices).get());
+        mesh.reset();
+        faults += pageFaults() - before;
+    }
+    state.counters["faults"] = perIteration(faults);
 }
 BENCHMARK(BM_SeparateVerts)->Unit(benchmark::kMicrosecond);
+
+void BM_SeparateVertsReusing(benchmark::State& state) {
+    Mesh mesh(grid().mesh);
+    MeshExtensions::SplitBuffers buffers;
+    long faults = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        mesh = grid().mesh;
+        const long before = pageFaults();
+        state.ResumeTiming();
+        buffers.spare = MeshExtensions::SeparateVerts(mesh, grid().indices, &buffers);
+        benchmark::DoNotOptimize(buffers.spare.get());
+        faults += pageFaults() - before;
+    }
+    state.counters["faults"] = perIteration(faults);
+}
+BENCHMARK(BM_SeparateVertsReusing)->Unit(benchmark::kMicrosecond);
+
+// Not a floor but the work SeparateVerts must do besides moving data: the
+// tangents of the whole mesh computed once, as the mesh computes them (both
+// sides of a split together cover nearly every triangle).
+void BM_TangentsOfTheWholeMesh(benchmark::State& state) {
+    Mesh mesh(grid().mesh);
+    for (auto _ : state) {
+        mesh.recalculateTangents();
+        benchmark::DoNotOptimize(mesh.tangents().data());
+    }
+}
+BENCHMARK(BM_TangentsOfTheWholeMesh)->Unit(benchmark::kMicrosecond);
 
 // 20 characters, each an animated humanoid with (when `ragdolls`) a ragdoll
 // copying its pose.

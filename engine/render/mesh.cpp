@@ -88,6 +88,10 @@ void Mesh::setTangents(std::span<const Vec4> t) {
     tangents_.assign(t.begin(), t.end());
     changed(MeshStream::Tangents, 0, tangents_.size());
 }
+void Mesh::setTangents(std::vector<Vec4>&& t) {
+    tangents_ = std::move(t);
+    changed(MeshStream::Tangents, 0, tangents_.size());
+}
 void Mesh::setColors(std::span<const Color> c) {
     colors_.assign(c.begin(), c.end());
     changed(MeshStream::Colors, 0, colors_.size());
@@ -231,16 +235,35 @@ void Mesh::appendTriangles(std::span<const uint32_t> indices, int index) {
         changed(MeshStream::Indices, first, indices.size(), index);
 }
 
-void Mesh::setTriangles(std::vector<uint32_t>&& indices, int index, const Bounds& subMeshBounds) {
+void Mesh::setTriangles(std::vector<uint32_t>&& indices, int index, const Bounds& subMeshBounds,
+                        std::optional<uint32_t> maxIndex) {
     if (index < 0) return;
     if (index >= subMeshCount()) subMeshes_.resize(size_t(index) + 1);
     SubMesh& s = subMeshes_[size_t(index)];
     s.indices = std::move(indices);
-    s.maxIndex = largest(s.indices);
+    s.maxIndex = maxIndex ? *maxIndex : largest(s.indices);
     s.baseVertex = 0;
     s.topology = MeshTopology::Triangles;
     s.bounds = subMeshBounds;
     changed();
+}
+
+std::vector<uint32_t> Mesh::takeTriangles(int index) {
+    if (index < 0 || index >= subMeshCount()) return {};
+    SubMesh& s = subMeshes_[size_t(index)];
+    std::vector<uint32_t> out = std::move(s.indices);
+    s.indices.clear();
+    s.maxIndex = 0;
+    s.bounds = {};
+    changed();
+    return out;
+}
+
+Mesh::Arrays Mesh::takeArrays() {
+    Arrays a{std::move(vertices_), std::move(normals_),     std::move(uv_),
+             std::move(tangents_), std::move(boneWeights_), std::move(subMeshes_)};
+    clear();
+    return a;
 }
 
 Mesh Mesh::copyWithoutIndices() const {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -103,6 +104,7 @@ public:
     void setUV(std::span<const Vec2> uv);
     void setUV(std::vector<Vec2>&& uv);
     void setTangents(std::span<const Vec4> t);
+    void setTangents(std::vector<Vec4>&& t);
     void setColors(std::span<const Color> c);
     void setBoneWeights(std::span<const BoneWeight> w);
     void setBoneWeights(std::vector<BoneWeight>&& w);
@@ -128,9 +130,15 @@ public:
                       int baseVertex = 0);
     void setTriangles(std::span<const uint16_t> indices, int subMesh, bool calculateBounds = true,
                       int baseVertex = 0);
-    // Takes over a triangle list (base vertex 0) whose bounds the caller
-    // already knows; the mesh's own bounds stay as they are.
-    void setTriangles(std::vector<uint32_t>&& indices, int subMesh, const Bounds& subMeshBounds);
+    // Takes over a triangle list (base vertex 0) whose bounds (and, when
+    // given, largest index) the caller already knows; the mesh's own bounds
+    // stay as they are.
+    void setTriangles(std::vector<uint32_t>&& indices, int subMesh, const Bounds& subMeshBounds,
+                      std::optional<uint32_t> maxIndex = std::nullopt);
+    // Hands one sub-mesh's index list over (the sub-mesh is left with none),
+    // for a caller that rebuilds it in place and sets it back with the
+    // overload above, or keeps its storage for other use.
+    std::vector<uint32_t> takeTriangles(int subMesh);
     void setIndices(std::span<const uint32_t> indices, MeshTopology topology, int subMesh);
     // Adds indices (relative to the sub-mesh's base vertex) to the end of one
     // triangle list; its bounds take in the vertices they name.
@@ -176,6 +184,16 @@ public:
     // Tangents from positions, normals and UVs (w holds the handedness).
     void recalculateTangents();
     void clear();
+    // The vertex arrays and sub-meshes handed over in the same way; the mesh
+    // is left as clear() leaves it.
+    struct Arrays {
+        std::vector<Vec3> vertices, normals;
+        std::vector<Vec2> uv;
+        std::vector<Vec4> tangents;
+        std::vector<BoneWeight> boneWeights;
+        std::vector<SubMesh> subMeshes;
+    };
+    Arrays takeArrays();
 
 protected:
     void releaseContents() override { clear(); }

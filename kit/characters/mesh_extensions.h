@@ -37,29 +37,37 @@ struct MeshExtensions {
     // `Destination`, at the world origin, sharing mesh, materials and bones.
     static SkinnedMeshRenderer& Copy(SkinnedMeshRenderer& skinnedMesh, GameObject& Destination);
 
+    // Memory a caller may keep from one split to the next, so that a split
+    // works in memory it has already touched instead of asking the system
+    // for fresh pages: the splits' scratch space, and `spare`, a mesh the
+    // caller no longer needs (a former result, say) whose storage the next
+    // split's result takes over; its contents are discarded. The members
+    // are the splits' own. While a SimpleSplit is under way it holds the
+    // scratch space; another split meanwhile simply works without it. A
+    // split given none uses a set kept for its thread (without a spare), so
+    // that thread keeps the scratch space of the largest split it has made.
+    struct SplitBuffers {
+        std::shared_ptr<Mesh> spare;
+        std::vector<uint8_t> mask, flags, used;
+        std::vector<uint32_t> list;
+        std::vector<Vertex> vertices;
+        std::vector<Vec4> bitangents;
+    };
+
     // Resolves (on the main thread) to the mesh of the fully selected
     // triangles; `mesh` keeps the rest. The scans read a copy of `mask` taken
     // here, so the caller's array may change or go away meanwhile. Without a
     // pool the scans run at once and the task is done on return. Indices
     // must fit 16 bits; a mesh that needs more fails the task with a message.
     static Task<std::shared_ptr<Mesh>> SimpleSplit(std::shared_ptr<Mesh> mesh, const std::vector<bool>& mask,
-                                                   ThreadPool* pool);
-    // The scan itself: moves the triangles of `kept` whose corners are all
-    // selected to `moved`, keeping the relative order of both.
-    static void splitTriangles(std::vector<uint32_t>& kept, std::vector<uint32_t>& moved,
-                               const std::vector<uint8_t>& mask);
-    // The same scan adding `baseVertex` to every index of `kept` first, with
-    // the bounds of both sides' corners in `positions` (when given). Returns
-    // the highest index seen.
-    static uint32_t splitTriangles(std::vector<uint32_t>& kept, std::vector<uint32_t>& moved,
-                                   const std::vector<uint8_t>& mask, uint32_t baseVertex,
-                                   const std::vector<Vec3>* positions, Bounds& keptBounds,
-                                   Bounds& movedBounds);
+                                                   ThreadPool* pool,
+                                                   std::shared_ptr<SplitBuffers> buffers = nullptr);
 
     // The new mesh holds the listed vertices and the triangles made only of
     // them; `mesh` is rebuilt from the rest. Out-of-range or repeated
     // indices are refused with a message naming them (nothing changes).
-    static std::shared_ptr<Mesh> SeparateVerts(Mesh& mesh, const std::vector<int>& indices);
+    static std::shared_ptr<Mesh> SeparateVerts(Mesh& mesh, const std::vector<int>& indices,
+                                               SplitBuffers* buffers = nullptr);
 };
 
 } // namespace peel
