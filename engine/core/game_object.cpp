@@ -27,6 +27,8 @@ void GameObject::setActive(bool active) {
 }
 
 Component& GameObject::attach(std::unique_ptr<Component> component) {
+    if (dynamic_cast<Transform*>(component.get()))
+        reportMisuseAndThrow(cat("Transform '", name_, "': added as a component, but every object has its own"));
     Component& c = *component;
     c.gameObject_ = this;
     components_.push_back(std::move(component));

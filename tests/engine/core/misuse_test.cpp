@@ -61,6 +61,8 @@ TEST_F(MisuseTest, ADebugBuildStopsWithTheTypeAndObject) {
          "GameObject: dereferenced through an empty handle"},
         {"abstract component", [&] { kept.addComponent(*TypeRegistry::find("Component")); },
          "Component 'Kept': added as a component, but the type cannot make one"},
+        {"second transform", [&] { kept.addComponent<Transform>(); },
+         "Transform 'Kept': added as a component, but every object has its own"},
         {"transform destroyed alone", [&] { h.scene().destroyImmediate(kept.transform()); },
          "Cannot destroy the Transform of 'Kept'; destroy the object"},
     };
@@ -94,11 +96,13 @@ TEST_F(MisuseTest, AReleaseBuildLogsOnceAndTheCallDoesNothing) {
     EXPECT_THROW(prober.target->name(), MisuseError);
     EXPECT_EQ(linesContaining(h.log(), line), 1);
 
-    // A component of a type that cannot make one is not added.
+    // A component added the wrong way is not added.
     GameObject& kept = h.scene().createObject("Kept");
     EXPECT_THROW(kept.addComponent(*TypeRegistry::find("Component")), MisuseError);
+    EXPECT_THROW(kept.addComponent<Transform>(), MisuseError);
     EXPECT_EQ(kept.components().size(), 1u);
     EXPECT_TRUE(h.log().contains(LogLevel::Error, "Component 'Kept': added as a component"));
+    EXPECT_TRUE(h.log().contains(LogLevel::Error, "Transform 'Kept': added as a component"));
 }
 
 } // namespace
