@@ -38,38 +38,43 @@ std::string positiveSeconds(const std::string& name, const std::string& text, fl
 std::string size(const std::string& name, const std::string& text, int& out) {
     uint64_t v = 0;
     std::string e = wholeNumber(name, text, v, 16384);
-    if (!e.empty() || v < 16) return name + ": expected a size in pixels from 16 to 16384, got '" + text + "'";
+    if (!e.empty() || v < 16)
+        return name + ": expected a size in pixels from 16 to 16384, got '" + text + "'";
     out = int(v);
     return {};
 }
 
 const std::vector<OptionSpec>& specs() {
     static const std::vector<OptionSpec> list = {
-        {"--help", nullptr, "print this text and exit", [](Options& o, const std::string&) {
+        {"--help", nullptr, "print this text and exit",
+         [](Options& o, const std::string&) {
              o.help = true;
              return std::string();
          }},
-        {"--scene", "PATH", "play this scene file (relative to the assets folder, or a file path) instead of the boot scene",
+        {"--scene", "PATH",
+         "play this scene file (relative to the assets folder, or a file path) instead of the boot scene",
          [](Options& o, const std::string& v) {
              o.scene = v;
              return std::string();
          }},
-        {"--assets", "DIR", "use this assets folder", [](Options& o, const std::string& v) {
+        {"--assets", "DIR", "use this assets folder",
+         [](Options& o, const std::string& v) {
              o.assets = v;
              return std::string();
          }},
-        {"--headless", nullptr, "run without a window, sound card or network", [](Options& o, const std::string&) {
+        {"--headless", nullptr, "run without a window, sound card or network",
+         [](Options& o, const std::string&) {
              o.headless = true;
              return std::string();
          }},
-        {"--frames", "N", "stop after N frames", [](Options& o, const std::string& v) {
-             return wholeNumber("--frames", v, o.frames, 1ull << 40);
-         }},
+        {"--frames", "N", "stop after N frames",
+         [](Options& o, const std::string& v) { return wholeNumber("--frames", v, o.frames, 1ull << 40); }},
         {"--dt", "S", "advance every frame by S seconds instead of real time",
          [](Options& o, const std::string& v) { return positiveSeconds("--dt", v, o.dt); }},
         {"--seed", "N", "seed of the random generator (default 1)",
          [](Options& o, const std::string& v) { return wholeNumber("--seed", v, o.seed, ~0ull); }},
-        {"--log", "FILE", "write every log line to FILE as \"LEVEL: text\"", [](Options& o, const std::string& v) {
+        {"--log", "FILE", "write every log line to FILE as \"LEVEL: text\"",
+         [](Options& o, const std::string& v) {
              o.logFile = v;
              return std::string();
          }},
@@ -78,7 +83,8 @@ const std::vector<OptionSpec>& specs() {
              o.settingsFile = v;
              return std::string();
          }},
-        {"--input", "FILE", "play the input script FILE instead of reading devices", [](Options& o, const std::string& v) {
+        {"--input", "FILE", "play the input script FILE instead of reading devices",
+         [](Options& o, const std::string& v) {
              o.inputScript = v;
              return std::string();
          }},
@@ -87,15 +93,18 @@ const std::vector<OptionSpec>& specs() {
              o.recordFile = v;
              return std::string();
          }},
-        {"--analytics", "FILE", "append analytics events to FILE", [](Options& o, const std::string& v) {
+        {"--analytics", "FILE", "append analytics events to FILE",
+         [](Options& o, const std::string& v) {
              o.analyticsFile = v;
              return std::string();
          }},
-        {"--offline", nullptr, "behave as if no network were reachable", [](Options& o, const std::string&) {
+        {"--offline", nullptr, "behave as if no network were reachable",
+         [](Options& o, const std::string&) {
              o.offline = true;
              return std::string();
          }},
-        {"--autoplay", nullptr, "let the bot play", [](Options& o, const std::string&) {
+        {"--autoplay", nullptr, "let the bot play",
+         [](Options& o, const std::string&) {
              o.autoplay = true;
              return std::string();
          }},
@@ -108,7 +117,8 @@ const std::vector<OptionSpec>& specs() {
          [](Options& o, const std::string& v) { return size("--width", v, o.width); }},
         {"--height", "PX", "window height (default 960)",
          [](Options& o, const std::string& v) { return size("--height", v, o.height); }},
-        {"--gles", nullptr, "render through OpenGL ES 3 instead of desktop GL 3.3", [](Options& o, const std::string&) {
+        {"--gles", nullptr, "render through OpenGL ES 3 instead of desktop GL 3.3",
+         [](Options& o, const std::string&) {
              o.gles = true;
              return std::string();
          }},
@@ -117,7 +127,8 @@ const std::vector<OptionSpec>& specs() {
              o.inspect = true;
              return std::string();
          }},
-        {"--select", "PATH", "with the inspector: select the object at PATH (names from a root, \"/\"-separated)",
+        {"--select", "PATH",
+         "with the inspector: select the object at PATH (names from a root, \"/\"-separated)",
          [](Options& o, const std::string& v) {
              o.select = v;
              return std::string();
@@ -139,8 +150,10 @@ std::string helpText() {
                       "and operations (docs/components.md is this listing); --json for tools.\n\noptions:\n";
     for (auto& s : specs()) {
         std::string left = std::string("  ") + s.name + (s.argument ? std::string(" ") + s.argument : "");
-        if (left.size() < 22) left.resize(22, ' ');
-        else left += "  ";
+        if (left.size() < 22)
+            left.resize(22, ' ');
+        else
+            left += "  ";
         out += left + s.help + "\n";
     }
     return out;
@@ -151,8 +164,10 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     if (!args.empty() && args[0] == "types") {
         r.options.types = true;
         for (size_t k = 1; k < args.size(); ++k) {
-            if (args[k] == "--json") r.options.typesJson = true;
-            else r.error = "types: unknown option '" + args[k] + "' (types takes only --json)";
+            if (args[k] == "--json")
+                r.options.typesJson = true;
+            else
+                r.error = "types: unknown option '" + args[k] + "' (types takes only --json)";
         }
         return r;
     }
@@ -207,7 +222,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         }
         given.push_back(option->name);
     }
-    if (r.options.headless && r.options.inspect) r.error = "--inspect: the inspector needs a window, not --headless";
+    if (r.options.headless && r.options.inspect)
+        r.error = "--inspect: the inspector needs a window, not --headless";
     return r;
 }
 

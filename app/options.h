@@ -11,14 +11,14 @@ struct Options {
     bool help = false;
     bool check = false;
     std::vector<std::string> checkPaths;
-    bool types = false;     // peelrun types [--json]
+    bool types = false; // peelrun types [--json]
     bool typesJson = false;
 
-    std::string scene;      // empty: the scene list's boot scene
-    std::string assets;     // empty: the assets folder the build knows
+    std::string scene;  // empty: the scene list's boot scene
+    std::string assets; // empty: the assets folder the build knows
     bool headless = false;
-    uint64_t frames = 0;    // 0: until the game quits
-    float dt = 0;           // 0: real time
+    uint64_t frames = 0; // 0: until the game quits
+    float dt = 0;        // 0: real time
     uint64_t seed = 1;
     std::string logFile;
     std::string settingsFile;

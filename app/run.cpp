@@ -26,7 +26,9 @@ std::string useAssetsFolder(const Options& o) {
     return {};
 }
 
-int runCheckCommand(const std::vector<std::string>& paths) { return runCheck(paths, std::cout); }
+int runCheckCommand(const std::vector<std::string>& paths) {
+    return runCheck(paths, std::cout);
+}
 
 namespace {
 // The script being played is never the one written over.
@@ -77,7 +79,8 @@ std::unique_ptr<Engine> startGame(const Options& o, int& exitCode) {
     }
     if (!status.sceneOk) {
         if (auto* scenes = engine->find<SceneManager>())
-            for (auto& e : scenes->lastErrors()) std::fprintf(stderr, "%s\n", e.c_str());
+            for (auto& e : scenes->lastErrors())
+                std::fprintf(stderr, "%s\n", e.c_str());
         std::fprintf(stderr, "peelrun: no scene could be loaded\n");
         exitCode = 1;
         return nullptr;

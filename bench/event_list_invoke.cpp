@@ -13,18 +13,22 @@ namespace {
 void EventListInvoke(benchmark::State& state) {
     peel::EventList<int> e;
     int sum = 0;
-    for (int i = 0; i < state.range(0); ++i) e.addListener([&sum](int v) { sum += v; });
-    for (auto _ : state) e.invoke(1);
+    for (int i = 0; i < state.range(0); ++i)
+        e.addListener([&sum](int v) { sum += v; });
+    for (auto _ : state)
+        e.invoke(1);
     benchmark::DoNotOptimize(sum);
 }
 
 void CopiedListInvoke(benchmark::State& state) {
     std::vector<std::function<void(int)>> listeners;
     int sum = 0;
-    for (int i = 0; i < state.range(0); ++i) listeners.push_back([&sum](int v) { sum += v; });
+    for (int i = 0; i < state.range(0); ++i)
+        listeners.push_back([&sum](int v) { sum += v; });
     for (auto _ : state) {
         auto snapshot = listeners;
-        for (auto& l : snapshot) l(1);
+        for (auto& l : snapshot)
+            l(1);
     }
     benchmark::DoNotOptimize(sum);
 }

@@ -27,7 +27,8 @@ void Level(benchmark::State& state) {
     std::string assets = PEELRUN_SOURCE_ASSETS;
     for (auto _ : state) {
         state.PauseTiming();
-        std::ofstream(dir / "settings.json") << "{\"level\": " << level << ", \"levelnumber\": " << level << "}";
+        std::ofstream(dir / "settings.json")
+            << "{\"level\": " << level << ", \"levelnumber\": " << level << "}";
         std::filesystem::remove(dir / "analytics.jsonl");
         auto engine = std::make_unique<peel::Engine>();
         peel::PlatformOptions p;
@@ -38,7 +39,8 @@ void Level(benchmark::State& state) {
         p.inputScript = assets + "/replays/level" + std::to_string(level) + ".json";
         peel::installPlatform(*engine, p);
         state.ResumeTiming();
-        for (int i = 0; i < Frames; ++i) engine->step(1.0f / 60.0f);
+        for (int i = 0; i < Frames; ++i)
+            engine->step(1.0f / 60.0f);
         state.PauseTiming();
         engine.reset();
         state.ResumeTiming();

@@ -40,15 +40,21 @@ constexpr int Players = 4;
 struct Binding {
     const char* name;
     Type type;
-    const char* keys[4];  // button: one; axis: negative, positive; direction: four
+    const char* keys[4]; // button: one; axis: negative, positive; direction: four
     const char* pad[4];
-    bool mouse = false;   // `keys` are mouse names
+    bool mouse = false; // `keys` are mouse names
 };
 
 const Binding bindings[] = {
-    {"Movement", Type::Direction, {"A", "D", "S", "W"}, {"LeftStickX", "LeftStickX", "LeftStickY", "LeftStickY"}},
-    {"ViewDelta", Type::Direction, {"Mouse X", "Mouse X", "Mouse Y", "Mouse Y"},
-     {"RightStickX", "RightStickX", "RightStickY", "RightStickY"}, true},
+    {"Movement",
+     Type::Direction,
+     {"A", "D", "S", "W"},
+     {"LeftStickX", "LeftStickX", "LeftStickY", "LeftStickY"}},
+    {"ViewDelta",
+     Type::Direction,
+     {"Mouse X", "Mouse X", "Mouse Y", "Mouse Y"},
+     {"RightStickX", "RightStickX", "RightStickY", "RightStickY"},
+     true},
     {"Steer", Type::Axis, {"Q", "E"}, {"LeftTrigger", "RightTrigger"}},
     {"Jump", Type::Button, {"Space"}, {"JoystickButton0"}},
     {"Interact", Type::Button, {"F"}, {"JoystickButton2"}},
@@ -57,7 +63,8 @@ const Binding bindings[] = {
     {"Exit", Type::Button, {"Escape"}, {"JoystickButton6"}},
 };
 
-InputComponentController& mechanical(GameObject& hub, const char* device, const Binding& b, const char* const* names) {
+InputComponentController& mechanical(GameObject& hub, const char* device, const Binding& b,
+                                     const char* const* names) {
     GameObject& go = hub.scene().createObject(device, &hub.transform());
     switch (b.type) {
     case Type::Button: {
@@ -163,12 +170,17 @@ void RawDeviceReadPerFixedStep(benchmark::State& state) {
             Vec2 mouse = in.mouseDelta() * 0.1f;
             Vec2 right{in.gamepadAxis(0, GamepadAxis::RightX), in.gamepadAxis(0, GamepadAxis::RightY)};
             player[1].direction = glm::dot(right, right) > 0 ? right : mouse;
-            float triggers = in.gamepadAxis(0, GamepadAxis::RightTrigger) - in.gamepadAxis(0, GamepadAxis::LeftTrigger);
+            float triggers =
+                in.gamepadAxis(0, GamepadAxis::RightTrigger) - in.gamepadAxis(0, GamepadAxis::LeftTrigger);
             player[2].axis = triggers != 0 ? triggers : key(KeyCode::E) - key(KeyCode::Q);
-            const std::pair<KeyCode, int> buttons[] = {{KeyCode::Space, 0}, {KeyCode::F, 2}, {KeyCode::C, 1},
-                                                       {KeyCode::LeftShift, 4}, {KeyCode::Escape, 6}};
+            const std::pair<KeyCode, int> buttons[] = {{KeyCode::Space, 0},
+                                                       {KeyCode::F, 2},
+                                                       {KeyCode::C, 1},
+                                                       {KeyCode::LeftShift, 4},
+                                                       {KeyCode::Escape, 6}};
             for (size_t i = 0; i < std::size(buttons); ++i)
-                player[3 + i].pressed = in.getKey(buttons[i].first) || in.getKey(joystickKey(buttons[i].second));
+                player[3 + i].pressed =
+                    in.getKey(buttons[i].first) || in.getKey(joystickKey(buttons[i].second));
         }
         benchmark::DoNotOptimize(values);
     }

@@ -44,7 +44,7 @@ struct Run {
         p.loadFirstScene = !scene.empty();
         p.settingsPath = "/tmp/peelrun_bench_settings.json";
         p.analyticsPath = "/tmp/peelrun_bench_analytics.jsonl";
-            status = installPlatform(engine, p);
+        status = installPlatform(engine, p);
     }
     Engine engine;
     PlatformStatus status;
@@ -91,8 +91,8 @@ void Drawn(benchmark::State& state) {
             Run run("scenes/level1.json", true);
             if (!run.status.videoOk) return state.SkipWithError("no GL window (SDL_VIDEODRIVER=offscreen)");
             if (variant != None) {
-                InspectorStage* stage = installInspector(run.engine, {.open = variant == Watching,
-                                                                      .select = "Rig/Scraper"});
+                InspectorStage* stage =
+                    installInspector(run.engine, {.open = variant == Watching, .select = "Rig/Scraper"});
                 if (!stage) return state.SkipWithError("the inspector found no window");
             }
             double start = processSeconds();

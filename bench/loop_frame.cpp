@@ -20,10 +20,13 @@ void Frame(benchmark::State& state) {
     peel::Log::setConsoleEnabled(false);
     peel::Engine engine;
     auto& scene = engine.scene();
-    for (int i = 0; i < state.range(0); ++i) scene.createObject("idle").addComponent<Idle>();
-    for (int i = 0; i < state.range(1); ++i) scene.createObject("ticker").addComponent<Ticker>();
+    for (int i = 0; i < state.range(0); ++i)
+        scene.createObject("idle").addComponent<Idle>();
+    for (int i = 0; i < state.range(1); ++i)
+        scene.createObject("ticker").addComponent<Ticker>();
     engine.step(1.0f / 60.0f);
-    for (auto _ : state) engine.step(1.0f / 60.0f);
+    for (auto _ : state)
+        engine.step(1.0f / 60.0f);
     state.counters["objects"] = double(scene.objectCount());
 }
 

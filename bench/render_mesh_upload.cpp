@@ -43,7 +43,8 @@ struct Strip {
     std::vector<uint32_t> indices;
 
     bool open(int quads) {
-        if (!installVideo(engine, {.headless = false, .width = 320, .height = 180, .vsync = false})) return false;
+        if (!installVideo(engine, {.headless = false, .width = 320, .height = 180, .vsync = false}))
+            return false;
         gl = dynamic_cast<GlRenderDevice*>(engine.find<RenderDevice>());
         stage = engine.find<RenderStage>();
         if (!gl || !stage) return false;
@@ -117,9 +118,14 @@ void StripFrame(benchmark::State& state) {
     uint64_t appendedBytes = 0, wholeBytes = 0, stillBytes = 0;
     bool ok = true;
     for (auto _ : state) {
-        appended += run(quads, [](Strip& s) { s.appendedFrame(); }, appendedBytes, ok);
-        if (ok) whole += run(quads, [](Strip& s) { s.wholeFrame(); }, wholeBytes, ok);
-        if (ok) still += run(quads, [](Strip& s) { s.stillFrame(); }, stillBytes, ok);
+        appended += run(
+            quads, [](Strip& s) { s.appendedFrame(); }, appendedBytes, ok);
+        if (ok)
+            whole += run(
+                quads, [](Strip& s) { s.wholeFrame(); }, wholeBytes, ok);
+        if (ok)
+            still += run(
+                quads, [](Strip& s) { s.stillFrame(); }, stillBytes, ok);
         if (!ok) {
             state.SkipWithError("no GL context (SDL_VIDEODRIVER=offscreen)");
             return;

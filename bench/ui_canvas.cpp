@@ -141,8 +141,8 @@ void HoveredFrame(benchmark::State& state) {
         s.engine.step(1.0f / 60);
         second.run(s.engine);
         caption.clear();
-        layoutText({TextRun{"AD  \xC2\xB7  a banner of the local ad provider", style}}, UiRect{{0, 0}, {1080, 125}},
-                   centred, fonts, &caption);
+        layoutText({TextRun{"AD  \xC2\xB7  a banner of the local ad provider", style}},
+                   UiRect{{0, 0}, {1080, 125}}, centred, fonts, &caption);
         benchmark::DoNotOptimize(caption.data());
         auto t2 = Clock::now();
         ours += std::chrono::duration<double>(t1 - t0).count();

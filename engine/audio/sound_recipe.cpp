@@ -32,9 +32,8 @@ struct Voice {
 constexpr size_t MaxLayers = 64;
 
 const std::vector<std::string> voiceKeys = {
-    "waveform", "slide",        "start",       "duration", "frequency", "frequencyEnd", "duty",
-    "noise",    "vibratoDepth", "vibratoRate", "lowpass",  "volume",    "envelope",     "notes",
-    "step",     "repeat"};
+    "waveform",     "slide",       "start",   "duration", "frequency", "frequencyEnd", "duty", "noise",
+    "vibratoDepth", "vibratoRate", "lowpass", "volume",   "envelope",  "notes",        "step", "repeat"};
 const std::vector<std::string> waveNames = {"sine", "square", "saw", "triangle", "noise"};
 
 void number(JsonReader& r, const JsonAt& voice, const char* key, double& out, NumberRange range) {
@@ -105,7 +104,8 @@ void expandNotes(JsonReader& r, const JsonAt& at, const Voice& voice, std::vecto
     if (!line || !r.ok()) return;
     std::vector<std::string> tokens;
     std::istringstream words(*line);
-    for (std::string w; words >> w;) tokens.push_back(w);
+    for (std::string w; words >> w;)
+        tokens.push_back(w);
     const double slide = voice.frequencyEnd / voice.frequency;
     const double length = step * double(tokens.size());
     const size_t first = out.size();

@@ -24,11 +24,13 @@ Value remap(const Value& v, CloneMap& map);
 
 Value copyShared(const SharedValue& s, CloneMap& map) {
     if (!s.pointer || !s.type || !s.type->createShared) return Value(s);
-    if (auto it = map.shared.find(s.pointer.get()); it != map.shared.end()) return Value(SharedValue{s.type, it->second});
+    if (auto it = map.shared.find(s.pointer.get()); it != map.shared.end())
+        return Value(SharedValue{s.type, it->second});
     // The copy belongs to the clone: a second layout does not drive the first.
     std::shared_ptr<void> fresh = s.type->createShared();
     map.shared.emplace(s.pointer.get(), fresh);
-    for (const FieldInfo* f : s.type->allFields()) f->set(fresh.get(), remap(f->get(s.pointer.get()), map));
+    for (const FieldInfo* f : s.type->allFields())
+        f->set(fresh.get(), remap(f->get(s.pointer.get()), map));
     return Value(SharedValue{s.type, fresh});
 }
 
@@ -40,16 +42,20 @@ Value remap(const Value& v, CloneMap& map) {
     }
     case ValueKind::List: {
         std::vector<Value> out;
-        for (auto& e : *v.as<std::vector<Value>>()) out.push_back(remap(e, map));
+        for (auto& e : *v.as<std::vector<Value>>())
+            out.push_back(remap(e, map));
         return Value(std::move(out));
     }
     case ValueKind::Record: {
         RecordValue r = *v.as<RecordValue>();
-        for (auto& [n, field] : r.fields) field = remap(field, map);
+        for (auto& [n, field] : r.fields)
+            field = remap(field, map);
         return Value(std::move(r));
     }
-    case ValueKind::Shared: return copyShared(*v.as<SharedValue>(), map);
-    default: return v;
+    case ValueKind::Shared:
+        return copyShared(*v.as<SharedValue>(), map);
+    default:
+        return v;
     }
 }
 
@@ -58,7 +64,8 @@ struct Pair {
     Component* to;
 };
 
-GameObject& copyTree(Scene& scene, const GameObject& src, Transform* parent, IdMap& map, std::vector<Pair>& pairs) {
+GameObject& copyTree(Scene& scene, const GameObject& src, Transform* parent, IdMap& map,
+                     std::vector<Pair>& pairs) {
     GameObject& dst = scene.createObject(src.name(), parent);
     dst.setTag(src.tag());
     dst.setLayer(src.layer());
@@ -81,7 +88,8 @@ GameObject& copyTree(Scene& scene, const GameObject& src, Transform* parent, IdM
         map[c->id()] = copy.id();
         pairs.push_back({c.get(), &copy});
     }
-    for (Transform* child : src.transform().children()) copyTree(scene, child->gameObject(), &t, map, pairs);
+    for (Transform* child : src.transform().children())
+        copyTree(scene, child->gameObject(), &t, map, pairs);
     return dst;
 }
 

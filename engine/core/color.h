@@ -22,6 +22,8 @@ struct Color {
     static constexpr Color yellow() { return {1, 0.92f, 0.016f, 1}; }
 };
 
-inline Color operator*(const Color& c, float k) { return {c.r * k, c.g * k, c.b * k, c.a * k}; }
+inline Color operator*(const Color& c, float k) {
+    return {c.r * k, c.g * k, c.b * k, c.a * k};
+}
 
 } // namespace peel

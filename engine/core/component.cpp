@@ -9,11 +9,24 @@
 namespace peel {
 
 const char* hookName(Hook h) {
-    static const char* names[] = {"awake",      "onEnable",         "start",           "fixedUpdate",
-                                  "update",     "animationUpdate",  "lateUpdate",       "onDisable",       "onDestroy",
-                                  "onTransformParentChanged", "onTransformChildrenChanged",
-                                  "onCollisionEnter", "onCollisionStay", "onCollisionExit", "onTriggerEnter",
-                                  "onTriggerExit", "onParticleCollision", "onJointBreak"};
+    static const char* names[] = {"awake",
+                                  "onEnable",
+                                  "start",
+                                  "fixedUpdate",
+                                  "update",
+                                  "animationUpdate",
+                                  "lateUpdate",
+                                  "onDisable",
+                                  "onDestroy",
+                                  "onTransformParentChanged",
+                                  "onTransformChildrenChanged",
+                                  "onCollisionEnter",
+                                  "onCollisionStay",
+                                  "onCollisionExit",
+                                  "onTriggerEnter",
+                                  "onTriggerExit",
+                                  "onParticleCollision",
+                                  "onJointBreak"};
     static_assert(std::size(names) == size_t(Hook::Count));
     return names[size_t(h)];
 }
@@ -22,11 +35,19 @@ Component::~Component() {
     if (gameObject_) ObjectTable::setDepartedName(id(), gameObject_->name());
 }
 
-Transform& Component::transform() const { return gameObject_->transform(); }
-Scene& Component::scene() const { return gameObject_->scene(); }
-Engine& Component::engine() const { return gameObject_->scene().engine(); }
+Transform& Component::transform() const {
+    return gameObject_->transform();
+}
+Scene& Component::scene() const {
+    return gameObject_->scene();
+}
+Engine& Component::engine() const {
+    return gameObject_->scene().engine();
+}
 
-const TypeInfo* Component::type() const { return TypeRegistry::find(typeid(*this)); }
+const TypeInfo* Component::type() const {
+    return TypeRegistry::find(typeid(*this));
+}
 
 std::string Component::typeName() const {
     if (const TypeInfo* t = type()) return t->name;
@@ -38,11 +59,15 @@ void Component::setEnabled(bool enabled) {
     enabled_ = enabled;
     if (!gameObject_ || !gameObject_->activeInHierarchy()) return;
     Scene& s = scene();
-    if (enabled) s.enableComponent(*this);
-    else s.disableComponent(*this);
+    if (enabled)
+        s.enableComponent(*this);
+    else
+        s.disableComponent(*this);
 }
 
-bool Component::isActiveAndEnabled() const { return enabled_ && gameObject_ && gameObject_->activeInHierarchy(); }
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && gameObject_ && gameObject_->activeInHierarchy();
+}
 
 RoutineId Component::startRoutine(RoutineBase&& routine) {
     if (!gameObject_ || !gameObject_->activeInHierarchy() || destroying_) {
@@ -53,9 +78,13 @@ RoutineId Component::startRoutine(RoutineBase&& routine) {
     return engine().routines().start(id(), std::move(routine));
 }
 
-void Component::stopRoutine(RoutineId routine) { engine().routines().stop(routine); }
+void Component::stopRoutine(RoutineId routine) {
+    engine().routines().stop(routine);
+}
 
-void Component::stopAllRoutines() { engine().routines().stopAll(id()); }
+void Component::stopAllRoutines() {
+    engine().routines().stopAll(id());
+}
 
 namespace {
 Routine delayed(float seconds, std::function<void()> fn) {

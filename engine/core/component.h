@@ -101,7 +101,7 @@ private:
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
-    bool live_ = false;        // onEnable ran and onDisable has not
+    bool live_ = false; // onEnable ran and onDisable has not
     bool pendingStart_ = false;
     bool destroying_ = false;
     // The component's position in each of the scene's per-frame hook lists,

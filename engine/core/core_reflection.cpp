@@ -39,24 +39,27 @@ PEEL_REFLECT(Transform, "Transform") {
 
 PEEL_REFLECT(GameObject, "GameObject") {
     type.base<Object>()
-        .property("name", [](const GameObject& g) { return g.name(); },
-                  [](GameObject& g, std::string n) { g.setName(std::move(n)); })
-        .property("tag", [](const GameObject& g) { return g.tag(); },
-                  [](GameObject& g, std::string t) { g.setTag(std::move(t)); })
+        .property(
+            "name", [](const GameObject& g) { return g.name(); },
+            [](GameObject& g, std::string n) { g.setName(std::move(n)); })
+        .property(
+            "tag", [](const GameObject& g) { return g.tag(); },
+            [](GameObject& g, std::string t) { g.setTag(std::move(t)); })
         .property("layer", &GameObject::layer, &GameObject::setLayer, InspectorRange(0, 31))
         .property("activeSelf", &GameObject::activeSelf, &GameObject::setActive)
         .property("activeInHierarchy", &GameObject::activeInHierarchy)
         .property("transform", [](const GameObject& g) { return Ref<Transform>(g.transform()); })
         // Setting it re-parents under that object keeping the world pose, so an event can hand an
         // object over.
-        .property("parent",
-                  [](const GameObject& g) {
-                      Transform* p = g.transform().parent();
-                      return Ref<GameObject>(p ? &p->gameObject() : nullptr);
-                  },
-                  [](GameObject& g, Ref<GameObject> parent) {
-                      g.transform().setParent(parent ? &parent->transform() : nullptr, true);
-                  })
+        .property(
+            "parent",
+            [](const GameObject& g) {
+                Transform* p = g.transform().parent();
+                return Ref<GameObject>(p ? &p->gameObject() : nullptr);
+            },
+            [](GameObject& g, Ref<GameObject> parent) {
+                g.transform().setParent(parent ? &parent->transform() : nullptr, true);
+            })
         .operation("SetActive", &GameObject::setActive);
 }
 

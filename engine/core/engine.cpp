@@ -25,14 +25,17 @@ Engine::~Engine() {
     while (!stages_.empty()) {
         std::unique_ptr<Stage> stage = std::move(stages_.back());
         stages_.pop_back();
-        std::erase_if(services_, [&](const auto& entry) { return entry.second == static_cast<void*>(stage.get()); });
+        std::erase_if(services_,
+                      [&](const auto& entry) { return entry.second == static_cast<void*>(stage.get()); });
         stage.reset();
     }
     owned_.clear();
     if (g_current == this) g_current = previous_;
 }
 
-Engine* Engine::current() { return g_current; }
+Engine* Engine::current() {
+    return g_current;
+}
 
 void Engine::step(float realDeltaTime) {
     Engine* outer = g_current;
@@ -53,7 +56,8 @@ void Engine::step(float realDeltaTime) {
     t.deltaTime = counted * t.timeScale;
     t.time += t.deltaTime;
 
-    for (auto& s : stages_) s->beginFrame(*this);
+    for (auto& s : stages_)
+        s->beginFrame(*this);
     phaseEnded(FramePhase::Input);
     scene_->flushStarts();
     fixedSteps();
@@ -62,20 +66,24 @@ void Engine::step(float realDeltaTime) {
     scene_->flushStarts();
     scene_->runUpdate();
     routines_.resumeFrame();
-    for (auto& s : stages_) s->update(*this);
+    for (auto& s : stages_)
+        s->update(*this);
     phaseEnded(FramePhase::Update);
 
     scene_->runAnimationUpdate();
     scene_->runLateUpdate();
-    for (auto& s : stages_) s->lateUpdate(*this);
+    for (auto& s : stages_)
+        s->lateUpdate(*this);
     phaseEnded(FramePhase::Late);
 
     if (!headless_)
-        for (auto& s : stages_) s->render(*this);
+        for (auto& s : stages_)
+            s->render(*this);
     phaseEnded(FramePhase::Render);
 
     scene_->processDestroyQueue();
-    for (auto& s : stages_) s->endFrame(*this);
+    for (auto& s : stages_)
+        s->endFrame(*this);
     phaseEnded(FramePhase::End);
     if (probe_) probe_->frameEnded();
     g_current = outer;
@@ -83,7 +91,8 @@ void Engine::step(float realDeltaTime) {
 
 void Engine::heldFrame() {
     if (probe_) probe_->frameStarted();
-    for (auto& s : stages_) s->beginHeldFrame(*this);
+    for (auto& s : stages_)
+        s->beginHeldFrame(*this);
     phaseEnded(FramePhase::Input);
     if (stepFixed_) {
         stepFixed_ = false;
@@ -97,7 +106,8 @@ void Engine::heldFrame() {
         phaseEnded(FramePhase::End);
     }
     if (!headless_)
-        for (auto& s : stages_) s->render(*this);
+        for (auto& s : stages_)
+            s->render(*this);
     phaseEnded(FramePhase::Render);
     if (probe_) probe_->frameEnded();
 }
@@ -111,7 +121,8 @@ void Engine::fixedStep() {
     scene_->runFixedUpdate();
     routines_.resumeFixedStep();
     phaseEnded(FramePhase::FixedSteps);
-    for (auto& s : stages_) s->fixedStep(*this, t.fixedDeltaTime);
+    for (auto& s : stages_)
+        s->fixedStep(*this, t.fixedDeltaTime);
     phaseEnded(FramePhase::Physics);
     t.inFixedStep = false;
 }

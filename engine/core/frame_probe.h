@@ -11,7 +11,7 @@ enum class FramePhase : uint8_t {
     Update,     // first-frame hooks, updates, routines, tweens, animation
     Late,       // late updates, camera shake, UI layout
     Render,
-    End,        // deferred destruction, scene loads
+    End, // deferred destruction, scene loads
 };
 inline constexpr int framePhaseCount = 7;
 const char* framePhaseName(FramePhase phase);

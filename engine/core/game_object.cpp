@@ -15,7 +15,8 @@ GameObject::GameObject(Scene& scene, std::string name) : scene_(&scene), name_(s
 
 GameObject::~GameObject() {
     // Components go in reverse order so that the transform is last.
-    while (!components_.empty()) components_.pop_back();
+    while (!components_.empty())
+        components_.pop_back();
     ObjectTable::setDepartedName(id(), name_);
 }
 
@@ -28,7 +29,8 @@ void GameObject::setActive(bool active) {
 
 Component& GameObject::attach(std::unique_ptr<Component> component) {
     if (dynamic_cast<Transform*>(component.get()))
-        reportMisuseAndThrow(cat("Transform '", name_, "': added as a component, but every object has its own"));
+        reportMisuseAndThrow(
+            cat("Transform '", name_, "': added as a component, but every object has its own"));
     Component& c = *component;
     c.gameObject_ = this;
     components_.push_back(std::move(component));
@@ -40,7 +42,8 @@ Component& GameObject::attach(std::unique_ptr<Component> component) {
 Component& GameObject::addComponent(const TypeInfo& type) {
     auto component = makeComponent(type);
     if (!component)
-        reportMisuseAndThrow(cat(type.name, " '", name_, "': added as a component, but the type cannot make one"));
+        reportMisuseAndThrow(
+            cat(type.name, " '", name_, "': added as a component, but the type cannot make one"));
     return attach(std::move(component));
 }
 

@@ -99,7 +99,8 @@ template <class T> std::vector<T*> GameObject::getComponentsInParent(bool includ
     for (const Transform* t = transform_; t; t = t->parent()) {
         const GameObject& go = t->gameObject();
         if (!includeInactive && !go.activeInHierarchy()) continue;
-        for (T* c : go.getComponents<T>()) out.push_back(c);
+        for (T* c : go.getComponents<T>())
+            out.push_back(c);
     }
     return out;
 }
@@ -127,7 +128,8 @@ template <class T> T* GameObject::getComponentInChildren(bool includeInactive) c
 template <class T> std::vector<T*> GameObject::getComponentsInChildren(bool includeInactive) const {
     std::vector<T*> out;
     detail::walkPreOrder<T>(*transform_, includeInactive, [&](const GameObject& go) {
-        for (T* c : go.getComponents<T>()) out.push_back(c);
+        for (T* c : go.getComponents<T>())
+            out.push_back(c);
         return false;
     });
     return out;

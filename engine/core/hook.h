@@ -29,7 +29,9 @@ enum class Hook : uint8_t {
 };
 
 using HookMask = uint32_t;
-constexpr HookMask hookBit(Hook h) { return HookMask(1) << unsigned(h); }
+constexpr HookMask hookBit(Hook h) {
+    return HookMask(1) << unsigned(h);
+}
 
 const char* hookName(Hook h);
 

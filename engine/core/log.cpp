@@ -26,9 +26,12 @@ LogState& state() {
 
 const char* logLevelName(LogLevel level) {
     switch (level) {
-    case LogLevel::Info: return "INFO";
-    case LogLevel::Warning: return "WARNING";
-    case LogLevel::Error: return "ERROR";
+    case LogLevel::Info:
+        return "INFO";
+    case LogLevel::Warning:
+        return "WARNING";
+    case LogLevel::Error:
+        return "ERROR";
     }
     return "INFO";
 }
@@ -46,7 +49,8 @@ void Log::write(LogLevel level, std::string_view text) {
     }
     if (console && level >= minimum)
         std::fprintf(stderr, "%s: %.*s\n", logLevelName(level), int(text.size()), text.data());
-    for (auto& [id, sink] : sinks) sink(level, text);
+    for (auto& [id, sink] : sinks)
+        sink(level, text);
 }
 
 int Log::addSink(Sink sink) {
@@ -81,7 +85,9 @@ LogCapture::LogCapture() {
     });
 }
 
-LogCapture::~LogCapture() { Log::removeSink(sink_); }
+LogCapture::~LogCapture() {
+    Log::removeSink(sink_);
+}
 
 bool LogCapture::contains(std::string_view fragment) const {
     for (auto& l : lines_)
@@ -97,7 +103,8 @@ bool LogCapture::contains(LogLevel level, std::string_view fragment) const {
 
 int LogCapture::count(LogLevel level) const {
     int n = 0;
-    for (auto& l : lines_) n += l.level == level;
+    for (auto& l : lines_)
+        n += l.level == level;
     return n;
 }
 

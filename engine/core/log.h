@@ -32,9 +32,15 @@ template <class... Args> std::string cat(const Args&... args) {
     return out.str();
 }
 
-inline void logInfo(std::string_view text) { Log::write(LogLevel::Info, text); }
-inline void logWarning(std::string_view text) { Log::write(LogLevel::Warning, text); }
-inline void logError(std::string_view text) { Log::write(LogLevel::Error, text); }
+inline void logInfo(std::string_view text) {
+    Log::write(LogLevel::Info, text);
+}
+inline void logWarning(std::string_view text) {
+    Log::write(LogLevel::Warning, text);
+}
+inline void logError(std::string_view text) {
+    Log::write(LogLevel::Error, text);
+}
 // "Exception in <where>: <what it says>", at error level.
 void logException(std::string_view where, const std::exception_ptr& error);
 

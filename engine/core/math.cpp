@@ -6,13 +6,17 @@
 
 namespace peel::math {
 
-bool approximately(float a, float b) { return std::fabs(a - b) < Epsilon; }
+bool approximately(float a, float b) {
+    return std::fabs(a - b) < Epsilon;
+}
 
 bool approximately(const Vec3& a, const Vec3& b) {
     return approximately(a.x, b.x) && approximately(a.y, b.y) && approximately(a.z, b.z);
 }
 
-bool approximately(const Quat& a, const Quat& b) { return std::fabs(glm::dot(a, b)) > 1.0f - Epsilon; }
+bool approximately(const Quat& a, const Quat& b) {
+    return std::fabs(glm::dot(a, b)) > 1.0f - Epsilon;
+}
 
 Quat angleAxis(float degrees, const Vec3& axis) {
     Vec3 n = normalizeSafe(axis);
@@ -24,7 +28,9 @@ Quat euler(float x, float y, float z) {
     return angleAxis(y, Up) * angleAxis(x, Right) * angleAxis(z, Forward);
 }
 
-Quat euler(const Vec3& d) { return euler(d.x, d.y, d.z); }
+Quat euler(const Vec3& d) {
+    return euler(d.x, d.y, d.z);
+}
 
 namespace {
 float wrap360(float degrees) {
@@ -88,15 +94,19 @@ Quat slerpUnclamped(const Quat& a, const Quat& bIn, float t) {
         b = -b;
         cosTheta = -cosTheta;
     }
-    if (cosTheta > 1.0f - 1e-6f) return glm::normalize(Quat(glm::mix(a.w, b.w, t), glm::mix(a.x, b.x, t),
-                                                            glm::mix(a.y, b.y, t), glm::mix(a.z, b.z, t)));
+    if (cosTheta > 1.0f - 1e-6f)
+        return glm::normalize(
+            Quat(glm::mix(a.w, b.w, t), glm::mix(a.x, b.x, t), glm::mix(a.y, b.y, t), glm::mix(a.z, b.z, t)));
     float theta = std::acos(cosTheta);
     float sa = std::sin((1 - t) * theta) / std::sin(theta);
     float sb = std::sin(t * theta) / std::sin(theta);
-    return glm::normalize(Quat(sa * a.w + sb * b.w, sa * a.x + sb * b.x, sa * a.y + sb * b.y, sa * a.z + sb * b.z));
+    return glm::normalize(
+        Quat(sa * a.w + sb * b.w, sa * a.x + sb * b.x, sa * a.y + sb * b.y, sa * a.z + sb * b.z));
 }
 
-Quat slerp(const Quat& a, const Quat& b, float t) { return slerpUnclamped(a, b, clamp01(t)); }
+Quat slerp(const Quat& a, const Quat& b, float t) {
+    return slerpUnclamped(a, b, clamp01(t));
+}
 
 float angle(const Quat& a, const Quat& b) {
     float d = std::min(std::fabs(glm::dot(glm::normalize(a), glm::normalize(b))), 1.0f);
@@ -109,8 +119,12 @@ Quat rotateTowards(const Quat& a, const Quat& b, float maxDegrees) {
     return slerpUnclamped(a, b, std::min(1.0f, maxDegrees / total));
 }
 
-Vec3 lerp(const Vec3& a, const Vec3& b, float t) { return a + (b - a) * clamp01(t); }
-float lerp(float a, float b, float t) { return a + (b - a) * clamp01(t); }
+Vec3 lerp(const Vec3& a, const Vec3& b, float t) {
+    return a + (b - a) * clamp01(t);
+}
+float lerp(float a, float b, float t) {
+    return a + (b - a) * clamp01(t);
+}
 
 float inverseLerp(float a, float b, float v) {
     if (a == b) return 0;
@@ -154,9 +168,13 @@ Vec3 project(const Vec3& v, const Vec3& n) {
     return n * (glm::dot(v, n) / sq);
 }
 
-Vec3 projectOnPlane(const Vec3& v, const Vec3& n) { return v - project(v, n); }
+Vec3 projectOnPlane(const Vec3& v, const Vec3& n) {
+    return v - project(v, n);
+}
 
-Vec3 reflect(const Vec3& d, const Vec3& n) { return d - 2.0f * glm::dot(d, n) * n; }
+Vec3 reflect(const Vec3& d, const Vec3& n) {
+    return d - 2.0f * glm::dot(d, n) * n;
+}
 
 Vec3 normalizeSafe(const Vec3& v) {
     float l = glm::length(v);
@@ -185,7 +203,9 @@ float pingPong(float t, float length) {
     return length - std::fabs(t - length);
 }
 
-float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+float clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
 
 float moveTowards(float current, float target, float maxDelta) {
     if (std::fabs(target - current) <= maxDelta) return target;
@@ -198,7 +218,8 @@ float deltaAngle(float current, float target) {
     return d;
 }
 
-float smoothDamp(float current, float target, float& velocity, float smoothTime, float deltaTime, float maxSpeed) {
+float smoothDamp(float current, float target, float& velocity, float smoothTime, float deltaTime,
+                 float maxSpeed) {
     smoothTime = std::max(0.0001f, smoothTime);
     float omega = 2.0f / smoothTime;
     float x = omega * deltaTime;

@@ -71,7 +71,9 @@ void ObjectTable::remove(ObjectId id) {
     --t.live;
 }
 
-size_t ObjectTable::liveCount() { return table().live; }
+size_t ObjectTable::liveCount() {
+    return table().live;
+}
 
 void ObjectTable::setDepartedName(ObjectId id, std::string name) {
     auto& t = table();

@@ -8,7 +8,9 @@ uint64_t splitmix(uint64_t& x) {
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     return z ^ (z >> 31);
 }
-uint32_t rotl(uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
+uint32_t rotl(uint32_t x, int k) {
+    return (x << k) | (x >> (32 - k));
+}
 } // namespace
 
 void Random::setSeed(uint64_t seed) {
@@ -31,9 +33,13 @@ uint32_t Random::nextU32() {
     return result;
 }
 
-float Random::value() { return float(nextU32() >> 8) * (1.0f / 16777216.0f); }
+float Random::value() {
+    return float(nextU32() >> 8) * (1.0f / 16777216.0f);
+}
 
-float Random::range(float min, float max) { return min + (max - min) * value(); }
+float Random::range(float min, float max) {
+    return min + (max - min) * value();
+}
 
 int Random::range(int min, int max) {
     if (max <= min) return min;

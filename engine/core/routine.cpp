@@ -30,7 +30,9 @@ RoutineBase::~RoutineBase() {
     if (handle_) handle_.destroy();
 }
 
-RoutineScheduler* RoutineScheduler::active() { return g_active; }
+RoutineScheduler* RoutineScheduler::active() {
+    return g_active;
+}
 
 static const Time& activeClock() {
     auto* s = RoutineScheduler::active();
@@ -75,9 +77,13 @@ std::suspend_always RoutinePromise::await_transform(WaitUntil w) {
     return {};
 }
 
-RoutineScheduler::RoutineScheduler() { time_ = &fallbackClock(); }
+RoutineScheduler::RoutineScheduler() {
+    time_ = &fallbackClock();
+}
 
-RoutineScheduler::~RoutineScheduler() { stopEverything(); }
+RoutineScheduler::~RoutineScheduler() {
+    stopEverything();
+}
 
 RoutineScheduler::Entry& RoutineScheduler::add(ObjectId owner, RoutineBase&& routine) {
     auto e = std::make_unique<Entry>();
@@ -163,7 +169,8 @@ void RoutineScheduler::stopAll(ObjectId owner) {
 }
 
 void RoutineScheduler::stopEverything() {
-    for (auto& e : entries_) cancel(*e);
+    for (auto& e : entries_)
+        cancel(*e);
     if (depth_ == 0) sweep();
 }
 
@@ -175,7 +182,8 @@ bool RoutineScheduler::running(RoutineId id) const {
 
 size_t RoutineScheduler::count() const {
     size_t n = 0;
-    for (auto& e : entries_) n += !e->cancelled;
+    for (auto& e : entries_)
+        n += !e->cancelled;
     return n;
 }
 
@@ -184,12 +192,18 @@ bool RoutineScheduler::ready(const Entry& e, bool fixedPhase) const {
     using K = RoutineWait::Kind;
     if (fixedPhase) return w.kind == K::FixedStep;
     switch (w.kind) {
-    case K::Start: return true;
-    case K::FixedStep: return false;
-    case K::NextFrame: return time_->frameCount > w.afterFrame;
-    case K::ScaledUntil: return time_->frameCount > w.afterFrame && time_->time >= w.until;
-    case K::RealUntil: return time_->frameCount > w.afterFrame && time_->unscaledTime >= w.until;
-    case K::Condition: return w.condition && w.condition();
+    case K::Start:
+        return true;
+    case K::FixedStep:
+        return false;
+    case K::NextFrame:
+        return time_->frameCount > w.afterFrame;
+    case K::ScaledUntil:
+        return time_->frameCount > w.afterFrame && time_->time >= w.until;
+    case K::RealUntil:
+        return time_->frameCount > w.afterFrame && time_->unscaledTime >= w.until;
+    case K::Condition:
+        return w.condition && w.condition();
     }
     return false;
 }
@@ -221,7 +235,8 @@ void RoutineScheduler::sweep() {
     std::vector<std::unique_ptr<Entry>> dead;
     dead.insert(dead.end(), std::make_move_iterator(it), std::make_move_iterator(entries_.end()));
     entries_.erase(it, entries_.end());
-    for (auto& e : dead) e->handle.destroy();
+    for (auto& e : dead)
+        e->handle.destroy();
 }
 
 } // namespace peel

@@ -58,7 +58,7 @@ struct RoutineWait {
     enum class Kind : uint8_t { Start, NextFrame, FixedStep, ScaledUntil, RealUntil, Condition };
     Kind kind = Kind::Start;
     uint64_t afterFrame = 0; // not before a frame later than this one
-    double until = 0; // on the clock the routine waits on
+    double until = 0;        // on the clock the routine waits on
     std::function<bool()> condition;
 };
 

@@ -10,7 +10,8 @@ namespace peel {
 Scene::Scene(Engine& engine) : engine_(&engine) {}
 
 Scene::~Scene() {
-    while (!roots_.empty()) destroyImmediate(roots_.back()->gameObject());
+    while (!roots_.empty())
+        destroyImmediate(roots_.back()->gameObject());
 }
 
 GameObject& Scene::createObject(std::string name, Transform* parent) {
@@ -29,7 +30,9 @@ GameObject& Scene::createObject(std::string name, Transform* parent) {
     return go;
 }
 
-Scene::ConstructionScope::ConstructionScope(Scene& scene) : scene_(scene) { ++scene_.constructing_; }
+Scene::ConstructionScope::ConstructionScope(Scene& scene) : scene_(scene) {
+    ++scene_.constructing_;
+}
 
 Scene::ConstructionScope::~ConstructionScope() {
     if (--scene_.constructing_ > 0) return;
@@ -43,7 +46,8 @@ Scene::ConstructionScope::~ConstructionScope() {
         if (!go || go->activeInHierarchy_) continue;
         Transform* p = go->transform_->parent();
         bool parentActive = p ? p->gameObject().activeInHierarchy() : true;
-        if (p && std::find(made.begin(), made.end(), Ref<GameObject>(p->gameObject())) != made.end()) continue;
+        if (p && std::find(made.begin(), made.end(), Ref<GameObject>(p->gameObject())) != made.end())
+            continue;
         scene_.refreshActive(*go, parentActive);
     }
 }
@@ -115,16 +119,20 @@ void Scene::refreshActive(GameObject& go, bool parentActive) {
         // Index loop: a hook may add components to its own object.
         for (size_t i = 0; guard && i < go.components_.size(); ++i) {
             Component& c = *go.components_[i];
-            if (now) wake(c);
-            else disableComponent(c);
+            if (now)
+                wake(c);
+            else
+                disableComponent(c);
         }
         if (!guard) return;
         if (!now)
-            for (auto& c : go.components_) engine_->routines().stopAll(c->id());
+            for (auto& c : go.components_)
+                engine_->routines().stopAll(c->id());
     }
     std::vector<Ref<GameObject>> children;
     children.reserve(go.transform_->children_.size());
-    for (Transform* c : go.transform_->children_) children.push_back(Ref<GameObject>(c->gameObject()));
+    for (Transform* c : go.transform_->children_)
+        children.push_back(Ref<GameObject>(c->gameObject()));
     for (auto& c : children) {
         if (!guard) return;
         if (c) refreshActive(*c, go.activeInHierarchy_);
@@ -182,7 +190,8 @@ void Scene::runUpdate() {
 }
 
 void Scene::runAnimationUpdate() {
-    animationList_.forEach([this](Component& c) { safeCall(c, Hook::AnimationUpdate, [&] { c.animationUpdate(); }); });
+    animationList_.forEach(
+        [this](Component& c) { safeCall(c, Hook::AnimationUpdate, [&] { c.animationUpdate(); }); });
 }
 
 void Scene::runLateUpdate() {
@@ -205,12 +214,14 @@ void Scene::destroy(std::shared_ptr<Asset> asset, float delay) {
 void Scene::processDestroyQueue() {
     double now = engine_->time().time;
     if (!pendingAssetDestroy_.empty()) {
-        auto keep = std::stable_partition(pendingAssetDestroy_.begin(), pendingAssetDestroy_.end(),
-                                          [now](const PendingAssetDestroy& p) { return p.time > now + 1e-6; });
+        auto keep =
+            std::stable_partition(pendingAssetDestroy_.begin(), pendingAssetDestroy_.end(),
+                                  [now](const PendingAssetDestroy& p) { return p.time > now + 1e-6; });
         std::vector<PendingAssetDestroy> due(std::make_move_iterator(keep),
                                              std::make_move_iterator(pendingAssetDestroy_.end()));
         pendingAssetDestroy_.erase(keep, pendingAssetDestroy_.end());
-        for (auto& p : due) p.asset->destroy();
+        for (auto& p : due)
+            p.asset->destroy();
     }
     if (pendingDestroy_.empty()) return;
     std::vector<PendingDestroy> due;
@@ -221,8 +232,10 @@ void Scene::processDestroyQueue() {
     for (auto& p : due) {
         Object* o = ObjectTable::resolve(p.id);
         if (!o) continue;
-        if (auto* go = dynamic_cast<GameObject*>(o)) destroyImmediate(*go);
-        else if (auto* c = dynamic_cast<Component*>(o)) destroyImmediate(*c);
+        if (auto* go = dynamic_cast<GameObject*>(o))
+            destroyImmediate(*go);
+        else if (auto* c = dynamic_cast<Component*>(o))
+            destroyImmediate(*c);
     }
 }
 
@@ -235,7 +248,8 @@ void Scene::destroySubtree(GameObject& go) {
     go.destroying_ = true;
     std::vector<Ref<Component>> components;
     components.reserve(go.components_.size());
-    for (auto& c : go.components_) components.push_back(Ref<Component>(*c));
+    for (auto& c : go.components_)
+        components.push_back(Ref<Component>(*c));
     for (auto& r : components) {
         if (!guard) return;
         if (Component* c = r.get()) disableComponent(*c);
@@ -253,7 +267,8 @@ void Scene::destroySubtree(GameObject& go) {
     if (!guard) return;
     go.activeInHierarchy_ = false;
     std::vector<Ref<GameObject>> children;
-    for (Transform* t : go.transform_->children_) children.push_back(Ref<GameObject>(t->gameObject()));
+    for (Transform* t : go.transform_->children_)
+        children.push_back(Ref<GameObject>(t->gameObject()));
     for (auto& c : children) {
         if (!guard) return;
         if (c && !c->destroying_) destroySubtree(*c);
@@ -262,7 +277,8 @@ void Scene::destroySubtree(GameObject& go) {
 
 void Scene::release(GameObject& go) {
     // Children first; each leaves its parent's list before it goes.
-    while (!go.transform_->children_.empty()) release(go.transform_->children_.back()->gameObject());
+    while (!go.transform_->children_.empty())
+        release(go.transform_->children_.back()->gameObject());
     Transform* t = go.transform_;
     if (t->parent_) {
         auto& list = t->parent_->children_;
@@ -293,7 +309,8 @@ void Scene::destroyImmediate(GameObject& object) {
 
 void Scene::destroyImmediate(Component& component) {
     if (dynamic_cast<Transform*>(&component)) {
-        reportMisuse(cat("Cannot destroy the Transform of '", component.gameObject().name(), "'; destroy the object"));
+        reportMisuse(
+            cat("Cannot destroy the Transform of '", component.gameObject().name(), "'; destroy the object"));
         return;
     }
     if (component.destroying_) return;
@@ -329,7 +346,8 @@ void Scene::destroyNonPersistent() {
                           pendingDestroy_.end());
 }
 
-static GameObject* findByName(const std::vector<Transform*>& list, std::string_view name, bool includeInactive) {
+static GameObject* findByName(const std::vector<Transform*>& list, std::string_view name,
+                              bool includeInactive) {
     for (Transform* t : list) {
         const GameObject& go = t->gameObject();
         if (!includeInactive && !go.activeInHierarchy()) continue;

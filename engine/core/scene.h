@@ -167,7 +167,8 @@ template <class T> std::vector<T*> Scene::findObjectsOfType(bool includeInactive
     std::vector<T*> out;
     forEachObject(
         [&](GameObject& go) {
-            for (T* c : go.getComponents<T>()) out.push_back(c);
+            for (T* c : go.getComponents<T>())
+                out.push_back(c);
         },
         includeInactive);
     return out;

@@ -12,7 +12,8 @@ void Transform::markDirty() {
     ++changeCount_;
     dirty_ = true;
     ++version_;
-    for (Transform* c : children_) c->markDirty();
+    for (Transform* c : children_)
+        c->markDirty();
 }
 
 void Transform::updateWorld() const {
@@ -48,9 +49,13 @@ const Mat4& Transform::localToWorldMatrix() const {
     return world_;
 }
 
-Mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+Mat4 Transform::worldToLocalMatrix() const {
+    return glm::inverse(localToWorldMatrix());
+}
 
-Vec3 Transform::position() const { return Vec3(localToWorldMatrix()[3]); }
+Vec3 Transform::position() const {
+    return Vec3(localToWorldMatrix()[3]);
+}
 
 Quat Transform::rotation() const {
     updateWorld();
@@ -63,13 +68,17 @@ Vec3 Transform::lossyScale() const {
 }
 
 void Transform::setPosition(const Vec3& p) {
-    if (parent_) setLocalPosition(parent_->inverseTransformPoint(p));
-    else setLocalPosition(p);
+    if (parent_)
+        setLocalPosition(parent_->inverseTransformPoint(p));
+    else
+        setLocalPosition(p);
 }
 
 void Transform::setRotation(const Quat& q) {
-    if (parent_) setLocalRotation(glm::inverse(parent_->rotation()) * q);
-    else setLocalRotation(q);
+    if (parent_)
+        setLocalRotation(glm::inverse(parent_->rotation()) * q);
+    else
+        setLocalRotation(q);
 }
 
 void Transform::setPositionAndRotation(const Vec3& p, const Quat& q) {
@@ -77,22 +86,38 @@ void Transform::setPositionAndRotation(const Vec3& p, const Quat& q) {
     setRotation(q);
 }
 
-Vec3 Transform::transformPoint(const Vec3& p) const { return Vec3(localToWorldMatrix() * Vec4(p, 1)); }
-Vec3 Transform::inverseTransformPoint(const Vec3& p) const { return Vec3(worldToLocalMatrix() * Vec4(p, 1)); }
-Vec3 Transform::transformDirection(const Vec3& d) const { return rotation() * d; }
-Vec3 Transform::inverseTransformDirection(const Vec3& d) const { return glm::inverse(rotation()) * d; }
-Vec3 Transform::transformVector(const Vec3& v) const { return Vec3(localToWorldMatrix() * Vec4(v, 0)); }
-Vec3 Transform::inverseTransformVector(const Vec3& v) const { return Vec3(worldToLocalMatrix() * Vec4(v, 0)); }
+Vec3 Transform::transformPoint(const Vec3& p) const {
+    return Vec3(localToWorldMatrix() * Vec4(p, 1));
+}
+Vec3 Transform::inverseTransformPoint(const Vec3& p) const {
+    return Vec3(worldToLocalMatrix() * Vec4(p, 1));
+}
+Vec3 Transform::transformDirection(const Vec3& d) const {
+    return rotation() * d;
+}
+Vec3 Transform::inverseTransformDirection(const Vec3& d) const {
+    return glm::inverse(rotation()) * d;
+}
+Vec3 Transform::transformVector(const Vec3& v) const {
+    return Vec3(localToWorldMatrix() * Vec4(v, 0));
+}
+Vec3 Transform::inverseTransformVector(const Vec3& v) const {
+    return Vec3(worldToLocalMatrix() * Vec4(v, 0));
+}
 
 void Transform::translate(const Vec3& delta, Space space) {
-    if (space == Space::World) setPosition(position() + delta);
-    else setPosition(position() + transformDirection(delta));
+    if (space == Space::World)
+        setPosition(position() + delta);
+    else
+        setPosition(position() + transformDirection(delta));
 }
 
 void Transform::rotate(const Vec3& eulerDegrees, Space space) {
     Quat r = math::euler(eulerDegrees);
-    if (space == Space::Self) setLocalRotation(localRotation_ * r);
-    else setRotation(r * rotation());
+    if (space == Space::Self)
+        setLocalRotation(localRotation_ * r);
+    else
+        setRotation(r * rotation());
 }
 
 void Transform::rotateAround(const Vec3& point, const Vec3& axis, float degrees) {
@@ -123,7 +148,8 @@ Transform* Transform::find(std::string_view path) const {
     size_t start = 0;
     while (current) {
         size_t slash = path.find('/', start);
-        std::string_view segment = path.substr(start, slash == std::string_view::npos ? path.npos : slash - start);
+        std::string_view segment =
+            path.substr(start, slash == std::string_view::npos ? path.npos : slash - start);
         current = current->findChild(segment);
         if (slash == std::string_view::npos) break;
         start = slash + 1;
@@ -147,11 +173,14 @@ void Transform::setSiblingIndex(int index) {
     if (parent_) gameObject().scene().notifyChildrenChanged(*parent_);
 }
 
-void Transform::setAsLastSibling() { setSiblingIndex(1 << 30); }
+void Transform::setAsLastSibling() {
+    setSiblingIndex(1 << 30);
+}
 
 Transform& Transform::root() {
     Transform* t = this;
-    while (t->parent_) t = t->parent_;
+    while (t->parent_)
+        t = t->parent_;
     return *t;
 }
 
@@ -162,7 +191,8 @@ bool Transform::isChildOf(const Transform& ancestor) const {
 }
 
 void Transform::detachChildren() {
-    while (!children_.empty()) children_.back()->setParent(nullptr, true);
+    while (!children_.empty())
+        children_.back()->setParent(nullptr, true);
 }
 
 void Transform::attach(Transform* parent, int index) {
@@ -199,7 +229,8 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
     attach(parent, -1);
     if (worldPositionStays) {
         Vec3 ps = parent ? parent->lossyScale() : Vec3(1);
-        localScale_ = Vec3(ps.x != 0 ? s.x / ps.x : s.x, ps.y != 0 ? s.y / ps.y : s.y, ps.z != 0 ? s.z / ps.z : s.z);
+        localScale_ =
+            Vec3(ps.x != 0 ? s.x / ps.x : s.x, ps.y != 0 ? s.y / ps.y : s.y, ps.z != 0 ? s.z / ps.z : s.z);
         markDirty();
         setRotation(r);
         setPosition(p);

@@ -2,9 +2,9 @@
 // the game's window. Only this file sees ImGui; the model it draws is
 // engine/inspector/inspector.h.
 #include <SDL2/SDL.h>
-#include <epoxy/gl.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
+#include <epoxy/gl.h>
 #include <imgui.h>
 #include <imgui_stdlib.h>
 

@@ -15,9 +15,9 @@ struct PhysicsDebugRecord {
     };
     struct Cast {
         Vec3 origin;
-        Vec3 direction; // unit length
-        float length = 0;  // to the nearest hit, else as far as the query reached
-        float radius = 0;  // 0: a ray; else a swept sphere
+        Vec3 direction;   // unit length
+        float length = 0; // to the nearest hit, else as far as the query reached
+        float radius = 0; // 0: a ray; else a swept sphere
         bool hit = false;
     };
     std::vector<Contact> contacts; // touching points of the last step

@@ -31,7 +31,8 @@ void PhysicsLayerSettings::onDestroy() {
     PhysicsWorld* world = physicsWorldOf(engine());
     if (!world) return;
     // Undone in reverse, so a pair listed twice comes back to what it was.
-    for (auto it = previous_.rbegin(); it != previous_.rend(); ++it) world->ignoreLayerCollision(it->a, it->b, it->ignored);
+    for (auto it = previous_.rbegin(); it != previous_.rend(); ++it)
+        world->ignoreLayerCollision(it->a, it->b, it->ignored);
     previous_.clear();
 }
 

@@ -153,7 +153,8 @@ void PhysicsWorld::setGravity(const Vec3& g) {
 
 void PhysicsWorld::ignoreLayerCollision(int a, int b, bool ignore) {
     if (a < 0 || a >= layers::Count || b < 0 || b >= layers::Count) {
-        reportMisuse("PhysicsWorld", "", cat("ignoreLayerCollision(", a, ", ", b, "): the layers are 0 to 31"));
+        reportMisuse("PhysicsWorld", "",
+                     cat("ignoreLayerCollision(", a, ", ", b, "): the layers are 0 to 31"));
         return;
     }
     if (ignore) {

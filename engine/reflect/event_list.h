@@ -57,12 +57,14 @@ public:
             listeners_.clear();
             return;
         }
-        for (auto& l : listeners_) l.removed = true;
+        for (auto& l : listeners_)
+            l.removed = true;
         holes_ = true;
     }
     size_t runtimeListenerCount() const {
         size_t n = added_.size();
-        for (auto& l : listeners_) n += !l.removed;
+        for (auto& l : listeners_)
+            n += !l.removed;
         return n;
     }
 
@@ -94,7 +96,8 @@ public:
     }
 
     EventList() = default;
-    EventList(const EventList& other) : persistent(other.persistent), listeners_(other.listeners_), nextId_(other.nextId_) {
+    EventList(const EventList& other)
+        : persistent(other.persistent), listeners_(other.listeners_), nextId_(other.nextId_) {
         std::erase_if(listeners_, [](const Entry& e) { return e.removed; });
     }
     EventList& operator=(const EventList& other) {
@@ -131,7 +134,8 @@ private:
             holes_ = false;
         }
         if (!added_.empty()) {
-            for (auto& e : added_) listeners_.push_back(std::move(e));
+            for (auto& e : added_)
+                listeners_.push_back(std::move(e));
             added_.clear();
         }
     }
@@ -149,7 +153,9 @@ template <class... Args> struct ValueTraits<EventList<Args...>> {
         t.element = std::make_shared<ValueType>(ValueTraits<PersistentCall>::type());
         return t;
     }
-    static Value to(const EventList<Args...>& e) { return ValueTraits<std::vector<PersistentCall>>::to(e.persistent); }
+    static Value to(const EventList<Args...>& e) {
+        return ValueTraits<std::vector<PersistentCall>>::to(e.persistent);
+    }
     static bool from(const Value& v, EventList<Args...>& out) {
         return ValueTraits<std::vector<PersistentCall>>::from(v, out.persistent);
     }

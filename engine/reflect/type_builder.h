@@ -34,7 +34,8 @@ template <class Tuple, size_t... I> std::vector<ValueType> parameterTypes(std::i
 }
 
 template <class Tuple, size_t... I>
-bool unpack([[maybe_unused]] std::span<const Value> args, [[maybe_unused]] Tuple& out, std::index_sequence<I...>) {
+bool unpack([[maybe_unused]] std::span<const Value> args, [[maybe_unused]] Tuple& out,
+            std::index_sequence<I...>) {
     return (ValueTraits<std::tuple_element_t<I, Tuple>>::from(args[I], std::get<I>(out)) && ...);
 }
 } // namespace detail
@@ -49,7 +50,8 @@ public:
         return *this;
     }
 
-    template <class M, class C, class... Attrs> TypeBuilder& field(const char* name, M C::*member, Attrs&&... attrs) {
+    template <class M, class C, class... Attrs>
+    TypeBuilder& field(const char* name, M C::*member, Attrs&&... attrs) {
         return addField(name, member, true, std::forward<Attrs>(attrs)...);
     }
     // A private field that is stored in scene files and copied by clones.
@@ -67,7 +69,9 @@ public:
         p.name = name;
         p.type = ValueTraits<R>::type();
         (p.attributes.push_back(std::make_shared<std::decay_t<Attrs>>(std::forward<Attrs>(attrs))), ...);
-        p.get = [getter](const void* self) { return ValueTraits<R>::to(callGetter(getter, *selfAs<T>(self))); };
+        p.get = [getter](const void* self) {
+            return ValueTraits<R>::to(callGetter(getter, *selfAs<T>(self)));
+        };
         if constexpr (!std::is_same_v<S, std::nullptr_t>) {
             p.set = [setter](void* self, const Value& v) {
                 R value{};
@@ -112,7 +116,8 @@ public:
                 std::apply([&](auto&&... a) { (obj->*fn)(a...); }, unpacked);
                 return {};
             } else {
-                return ValueTraits<std::decay_t<R>>::to(std::apply([&](auto&&... a) { return (obj->*fn)(a...); }, unpacked));
+                return ValueTraits<std::decay_t<R>>::to(
+                    std::apply([&](auto&&... a) { return (obj->*fn)(a...); }, unpacked));
             }
         };
         info_.operations.push_back(std::move(op));
@@ -132,12 +137,16 @@ public:
 
 private:
     template <class G> static auto callGetter(const G& g, const T& obj) {
-        if constexpr (std::is_member_function_pointer_v<G>) return (obj.*g)();
-        else return g(obj);
+        if constexpr (std::is_member_function_pointer_v<G>)
+            return (obj.*g)();
+        else
+            return g(obj);
     }
     template <class S, class V> static void callSetter(const S& s, T& obj, V&& v) {
-        if constexpr (std::is_member_function_pointer_v<S>) (obj.*s)(std::forward<V>(v));
-        else s(obj, std::forward<V>(v));
+        if constexpr (std::is_member_function_pointer_v<S>)
+            (obj.*s)(std::forward<V>(v));
+        else
+            s(obj, std::forward<V>(v));
     }
 
     template <class M, class C, class... Attrs>
@@ -154,7 +163,9 @@ private:
         }
         (f.attributes.push_back(std::make_shared<std::decay_t<Attrs>>(std::forward<Attrs>(attrs))), ...);
         f.get = [member](const void* self) { return ValueTraits<M>::to(selfAs<T>(self)->*member); };
-        f.set = [member](void* self, const Value& v) { return ValueTraits<M>::from(v, selfAs<T>(self)->*member); };
+        f.set = [member](void* self, const Value& v) {
+            return ValueTraits<M>::from(v, selfAs<T>(self)->*member);
+        };
         f.address = [member](void* self) -> void* { return &(selfAs<T>(self)->*member); };
         f.plain = std::is_same_v<M, bool> || std::is_same_v<M, int> || std::is_same_v<M, float>;
         info_.fields.push_back(std::move(f));

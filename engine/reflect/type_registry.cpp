@@ -18,7 +18,9 @@ Registry& registry() {
 }
 } // namespace
 
-std::string FieldAttribute::describe() const { return demangledName(typeid(*this)); }
+std::string FieldAttribute::describe() const {
+    return demangledName(typeid(*this));
+}
 
 std::string InspectorRange::describe() const {
     return "Range(" + Value(min).toString() + ", " + Value(max).toString() + ")";
@@ -60,19 +62,23 @@ const OperationInfo* TypeInfo::findOperation(std::string_view n) const {
 
 std::vector<const FieldInfo*> TypeInfo::allFields() const {
     std::vector<const TypeInfo*> chain;
-    for (const TypeInfo* t = this; t; t = t->base) chain.push_back(t);
+    for (const TypeInfo* t = this; t; t = t->base)
+        chain.push_back(t);
     std::vector<const FieldInfo*> out;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-        for (auto& f : (*it)->fields) out.push_back(&f);
+        for (auto& f : (*it)->fields)
+            out.push_back(&f);
     return out;
 }
 
 std::vector<const PropertyInfo*> TypeInfo::allProperties() const {
     std::vector<const TypeInfo*> chain;
-    for (const TypeInfo* t = this; t; t = t->base) chain.push_back(t);
+    for (const TypeInfo* t = this; t; t = t->base)
+        chain.push_back(t);
     std::vector<const PropertyInfo*> out;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-        for (auto& p : (*it)->properties) out.push_back(&p);
+        for (auto& p : (*it)->properties)
+            out.push_back(&p);
     return out;
 }
 
@@ -123,11 +129,14 @@ const TypeInfo* TypeRegistry::find(std::string_view name) {
     return it == r.byName.end() ? nullptr : it->second;
 }
 
-void TypeRegistry::addName(TypeInfo& info) { registry().byName[info.name] = &info; }
+void TypeRegistry::addName(TypeInfo& info) {
+    registry().byName[info.name] = &info;
+}
 
 std::vector<const TypeInfo*> TypeRegistry::all() {
     std::vector<const TypeInfo*> out;
-    for (auto& [name, info] : registry().byName) out.push_back(info);
+    for (auto& [name, info] : registry().byName)
+        out.push_back(info);
     return out;
 }
 
@@ -147,13 +156,16 @@ std::string demangledName(const std::type_info& type) {
     return out;
 }
 
-const TypeInfo* typeOf(const Object& object) { return TypeRegistry::find(typeid(object)); }
+const TypeInfo* typeOf(const Object& object) {
+    return TypeRegistry::find(typeid(object));
+}
 
 RecordValue newRecord(const TypeInfo& type) {
     RecordValue r{&type, {}};
     if (!type.createShared) return r;
     auto fresh = type.createShared();
-    for (const FieldInfo* f : type.allFields()) r.fields.emplace_back(f->name, f->get(fresh.get()));
+    for (const FieldInfo* f : type.allFields())
+        r.fields.emplace_back(f->name, f->get(fresh.get()));
     return r;
 }
 
@@ -163,18 +175,26 @@ const TypeInfo* typeOfValue(const Value& value) {
         Object* o = value.object();
         return o ? typeOf(*o) : nullptr;
     }
-    case ValueKind::Shared: return value.as<SharedValue>()->type;
-    case ValueKind::Record: return value.as<RecordValue>()->type;
+    case ValueKind::Shared:
+        return value.as<SharedValue>()->type;
+    case ValueKind::Record:
+        return value.as<RecordValue>()->type;
     case ValueKind::Asset: {
         auto& a = *value.as<std::shared_ptr<Asset>>();
         return a ? TypeRegistry::find(typeid(*a)) : nullptr;
     }
-    case ValueKind::Vec2: return TypeRegistry::find("Vector2");
-    case ValueKind::Vec3: return TypeRegistry::find("Vector3");
-    case ValueKind::Vec4: return TypeRegistry::find("Vector4");
-    case ValueKind::Quat: return TypeRegistry::find("Quaternion");
-    case ValueKind::Color: return TypeRegistry::find("Color");
-    default: return nullptr;
+    case ValueKind::Vec2:
+        return TypeRegistry::find("Vector2");
+    case ValueKind::Vec3:
+        return TypeRegistry::find("Vector3");
+    case ValueKind::Vec4:
+        return TypeRegistry::find("Vector4");
+    case ValueKind::Quat:
+        return TypeRegistry::find("Quaternion");
+    case ValueKind::Color:
+        return TypeRegistry::find("Color");
+    default:
+        return nullptr;
     }
 }
 

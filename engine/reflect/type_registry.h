@@ -145,13 +145,13 @@ struct TypeInfo {
     bool isAbstract = false; // a component type that cannot make one of its own
     HookMask hooks = 0;      // the hooks its class overrides, for the scene's lists
 
-    std::vector<FieldInfo> fields;          // own, in declared order
-    std::vector<PropertyInfo> properties;   // own
-    std::vector<OperationInfo> operations;  // own
+    std::vector<FieldInfo> fields;         // own, in declared order
+    std::vector<PropertyInfo> properties;  // own
+    std::vector<OperationInfo> operations; // own
     std::vector<std::pair<std::string, int>> enumerators;
 
     std::function<std::unique_ptr<Component>()> createComponent; // empty for abstract types
-    std::function<std::shared_ptr<void>()> createShared; // a fresh record held by reference
+    std::function<std::shared_ptr<void>()> createShared;         // a fresh record held by reference
 
     bool isA(const TypeInfo& other) const;
     // Own members first, then the base's.

@@ -13,16 +13,19 @@
 namespace peel {
 
 const char* valueKindName(ValueKind kind) {
-    static const char* names[] = {"nothing", "bool",   "integer", "float",    "string",  "vector2",
-                                  "vector3", "vector4", "quaternion", "colour", "object reference",
-                                  "asset",   "shared record", "enumeration", "list", "record"};
+    static const char* names[] = {
+        "nothing",       "bool",        "integer",    "float",  "string",           "vector2",
+        "vector3",       "vector4",     "quaternion", "colour", "object reference", "asset",
+        "shared record", "enumeration", "list",       "record"};
     return names[size_t(kind)];
 }
 
 std::string ValueType::describe() const {
     switch (kind) {
-    case ValueKind::None: return "any value";
-    case ValueKind::List: return "list of " + (element ? element->describe() : std::string("values"));
+    case ValueKind::None:
+        return "any value";
+    case ValueKind::List:
+        return "list of " + (element ? element->describe() : std::string("values"));
     case ValueKind::Object:
     case ValueKind::Asset:
     case ValueKind::Shared:
@@ -30,7 +33,8 @@ std::string ValueType::describe() const {
     case ValueKind::Record:
         if (type) return std::string(valueKindName(kind)) + " " + type->name;
         return valueKindName(kind);
-    default: return valueKindName(kind);
+    default:
+        return valueKindName(kind);
     }
 }
 
@@ -59,10 +63,14 @@ Object* Value::object() const {
 
 void* Value::address() {
     switch (kind()) {
-    case ValueKind::Object: return object();
-    case ValueKind::Shared: return as<SharedValue>()->pointer.get();
-    case ValueKind::Asset: return as<std::shared_ptr<Asset>>()->get();
-    default: return std::visit([](auto& v) -> void* { return &v; }, data_);
+    case ValueKind::Object:
+        return object();
+    case ValueKind::Shared:
+        return as<SharedValue>()->pointer.get();
+    case ValueKind::Asset:
+        return as<std::shared_ptr<Asset>>()->get();
+    default:
+        return std::visit([](auto& v) -> void* { return &v; }, data_);
     }
 }
 
@@ -80,8 +88,10 @@ std::string fmtFloat(float v) {
 }
 
 std::string_view trim(std::string_view s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
+        s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -128,11 +138,16 @@ std::optional<int> roundHalfEven(float v) {
 
 std::string Value::toString() const {
     switch (kind()) {
-    case ValueKind::None: return "";
-    case ValueKind::Bool: return *as<bool>() ? "True" : "False";
-    case ValueKind::Int: return std::to_string(*as<int>());
-    case ValueKind::Float: return fmtFloat(*as<float>());
-    case ValueKind::String: return *as<std::string>();
+    case ValueKind::None:
+        return "";
+    case ValueKind::Bool:
+        return *as<bool>() ? "True" : "False";
+    case ValueKind::Int:
+        return std::to_string(*as<int>());
+    case ValueKind::Float:
+        return fmtFloat(*as<float>());
+    case ValueKind::String:
+        return *as<std::string>();
     case ValueKind::Vec2: {
         auto v = *as<Vec2>();
         return "(" + fmtFloat(v.x) + ", " + fmtFloat(v.y) + ")";
@@ -151,9 +166,11 @@ std::string Value::toString() const {
     }
     case ValueKind::Color: {
         auto v = *as<Color>();
-        return "RGBA(" + fmtFloat(v.r) + ", " + fmtFloat(v.g) + ", " + fmtFloat(v.b) + ", " + fmtFloat(v.a) + ")";
+        return "RGBA(" + fmtFloat(v.r) + ", " + fmtFloat(v.g) + ", " + fmtFloat(v.b) + ", " + fmtFloat(v.a) +
+               ")";
     }
-    case ValueKind::Object: return object() ? "object" : "null";
+    case ValueKind::Object:
+        return object() ? "object" : "null";
     case ValueKind::Asset: {
         auto& a = *as<std::shared_ptr<Asset>>();
         return a ? a->name : "null";
@@ -165,60 +182,83 @@ std::string Value::toString() const {
                 if (v == e.value) return n;
         return std::to_string(e.value);
     }
-    case ValueKind::Shared: return "shared";
-    case ValueKind::List: return "list";
-    case ValueKind::Record: return "record";
+    case ValueKind::Shared:
+        return "shared";
+    case ValueKind::List:
+        return "list";
+    case ValueKind::Record:
+        return "record";
     }
     return "";
 }
 
-bool Value::operator==(const Value& other) const { return data_ == other.data_; }
+bool Value::operator==(const Value& other) const {
+    return data_ == other.data_;
+}
 
 std::optional<Value> convertValue(const Value& value, const ValueType& target) {
     ValueKind from = value.kind();
     switch (target.kind) {
-    case ValueKind::None: return value; // a member or parameter that takes any value
+    case ValueKind::None:
+        return value; // a member or parameter that takes any value
     case ValueKind::Bool:
         switch (from) {
-        case ValueKind::Bool: return value;
-        case ValueKind::Int: return Value(*value.as<int>() != 0);
-        case ValueKind::Float: return Value(*value.as<float>() != 0.0f);
+        case ValueKind::Bool:
+            return value;
+        case ValueKind::Int:
+            return Value(*value.as<int>() != 0);
+        case ValueKind::Float:
+            return Value(*value.as<float>() != 0.0f);
         case ValueKind::String:
             if (auto b = parseBool(*value.as<std::string>())) return Value(*b);
             return std::nullopt;
-        default: return std::nullopt;
+        default:
+            return std::nullopt;
         }
     case ValueKind::Int:
         switch (from) {
-        case ValueKind::Bool: return Value(*value.as<bool>() ? 1 : 0);
-        case ValueKind::Int: return value;
+        case ValueKind::Bool:
+            return Value(*value.as<bool>() ? 1 : 0);
+        case ValueKind::Int:
+            return value;
         case ValueKind::Float:
             if (auto i = roundHalfEven(*value.as<float>())) return Value(*i);
             return std::nullopt;
         case ValueKind::String:
             if (auto i = parseInt(*value.as<std::string>())) return Value(*i);
             return std::nullopt;
-        default: return std::nullopt;
+        default:
+            return std::nullopt;
         }
     case ValueKind::Float:
         switch (from) {
-        case ValueKind::Bool: return Value(*value.as<bool>() ? 1.0f : 0.0f);
-        case ValueKind::Int: return Value(float(*value.as<int>()));
-        case ValueKind::Float: return value;
+        case ValueKind::Bool:
+            return Value(*value.as<bool>() ? 1.0f : 0.0f);
+        case ValueKind::Int:
+            return Value(float(*value.as<int>()));
+        case ValueKind::Float:
+            return value;
         case ValueKind::String:
             if (auto f = parseFloat(*value.as<std::string>())) return Value(*f);
             return std::nullopt;
-        default: return std::nullopt;
+        default:
+            return std::nullopt;
         }
     case ValueKind::String:
         switch (from) {
-        case ValueKind::Bool: return Value(std::string(*value.as<bool>() ? "True" : "False"));
-        case ValueKind::Int: return Value(std::to_string(*value.as<int>()));
-        case ValueKind::Float: return Value(formatTwoDecimals(*value.as<float>()));
-        case ValueKind::String: return value;
-        default: return std::nullopt;
+        case ValueKind::Bool:
+            return Value(std::string(*value.as<bool>() ? "True" : "False"));
+        case ValueKind::Int:
+            return Value(std::to_string(*value.as<int>()));
+        case ValueKind::Float:
+            return Value(formatTwoDecimals(*value.as<float>()));
+        case ValueKind::String:
+            return value;
+        default:
+            return std::nullopt;
         }
-    default: break;
+    default:
+        break;
     }
     if (from != target.kind) return std::nullopt;
     switch (from) {
@@ -239,7 +279,8 @@ std::optional<Value> convertValue(const Value& value, const ValueType& target) {
         if (target.type && t && !t->isA(*target.type)) return std::nullopt;
         return value;
     }
-    default: return value;
+    default:
+        return value;
     }
 }
 

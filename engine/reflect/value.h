@@ -27,12 +27,12 @@ enum class ValueKind : uint8_t {
     Vec4,
     Quat,
     Color,
-    Object,  // a scene object or component, by handle
-    Asset,   // a shared resource
-    Shared,  // a record shared by reference
+    Object, // a scene object or component, by handle
+    Asset,  // a shared resource
+    Shared, // a record shared by reference
     Enum,
     List,
-    Record,  // a record copied by value: its fields by name
+    Record, // a record copied by value: its fields by name
 };
 
 const char* valueKindName(ValueKind kind);
@@ -42,7 +42,7 @@ struct ValueType {
     ValueType() = default;
     ValueType(ValueKind k, const TypeInfo* t = nullptr) : kind(k), type(t) {}
     ValueKind kind = ValueKind::None;
-    const TypeInfo* type = nullptr;         // object, asset, shared, enum and record types
+    const TypeInfo* type = nullptr;           // object, asset, shared, enum and record types
     std::shared_ptr<const ValueType> element; // list element type
     std::string describe() const;
     bool operator==(const ValueType& o) const;
@@ -70,9 +70,9 @@ struct RecordValue {
 
 // What a Value holds, in ValueKind's order: a value's kind is the index of
 // the alternative it holds (checked below the class).
-using ValueData = std::variant<std::monostate, bool, int, float, std::string, Vec2, Vec3, Vec4, Quat, Color,
-                               ObjectId, std::shared_ptr<Asset>, SharedValue, EnumValue, std::vector<Value>,
-                               RecordValue>;
+using ValueData =
+    std::variant<std::monostate, bool, int, float, std::string, Vec2, Vec3, Vec4, Quat, Color, ObjectId,
+                 std::shared_ptr<Asset>, SharedValue, EnumValue, std::vector<Value>, RecordValue>;
 
 // One small tagged value that crosses the registry.
 class Value {
@@ -118,7 +118,8 @@ namespace detail {
 template <ValueKind K, class T>
 inline constexpr bool valueKindHolds = std::is_same_v<std::variant_alternative_t<size_t(K), ValueData>, T>;
 } // namespace detail
-static_assert(std::variant_size_v<ValueData> == size_t(ValueKind::Record) + 1, "one ValueKind per alternative");
+static_assert(std::variant_size_v<ValueData> == size_t(ValueKind::Record) + 1,
+              "one ValueKind per alternative");
 static_assert(detail::valueKindHolds<ValueKind::None, std::monostate>);
 static_assert(detail::valueKindHolds<ValueKind::Bool, bool>);
 static_assert(detail::valueKindHolds<ValueKind::Int, int>);
@@ -136,7 +137,9 @@ static_assert(detail::valueKindHolds<ValueKind::Enum, EnumValue>);
 static_assert(detail::valueKindHolds<ValueKind::List, std::vector<Value>>);
 static_assert(detail::valueKindHolds<ValueKind::Record, RecordValue>);
 
-inline bool RecordValue::operator==(const RecordValue& o) const { return type == o.type && fields == o.fields; }
+inline bool RecordValue::operator==(const RecordValue& o) const {
+    return type == o.type && fields == o.fields;
+}
 
 // Conversions used where designers copy a value into a member of another type:
 // bool, integer, float and text convert among each other (floats into text

@@ -20,22 +20,28 @@ template <class T> struct IsSharedPtr<std::shared_ptr<T>> : std::true_type {};
 
 // The untyped self pointer convention of FieldInfo and friends.
 template <class T> T* selfAs(void* p) {
-    if constexpr (std::is_base_of_v<Object, T>) return static_cast<T*>(static_cast<Object*>(p));
-    else return static_cast<T*>(p);
+    if constexpr (std::is_base_of_v<Object, T>)
+        return static_cast<T*>(static_cast<Object*>(p));
+    else
+        return static_cast<T*>(p);
 }
 template <class T> const T* selfAs(const void* p) {
-    if constexpr (std::is_base_of_v<Object, T>) return static_cast<const T*>(static_cast<const Object*>(p));
-    else return static_cast<const T*>(p);
+    if constexpr (std::is_base_of_v<Object, T>)
+        return static_cast<const T*>(static_cast<const Object*>(p));
+    else
+        return static_cast<const T*>(p);
 }
 template <class T> void* selfPointer(T* p) {
-    if constexpr (std::is_base_of_v<Object, T>) return static_cast<void*>(static_cast<Object*>(p));
-    else return static_cast<void*>(p);
+    if constexpr (std::is_base_of_v<Object, T>)
+        return static_cast<void*>(static_cast<Object*>(p));
+    else
+        return static_cast<void*>(p);
 }
 
 #define PEEL_PLAIN_TRAITS(CppType, Kind)                                                                     \
     template <> struct ValueTraits<CppType> {                                                                \
         static ValueType type() { return {ValueKind::Kind}; }                                                \
-        static Value to(const CppType& v) { return Value(v); }                                              \
+        static Value to(const CppType& v) { return Value(v); }                                               \
         static bool from(const Value& v, CppType& out) {                                                     \
             if (auto* p = v.as<CppType>()) {                                                                 \
                 out = *p;                                                                                    \
@@ -95,8 +101,10 @@ template <class T> struct ValueTraits<std::shared_ptr<T>> {
     }
     static Value to(const std::shared_ptr<T>& v) {
         // A destroyed asset reads as none, as a destroyed object does.
-        if constexpr (isAsset) return Value(v && !v->destroyed() ? std::static_pointer_cast<Asset>(v) : nullptr);
-        else return Value(SharedValue{&TypeRegistry::of<T>(), std::static_pointer_cast<void>(v)});
+        if constexpr (isAsset)
+            return Value(v && !v->destroyed() ? std::static_pointer_cast<Asset>(v) : nullptr);
+        else
+            return Value(SharedValue{&TypeRegistry::of<T>(), std::static_pointer_cast<void>(v)});
     }
     static bool from(const Value& v, std::shared_ptr<T>& out) {
         if (v.isNone()) {
@@ -148,7 +156,8 @@ template <class E, class A> struct ValueTraits<std::vector<E, A>> {
     static Value to(const std::vector<E, A>& v) {
         std::vector<Value> out;
         out.reserve(v.size());
-        for (auto& e : v) out.push_back(ValueTraits<E>::to(e));
+        for (auto& e : v)
+            out.push_back(ValueTraits<E>::to(e));
         return Value(std::move(out));
     }
     static bool from(const Value& v, std::vector<E, A>& out) {
@@ -168,25 +177,29 @@ template <class E, class A> struct ValueTraits<std::vector<E, A>> {
 
 // Any other class type is a record copied by value, its fields from the registry.
 template <class T>
-struct ValueTraits<T, std::enable_if_t<std::is_class_v<T> && !detail::IsVector<T>::value &&
-                                       !detail::IsRef<T>::value && !detail::IsSharedPtr<T>::value &&
-                                       !std::is_base_of_v<Object, T> && !requires { T::isEventList; }>> {
-    static ValueType type() { return {ValueKind::Record, &TypeRegistry::of<T>()}; }
-    static Value to(const T& v) {
-        const TypeInfo& info = TypeRegistry::of<T>();
-        RecordValue r{&info, {}};
-        for (const FieldInfo* f : info.allFields()) r.fields.emplace_back(f->name, f->get(&v));
-        return Value(std::move(r));
-    }
-    static bool from(const Value& v, T& out) {
-        auto* r = v.as<RecordValue>();
-        if (!r) return false;
-        const TypeInfo& info = TypeRegistry::of<T>();
-        for (auto& [name, value] : r->fields)
-            if (const FieldInfo* f = info.findField(name)) f->set(&out, value);
-        return true;
-    }
-};
+    struct ValueTraits < T,
+    std::enable_if_t < std::is_class_v<T> && !detail::IsVector<T>::value && !detail::IsRef<T>::value &&
+        !detail::IsSharedPtr<T>::value && !std::is_base_of_v<Object, T> && !requires {
+    T::isEventList;
+} >> {static ValueType type(){return {ValueKind::Record, &TypeRegistry::of<T>()};
+} // namespace peel
+static Value to(const T& v) {
+    const TypeInfo& info = TypeRegistry::of<T>();
+    RecordValue r{&info, {}};
+    for (const FieldInfo* f : info.allFields())
+        r.fields.emplace_back(f->name, f->get(&v));
+    return Value(std::move(r));
+}
+static bool from(const Value& v, T& out) {
+    auto* r = v.as<RecordValue>();
+    if (!r) return false;
+    const TypeInfo& info = TypeRegistry::of<T>();
+    for (auto& [name, value] : r->fields)
+        if (const FieldInfo* f = info.findField(name)) f->set(&out, value);
+    return true;
+}
+}
+;
 
 } // namespace peel
 

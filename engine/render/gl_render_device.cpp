@@ -782,8 +782,8 @@ void GlRenderDevice::drawUi(const UiDrawList& list) {
             auto corners = q.corners();
             auto uvs = q.uvs();
             for (int k : {0, 1, 2, 0, 2, 3})
-                d.uiVertices.insert(d.uiVertices.end(), {corners[k].x, corners[k].y, uvs[k].x, uvs[k].y, q.color.r,
-                                                         q.color.g, q.color.b, q.color.a});
+                d.uiVertices.insert(d.uiVertices.end(), {corners[k].x, corners[k].y, uvs[k].x, uvs[k].y,
+                                                         q.color.r, q.color.g, q.color.b, q.color.a});
             ++j;
         }
         GLuint tex = d.texture(*d.white)->tex;

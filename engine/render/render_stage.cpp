@@ -138,7 +138,8 @@ void RenderStage::render(Engine& engine) {
     int sw = 0, sh = 0;
     d.screenSize(sw, sh);
     bool screenCamera = false;
-    for (Camera* cam : cameras) screenCamera = screenCamera || !cam->targetTexture;
+    for (Camera* cam : cameras)
+        screenCamera = screenCamera || !cam->targetTexture;
     if (!screenCamera && !warnedNoCamera_) {
         warnedNoCamera_ = true;
         logWarning("Render: no enabled camera draws to the screen; the frame stays black");

@@ -1,7 +1,7 @@
 #include "engine/scene/asset_loader.h"
 
-#include <cxxabi.h>
 #include <cstdlib>
+#include <cxxabi.h>
 #include <map>
 #include <mutex>
 
@@ -33,7 +33,9 @@ std::string assetTypeName(const TypeInfo& type) {
 }
 
 namespace {
-std::string nameOf(const TypeInfo& type) { return assetTypeName(type); }
+std::string nameOf(const TypeInfo& type) {
+    return assetTypeName(type);
+}
 } // namespace
 
 void registerAssetLoader(const std::string& typeName, AssetLoaderFn loader) {
@@ -97,7 +99,8 @@ std::shared_ptr<Asset> loadAsset(const TypeInfo& type, const std::string& path, 
         asset = nullptr;
     }
     if (!asset) {
-        error = "cannot load " + nameOf(type) + " \"" + path + "\"" + (loaderError.empty() ? "" : ": " + loaderError);
+        error = "cannot load " + nameOf(type) + " \"" + path + "\"" +
+                (loaderError.empty() ? "" : ": " + loaderError);
         return nullptr;
     }
     const TypeInfo* actual = TypeRegistry::find(typeid(*asset));

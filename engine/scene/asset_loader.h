@@ -11,7 +11,8 @@ namespace peel {
 
 // Makes one asset from a path relative to assets/ (already checked to stay
 // inside it); null with a message in `error` when it cannot.
-using AssetLoaderFn = std::function<std::shared_ptr<Asset>(const std::string& relativePath, std::string& error)>;
+using AssetLoaderFn =
+    std::function<std::shared_ptr<Asset>(const std::string& relativePath, std::string& error)>;
 
 // One loader per registered asset type name ("Mesh", "Material", "AudioClip").
 // Register from a static initialiser (see AssetLoaderRegistration) so that

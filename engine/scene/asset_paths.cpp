@@ -75,9 +75,13 @@ fs::path canonicalRoot() {
 }
 } // namespace
 
-const fs::path& assetsRoot() { return rootStorage(); }
+const fs::path& assetsRoot() {
+    return rootStorage();
+}
 
-void setAssetsRoot(const fs::path& root) { rootStorage() = root; }
+void setAssetsRoot(const fs::path& root) {
+    rootStorage() = root;
+}
 
 bool checkAssetPathSyntax(std::string_view relative, std::string& error) {
     if (relative.empty()) {

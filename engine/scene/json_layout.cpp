@@ -6,7 +6,9 @@ namespace {
 using json = nlohmann::ordered_json;
 
 // Text that is not UTF-8 is written with replacement characters rather than refused.
-std::string scalar(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
+std::string scalar(const json& j) {
+    return j.dump(-1, ' ', false, json::error_handler_t::replace);
+}
 
 void flat(const json& j, std::string& out) {
     if (j.is_object()) {

@@ -87,7 +87,8 @@ int runCheck(const std::vector<std::string>& paths, std::ostream& out) {
     }
     for (auto& w : warnings)
         out << "warning: " << w << "\n";
-    for (auto& e : errors) out << e << "\n";
+    for (auto& e : errors)
+        out << e << "\n";
     if (!errors.empty()) return 1;
     out << "checked " << checked << " file" << (checked == 1 ? "" : "s") << ": no errors\n";
     return 0;

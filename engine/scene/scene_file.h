@@ -58,7 +58,8 @@ struct SceneLoadOptions {
     // Not called when the file fails. The scene manager clears the old scene here.
     std::function<void(const std::vector<GameObject*>& made)> beforeWake;
 };
-SceneLoadResult loadSceneFile(Scene& scene, const std::filesystem::path& file, const SceneLoadOptions& options);
+SceneLoadResult loadSceneFile(Scene& scene, const std::filesystem::path& file,
+                              const SceneLoadOptions& options);
 SceneLoadResult loadSceneText(Scene& scene, std::string_view text, const std::string& fileName,
                               const SceneLoadOptions& options);
 
@@ -70,7 +71,8 @@ GameObject* instantiateTemplate(Scene& scene, const std::string& assetPath, Tran
 // Makes one instance of the template, shows it (with what made it) to `look`
 // and destroys it again before any of it wakes: the template as its file makes
 // it, to compare a live instance with. False (with the errors) when it is broken.
-bool lookAtTemplate(Scene& scene, const std::string& assetPath, const std::function<void(const SceneOrigin&)>& look,
+bool lookAtTemplate(Scene& scene, const std::string& assetPath,
+                    const std::function<void(const SceneOrigin&)>& look,
                     std::vector<std::string>* errors = nullptr);
 
 // The name of the inactive root under which templates named by fields

@@ -15,7 +15,9 @@ int SceneList::indexOf(std::string_view path) const {
     return -1;
 }
 
-fs::path defaultSceneListPath() { return assetsRoot() / "scenes.json"; }
+fs::path defaultSceneListPath() {
+    return assetsRoot() / "scenes.json";
+}
 
 namespace {
 std::optional<SceneList> readList(JsonReader& r, std::vector<std::string>& errors) {

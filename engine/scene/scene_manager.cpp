@@ -122,7 +122,8 @@ bool SceneManager::load(Engine& engine, const Request& request) {
         sceneLoaded.invoke(request.index);
         return true;
     }
-    for (auto& e : lastErrors_) logError(e);
+    for (auto& e : lastErrors_)
+        logError(e);
     logError(cat("Scene \"", request.display, "\" was not loaded (", lastErrors_.size(), " error",
                  lastErrors_.size() == 1 ? "" : "s", ")",
                  activePath_.empty() ? "" : "; the current scene keeps running"));
@@ -139,13 +140,16 @@ SceneManager& installSceneManager(Engine& engine, const SceneBootOptions& option
     std::error_code ec;
     if (fs::exists(listFile, ec)) {
         if (auto list = readSceneList(listFile, errors)) manager.setSceneList(std::move(*list));
-        for (auto& e : errors) logError(e);
+        for (auto& e : errors)
+            logError(e);
     } else if (options.scene.empty()) {
         logError(cat("No scene list at ", displayPath(listFile)));
     }
     if (!options.loadFirst) return manager;
-    if (!options.scene.empty()) manager.loadNow(engine, options.scene);
-    else if (manager.sceneCount() > 0) manager.loadNow(engine, 0);
+    if (!options.scene.empty())
+        manager.loadNow(engine, options.scene);
+    else if (manager.sceneCount() > 0)
+        manager.loadNow(engine, 0);
     return manager;
 }
 

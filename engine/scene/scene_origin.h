@@ -21,8 +21,8 @@ struct SceneOrigin {
 
     // An object the file describes itself (a template's own objects are not nodes).
     struct Node {
-        std::string id;           // "" when the file gave none
-        int instance = -1;        // an instance of instances[instance], or a plain object
+        std::string id;                   // "" when the file gave none
+        int instance = -1;                // an instance of instances[instance], or a plain object
         std::vector<ObjectId> components; // a plain object's components as the file lists them
         Comments comments;
     };
@@ -42,10 +42,10 @@ struct SceneOrigin {
         std::vector<std::string> order; // keys in template order, objects before their components
     };
 
-    std::string fileName;         // as messages name it
-    std::filesystem::path file;   // where it was read from (empty for text in memory)
+    std::string fileName;       // as messages name it
+    std::filesystem::path file; // where it was read from (empty for text in memory)
     Comments documentComments;
-    std::vector<ObjectId> roots;  // the file's top-level objects, in file order
+    std::vector<ObjectId> roots; // the file's top-level objects, in file order
     std::unordered_map<ObjectId, Node> nodes;
     std::unordered_map<ObjectId, ComponentNode> components;
     std::vector<Instance> instances;

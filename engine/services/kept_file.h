@@ -53,7 +53,7 @@ private:
     std::string label_;
     std::string unkept_;
     std::filesystem::path movedAside_;
-    std::string problem_;         // the path is unusable: never written
+    std::string problem_; // the path is unusable: never written
     bool problemWarned_ = false;
     bool badFilePending_ = false; // a bad file still sits at path_: move it before writing
 };

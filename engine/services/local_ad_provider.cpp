@@ -376,8 +376,8 @@ void LocalAdProvider::render(Engine&) {
     for (size_t i = 0; present && i < appended_.size(); ++i) {
         const UiQuad& a = q[appendedAt_ + i];
         const UiQuad& b = appended_[i];
-        present =
-            a.min == b.min && a.max == b.max && a.color.r == b.color.r && a.color.a == b.color.a && a.image == b.image;
+        present = a.min == b.min && a.max == b.max && a.color.r == b.color.r && a.color.a == b.color.a &&
+                  a.image == b.image;
     }
     if (present) return;
     appendedAt_ = q.size();

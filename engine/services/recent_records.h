@@ -24,7 +24,8 @@ public:
     // Keeps the newest records that fit a new limit.
     void setLimit(size_t limit) {
         limit_ = limit > 0 ? limit : 1;
-        while (items_.size() > limit_) items_.pop_front();
+        while (items_.size() > limit_)
+            items_.pop_front();
     }
     size_t limit() const { return limit_; }
     // Records pushed since the start, including those that have been dropped or cleared.

@@ -20,7 +20,8 @@ fs::path SettingsStore::defaultPath() {
 }
 
 SettingsStore::SettingsStore(fs::path file)
-    : file_(file.empty() ? defaultPath() : std::move(file), "Settings file", "the progress of this run is not kept") {
+    : file_(file.empty() ? defaultPath() : std::move(file), "Settings file",
+            "the progress of this run is not kept") {
     load();
 }
 

@@ -80,7 +80,9 @@ void ThreadPool::runQueuedHere() {
     }
 }
 
-void ThreadPool::reportTaskError(const std::exception_ptr& error) { logException("a thread-pool task", error); }
+void ThreadPool::reportTaskError(const std::exception_ptr& error) {
+    logException("a thread-pool task", error);
+}
 
 void ThreadPool::post(std::function<void()> fn) {
     std::lock_guard lock(mutex_);

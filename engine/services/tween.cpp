@@ -151,7 +151,8 @@ Tween& TweenManager::add(Tween::Kind kind, Object* target, float duration) {
     return ref;
 }
 
-Tween& TweenManager::moveAxes(Tween::Kind kind, Transform& t, const Vec3& to, Tween::Axes axes, float duration) {
+Tween& TweenManager::moveAxes(Tween::Kind kind, Transform& t, const Vec3& to, Tween::Axes axes,
+                              float duration) {
     Tween& tw = add(kind, &t, duration);
     tw.to_ = to;
     tw.axes_ = axes;

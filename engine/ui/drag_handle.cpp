@@ -46,8 +46,12 @@ void DragHandle::follow(Vec2 screenPoint) {
     rect->anchoredPosition = grabPosition_ + (screenPoint - grabPoint_) / perUnit;
 }
 
-void DragHandle::onDisable() { pointerId_.reset(); }
+void DragHandle::onDisable() {
+    pointerId_.reset();
+}
 
-PEEL_REFLECT(DragHandle, "DragHandle") { type.base<Component>().field("onDrop", &DragHandle::onDrop); }
+PEEL_REFLECT(DragHandle, "DragHandle") {
+    type.base<Component>().field("onDrop", &DragHandle::onDrop);
+}
 
 } // namespace peel

@@ -26,8 +26,8 @@ private:
     void follow(Vec2 screenPoint);
 
     std::optional<int> pointerId_;
-    Vec2 grabPoint_{0};      // the pointer at the grab, screen pixels
-    Vec2 grabPosition_{0};   // anchoredPosition at the grab
+    Vec2 grabPoint_{0};    // the pointer at the grab, screen pixels
+    Vec2 grabPosition_{0}; // anchoredPosition at the grab
 };
 
 } // namespace peel

@@ -44,12 +44,11 @@ struct UiQuad {
     std::array<Vec2, 4> corners() const {
         std::array<Vec2, 4> c{min, Vec2(max.x, min.y), max, Vec2(min.x, max.y)};
         if (angle != 0)
-            for (Vec2& p : c) p = turnOnScreen(p - pivot, angle) + pivot;
+            for (Vec2& p : c)
+                p = turnOnScreen(p - pivot, angle) + pivot;
         return c;
     }
-    std::array<Vec2, 4> uvs() const {
-        return {uvMin, Vec2(uvMax.x, uvMin.y), uvMax, Vec2(uvMin.x, uvMax.y)};
-    }
+    std::array<Vec2, 4> uvs() const { return {uvMin, Vec2(uvMax.x, uvMin.y), uvMax, Vec2(uvMin.x, uvMax.y)}; }
 };
 
 // What the UI wants drawn over the 3D frame, in order (later on top). The UI

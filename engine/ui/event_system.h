@@ -1,6 +1,6 @@
 #pragma once
-#include <optional>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "engine/ui/pointer_event.h"

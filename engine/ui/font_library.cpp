@@ -1,10 +1,10 @@
 #include "engine/ui/font_library.h"
 
+#include "engine/core/log.h"
+#include "engine/scene/regular_file.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include "engine/core/log.h"
-#include "engine/scene/regular_file.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
@@ -100,7 +100,8 @@ FontLibrary::Face* FontLibrary::load(FontFace f) {
         int offset = stbtt_GetFontOffsetForIndex(font, 0);
         face.ok = offset >= 0 && stbtt_InitFont(&face.info, font, offset) != 0;
     }
-    if (!face.ok && f == FontFace::Regular) logError(cat("UI: cannot read the font ", path, "; text will not be drawn"));
+    if (!face.ok && f == FontFace::Regular)
+        logError(cat("UI: cannot read the font ", path, "; text will not be drawn"));
     return &face;
 }
 

@@ -12,9 +12,9 @@ class Transform;
 // How an element is turned on the screen by its own rotation and its parents':
 // a point p of its unturned layout lands at rotate(p - pivot, angle) + turnedPivot.
 struct UiTurn {
-    float angle = 0;        // degrees counter-clockwise on the screen
-    Vec2 pivot{0};          // the element's pivot as laid out, unturned
-    Vec2 turnedPivot{0};    // where the turns put that pivot
+    float angle = 0;     // degrees counter-clockwise on the screen
+    Vec2 pivot{0};       // the element's pivot as laid out, unturned
+    Vec2 turnedPivot{0}; // where the turns put that pivot
     bool turned() const { return angle != 0 || pivot != turnedPivot; }
     Vec2 apply(Vec2 p) const;
     Vec2 undo(Vec2 screenPoint) const;
@@ -24,7 +24,7 @@ struct UiTurn {
 struct UiElement {
     Graphic* graphic = nullptr;
     ObjectId id;
-    UiBox box; // unturned: the graphic draws in it, the turn is applied to what it draws
+    UiBox box;       // unturned: the graphic draws in it, the turn is applied to what it draws
     float angle = 0; // degrees counter-clockwise on the screen, from the element and its parents
     Vec2 turnedPivot{0};
     UiTurn turn() const { return {angle, box.pivotPoint, turnedPivot}; }

@@ -7,7 +7,9 @@
 
 namespace peel {
 
-void installAutoplay(Engine& engine) { installAutoplay(engine, AutoplayOptions{}); }
+void installAutoplay(Engine& engine) {
+    installAutoplay(engine, AutoplayOptions{});
+}
 
 void installAutoplay(Engine& engine, const AutoplayOptions& options) {
     if (engine.find<AutoplayStage>()) return;

@@ -21,7 +21,9 @@ void easeFieldOfView(Camera* camera, float target, float dt) {
 }
 } // namespace
 
-void ClickListener::awake() { instance = this; }
+void ClickListener::awake() {
+    instance = this;
+}
 
 void ClickListener::start() {
     // The level waits, frozen, for the first press.

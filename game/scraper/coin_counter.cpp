@@ -21,7 +21,8 @@ void CoinCounter::awake() {
 
 void CoinCounter::launchFrom(Engine& engine, const Vec3& worldPosition) {
     CoinCounter* counter = instance.get();
-    if (counter && &counter->engine() == &engine && counter->isActiveAndEnabled()) counter->launch(worldPosition);
+    if (counter && &counter->engine() == &engine && counter->isActiveAndEnabled())
+        counter->launch(worldPosition);
 }
 
 Vec2 CoinCounter::targetPoint() const {
@@ -34,7 +35,8 @@ void CoinCounter::launch(const Vec3& worldPosition) {
     Vec2 from = targetPoint();
     const Vec2 screen = uiScreenSize(engine());
     if (Camera* camera = Camera::main(); camera && screen.y > 0) {
-        const Vec3 v = camera->worldToViewportPoint(worldPosition, camera->aspectFor(int(screen.x), int(screen.y)));
+        const Vec3 v =
+            camera->worldToViewportPoint(worldPosition, camera->aspectFor(int(screen.x), int(screen.y)));
         if (v.z > 0) from = Vec2(v.x, v.y);
     }
     for (size_t i = 0; i < flyers.size() && i < flights_.size(); ++i) {

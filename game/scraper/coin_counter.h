@@ -17,7 +17,7 @@ class CoinCounter : public Component {
 public:
     static Ref<CoinCounter> instance;
 
-    Ref<RectTransform> target;           // where the coins land (the counter's icon)
+    Ref<RectTransform> target; // where the coins land (the counter's icon)
     std::vector<Ref<RectTransform>> flyers;
     float flightTime = 0.55f;
     float bumpScale = 1.35f;

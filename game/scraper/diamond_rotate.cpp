@@ -6,8 +6,12 @@
 
 namespace peel {
 
-void DiamondRotate::update() { transform().rotate(Vec3(0, speed * engine().time().deltaTime, 0), Space::Self); }
+void DiamondRotate::update() {
+    transform().rotate(Vec3(0, speed * engine().time().deltaTime, 0), Space::Self);
+}
 
-PEEL_REFLECT(DiamondRotate, "DiamondRotate") { type.base<Component>().field("speed", &DiamondRotate::speed); }
+PEEL_REFLECT(DiamondRotate, "DiamondRotate") {
+    type.base<Component>().field("speed", &DiamondRotate::speed);
+}
 
 } // namespace peel

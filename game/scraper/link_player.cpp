@@ -16,14 +16,17 @@ void Link_Player::onTriggerEnter(Collider& other) {
     gate.setTag("Untagged");
     if (!scraper_spwan || !parent) return;
     for (int i = 0; i < ScrapersPerGate; ++i) {
-        GameObject& clone = scene().instantiate(*scraper_spwan, parent->transform().position(), transform().rotation());
+        GameObject& clone =
+            scene().instantiate(*scraper_spwan, parent->transform().position(), transform().rotation());
         clone.transform().setParent(&parent->transform(), true);
         spwand_scraper.push_back(clone);
         // One pair of moves per scraper in the list; the first to arrive
         // kills the rest, so each of the first two moves once.
         for (size_t n = 0; n < spwand_scraper.size(); ++n) {
-            if (spwand_scraper.size() > 0 && spwand_scraper[0] && point1) moveOut(*spwand_scraper[0], *point1, 1);
-            if (spwand_scraper.size() > 1 && spwand_scraper[1] && point2) moveOut(*spwand_scraper[1], *point2, 2);
+            if (spwand_scraper.size() > 0 && spwand_scraper[0] && point1)
+                moveOut(*spwand_scraper[0], *point1, 1);
+            if (spwand_scraper.size() > 1 && spwand_scraper[1] && point2)
+                moveOut(*spwand_scraper[1], *point2, 2);
         }
         const size_t n = spwand_scraper.size() - 1;
         if (n >= 2)

@@ -65,9 +65,13 @@ void MeshGenerator::StopScraping() {
     if (auto* body = gameObject().getComponent<Rigidbody>()) body->setVelocity(spiralVelocity);
 }
 
-void MeshGenerator::Rotate(const Quat& q, const Vec3& center) { strip_.rotate(q, center); }
+void MeshGenerator::Rotate(const Quat& q, const Vec3& center) {
+    strip_.rotate(q, center);
+}
 
-void MeshGenerator::Shift(const Vec3& offset) { strip_.shift(offset); }
+void MeshGenerator::Shift(const Vec3& offset) {
+    strip_.shift(offset);
+}
 
 void MeshGenerator::CreateMesh() {
     strip_.create(unitLength, thickness);

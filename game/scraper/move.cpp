@@ -19,6 +19,8 @@ struct MoveReflection {
     static void describe(TypeBuilder<Move>& type) { type.base<Component>().stored("Speed", &Move::Speed); }
 };
 
-PEEL_REFLECT(Move, "Move") { MoveReflection::describe(type); }
+PEEL_REFLECT(Move, "Move") {
+    MoveReflection::describe(type);
+}
 
 } // namespace peel

@@ -21,7 +21,9 @@ void PressHint::update() {
 }
 
 PEEL_REFLECT(PressHint, "PressHint") {
-    type.base<Component>().field("pulseAmount", &PressHint::pulseAmount).field("pulseSpeed", &PressHint::pulseSpeed);
+    type.base<Component>()
+        .field("pulseAmount", &PressHint::pulseAmount)
+        .field("pulseSpeed", &PressHint::pulseSpeed);
 }
 
 } // namespace peel

@@ -19,6 +19,8 @@ void ragdoll::onTriggerEnter(Collider& other) {
     }
 }
 
-PEEL_REFLECT(ragdoll, "ragdoll") { type.base<Component>().field("rb", &ragdoll::rb); }
+PEEL_REFLECT(ragdoll, "ragdoll") {
+    type.base<Component>().field("rb", &ragdoll::rb);
+}
 
 } // namespace peel

@@ -15,10 +15,14 @@ void saw::start() {
         if (!self) return;
         TweenManager* again = scraper::tweens(self->engine());
         if (!again) return;
-        again->moveX(*self, self->position().x + Swing, Leg).setEase(Ease::Linear).setLoops(-1, LoopType::Yoyo);
+        again->moveX(*self, self->position().x + Swing, Leg)
+            .setEase(Ease::Linear)
+            .setLoops(-1, LoopType::Yoyo);
     });
 }
 
-PEEL_REFLECT(saw, "saw") { type.base<Component>(); }
+PEEL_REFLECT(saw, "saw") {
+    type.base<Component>();
+}
 
 } // namespace peel

@@ -120,7 +120,8 @@ void ScraperMovement::zoneResumes() {
         if (scraper::pressHeld(engine()) && listener->scraperDown) {
             // The stroke held through the zone ends here; the next frame starts a new one.
             listener->scraperDown = false;
-            if (bodyPosition().y > 1 && listener->scraper) listener->scraper->translate({0, 1, 0}, Space::World);
+            if (bodyPosition().y > 1 && listener->scraper)
+                listener->scraper->translate({0, 1, 0}, Space::World);
             logInfo("input");
         }
     }
@@ -171,7 +172,8 @@ void ScraperMovement::fallApart(float shakeDuration, float shakeSpeed) {
         if (!part) continue;
         Rigidbody* body = part->getComponent<Rigidbody>();
         if (!body) body = &part->addComponent<Rigidbody>();
-        for (Collider* c : part->getComponents<Collider>()) c->setEnabled(true);
+        for (Collider* c : part->getComponents<Collider>())
+            c->setEnabled(true);
         part->transform().setParent(nullptr, true);
         Vec3 out = part->transform().position() - centre;
         out.y = 0;
@@ -204,6 +206,8 @@ struct ScraperMovementReflection {
     }
 };
 
-PEEL_REFLECT(ScraperMovement, "ScraperMovement") { ScraperMovementReflection::describe(type); }
+PEEL_REFLECT(ScraperMovement, "ScraperMovement") {
+    ScraperMovementReflection::describe(type);
+}
 
 } // namespace peel

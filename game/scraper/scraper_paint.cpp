@@ -10,7 +10,9 @@
 
 namespace peel {
 
-void ScraperPaint::start() { repaint(); }
+void ScraperPaint::start() {
+    repaint();
+}
 
 void ScraperPaint::repaint() {
     const ScraperColours* catalogue = ScraperColours::instance.get();

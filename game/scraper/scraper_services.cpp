@@ -10,8 +10,8 @@
 #include "engine/services/tween.h"
 #include "engine/ui/button.h"
 #include "engine/ui/event_system.h"
-#include "game/services/game_settings.h"
 #include "game/services/audio_manager.h"
+#include "game/services/game_settings.h"
 #include "game/services/ui_manager.h"
 
 namespace peel::scraper {
@@ -38,13 +38,16 @@ bool pressIsForTheUi(Engine& engine) {
     if (owner->frame != frame) {
         owner->frame = frame;
         const Input& input = Input::of(engine);
-        if (input.getKeyDown(KeyCode::Mouse0)) owner->onButton = startsOnButton(engine, input.mousePosition());
+        if (input.getKeyDown(KeyCode::Mouse0))
+            owner->onButton = startsOnButton(engine, input.mousePosition());
     }
     return owner->onButton;
 }
 } // namespace
 
-bool pressHeld(Engine& engine) { return Input::of(engine).getKey(KeyCode::Mouse0) && !pressIsForTheUi(engine); }
+bool pressHeld(Engine& engine) {
+    return Input::of(engine).getKey(KeyCode::Mouse0) && !pressIsForTheUi(engine);
+}
 
 bool pressReleased(Engine& engine) {
     return Input::of(engine).getKeyUp(KeyCode::Mouse0) && !pressIsForTheUi(engine);
@@ -91,6 +94,8 @@ void loseRun() {
     if (UIManager::instance) UIManager::instance->_lost();
 }
 
-TweenManager* tweens(Engine& engine) { return engine.find<TweenManager>(); }
+TweenManager* tweens(Engine& engine) {
+    return engine.find<TweenManager>();
+}
 
 } // namespace peel::scraper

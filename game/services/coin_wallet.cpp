@@ -7,7 +7,9 @@
 
 namespace peel {
 
-int CoinWallet::balance(const SettingsStore& store) { return std::max(0, store.getInt(Key, 0)); }
+int CoinWallet::balance(const SettingsStore& store) {
+    return std::max(0, store.getInt(Key, 0));
+}
 
 int CoinWallet::deposit(SettingsStore& store, int coins) {
     const int now = balance(store);

@@ -22,9 +22,7 @@ void HomeScreen::Play() {
 }
 
 PEEL_REFLECT(HomeScreen, "HomeScreen") {
-    type.base<Component>()
-        .field("levelLabel", &HomeScreen::levelLabel)
-        .operation("Play", &HomeScreen::Play);
+    type.base<Component>().field("levelLabel", &HomeScreen::levelLabel).operation("Play", &HomeScreen::Play);
 }
 
 } // namespace peel

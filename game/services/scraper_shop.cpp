@@ -25,11 +25,17 @@ void ScraperShop::onEnable() {
     show();
 }
 
-void ScraperShop::start() { show(); }
+void ScraperShop::start() {
+    show();
+}
 
-void ScraperShop::Open() { gameObject().setActive(true); }
+void ScraperShop::Open() {
+    gameObject().setActive(true);
+}
 
-void ScraperShop::Close() { gameObject().setActive(false); }
+void ScraperShop::Close() {
+    gameObject().setActive(false);
+}
 
 void ScraperShop::Choose(int index) {
     SettingsStore* store = engine().find<SettingsStore>();

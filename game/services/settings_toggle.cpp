@@ -8,9 +8,13 @@
 
 namespace peel {
 
-bool SettingsToggle::isOn() { return GameSettings::isOn(engine(), key.c_str()); }
+bool SettingsToggle::isOn() {
+    return GameSettings::isOn(engine(), key.c_str());
+}
 
-void SettingsToggle::onEnable() { show(); }
+void SettingsToggle::onEnable() {
+    show();
+}
 
 void SettingsToggle::Toggle() {
     GameSettings::set(engine(), key.c_str(), !isOn());

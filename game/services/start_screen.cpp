@@ -10,6 +10,8 @@ void StartScreen::update() {
     if (engine().time().timeScale > 0) gameObject().setActive(false);
 }
 
-PEEL_REFLECT(StartScreen, "StartScreen") { type.base<Component>(); }
+PEEL_REFLECT(StartScreen, "StartScreen") {
+    type.base<Component>();
+}
 
 } // namespace peel

@@ -10,7 +10,9 @@
 
 namespace peel {
 
-void WalletLabel::onEnable() { shown_ = -1; }
+void WalletLabel::onEnable() {
+    shown_ = -1;
+}
 
 void WalletLabel::update() {
     const SettingsStore* store = engine().find<SettingsStore>();
@@ -20,6 +22,8 @@ void WalletLabel::update() {
     if (label) label->setText(std::to_string(coins));
 }
 
-PEEL_REFLECT(WalletLabel, "WalletLabel") { type.base<Component>().field("label", &WalletLabel::label); }
+PEEL_REFLECT(WalletLabel, "WalletLabel") {
+    type.base<Component>().field("label", &WalletLabel::label);
+}
 
 } // namespace peel

@@ -1,9 +1,9 @@
 #pragma once
 #include "engine/core/color.h"
 #include "engine/core/component.h"
+#include "engine/reflect/type_registry.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/renderer.h"
-#include "engine/reflect/type_registry.h"
 
 namespace peel {
 

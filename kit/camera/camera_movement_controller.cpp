@@ -12,7 +12,8 @@ void CameraMovementController::start() {
 
 void CameraMovementController::update() {
     // Turned in the frame update, before the view places the camera below it in the late one.
-    if (AvatarOverallInput* avatar = input.get(); avatar && TurnWithView) transform().setRotation(avatar->LookRotation);
+    if (AvatarOverallInput* avatar = input.get(); avatar && TurnWithView)
+        transform().setRotation(avatar->LookRotation);
 }
 
 void CameraMovementController::lateUpdate() {

@@ -13,7 +13,9 @@ public:
     explicit ReadOnlyField(bool runtimeReadOnly) : RuntimeReadOnly(runtimeReadOnly) {}
     bool marksReadOnly() const override { return true; }
     bool editableBeforePlay() const override { return RuntimeReadOnly; }
-    std::string describe() const override { return RuntimeReadOnly ? "ReadOnlyField(true)" : "ReadOnlyField(false)"; }
+    std::string describe() const override {
+        return RuntimeReadOnly ? "ReadOnlyField(true)" : "ReadOnlyField(false)";
+    }
     bool RuntimeReadOnly;
 };
 

@@ -26,7 +26,8 @@ Transform* TransformExtensions::FindByPath(Transform& t, std::string_view path) 
 
 namespace {
 bool carriesAny(const Transform& t, const std::vector<std::string>& tags) {
-    return std::any_of(tags.begin(), tags.end(), [&](const std::string& tag) { return t.gameObject().compareTag(tag); });
+    return std::any_of(tags.begin(), tags.end(),
+                       [&](const std::string& tag) { return t.gameObject().compareTag(tag); });
 }
 } // namespace
 
@@ -43,7 +44,8 @@ Transform* TransformExtensions::FindChildWithTag(Transform& t, const std::vector
 
 int TransformExtensions::GetDepth(const Transform* t) {
     int depth = 0;
-    for (; t && t->parent(); t = t->parent()) ++depth;
+    for (; t && t->parent(); t = t->parent())
+        ++depth;
     return depth;
 }
 

@@ -10,8 +10,10 @@
 namespace peel {
 
 void AvatarOverallInput::VirtualInputComponent::setIsPressed(bool pressed) {
-    if (pressed && !lastIsPressed) OnPress.invoke();
-    else if (!pressed && lastIsPressed) OnRelease.invoke();
+    if (pressed && !lastIsPressed)
+        OnPress.invoke();
+    else if (!pressed && lastIsPressed)
+        OnRelease.invoke();
     lastIsPressed = pressed;
 }
 
@@ -23,8 +25,10 @@ AvatarOverallInput::VirtualInputComponent* AvatarOverallInput::InputMap::find(st
 
 void AvatarOverallInput::setHasPlayer(bool value) {
     if (value == hasPlayer) return;
-    if (value) OnPlayerEnter.invoke();
-    else OnPlayerExit.invoke();
+    if (value)
+        OnPlayerEnter.invoke();
+    else
+        OnPlayerExit.invoke();
     hasPlayer = value;
 }
 
@@ -51,8 +55,8 @@ AvatarOverallInput::VirtualInputComponent* AvatarOverallInput::input(std::string
     if (VirtualInputComponent* found = inputs().find(name)) return found;
     if (std::find(reportedMissing_.begin(), reportedMissing_.end(), name) == reportedMissing_.end()) {
         reportedMissing_.emplace_back(name);
-        logError(cat("AvatarOverallInput on \"", gameObject().name(), "\": no virtual input is named \"", name,
-                     "\""));
+        logError(cat("AvatarOverallInput on \"", gameObject().name(), "\": no virtual input is named \"",
+                     name, "\""));
     }
     return nullptr;
 }

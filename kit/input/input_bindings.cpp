@@ -54,8 +54,10 @@ void InputBindings::read() {
                 reader.error(at, "expected a control name (a string), got " + describeJson(*it));
                 bad = true;
             }
-            if (bad) it = node.erase(it);
-            else ++it;
+            if (bad)
+                it = node.erase(it);
+            else
+                ++it;
         }
     };
     prune(prune, doc, "", 0);

@@ -38,8 +38,8 @@ public:
     // Where a broken file (or the copy of a partly used one) was put; empty when none was.
     std::filesystem::path movedAside() const { return file_ ? file_->movedAside() : std::filesystem::path(); }
     void forEach(const std::function<void(const Binding&)>& fn) const;
-    std::optional<std::string> find(const std::string& player, const std::string& input, const std::string& device,
-                                    const std::string& field) const;
+    std::optional<std::string> find(const std::string& player, const std::string& input,
+                                    const std::string& device, const std::string& field) const;
     // Keeps a rebinding and writes the file at once; false when the write failed.
     bool set(const std::string& player, const std::string& input, const std::string& device,
              const std::string& field, const std::string& control);

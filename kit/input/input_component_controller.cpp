@@ -48,8 +48,8 @@ bool touchOnScreen(const Input& in) {
 }
 } // namespace
 
-float InputComponentController::axis(const NamedControl& negative, const NamedControl& positive, bool sameName,
-                                     bool invert, float sensitivity) const {
+float InputComponentController::axis(const NamedControl& negative, const NamedControl& positive,
+                                     bool sameName, bool invert, float sensitivity) const {
     if (negative.empty || positive.empty) return 0;
     const Input& in = input();
     // A finger on the screen moves the mouse on phones: it is not mouse motion.

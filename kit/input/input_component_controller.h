@@ -34,7 +34,8 @@ protected:
     const Input& input() const;
     float GetAnalogButton(const std::string& name, bool invert) const;
     bool GetButton(const std::string& name, bool invert, float threshold) const;
-    float GetAxis(const std::string& negative, const std::string& positive, bool invert, float sensitivity) const;
+    float GetAxis(const std::string& negative, const std::string& positive, bool invert,
+                  float sensitivity) const;
     // The same rules on controls resolved once (what Process uses every step).
     bool button(const NamedControl& control, bool invert, float threshold) const;
     float axis(const NamedControl& negative, const NamedControl& positive, bool sameName, bool invert,

@@ -43,7 +43,8 @@ void InputConfigurationController::Reconfigure() {
 void InputConfigurationController::apply(bool reportMissing) {
     ManagerInputController* manager = ManagerInputController::Instance();
     if (!manager) return;
-    for (InputComponentController* device : gameObject().getComponentsInChildren<InputComponentController>()) {
+    for (InputComponentController* device :
+         gameObject().getComponentsInChildren<InputComponentController>()) {
         const Transform* parent = device->transform().parent();
         const std::string inputName = parent ? parent->gameObject().name() : std::string();
         const std::string& deviceName = device->gameObject().name();

@@ -17,8 +17,8 @@ std::optional<DeviceKind> kindOf(const std::string& device) {
 
 void InputRebindButtonUI::StartRebind() {
     if (!kindOf(DeviceName)) {
-        logWarning(cat("InputRebindButtonUI: \"", DeviceName, "\" is not a device that can be rebound (Keyboard, ",
-                       "Mouse or Gamepad)"));
+        logWarning(cat("InputRebindButtonUI: \"", DeviceName,
+                       "\" is not a device that can be rebound (Keyboard, ", "Mouse or Gamepad)"));
         return;
     }
     listening_ = true;
@@ -55,7 +55,8 @@ void InputRebindButtonUI::update() {
         }
     }
     if (Text* label = Label.get()) {
-        std::string text = InputName + " (" + DeviceName + "): " + (listening_ ? "press a control..." : current());
+        std::string text =
+            InputName + " (" + DeviceName + "): " + (listening_ ? "press a control..." : current());
         if (label->text != text) label->setText(std::move(text));
     }
 }

@@ -69,8 +69,9 @@ struct InputTransferControllerAccess {
         type.base<Component>()
             .stored("OtherAvatar", &C::OtherAvatar, ReadOnlyField(false))
             .field("mode", &C::mode)
-            .property("otherAvatar", [](const C& c) { return Ref<AvatarOverallInput>(c.otherAvatar()); },
-                      [](C& c, Ref<AvatarOverallInput> a) { c.setOtherAvatar(a.get()); });
+            .property(
+                "otherAvatar", [](const C& c) { return Ref<AvatarOverallInput>(c.otherAvatar()); },
+                [](C& c, Ref<AvatarOverallInput> a) { c.setOtherAvatar(a.get()); });
     }
 };
 

@@ -35,7 +35,8 @@ void InputVibrationController::AndroidVibration::Vibrate(int64_t milliseconds) {
     if (AndroidBridge* bridge = vibrator(v)) bridge->call(v, "vibrate", milliseconds);
 }
 
-void InputVibrationController::AndroidVibration::Vibrate(const std::vector<int64_t>& pattern, int32_t repeat) {
+void InputVibrationController::AndroidVibration::Vibrate(const std::vector<int64_t>& pattern,
+                                                         int32_t repeat) {
     AndroidBridge::Handle v = 0;
     if (AndroidBridge* bridge = vibrator(v)) bridge->call(v, "vibrate", pattern, repeat);
 }

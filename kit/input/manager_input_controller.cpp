@@ -62,14 +62,15 @@ InputComponentController* ManagerInputController::findTemplate(int playerIndex, 
 }
 
 ManagerInputController::ConfigurationResult
-ManagerInputController::configure(InputComponentController& target, int playerIndex, const std::string& inputName,
-                                  const std::string& deviceName) {
+ManagerInputController::configure(InputComponentController& target, int playerIndex,
+                                  const std::string& inputName, const std::string& deviceName) {
     InputComponentController* from = findTemplate(playerIndex, inputName, deviceName);
     if (!from) return ConfigurationResult::NotFound;
     const TypeInfo* type = target.type();
     if (!type || !from->type() || !from->type()->isA(*type)) {
-        logError(cat("Input configuration: the template ", playerName(playerIndex), "/", inputName, "/", deviceName,
-                     " is a ", from->typeName(), ", which does not configure a ", target.typeName()));
+        logError(cat("Input configuration: the template ", playerName(playerIndex), "/", inputName, "/",
+                     deviceName, " is a ", from->typeName(), ", which does not configure a ",
+                     target.typeName()));
         return ConfigurationResult::WrongClass;
     }
     for (const FieldInfo* f : type->allFields())
@@ -78,7 +79,8 @@ ManagerInputController::configure(InputComponentController& target, int playerIn
 }
 
 bool ManagerInputController::ApplyInputConfiguration(InputComponentController* target, int playerIndex,
-                                                     const std::string& inputName, const std::string& deviceName) {
+                                                     const std::string& inputName,
+                                                     const std::string& deviceName) {
     return target && configure(*target, playerIndex, inputName, deviceName) == ConfigurationResult::Copied;
 }
 
@@ -86,28 +88,30 @@ bool ManagerInputController::setControl(InputComponentController& device, const 
                                         const std::string& control, const std::string& where) {
     const FieldInfo* f = device.type() ? device.type()->findPublicField(field) : nullptr;
     if (!f || f->type.kind != ValueKind::String) {
-        logWarning(cat("Input rebinding: ", where, ": ", device.typeName(), " has no control-name field \"", field,
-                       "\""));
+        logWarning(cat("Input rebinding: ", where, ": ", device.typeName(), " has no control-name field \"",
+                       field, "\""));
         return false;
     }
     f->set(&device, Value(control));
     return true;
 }
 
-bool ManagerInputController::Rebind(int playerIndex, const std::string& inputName, const std::string& deviceName,
-                                    const std::string& field, const std::string& control) {
+bool ManagerInputController::Rebind(int playerIndex, const std::string& inputName,
+                                    const std::string& deviceName, const std::string& field,
+                                    const std::string& control) {
     std::string player = playerName(playerIndex);
     std::string where = InputBindings::Binding{player, inputName, deviceName, field, control}.pointer();
     InputComponentController* device = findTemplate(playerIndex, inputName, deviceName);
     if (!device) {
-        logWarning(cat("Input rebinding: ", where, ": no configuration template ", player, "/", inputName, "/",
-                       deviceName));
+        logWarning(cat("Input rebinding: ", where, ": no configuration template ", player, "/", inputName,
+                       "/", deviceName));
         return false;
     }
     if (!originals_.count(where)) {
         const FieldInfo* f = device->type()->findPublicField(field);
         if (f && f->type.kind == ValueKind::String)
-            originals_[where] = {Ref<InputComponentController>(device), field, *f->get(device).as<std::string>()};
+            originals_[where] = {Ref<InputComponentController>(device), field,
+                                 *f->get(device).as<std::string>()};
     }
     if (!setControl(*device, field, control, where)) return false;
     bindings_.set(player, inputName, deviceName, field, control);
@@ -139,7 +143,8 @@ void ManagerInputController::addLayout(InputConfigurationController& layout) {
 }
 
 void ManagerInputController::removeLayout(InputConfigurationController& layout) {
-    std::erase_if(layouts_, [&](const Ref<InputConfigurationController>& r) { return !r || r.get() == &layout; });
+    std::erase_if(layouts_,
+                  [&](const Ref<InputConfigurationController>& r) { return !r || r.get() == &layout; });
 }
 
 void ManagerInputController::reconfigure(int playerIndex) {

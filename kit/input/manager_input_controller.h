@@ -32,10 +32,10 @@ public:
     // Copies every public field of the template for this player, input and
     // device into `target` (the record by reference: the two then share it).
     // True when a template was found and copied.
-    bool ApplyInputConfiguration(InputComponentController* target, int playerIndex, const std::string& inputName,
-                                 const std::string& deviceName);
-    ConfigurationResult configure(InputComponentController& target, int playerIndex, const std::string& inputName,
-                                  const std::string& deviceName);
+    bool ApplyInputConfiguration(InputComponentController* target, int playerIndex,
+                                 const std::string& inputName, const std::string& deviceName);
+    ConfigurationResult configure(InputComponentController& target, int playerIndex,
+                                  const std::string& inputName, const std::string& deviceName);
     InputComponentController* findTemplate(int playerIndex, const std::string& inputName,
                                            const std::string& deviceName) const;
 

@@ -7,7 +7,8 @@ namespace peel {
 void MechanicalDirection2DController::Process() {
     float x = axis(horizontal_(HorizontalNegativeName, HorizontalPositiveName), HorizontalInvert,
                    HorizontalSensitivity);
-    float y = axis(vertical_(VerticalNegativeName, VerticalPositiveName), VerticalInvert, VerticalSensitivity);
+    float y =
+        axis(vertical_(VerticalNegativeName, VerticalPositiveName), VerticalInvert, VerticalSensitivity);
     record().Direction = Vec2(x, y);
 }
 

@@ -81,8 +81,10 @@ void MechanicalPromptsUI::UpdatePrompts(std::initializer_list<const char*> devic
 
 void MechanicalPromptsUI::Refresh() {
     if (!shown_) return;
-    if (gamepad_) UpdatePrompts({"Gamepad"});
-    else UpdatePrompts({"Keyboard", "Mouse"});
+    if (gamepad_)
+        UpdatePrompts({"Gamepad"});
+    else
+        UpdatePrompts({"Keyboard", "Mouse"});
 }
 
 PEEL_REFLECT(MechanicalPromptsUI, "MechanicalPromptsUI") {

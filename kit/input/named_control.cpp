@@ -78,7 +78,8 @@ std::optional<std::string> pressedControlName(const Input& input, DeviceKind kin
     case DeviceKind::Mouse:
         for (const auto& m : mouseButtons)
             if (input.getRealMouseButtonDown(m.button)) return std::string(m.name);
-        if (std::fabs(input.mouseDelta().x) >= 3 && std::fabs(input.mouseDelta().x) >= std::fabs(input.mouseDelta().y))
+        if (std::fabs(input.mouseDelta().x) >= 3 &&
+            std::fabs(input.mouseDelta().x) >= std::fabs(input.mouseDelta().y))
             return std::string("Mouse X");
         if (std::fabs(input.mouseDelta().y) >= 3) return std::string("Mouse Y");
         if (input.mouseScrollDelta().y != 0) return std::string("Mouse ScrollWheel");

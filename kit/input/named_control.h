@@ -21,10 +21,10 @@ class Input;
 struct NamedControl {
     enum class Kind : uint8_t { None, MouseButton, Axis, Key };
     Kind kind = Kind::None;
-    int code = 0;              // mouse button or key code
-    int axis = -1;              // the platform's axis, by its number
-    bool mouseMotion = false;  // "Mouse X" or "Mouse Y"
-    bool empty = true;         // the name was empty (an unbound control)
+    int code = 0;             // mouse button or key code
+    int axis = -1;            // the platform's axis, by its number
+    bool mouseMotion = false; // "Mouse X" or "Mouse Y"
+    bool empty = true;        // the name was empty (an unbound control)
 
     static NamedControl parse(std::string_view name);
     float read(const Input& input, bool invert) const;

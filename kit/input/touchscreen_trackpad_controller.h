@@ -13,7 +13,6 @@ public:
     float VerticalSensitivity = 1;
 
     void Process() override;
-
 };
 
 } // namespace peel

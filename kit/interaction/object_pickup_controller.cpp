@@ -16,7 +16,8 @@ namespace {
 
 // The camera of the avatar that holds (or held) the object looks past what it carries.
 void refreshAvatarColliders(Transform& t) {
-    if (auto* owner = t.gameObject().getComponentInParent<CameraCollisionController>()) owner->UpdateAvatarColliders();
+    if (auto* owner = t.gameObject().getComponentInParent<CameraCollisionController>())
+        owner->UpdateAvatarColliders();
 }
 
 } // namespace
@@ -42,7 +43,8 @@ void ObjectPickupController::onDestroy() {
 void ObjectPickupController::pickUp(InteractionSenderController& sender) {
     if (carried) {
         stopListening();
-        if (InteractionSenderController* previous = holder.get()) refreshAvatarColliders(previous->transform());
+        if (InteractionSenderController* previous = holder.get())
+            refreshAvatarColliders(previous->transform());
     } else {
         formerParent = Ref<Transform>(transform().parent());
         if (Rigidbody* body = gameObject().getComponent<Rigidbody>()) {

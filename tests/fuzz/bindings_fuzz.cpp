@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "engine/core/log.h"
-#include "tests/fuzz/fuzz_input_file.h"
 #include "kit/input/input_bindings.h"
+#include "tests/fuzz/fuzz_input_file.h"
 
 namespace fs = std::filesystem;
 using peel::fuzz::slurp;

@@ -76,9 +76,13 @@ PEEL_REFLECT(FuzzMode, "FuzzMode") {
     type.enumerator("Off", FuzzMode::Off).enumerator("On", FuzzMode::On).enumerator("Auto", FuzzMode::Auto);
 }
 PEEL_REFLECT(FuzzStats, "FuzzStats") {
-    type.field("hp", &FuzzStats::hp).field("offset", &FuzzStats::offset).field("weights", &FuzzStats::weights);
+    type.field("hp", &FuzzStats::hp)
+        .field("offset", &FuzzStats::offset)
+        .field("weights", &FuzzStats::weights);
 }
-PEEL_REFLECT(FuzzShared, "FuzzShared") { type.field("level", &FuzzShared::level); }
+PEEL_REFLECT(FuzzShared, "FuzzShared") {
+    type.field("level", &FuzzShared::level);
+}
 PEEL_REFLECT(FuzzMesh, "FuzzMesh") {}
 PEEL_REFLECT(FuzzProbe, "FuzzProbe") {
     type.base<Component>()
@@ -117,13 +121,14 @@ Engine& fuzzEngine() {
 #ifdef PEELRUN_FUZZ_ASSETS
         setAssetsRoot(PEELRUN_FUZZ_ASSETS);
 #endif
-        registerAssetLoader("FuzzMesh", [](const std::string& path, std::string& error) -> std::shared_ptr<Asset> {
-            if (path.find("missing") != std::string::npos) {
-                error = "no such mesh";
-                return nullptr;
-            }
-            return std::make_shared<FuzzMesh>();
-        });
+        registerAssetLoader("FuzzMesh",
+                            [](const std::string& path, std::string& error) -> std::shared_ptr<Asset> {
+                                if (path.find("missing") != std::string::npos) {
+                                    error = "no such mesh";
+                                    return nullptr;
+                                }
+                                return std::make_shared<FuzzMesh>();
+                            });
         auto* e = new Engine();
         e->setHeadless(true);
         return e;
@@ -143,16 +148,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> checked = checkSceneText(text, "fuzz.json");
     size_t before = scene.objectCount();
     SceneLoadResult loaded = loadSceneText(scene, text, "fuzz.json");
-    if (checked != loaded.errors) std::abort(); // the checker and the loader disagree
+    if (checked != loaded.errors) std::abort();                      // the checker and the loader disagree
     if (!loaded.ok() && scene.objectCount() != before) std::abort(); // a refused file made objects
     for (const std::string& e : loaded.errors)
         if (e.rfind("fuzz.json: /", 0) != 0 && e.find(".json: /") == std::string::npos) std::abort();
 
     static const bool verbose = std::getenv("PEELRUN_FUZZ_VERBOSE") != nullptr;
     if (verbose) {
-        std::fprintf(stderr, "%s: %zu objects, %zu errors\n", loaded.ok() ? "loaded" : "refused", loaded.roots.size(),
-                     loaded.errors.size());
-        for (auto& e : loaded.errors) std::fprintf(stderr, "  %s\n", e.c_str());
+        std::fprintf(stderr, "%s: %zu objects, %zu errors\n", loaded.ok() ? "loaded" : "refused",
+                     loaded.roots.size(), loaded.errors.size());
+        for (auto& e : loaded.errors)
+            std::fprintf(stderr, "  %s\n", e.c_str());
     }
     if (loaded.ok()) {
         // Run what the file wired: listeners, then a frame.

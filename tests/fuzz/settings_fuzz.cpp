@@ -11,8 +11,8 @@
 #include <unistd.h>
 
 #include "engine/core/log.h"
-#include "tests/fuzz/fuzz_input_file.h"
 #include "engine/services/settings_store.h"
+#include "tests/fuzz/fuzz_input_file.h"
 
 namespace fs = std::filesystem;
 using peel::fuzz::slurp;

@@ -20,7 +20,8 @@ public:
     LogCapture& log() { return log_; }
 
     void step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) engine_.step(frameLength_);
+        for (int i = 0; i < frames; ++i)
+            engine_.step(frameLength_);
     }
     void stepSeconds(float seconds) {
         int frames = int(seconds / frameLength_ + 0.5f);

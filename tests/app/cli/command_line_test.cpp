@@ -38,7 +38,8 @@ protected:
         std::string out;
         std::array<char, 4096> buf;
         size_t n;
-        while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0) out.append(buf.data(), n);
+        while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0)
+            out.append(buf.data(), n);
         int status = pclose(pipe);
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
     }
@@ -50,9 +51,9 @@ protected:
 TEST_F(CommandLine, HelpListsEveryOption) {
     Outcome r = peelrun("--help");
     EXPECT_EQ(r.code, 0);
-    for (const char* option : {"--scene", "--headless", "--frames", "--dt", "--seed", "--log", "--settings", "--input",
-                               "--record", "--analytics", "--offline", "--autoplay", "--screenshot", "--inspect",
-                               "--select"})
+    for (const char* option :
+         {"--scene", "--headless", "--frames", "--dt", "--seed", "--log", "--settings", "--input", "--record",
+          "--analytics", "--offline", "--autoplay", "--screenshot", "--inspect", "--select"})
         EXPECT_NE(r.output.find(option), std::string::npos) << option;
     EXPECT_NE(r.output.find("check PATH..."), std::string::npos);
 }
@@ -62,12 +63,14 @@ TEST_F(CommandLine, BadOptionsNameWhatAndExitTwo) {
         const char* args;
         const char* message;
     };
-    for (Case c : {Case{"--frames abc", "--frames: expected a whole number, got 'abc'"},
-                   Case{"--frames", "--frames: expected N"}, Case{"--dt 0", "--dt: expected a frame length"},
-                   Case{"--dt -1", "--dt: expected a frame length"}, Case{"--seed 1.5", "--seed: expected a whole number"},
-                   Case{"--width 3", "--width: expected a size"}, Case{"--bogus", "unknown option '--bogus'"},
-                   Case{"--headless=yes", "--headless takes no value"}, Case{"check", "check: name at least one"},
-                   Case{"--headless --inspect", "--inspect: the inspector needs a window, not --headless"}}) {
+    for (Case c :
+         {Case{"--frames abc", "--frames: expected a whole number, got 'abc'"},
+          Case{"--frames", "--frames: expected N"}, Case{"--dt 0", "--dt: expected a frame length"},
+          Case{"--dt -1", "--dt: expected a frame length"},
+          Case{"--seed 1.5", "--seed: expected a whole number"},
+          Case{"--width 3", "--width: expected a size"}, Case{"--bogus", "unknown option '--bogus'"},
+          Case{"--headless=yes", "--headless takes no value"}, Case{"check", "check: name at least one"},
+          Case{"--headless --inspect", "--inspect: the inspector needs a window, not --headless"}}) {
         SCOPED_TRACE(c.args);
         Outcome r = peelrun(c.args);
         EXPECT_EQ(r.code, 2);
@@ -77,8 +80,9 @@ TEST_F(CommandLine, BadOptionsNameWhatAndExitTwo) {
 
 TEST_F(CommandLine, PlaysASceneHeadlessAndWritesTheLog) {
     auto log = scratch("run.log");
-    Outcome r = peelrun("--scene scenes/physics-sandbox.json --headless --frames 30 --dt 0.0166667 --seed 3 --log " +
-                    log.string());
+    Outcome r =
+        peelrun("--scene scenes/physics-sandbox.json --headless --frames 30 --dt 0.0166667 --seed 3 --log " +
+                log.string());
     EXPECT_EQ(r.code, 0) << r.output;
     std::ifstream in(log);
     std::stringstream text;
@@ -199,8 +203,9 @@ TEST_F(CommandLine, AFixedFrameLengthReplaysARunExactly) {
         auto settings = scratch("same-settings" + std::to_string(i) + ".json");
         auto analytics = scratch("same-analytics" + std::to_string(i) + ".jsonl");
         auto log = scratch("same" + std::to_string(i) + ".log");
-        Outcome r = peelrun("--headless --autoplay --offline --frames 1500 --dt 0.0166667 --seed 9 --settings " +
-                            settings.string() + " --analytics " + analytics.string() + " --log " + log.string());
+        Outcome r =
+            peelrun("--headless --autoplay --offline --frames 1500 --dt 0.0166667 --seed 9 --settings " +
+                    settings.string() + " --analytics " + analytics.string() + " --log " + log.string());
         ASSERT_EQ(r.code, 0) << r.output;
         runs[i][0] = slurp(log);
         runs[i][1] = slurp(analytics);
@@ -245,7 +250,8 @@ TEST_F(CommandLine, TheInspectorDrawsOverAWindowedRun) {
 TEST_F(CommandLine, ComponentsPageMatchesTheTypeListing) {
     Outcome r = peelrun("types");
     ASSERT_EQ(r.code, 0) << r.output;
-    std::filesystem::path page = std::filesystem::path(PEELRUN_TEST_DATA) / ".." / ".." / "docs" / "components.md";
+    std::filesystem::path page =
+        std::filesystem::path(PEELRUN_TEST_DATA) / ".." / ".." / "docs" / "components.md";
     std::ifstream in(page);
     ASSERT_TRUE(in) << page;
     std::stringstream committed;
@@ -257,8 +263,9 @@ TEST_F(CommandLine, ComponentsPageMatchesTheTypeListing) {
 TEST_F(CommandLine, TypeListingNamesFieldsEventsAndOperations) {
     Outcome md = peelrun("types");
     ASSERT_EQ(md.code, 0);
-    for (const char* line : {"### `ObjectHealthController`", "| `OnHealthChanged` | float, float |",
-                             "| `SetFullHealth` | none |", "| `MaxFPS` | integer | `30` |", "### `Transform`"})
+    for (const char* line :
+         {"### `ObjectHealthController`", "| `OnHealthChanged` | float, float |",
+          "| `SetFullHealth` | none |", "| `MaxFPS` | integer | `30` |", "### `Transform`"})
         EXPECT_NE(md.output.find(line), std::string::npos) << line;
 
     Outcome js = peelrun("types --json");

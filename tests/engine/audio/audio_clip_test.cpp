@@ -85,7 +85,7 @@ TEST(SoundRecipe, NoteLinesPlayTheirNotesHoldsAndRests) {
     // A4 held for two steps: 440 Hz, 88 crossings in a tenth of a second.
     EXPECT_NEAR(zeroCrossings(clip->data, 200, 1000), 88, 2);
     EXPECT_NEAR(zeroCrossings(clip->data, 2200, 3000), 88, 2);
-    EXPECT_LT(statsOf(clip->data, 4100, 5900).peak, 1e-6f); // the rest
+    EXPECT_LT(statsOf(clip->data, 4100, 5900).peak, 1e-6f);     // the rest
     EXPECT_NEAR(zeroCrossings(clip->data, 6200, 7000), 176, 2); // A5
     EXPECT_EQ(std::vector<float>(clip->data.begin(), clip->data.begin() + 8000),
               std::vector<float>(clip->data.begin() + 8000, clip->data.end()));

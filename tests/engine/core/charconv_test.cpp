@@ -35,9 +35,9 @@ TEST(Charconv, TheStandInReadsWhatFromCharsReads) {
 // where to_chars writes "1e-04"), but it reads back as the same float, and as
 // the same double as to_chars's text, in as few digits.
 TEST(Charconv, TheStandInWritesTheShortestTextThatReadsBack) {
-    const float values[] = {0.0f, -0.0f, 1.0f, 0.1f, -2.5f, 1.0f / 3.0f, 1e-4f, 123456.0f, 1234567.0f,
-                            16777217.0f, 3.4028235e38f, 1e-45f, 1.17549435e-38f, 0.3f, 100000.0f,
-                            INFINITY, -INFINITY};
+    const float values[] = {0.0f,      -0.0f,      1.0f,        0.1f,          -2.5f,  1.0f / 3.0f,     1e-4f,
+                            123456.0f, 1234567.0f, 16777217.0f, 3.4028235e38f, 1e-45f, 1.17549435e-38f, 0.3f,
+                            100000.0f, INFINITY,   -INFINITY};
     for (float v : values) {
         char want[32], got[32];
         auto a = std::to_chars(want, want + sizeof want, v);
@@ -48,7 +48,8 @@ TEST(Charconv, TheStandInWritesTheShortestTextThatReadsBack) {
         EXPECT_EQ(std::strtod(got, nullptr), std::strtod(want, nullptr)) << want << " vs " << got;
         auto significant = [](const char* t) {
             int n = 0;
-            for (const char* c = t; *c && *c != 'e'; ++c) n += *c >= '1' && *c <= '9' ? 1 : 0;
+            for (const char* c = t; *c && *c != 'e'; ++c)
+                n += *c >= '1' && *c <= '9' ? 1 : 0;
             return n;
         };
         EXPECT_LE(significant(got), significant(want)) << want << " vs " << got;

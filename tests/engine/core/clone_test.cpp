@@ -61,7 +61,7 @@ TEST(Clone, DeepCopiesAndRemapsInternalReferences) {
     EXPECT_EQ(ca->chain[0].get(), &copyChild.transform());
     EXPECT_EQ(ca->chain[1].get(), &elsewhere.transform());
     EXPECT_EQ(ca->hidden, 42);
-    EXPECT_EQ(ca->awakeSeen, 7); // fields are in place before the creation hook
+    EXPECT_EQ(ca->awakeSeen, 7);             // fields are in place before the creation hook
     EXPECT_EQ(a.targetObject.get(), &child); // the original is untouched
 }
 
@@ -70,7 +70,8 @@ TEST(Clone, PlacesTheCopyUnderAParentAtAPose) {
     GameObject& original = h.scene().createObject("o");
     GameObject& holder = h.scene().createObject("holder");
     holder.transform().setPosition({10, 0, 0});
-    GameObject& copy = h.scene().instantiate(original, Vec3(0, 5, 0), math::euler(0, 90, 0), &holder.transform());
+    GameObject& copy =
+        h.scene().instantiate(original, Vec3(0, 5, 0), math::euler(0, 90, 0), &holder.transform());
     EXPECT_EQ(copy.transform().parent(), &holder.transform());
     EXPECT_TRUE(math::approximately(copy.transform().position(), Vec3(0, 5, 0)));
     EXPECT_TRUE(math::approximately(copy.transform().eulerAngles(), Vec3(0, 90, 0)));
@@ -82,7 +83,9 @@ struct Pad {
     float value = 0;
     std::shared_ptr<Pad> next;
 };
-PEEL_REFLECT(Pad, "CloneTestPad") { type.field("value", &Pad::value).field("next", &Pad::next); }
+PEEL_REFLECT(Pad, "CloneTestPad") {
+    type.field("value", &Pad::value).field("next", &Pad::next);
+}
 
 struct PadUser : Component {
     std::shared_ptr<Pad> writes;

@@ -39,7 +39,9 @@ struct RegisteredCounter : Component {
     int updates = 0;
     void update() override { ++updates; }
 };
-PEEL_REFLECT(RegisteredCounter, "LifecycleRegisteredCounter") { type.base<Component>(); }
+PEEL_REFLECT(RegisteredCounter, "LifecycleRegisteredCounter") {
+    type.base<Component>();
+}
 
 struct Thrower : Component {
     void update() override { throw std::runtime_error("boom"); }
@@ -121,7 +123,8 @@ TEST_F(LifecycleTest, ParentChangedReachesDescendantsAndChildrenChangedBothParen
     GameObject& newParent = h.scene().createObject("new");
     GameObject& mid = h.scene().createObject("mid", &oldParent.transform());
     GameObject& leaf = h.scene().createObject("leaf", &mid.transform());
-    for (GameObject* go : {&oldParent, &newParent, &mid, &leaf}) go->addComponent<Tracer>();
+    for (GameObject* go : {&oldParent, &newParent, &mid, &leaf})
+        go->addComponent<Tracer>();
     take();
     mid.transform().setParent(&newParent.transform());
     EXPECT_EQ(take(), (Trace{"old.children", "new.children", "mid.parent", "leaf.parent"}));
@@ -225,7 +228,8 @@ TEST_F(LifecycleTest, AHookMayDestroyWhatTheEngineIsWalking) {
          [](GameObject&, GameObject& c, GameObject& other) { c.transform().setParent(&other.transform()); }},
         {"children change of the old parent destroys the moved child", "p", Hook::ChildrenChanged, "c", "pos",
          [](GameObject&, GameObject& c, GameObject& other) { c.transform().setParent(&other.transform()); }},
-        {"children change of the old parent destroys the new parent", "p", Hook::ChildrenChanged, "other", "ps",
+        {"children change of the old parent destroys the new parent", "p", Hook::ChildrenChanged, "other",
+         "ps",
          [](GameObject&, GameObject& c, GameObject& other) { c.transform().setParent(&other.transform()); }},
     };
     for (const Case& k : cases) {
@@ -243,12 +247,14 @@ TEST_F(LifecycleTest, AHookMayDestroyWhatTheEngineIsWalking) {
         std::string victim = k.victim;
         Ref<GameObject> pr(p), cr(c), otherRef(other);
         Ref<Component> sibling(pt);
-        if (victim == "sibling") armed.victimComponent = pt;
-        else armed.victim = victim == "p" ? pr : victim == "c" ? cr : otherRef;
+        if (victim == "sibling")
+            armed.victimComponent = pt;
+        else
+            armed.victim = victim == "p" ? pr : victim == "c" ? cr : otherRef;
         armed.when = k.when;
         k.trigger(p, c, other);
-        std::string left = std::string(pr ? "p" : "") + (cr ? "c" : "") + (otherRef ? "o" : "") +
-                           (sibling ? "s" : "");
+        std::string left =
+            std::string(pr ? "p" : "") + (cr ? "c" : "") + (otherRef ? "o" : "") + (sibling ? "s" : "");
         EXPECT_EQ(left, k.left);
         h.step(2);
         for (auto* r : {&pr, &cr, &otherRef})
@@ -344,7 +350,8 @@ TEST_F(LifecycleTest, SceneFindByNameAndPath) {
 
 // A component made outside the engine would never have its hooks found, so
 // the only ways in are the ones that look them up.
-template <class G> concept TakesAComponentMadeElsewhere = requires(G& g, std::unique_ptr<Component> c) {
+template <class G>
+concept TakesAComponentMadeElsewhere = requires(G& g, std::unique_ptr<Component> c) {
     g.attach(std::move(c));
 };
 TEST_F(LifecycleTest, EveryWayOfAddingAComponentRunsItsHooks) {
@@ -356,7 +363,8 @@ TEST_F(LifecycleTest, EveryWayOfAddingAComponentRunsItsHooks) {
     h.step(2);
     EXPECT_EQ(byType.updates, 2);
     EXPECT_EQ(byName.updates, 2);
-    for (auto* c : copy.getComponents<RegisteredCounter>()) EXPECT_EQ(c->updates, 2);
+    for (auto* c : copy.getComponents<RegisteredCounter>())
+        EXPECT_EQ(c->updates, 2);
 }
 
 } // namespace

@@ -196,7 +196,8 @@ TEST(Routine, CallAfterAndWaitUntil) {
 }
 
 RoutineOf<int> sumAfterFrames(int a, int b, int frames) {
-    for (int i = 0; i < frames; ++i) co_await NextFrame{};
+    for (int i = 0; i < frames; ++i)
+        co_await NextFrame{};
     co_return a + b;
 }
 
@@ -299,7 +300,8 @@ TEST(Routine, StoppingRunsDownTheChainOfAwaits) {
     host.startRoutine([](RoutineId& id, bool& on) -> Routine {
         co_await [](RoutineId& out) -> Routine {
             out = (co_await ThisRoutine{}).id();
-            while (true) co_await NextFrame{};
+            while (true)
+                co_await NextFrame{};
         }(id);
         on = true;
     }(voidChild, parentWentOn));
@@ -307,7 +309,8 @@ TEST(Routine, StoppingRunsDownTheChainOfAwaits) {
     host.startRoutine([](RoutineId& id, bool& on) -> Routine {
         co_await [](RoutineId& out) -> RoutineOf<int> {
             out = (co_await ThisRoutine{}).id();
-            while (true) co_await NextFrame{};
+            while (true)
+                co_await NextFrame{};
             co_return 1;
         }(id);
         on = true;
@@ -326,7 +329,8 @@ TEST(Routine, AwaitsAPromiseCompletedByHand) {
     Promise<std::string> answer;
     Promise<int> failing;
     std::string got, error;
-    host.startRoutine([](Task<std::string> t, std::string& out) -> Routine { out = co_await t; }(answer.task(), got));
+    host.startRoutine(
+        [](Task<std::string> t, std::string& out) -> Routine { out = co_await t; }(answer.task(), got));
     host.startRoutine([](Task<int> t, std::string& out) -> Routine {
         try {
             co_await t;

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include "support/scratch_folder.h"
-#include "support/scratch_folder.h"
 
 namespace peel::test {
 

@@ -15,8 +15,8 @@ TEST(EventList, ListenersChangedDuringAnInvokeTakeEffectAsTheyShould) {
     int second = 0;
     e.addListener([&](int) {
         calls.push_back("first");
-        e.removeListener(second);                                  // not called later in this pass
-        e.addListener([&](int) { calls.push_back("added"); });    // first called by the next invoke
+        e.removeListener(second);                              // not called later in this pass
+        e.addListener([&](int) { calls.push_back("added"); }); // first called by the next invoke
     });
     second = e.addListener([&](int) { calls.push_back("second"); });
     e.addListener([&](int) { calls.push_back("third"); });
@@ -86,8 +86,10 @@ TEST(EventList, AThrowInANestedInvokeUnwindsEveryLevel) {
     std::vector<int> seen;
     e.addListener([&](int depth) {
         seen.push_back(depth);
-        if (depth == 0) e.invoke(1); // the inner pass throws through this one
-        else throw std::runtime_error("inner");
+        if (depth == 0)
+            e.invoke(1); // the inner pass throws through this one
+        else
+            throw std::runtime_error("inner");
     });
     EXPECT_THROW(e.invoke(0), std::runtime_error);
     seen.clear();

@@ -66,12 +66,18 @@ struct Derived : Everything {
     float extra = 9;
 };
 
-PEEL_REFLECT(Demolisher, "RegistryTestDemolisher") { type.base<Component>().operation("Act", &Demolisher::Act); }
-PEEL_REFLECT(Mode, "RegistryTest.Mode") { type.enumerator("Walk", Mode::Walk).enumerator("Run", Mode::Run); }
+PEEL_REFLECT(Demolisher, "RegistryTestDemolisher") {
+    type.base<Component>().operation("Act", &Demolisher::Act);
+}
+PEEL_REFLECT(Mode, "RegistryTest.Mode") {
+    type.enumerator("Walk", Mode::Walk).enumerator("Run", Mode::Run);
+}
 PEEL_REFLECT(Stats, "RegistryTest.Stats") {
     type.field("level", &Stats::level).field("speed", &Stats::speed).field("names", &Stats::names);
 }
-PEEL_REFLECT(SharedInput, "RegistryTest.SharedInput") { type.field("axis", &SharedInput::axis); }
+PEEL_REFLECT(SharedInput, "RegistryTest.SharedInput") {
+    type.field("axis", &SharedInput::axis);
+}
 PEEL_REFLECT(Everything, "RegistryTestEverything") {
     type.base<Component>()
         .field("b", &Everything::b)
@@ -96,7 +102,9 @@ PEEL_REFLECT(Everything, "RegistryTestEverything") {
         .operation("Add", &Everything::Add)
         .operation("Mix", &Everything::Mix);
 }
-PEEL_REFLECT(Derived, "RegistryTestDerived") { type.base<Everything>().field("extra", &Derived::extra); }
+PEEL_REFLECT(Derived, "RegistryTestDerived") {
+    type.base<Everything>().field("extra", &Derived::extra);
+}
 
 class RegistryTest : public ::testing::Test {
 protected:
@@ -110,8 +118,10 @@ protected:
 TEST_F(RegistryTest, EveryValueKindRoundTrips) {
     GameObject& other = h.scene().createObject("other");
     auto shared = std::make_shared<SharedInput>();
-    RecordValue stats{&TypeRegistry::of<Stats>(), {{"level", Value(4)}, {"speed", Value(0.5f)},
-                                                   {"names", Value(std::vector<Value>{Value("a"), Value("b")})}}};
+    RecordValue stats{&TypeRegistry::of<Stats>(),
+                      {{"level", Value(4)},
+                       {"speed", Value(0.5f)},
+                       {"names", Value(std::vector<Value>{Value("a"), Value("b")})}}};
     std::vector<std::pair<std::string, Value>> cases = {
         {"b", Value(true)},
         {"i", Value(-12)},
@@ -192,7 +202,8 @@ TEST_F(RegistryTest, PropertiesAndOperations) {
     EXPECT_FALSE(type().findOperation("Add")->call(&e, wrong));
     // Engine types are reachable by name too.
     const TypeInfo* t = TypeRegistry::find("Transform");
-    t->findProperty("position")->set(static_cast<void*>(static_cast<Object*>(&go.transform())), Value(Vec3(1, 2, 3)));
+    t->findProperty("position")
+        ->set(static_cast<void*>(static_cast<Object*>(&go.transform())), Value(Vec3(1, 2, 3)));
     EXPECT_EQ(go.transform().position(), Vec3(1, 2, 3));
 }
 
@@ -202,9 +213,9 @@ TEST_F(RegistryTest, PersistentListenersRunInOrderBeforeRuntimeOnes) {
     std::vector<std::string> order;
     e.changed.addListener([&](int v) { order.push_back("runtime " + std::to_string(v)); });
     e.changed.persistent = {
-        {Ref<Object>(&target), "Add", Value()},          // the event's own argument
-        {Ref<Object>(&target), "Add", Value(100)},       // a constant
-        {Ref<Object>(&target), "Poke", Value()},         // no parameter
+        {Ref<Object>(&target), "Add", Value()},           // the event's own argument
+        {Ref<Object>(&target), "Add", Value(100)},        // a constant
+        {Ref<Object>(&target), "Poke", Value()},          // no parameter
         {Ref<Object>(&other), "SetActive", Value(false)}, // an engine operation
     };
     e.changed.invoke(5);
@@ -226,7 +237,8 @@ TEST_F(RegistryTest, APersistentListenerMayDestroyTheListsOwner) {
         ++after;
         h.scene().destroyImmediate(go); // and with it e and its event list
     };
-    e.changed.persistent = {{Ref<Object>(&demolisher), "Act", Value()}, {Ref<Object>(&demolisher), "Act", Value()}};
+    e.changed.persistent = {{Ref<Object>(&demolisher), "Act", Value()},
+                            {Ref<Object>(&demolisher), "Act", Value()}};
     e.changed.addListener([&](int) { ++after; });
     e.changed.invoke(1);
     EXPECT_EQ(after, 1);

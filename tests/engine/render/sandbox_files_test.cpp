@@ -26,8 +26,8 @@ TEST(SandboxFiles, CommandLineScreenshotOfFrameN) {
     test::ScratchFolder scratch;
     std::string png = (scratch / "frame.png").string();
     std::string logFile = png + ".log";
-    std::string cmd = std::string("SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ") + scratch.dataHomeVariable() +
-                      " '" + PEELRUN_BINARY +
+    std::string cmd = std::string("SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ") +
+                      scratch.dataHomeVariable() + " '" + PEELRUN_BINARY +
                       "' --scene scenes/render-sandbox.json --frames 12 --dt 0.0166667 --screenshot '" + png +
                       "' > '" + logFile + "' 2>&1";
     int rc = std::system(cmd.c_str());

@@ -5,8 +5,8 @@
 
 #include "engine/scene/asset_loader.h"
 #include "engine/scene/asset_paths.h"
-#include "test_components.h"
 #include "support/scratch_folder.h"
+#include "test_components.h"
 
 namespace peel::scenetest {
 namespace {
@@ -85,10 +85,11 @@ TEST_F(AssetPathTest, ResolvesPathsInsideTheAssetsFolder) {
 
 TEST_F(AssetPathTest, LoadersAreFoundThroughTheBaseChainAndCached) {
     int loads = 0;
-    registerAssetLoader("TestMesh", [&loads](const std::string& path, std::string&) -> std::shared_ptr<Asset> {
-        ++loads;
-        return std::make_shared<TestSpecialMesh>();
-    });
+    registerAssetLoader("TestMesh",
+                        [&loads](const std::string& path, std::string&) -> std::shared_ptr<Asset> {
+                            ++loads;
+                            return std::make_shared<TestSpecialMesh>();
+                        });
     std::string error;
     auto a = loadAsset(TypeRegistry::of<TestSpecialMesh>(), "meshes/cube.obj", error);
     ASSERT_TRUE(a) << error;

@@ -9,7 +9,9 @@
 namespace peel::scenetest {
 namespace {
 
-std::string data(const std::string& rel) { return std::string(PEELRUN_TEST_DATA) + "/scenes/" + rel; }
+std::string data(const std::string& rel) {
+    return std::string(PEELRUN_TEST_DATA) + "/scenes/" + rel;
+}
 
 TEST_F(SceneTest, CheckWalksFoldersAndReportsOnlyScenesAndTemplates) {
     std::ostringstream out;
@@ -19,7 +21,8 @@ TEST_F(SceneTest, CheckWalksFoldersAndReportsOnlyScenesAndTemplates) {
                         "number, got a string\n"),
               std::string::npos)
         << text;
-    EXPECT_NE(text.find("check/sub/bad_scene.json: /objects/1/components/0/fields/otherObject: no object or component with id \"nobody\""),
+    EXPECT_NE(text.find("check/sub/bad_scene.json: /objects/1/components/0/fields/otherObject: no object or "
+                        "component with id \"nobody\""),
               std::string::npos)
         << text;
     EXPECT_NE(text.find("check/sub/truncated.json: /: not valid JSON"), std::string::npos) << text;
@@ -33,12 +36,16 @@ TEST_F(SceneTest, CheckWalksFoldersAndReportsOnlyScenesAndTemplates) {
 
 TEST_F(SceneTest, CheckPassesGoodFilesAndNamesWhatItCannotCheck) {
     std::ostringstream ok;
-    EXPECT_EQ(runCheck({data("check/good_scene.json"), data("check/sub/good_template.json"), data("check/scenes.json")}, ok), 0);
+    EXPECT_EQ(runCheck({data("check/good_scene.json"), data("check/sub/good_template.json"),
+                        data("check/scenes.json")},
+                       ok),
+              0);
     EXPECT_EQ(ok.str(), "checked 3 files: no errors\n");
 
     std::ostringstream other;
     EXPECT_EQ(runCheck({data("check/material.json"), data("nothing_here")}, other), 1);
-    EXPECT_NE(other.str().find("material.json: /: not a scene or template"), std::string::npos) << other.str();
+    EXPECT_NE(other.str().find("material.json: /: not a scene or template"), std::string::npos)
+        << other.str();
     EXPECT_NE(other.str().find("nothing_here: /: no such file or folder"), std::string::npos) << other.str();
 }
 

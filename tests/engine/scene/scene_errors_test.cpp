@@ -13,7 +13,9 @@ struct BadCase {
 std::string probeWith(const std::string& fields) {
     return R"({"objects": [{"id": "p", "components": [{"type": "TestProbe", "fields": )" + fields + "}]}]}";
 }
-std::string listener(const std::string& call) { return probeWith(R"({"onFire": [)" + call + "]}"); }
+std::string listener(const std::string& call) {
+    return probeWith(R"({"onFire": [)" + call + "]}");
+}
 
 std::string deepChildren(int depth) {
     std::string open, close;
@@ -26,7 +28,8 @@ std::string deepChildren(int depth) {
 
 std::string deepPointer(int depth) {
     std::string p = "/objects/0";
-    for (int i = 0; i < depth; ++i) p += "/children/0";
+    for (int i = 0; i < depth; ++i)
+        p += "/children/0";
     return p;
 }
 
@@ -273,7 +276,8 @@ TEST_F(SceneTest, BrokenFilesAreReportedWithPointerAndMessage) {
             bool fileMatches = at == 0 || line[at - 1] == '/';
             if (fileMatches && line.find(c.message, at) != std::string::npos) matched = true;
         }
-        EXPECT_TRUE(matched) << "wanted " << c.place << ": ..." << c.message << "\ngot:\n" << joined(result.errors);
+        EXPECT_TRUE(matched) << "wanted " << c.place << ": ..." << c.message << "\ngot:\n"
+                             << joined(result.errors);
         // The checker reports exactly what the loader does.
         EXPECT_EQ(checkSceneText(c.text, "test.json"), result.errors);
     }
@@ -291,7 +295,8 @@ TEST_F(SceneTest, EveryProblemOfAFileIsReportedAtOnce) {
 }
 
 TEST_F(SceneTest, MissingAndUnreadableFilesAreErrorsToo) {
-    auto r = loadSceneFile(h.scene(), std::filesystem::path(PEELRUN_TEST_DATA) / "scenes" / "no_such_scene.json");
+    auto r =
+        loadSceneFile(h.scene(), std::filesystem::path(PEELRUN_TEST_DATA) / "scenes" / "no_such_scene.json");
     ASSERT_EQ(r.errors.size(), 1u);
     EXPECT_NE(r.errors[0].find("no_such_scene.json: /: no such file"), std::string::npos) << r.errors[0];
     auto d = checkSceneFile(std::filesystem::path(PEELRUN_TEST_DATA) / "scenes");

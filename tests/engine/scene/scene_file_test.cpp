@@ -5,7 +5,9 @@
 namespace peel::scenetest {
 namespace {
 
-bool near(const Quat& a, const Quat& b) { return std::abs(glm::dot(a, b)) > 0.9999f; }
+bool near(const Quat& a, const Quat& b) {
+    return std::abs(glm::dot(a, b)) > 0.9999f;
+}
 
 TEST_F(SceneTest, SetsEveryKindOfValue) {
     auto r = load(R"({"objects": [
@@ -211,8 +213,9 @@ TEST_F(SceneTest, AnOperationTakingAnyValueTakesEveryArgument) {
     auto* src = componentOf<TestProbe>("src");
     src->onFire.invoke();
     src->onValue.invoke(8);
-    EXPECT_EQ(callLog(), (std::vector<std::string>{"Any(integer 7)", "Any(string seven)", "Any(object reference Sink)",
-                                                   "Any(list list)", "Any(integer 8)"}));
+    EXPECT_EQ(callLog(),
+              (std::vector<std::string>{"Any(integer 7)", "Any(string seven)", "Any(object reference Sink)",
+                                        "Any(list list)", "Any(integer 8)"}));
 }
 
 TEST_F(SceneTest, TemplateInstancesTakeOverridesAndKeepTheirOwnIds) {
@@ -291,18 +294,21 @@ TEST_F(SceneTest, InstantiatesATemplateAtRunTime) {
 
     size_t before = h.scene().objectCount();
     EXPECT_EQ(instantiateTemplate(h.scene(), "templates/broken.json", nullptr, &errors), nullptr);
-    EXPECT_NE(joined(errors).find("unknown component type \"NoSuchComponent\""), std::string::npos) << joined(errors);
+    EXPECT_NE(joined(errors).find("unknown component type \"NoSuchComponent\""), std::string::npos)
+        << joined(errors);
     EXPECT_EQ(h.scene().objectCount(), before);
 }
 
 TEST_F(SceneTest, CheckingMakesNoObjects) {
-    std::string text = R"({"objects": [{"id": "a", "components": [{"type": "TestProbe", "fields": {"count": 2}}]}]})";
+    std::string text =
+        R"({"objects": [{"id": "a", "components": [{"type": "TestProbe", "fields": {"count": 2}}]}]})";
     EXPECT_TRUE(checkSceneText(text, "test.json").empty());
     EXPECT_EQ(h.scene().objectCount(), 0u);
     auto errors = checkSceneText(R"({"objects": [{"id": "a", "nmae": "x"}]})", "test.json");
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0], "test.json: /objects/0/nmae: unknown key \"nmae\" (an object has id, name, tag, layer, active, "
-                         "position, rotation, scale, components, children; a template instance has \"template\")");
+    EXPECT_EQ(errors[0],
+              "test.json: /objects/0/nmae: unknown key \"nmae\" (an object has id, name, tag, layer, active, "
+              "position, rotation, scale, components, children; a template instance has \"template\")");
 }
 
 TEST_F(SceneTest, AFileWithOneErrorMakesNothing) {
@@ -326,8 +332,9 @@ TEST_F(SceneTest, ASetterThatThrowsRollsTheWholeFileBack) {
     EXPECT_TRUE(checkSceneText(text, "test.json").empty()); // only running the setter can tell
     auto r = load(text);
     ASSERT_EQ(r.errors.size(), 1u);
-    EXPECT_EQ(r.errors[0], "test.json: /objects/1/components/0/fields/strict: TestFussy.strict refused the value: "
-                           "strict must not be negative");
+    EXPECT_EQ(r.errors[0],
+              "test.json: /objects/1/components/0/fields/strict: TestFussy.strict refused the value: "
+              "strict must not be negative");
     EXPECT_TRUE(r.roots.empty());
     EXPECT_EQ(h.scene().objectCount(), 0u);
     h.step(); // nothing half-made wakes up later

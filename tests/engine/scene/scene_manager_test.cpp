@@ -8,8 +8,8 @@
 #include "engine/scene/scene_list.h"
 #include "engine/scene/scene_manager.h"
 #include "support/harness.h"
-#include "test_components.h"
 #include "support/scratch_folder.h"
+#include "test_components.h"
 
 namespace peel::scenetest {
 namespace {
@@ -23,16 +23,17 @@ protected:
         saved_ = assetsRoot();
         root_ = scratch_ / "assets";
         fs::create_directories(root_ / "scenes");
-        write("scenes.json", R"({"scenes": ["scenes/boot.json", "scenes/level1.json", "scenes/broken.json"]})");
+        write("scenes.json",
+              R"({"scenes": ["scenes/boot.json", "scenes/level1.json", "scenes/broken.json"]})");
         write("scenes/boot.json", R"({"objects": [{"id": "Boot", "components": [{"type": "TestProbe"}]},
                                                   {"id": "Keeper", "children": [{"id": "KeeperChild"}]}]})");
-        write("scenes/level1.json", R"({"objects": [{"id": "Level1", "components": [{"type": "TestProbe"}]}]})");
-        write("scenes/broken.json", R"({"objects": [{"id": "Broken", "components": [{"type": "Missing"}]}]})");
+        write("scenes/level1.json",
+              R"({"objects": [{"id": "Level1", "components": [{"type": "TestProbe"}]}]})");
+        write("scenes/broken.json",
+              R"({"objects": [{"id": "Broken", "components": [{"type": "Missing"}]}]})");
         setAssetsRoot(root_);
     }
-    void TearDown() override {
-        setAssetsRoot(saved_);
-    }
+    void TearDown() override { setAssetsRoot(saved_); }
     void write(const std::string& name, const std::string& text) { std::ofstream(root_ / name) << text; }
 
     test::Harness h;
@@ -89,16 +90,20 @@ TEST_F(SceneManagerTest, ABrokenSceneIsRefusedAndTheCurrentSceneKeepsRunning) {
     EXPECT_NE(h.scene().find("Boot"), nullptr);
     EXPECT_EQ(h.scene().find("Broken"), nullptr);
     EXPECT_EQ(m.activeSceneIndex(), 0);
-    EXPECT_TRUE(h.log().contains(LogLevel::Error, "broken.json: /objects/0/components/0/type: unknown component type \"Missing\""));
+    EXPECT_TRUE(h.log().contains(
+        LogLevel::Error, "broken.json: /objects/0/components/0/type: unknown component type \"Missing\""));
     EXPECT_TRUE(h.log().contains(LogLevel::Error, "was not loaded"));
 
     // A file whose problem shows only while it is being made is rolled back just the same.
-    write("scenes/fussy.json", R"({"objects": [{"id": "Fussy", "components": [{"type": "TestFussy", "fields": {"strict": -2}}]}]})");
+    write(
+        "scenes/fussy.json",
+        R"({"objects": [{"id": "Fussy", "components": [{"type": "TestFussy", "fields": {"strict": -2}}]}]})");
     EXPECT_TRUE(m.loadScene(std::string("scenes/fussy.json")));
     h.step();
     EXPECT_NE(h.scene().find("Boot"), nullptr);
     EXPECT_EQ(h.scene().find("Fussy"), nullptr);
-    EXPECT_TRUE(h.log().contains(LogLevel::Error, "fussy.json: /objects/0/components/0/fields/strict: TestFussy.strict refused"));
+    EXPECT_TRUE(h.log().contains(
+        LogLevel::Error, "fussy.json: /objects/0/components/0/fields/strict: TestFussy.strict refused"));
     EXPECT_EQ(m.activeSceneIndex(), 0);
     EXPECT_EQ(m.activeScenePath(), "scenes/boot.json");
 
@@ -128,12 +133,14 @@ TEST_F(SceneManagerTest, StartsWithASceneGivenByPath) {
 
 TEST_F(SceneManagerTest, SceneListEntriesAreChecked) {
     std::vector<std::string> errors;
-    auto list = parseSceneList(R"({"scenes": ["scenes/boot.json", "scenes/none.json", "../x.json", 3, "scenes/boot.json"]})",
-                               "scenes.json", errors);
+    auto list = parseSceneList(
+        R"({"scenes": ["scenes/boot.json", "scenes/none.json", "../x.json", 3, "scenes/boot.json"]})",
+        "scenes.json", errors);
     EXPECT_FALSE(list);
     ASSERT_EQ(errors.size(), 4u);
     EXPECT_EQ(errors[0], "scenes.json: /scenes/1: scene file \"scenes/none.json\" not found under assets/");
-    EXPECT_NE(errors[1].find("scenes.json: /scenes/2: an asset path may not leave assets/"), std::string::npos);
+    EXPECT_NE(errors[1].find("scenes.json: /scenes/2: an asset path may not leave assets/"),
+              std::string::npos);
     EXPECT_EQ(errors[2], "scenes.json: /scenes/3: expected a string, got a whole number");
     EXPECT_EQ(errors[3], "scenes.json: /scenes/4: \"scenes/boot.json\" is listed twice");
 

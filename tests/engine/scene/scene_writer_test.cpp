@@ -187,11 +187,12 @@ PEEL_REFLECT(Tracker, "WriterTestTracker") {
 }
 
 TEST_F(SceneWriterTest, RunTimeStateIsTheGamesAndIsNotSaved) {
-    auto w = loadEditWrite(R"({"objects": [{"id": "t", "components": [{"type": "WriterTestTracker"}]}]})", [&] {
-        auto* t = componentOf<Tracker>("t");
-        t->found = 4;
-        t->tuned = 2;
-    });
+    auto w =
+        loadEditWrite(R"({"objects": [{"id": "t", "components": [{"type": "WriterTestTracker"}]}]})", [&] {
+            auto* t = componentOf<Tracker>("t");
+            t->found = 4;
+            t->tuned = 2;
+        });
     ASSERT_TRUE(w.ok()) << joined(w.errors);
     EXPECT_EQ(objectsOf(w)[0]["components"][0], json::parse(R"({"type": "WriterTestTracker",
         "fields": {"tuned": 2}})"));

@@ -28,7 +28,9 @@ PEEL_REFLECT(SharedSettings, "TestSharedSettings") {
 }
 
 PEEL_REFLECT(TestMesh, "TestMesh") {}
-PEEL_REFLECT(TestSpecialMesh, "TestSpecialMesh") { type.base<TestMesh>(); }
+PEEL_REFLECT(TestSpecialMesh, "TestSpecialMesh") {
+    type.base<TestMesh>();
+}
 
 PEEL_REFLECT(TestProbe, "TestProbe") {
     type.base<Component>()
@@ -66,10 +68,16 @@ PEEL_REFLECT(TestProbe, "TestProbe") {
         .operation("Any", &TestProbe::Any);
 }
 
-PEEL_REFLECT(TestOther, "TestOther") { type.base<Component>().field("value", &TestOther::value); }
+PEEL_REFLECT(TestOther, "TestOther") {
+    type.base<Component>().field("value", &TestOther::value);
+}
 
-PEEL_REFLECT(TestFussy, "TestFussy") { type.base<Component>().property("strict", &TestFussy::strict, &TestFussy::setStrict); }
+PEEL_REFLECT(TestFussy, "TestFussy") {
+    type.base<Component>().property("strict", &TestFussy::strict, &TestFussy::setStrict);
+}
 
-PEEL_REFLECT(TestAbstract, "TestAbstract") { type.base<Component>(); }
+PEEL_REFLECT(TestAbstract, "TestAbstract") {
+    type.base<Component>();
+}
 
 } // namespace peel::scenetest

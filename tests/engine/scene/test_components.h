@@ -61,9 +61,9 @@ public:
     int secret() const { return secret_; }
     int power() const { return power_; }
     void setPower(int p) { power_ = p; }
-    int awakeCount = -1;           // `count` as awake saw it
-    bool awakeSawProbe = false;    // otherProbe resolved when awake ran
-    int awakeSceneIndex = -2;      // the active scene's build index when awake ran
+    int awakeCount = -1;        // `count` as awake saw it
+    bool awakeSawProbe = false; // otherProbe resolved when awake ran
+    int awakeSceneIndex = -2;   // the active scene's build index when awake ran
 
     void awake() override;
 

@@ -24,9 +24,7 @@ std::vector<nlohmann::json> readLines(const fs::path& file) {
 
 class AnalyticsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        file = scratch / "analytics.jsonl";
-    }
+    void SetUp() override { file = scratch / "analytics.jsonl"; }
     peel::test::ScratchFolder scratch;
     fs::path file;
 };

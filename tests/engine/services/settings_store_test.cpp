@@ -33,9 +33,7 @@ protected:
         dir = scratch.path();
         file = dir / "settings.json";
     }
-    void TearDown() override {
-        Log::setConsoleEnabled(true);
-    }
+    void TearDown() override { Log::setConsoleEnabled(true); }
     void write(const std::string& text) {
         std::ofstream out(file, std::ios::binary);
         out << text;

@@ -124,8 +124,8 @@ TEST_F(TextTest, LaidOutTextIsPlacedTintedAndRedoneOnlyWhenItsInputsChange) {
     for (size_t i = 0; i < here.size(); ++i) {
         EXPECT_EQ(there[i].min, here[i].min + Vec2(50, 20));
         EXPECT_EQ(there[i].max, here[i].max + Vec2(50, 20));
-        EXPECT_EQ(tinted[i].color, Color(here[i].color.r * 0.5f, here[i].color.g, here[i].color.b,
-                                         here[i].color.a * 0.5f));
+        EXPECT_EQ(tinted[i].color,
+                  Color(here[i].color.r * 0.5f, here[i].color.g, here[i].color.b, here[i].color.a * 0.5f));
     }
 
     // Each input it was laid out from lays it out again, and the result is the fresh layout's.
@@ -189,7 +189,8 @@ TEST(FontLibrary, AMissingFontIsReportedAndTextDrawsNothing) {
 // The alpha of a glyph's pixels, read back from the atlas through its texture coordinates.
 std::vector<uint8_t> glyphPixels(FontLibrary& fonts, const Glyph& g) {
     const UiImage& a = *fonts.atlas();
-    const int x0 = int(std::lround(g.uvMin.x * float(a.width))), y0 = int(std::lround(g.uvMax.y * float(a.height)));
+    const int x0 = int(std::lround(g.uvMin.x * float(a.width))),
+              y0 = int(std::lround(g.uvMax.y * float(a.height)));
     std::vector<uint8_t> out;
     for (int y = 0; y < int(g.size.y); ++y)
         for (int x = 0; x < int(g.size.x); ++x)

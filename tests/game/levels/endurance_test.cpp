@@ -42,7 +42,8 @@ TEST(Endurance, MemoryStaysFlatOverAHundredThousandFramesOfPlay) {
     EXPECT_LT(last - first, 2 * mb);
     // The bot was playing all along, not waiting on a panel.
     int completed = 0;
-    for (const auto& e : run.analytics()) completed += e.value("status", "") == "complete";
+    for (const auto& e : run.analytics())
+        completed += e.value("status", "") == "complete";
     EXPECT_GT(completed, 20);
 }
 

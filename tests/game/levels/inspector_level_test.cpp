@@ -4,9 +4,9 @@
 #include <SDL2/SDL.h>
 #include <nlohmann/json.hpp>
 
-#include "engine/inspector/inspector.h"
 #include "engine/input/input.h"
 #include "engine/inspector/debug_draw.h"
+#include "engine/inspector/inspector.h"
 #include "engine/inspector/inspector_stage.h"
 #include "engine/render/camera.h"
 #include "game/scraper/scraper_movement.h"

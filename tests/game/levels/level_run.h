@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "support/scratch_folder.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -20,6 +19,7 @@
 #include "engine/services/settings_store.h"
 #include "game/bot/autoplay.h"
 #include "game/services/ui_manager.h"
+#include "support/scratch_folder.h"
 
 namespace peel::test {
 
@@ -50,16 +50,16 @@ public:
     static constexpr float FrameLength = 1.0f / 60.0f;
 
     struct Options {
-        std::string script;     // input script to play
-        std::string record;     // record the session's input here
+        std::string script; // input script to play
+        std::string record; // record the session's input here
         bool autoplay = false;
         bool clickThroughInput = false; // the bot presses buttons with the mouse (recorded)
         bool missLastWall = false;      // the bot runs into the level's last wall
-        int storedLevel = 0;    // > 0: the settings file starts with "level" and "levelnumber" at this
-        std::string scene;      // the first scene instead of the boot scene
-        bool window = false;    // render (SDL_VIDEODRIVER=offscreen for no display), for screenshots
-        bool sound = false;     // play through the audio device (ALSOFT_DRIVERS picks which)
-        uint32_t seed = 1;      // of the engine's random generator, as --seed
+        int storedLevel = 0; // > 0: the settings file starts with "level" and "levelnumber" at this
+        std::string scene;   // the first scene instead of the boot scene
+        bool window = false; // render (SDL_VIDEODRIVER=offscreen for no display), for screenshots
+        bool sound = false;  // play through the audio device (ALSOFT_DRIVERS picks which)
+        uint32_t seed = 1;   // of the engine's random generator, as --seed
     };
 
     LevelRun(const std::string& name, const Options& o) : dir_(scratch_ / name) {
@@ -68,7 +68,8 @@ public:
         settings_ = dir_ / "settings.json";
         analytics_ = dir_ / "analytics.jsonl";
         if (o.storedLevel > 0) {
-            std::ofstream(settings_) << nlohmann::json{{"level", o.storedLevel}, {"levelnumber", o.storedLevel}}.dump();
+            std::ofstream(settings_)
+                << nlohmann::json{{"level", o.storedLevel}, {"levelnumber", o.storedLevel}}.dump();
         }
         engine_ = std::make_unique<Engine>();
         engine_->random().setSeed(o.seed);

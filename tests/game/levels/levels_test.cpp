@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "level_run.h"
 #include "engine/physics/box_collider.h"
+#include "game/bot/autoplay_stage.h"
 #include "game/scraper/click_listener.h"
 #include "game/scraper/scraper_movement.h"
-#include "game/bot/autoplay_stage.h"
+#include "level_run.h"
 
 namespace peel::test {
 namespace {
@@ -29,14 +29,16 @@ std::string writeScript(const ScratchFolder& dir, const std::string& name, const
 std::vector<std::string> progression(const LevelRun& run) {
     std::vector<std::string> out;
     for (const auto& e : run.analytics())
-        if (e.value("event", "") == "progression") out.push_back(e.value("status", "") + " " + e.value("label", ""));
+        if (e.value("event", "") == "progression")
+            out.push_back(e.value("status", "") + " " + e.value("label", ""));
     return out;
 }
 
 // The level's brick walls along the course, nearest first.
 std::vector<GameObject*> walls(const Scene& scene) {
     std::vector<GameObject*> out;
-    for (GameObject* go : scene.findGameObjectsWithTag("bricks")) out.push_back(go);
+    for (GameObject* go : scene.findGameObjectsWithTag("bricks"))
+        out.push_back(go);
     std::sort(out.begin(), out.end(), [](GameObject* a, GameObject* b) {
         return a->transform().position().z < b->transform().position().z;
     });
@@ -54,7 +56,8 @@ TEST_P(ShippedLevel, WinningScriptReachesTheWinPanelAndNextMovesProgressOn) {
     ASSERT_TRUE(run.status().inputOk) << o.script;
     ASSERT_TRUE(run.status().sceneOk);
 
-    ASSERT_TRUE(run.stepUntil([&] { return run.winShown(); }, 90 * FramesPerSecond)) << "level " << n << " not won: if the course, the rig or the spiral changed, re-record the script "
+    ASSERT_TRUE(run.stepUntil([&] { return run.winShown(); }, 90 * FramesPerSecond))
+        << "level " << n << " not won: if the course, the rig or the spiral changed, re-record the script "
         << "(PEELRUN_RECORD_REPLAYS=assets/replays PEELRUN_RECORD_LEVELS=" << n
         << " game_levels_tests --gtest_filter='ReplayTool.*', see docs/making-a-level.md)";
     EXPECT_EQ(run.activeScene(), n);
@@ -100,8 +103,8 @@ TEST_P(ShippedLevel, LosingScriptCrashesAtTheLastWallAndStoresNothing) {
     ASSERT_TRUE(run.stepUntil([&] { return run.lossShown() || run.winShown(); }, 90 * FramesPerSecond))
         << "level " << n;
     EXPECT_TRUE(run.lossShown()) << "level " << n << " won by its losing script: re-record it "
-        << "(PEELRUN_RECORD_REPLAYS=assets/replays PEELRUN_RECORD_LEVELS=" << n
-        << " game_levels_tests --gtest_filter='ReplayTool.*')";
+                                 << "(PEELRUN_RECORD_REPLAYS=assets/replays PEELRUN_RECORD_LEVELS=" << n
+                                 << " game_levels_tests --gtest_filter='ReplayTool.*')";
     // Past the wall before the last one, and not past the last: the run
     // ends at the last wall (or what stands just before it).
     const float z = ClickListener::instance->_scrapermovement->transform().position().z;
@@ -110,7 +113,7 @@ TEST_P(ShippedLevel, LosingScriptCrashesAtTheLastWallAndStoresNothing) {
     EXPECT_EQ(run.stored("level"), n);
     EXPECT_EQ(run.stored("levelnumber"), n);
     EXPECT_EQ(progression(run), (std::vector<std::string>{"start Level " + std::to_string(n),
-                                                         "fail Level " + std::to_string(n)}));
+                                                          "fail Level " + std::to_string(n)}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Courses, ShippedLevel, ::testing::Range(1, LevelCount + 1),
@@ -123,7 +126,8 @@ TEST(CarelessPlay, CrashIntoTheFirstWallLoses) {
     LevelRun::Options o;
     o.storedLevel = 1;
     ScratchFolder scripts;
-    o.script = writeScript(scripts, "tap", R"({"frame": 3, "type": "mouseButton", "button": 0, "action": "press"})");
+    o.script =
+        writeScript(scripts, "tap", R"({"frame": 3, "type": "mouseButton", "button": 0, "action": "press"})");
     LevelRun play("crash", o);
     ASSERT_TRUE(play.status().inputOk);
 
@@ -137,7 +141,8 @@ TEST(CarelessPlay, CrashIntoTheFirstWallLoses) {
     EXPECT_FALSE(play.lossShown());
 
     // The scraper stopped at the first wall, which still stands.
-    ScraperMovement* body = ClickListener::instance ? ClickListener::instance->_scrapermovement.get() : nullptr;
+    ScraperMovement* body =
+        ClickListener::instance ? ClickListener::instance->_scrapermovement.get() : nullptr;
     ASSERT_TRUE(body);
     const auto all = walls(play.engine().scene());
     ASSERT_FALSE(all.empty());
@@ -161,7 +166,8 @@ TEST(CarelessPlay, OneLongHoldBurstsOnlyTheFirstWall) {
     LevelRun::Options o;
     o.storedLevel = 1;
     ScratchFolder scripts;
-    o.script = writeScript(scripts, "hold", R"({"frame": 3, "type": "mouseButton", "button": 0, "action": "down"})");
+    o.script =
+        writeScript(scripts, "hold", R"({"frame": 3, "type": "mouseButton", "button": 0, "action": "down"})");
     LevelRun play("hold", o);
     ASSERT_TRUE(play.stepUntil([&] { return play.lossShown(); }, 30 * FramesPerSecond));
     const auto all = walls(play.engine().scene());
@@ -241,12 +247,13 @@ TEST(Binary, HeadlessReplayOfLevelOneWinsAndMovesOn) {
     const auto analytics = setup.folder() / "analytics.jsonl";
     const std::string cmd = std::string("ALSOFT_DRIVERS=null \"") + PEELRUN_BINARY +
                             "\" --headless --dt 0.016666666666666666 --frames 1300 --input \"" + replayOf(1) +
-                            "\" --settings \"" + settings.string() + "\" --analytics \"" + analytics.string() +
-                            "\" > /dev/null 2>&1";
+                            "\" --settings \"" + settings.string() + "\" --analytics \"" +
+                            analytics.string() + "\" > /dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     EXPECT_EQ(setup.stored("level"), 2);
     EXPECT_EQ(setup.stored("levelnumber"), 2);
-    EXPECT_EQ(progression(setup), (std::vector<std::string>{"start Level 1", "complete Level 1", "start Level 2"}));
+    EXPECT_EQ(progression(setup),
+              (std::vector<std::string>{"start Level 1", "complete Level 1", "start Level 2"}));
 }
 
 } // namespace

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "level_run.h"
 #include "game/bot/autoplay_stage.h"
+#include "level_run.h"
 
 namespace peel::test {
 namespace {
@@ -23,9 +23,11 @@ TEST(ReplayTool, BotRecordsAWinningScriptPerLevel) {
     std::vector<int> levels;
     if (const char* only = std::getenv("PEELRUN_RECORD_LEVELS")) {
         std::istringstream in(only);
-        for (int n; in >> n;) levels.push_back(n);
+        for (int n; in >> n;)
+            levels.push_back(n);
     } else {
-        for (int n = 1; n <= LevelCount; ++n) levels.push_back(n);
+        for (int n = 1; n <= LevelCount; ++n)
+            levels.push_back(n);
     }
     std::filesystem::create_directories(dir);
     for (int n : levels) {
@@ -41,15 +43,19 @@ TEST(ReplayTool, BotRecordsAWinningScriptPerLevel) {
             LevelRun run("record" + std::to_string(n), o);
             EXPECT_TRUE(run.status().sceneOk);
             bool lost = false;
-            won = run.stepUntil([&] {
-                lost = lost || run.lossShown();
-                return run.winShown() || lost;
-            }, FrameLimit) && run.winShown();
+            won = run.stepUntil(
+                      [&] {
+                          lost = lost || run.lossShown();
+                          return run.winShown() || lost;
+                      },
+                      FrameLimit) &&
+                  run.winShown();
             // Let the bot press next, as the committed script will.
             if (won) run.stepUntil([&] { return run.activeScene() != n; }, 300);
             frames = run.frame();
             if (!won)
-                for (const auto& line : run.log().lines()) std::printf("  %s\n", line.text.c_str());
+                for (const auto& line : run.log().lines())
+                    std::printf("  %s\n", line.text.c_str());
         }
         std::printf("level %d: %s after %llu frames -> %s\n", n, won ? "won" : "NOT won",
                     (unsigned long long)frames, out.c_str());
@@ -65,7 +71,8 @@ TEST(ReplayTool, BotRecordsAWinningScriptPerLevel) {
             o.record = lossOut;
             o.storedLevel = n;
             LevelRun run("record_loss" + std::to_string(n), o);
-            lost = run.stepUntil([&] { return run.winShown() || run.lossShown(); }, FrameLimit) && run.lossShown();
+            lost = run.stepUntil([&] { return run.winShown() || run.lossShown(); }, FrameLimit) &&
+                   run.lossShown();
             frames = run.frame();
         }
         std::printf("level %d: %s after %llu frames -> %s\n", n, lost ? "lost" : "NOT lost",

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "level_run.h"
 #include "game/scraper/click_listener.h"
 #include "game/scraper/scraper_movement.h"
+#include "level_run.h"
 
 namespace peel::test {
 namespace {
@@ -66,17 +66,20 @@ TEST_P(BlindRhythm, WinsAtMostAQuarterOfTheLevels) {
     for (float release : Releases) {
         std::vector<int> won;
         for (int n = FirstJudgedLevel; n <= last; ++n) {
-            if (const char* only = std::getenv("PEELRUN_RHYTHM_LEVEL"); only && std::atoi(only) != n) continue;
+            if (const char* only = std::getenv("PEELRUN_RHYTHM_LEVEL"); only && std::atoi(only) != n)
+                continue;
             const Result r = playBlind(n, hold, release);
             ASSERT_NE(r.outcome, Outcome::TimedOut)
-                << "level " << n << " neither won nor lost: the scraper is held up at z = " << r.z << " (hold "
-                << hold << " s, release " << release << " s)";
+                << "level " << n << " neither won nor lost: the scraper is held up at z = " << r.z
+                << " (hold " << hold << " s, release " << release << " s)";
             if (r.outcome == Outcome::Finished) won.push_back(n);
         }
         std::string list;
-        for (int n : won) list += " " + std::to_string(n);
-        if (table) std::printf("hold %.1f release %.1f: %zu of %d won:%s\n", hold, release, won.size(), judged,
-                               list.c_str());
+        for (int n : won)
+            list += " " + std::to_string(n);
+        if (table)
+            std::printf("hold %.1f release %.1f: %zu of %d won:%s\n", hold, release, won.size(), judged,
+                        list.c_str());
         EXPECT_LE(4 * int(won.size()), judged)
             << "hold " << hold << " s, release " << release << " s wins levels" << list;
     }
@@ -84,7 +87,9 @@ TEST_P(BlindRhythm, WinsAtMostAQuarterOfTheLevels) {
 
 // Seven holds by five releases: 35 rhythms.
 INSTANTIATE_TEST_SUITE_P(Grid, BlindRhythm, ::testing::Values(0.5f, 1.0f, 1.5f, 2.0f, 2.5f, 3.0f, 3.5f),
-                         [](const auto& info) { return "Hold" + std::to_string(int(info.param * 10)) + "tenths"; });
+                         [](const auto& info) {
+                             return "Hold" + std::to_string(int(info.param * 10)) + "tenths";
+                         });
 
 } // namespace
 } // namespace peel::test

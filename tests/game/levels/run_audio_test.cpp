@@ -31,9 +31,13 @@ constexpr int TapFrame = 600;
 constexpr int LastFrame = 820;
 
 json coin(const std::string& id, float z) {
-    return {{"template", "templates/game/coin.json"}, {"id", id}, {"position", {0, 1.5, z}},
-            {"overrides", {{"coinPickup", {{"fields", {{"movepoint", {{"ref", "coinSink"}}},
-                                                       {"cointext", {{"ref", "ui/cointext"}}}}}}}}}};
+    return {
+        {"template", "templates/game/coin.json"},
+        {"id", id},
+        {"position", {0, 1.5, z}},
+        {"overrides",
+         {{"coinPickup",
+           {{"fields", {{"movepoint", {{"ref", "coinSink"}}}, {"cointext", {{"ref", "ui/cointext"}}}}}}}}}};
 }
 
 // Coins, a wall and the finish within eighteen units.
@@ -41,15 +45,19 @@ json course() {
     json objects = json::array({
         {{"template", "templates/game/managers.json"}, {"id", "managers"}},
         {{"template", "templates/game/level_ui.json"}, {"id", "ui"}},
-        {{"template", "templates/game/scraper_rig.json"}, {"id", "rig"},
+        {{"template", "templates/game/scraper_rig.json"},
+         {"id", "rig"},
          {"overrides", {{"finishView", {{"position", {6.2, 2.6, 14.7}}}}}}},
         {{"id", "coinSink"}, {"name", "CoinSink"}, {"position", {0, 220, 18}}},
-        {{"template", "templates/game/ground.json"}, {"id", "ground"}, {"position", {0, 0, 10}},
+        {{"template", "templates/game/ground.json"},
+         {"id", "ground"},
+         {"position", {0, 0, 10}},
          {"scale", {1, 1, 6}}},
         {{"template", "templates/game/brick_wall.json"}, {"id", "wall"}, {"position", {0, 0, 12}}},
         {{"template", "templates/game/marker_endpoint.json"}, {"id", "endpoint"}, {"position", {0, 0, 18}}},
     });
-    for (int i = 0; i < 4; ++i) objects.push_back(coin("coin" + std::to_string(i), 4.0f + 1.5f * float(i)));
+    for (int i = 0; i < 4; ++i)
+        objects.push_back(coin("coin" + std::to_string(i), 4.0f + 1.5f * float(i)));
     return {{"objects", objects}};
 }
 
@@ -65,12 +73,13 @@ TEST(RunAudioChild, PlaysTheCourseInRealTime) {
     if (childDir().empty()) GTEST_SKIP() << "run by RunAudio.EverySoundOfARunIsHeard";
     const fs::path dir = childDir();
     std::ofstream(dir / "course.json") << course().dump();
-    std::ofstream(dir / "input.json") << json{
-        {"version", 1},
-        {"events",
-         {{{"frame", 3}, {"type", "mouseButton"}, {"button", 0}, {"action", "down"}},
-          {{"frame", ReleaseFrame}, {"type", "mouseButton"}, {"button", 0}, {"action", "up"}},
-          {{"frame", TapFrame}, {"type", "mouseButton"}, {"button", 0}, {"action", "press"}}}}}.dump();
+    std::ofstream(dir / "input.json")
+        << json{{"version", 1},
+                {"events",
+                 {{{"frame", 3}, {"type", "mouseButton"}, {"button", 0}, {"action", "down"}},
+                  {{"frame", ReleaseFrame}, {"type", "mouseButton"}, {"button", 0}, {"action", "up"}},
+                  {{"frame", TapFrame}, {"type", "mouseButton"}, {"button", 0}, {"action", "press"}}}}}
+               .dump();
 
     using Clock = std::chrono::steady_clock;
     const Clock::time_point opened = Clock::now(); // the device opens as the platform starts
@@ -95,7 +104,8 @@ TEST(RunAudioChild, PlaysTheCourseInRealTime) {
             won = true;
             events["win"] = now();
         }
-        ScraperMovement* body = ClickListener::instance ? ClickListener::instance->_scrapermovement.get() : nullptr;
+        ScraperMovement* body =
+            ClickListener::instance ? ClickListener::instance->_scrapermovement.get() : nullptr;
         if (frame > TapFrame && !crashed && body && !body->enabled()) {
             crashed = true;
             events["crash"] = now();
@@ -139,7 +149,8 @@ struct Recording {
     double rms(double start, double length) const {
         const size_t from = at(start), to = at(start + length);
         double sq = 0;
-        for (size_t i = from; i < to; ++i) sq += double(samples[i]) * samples[i];
+        for (size_t i = from; i < to; ++i)
+            sq += double(samples[i]) * samples[i];
         return to > from ? std::sqrt(sq / double(to - from)) : 0;
     }
 };
@@ -152,7 +163,8 @@ template <class F> bool anyWindow(double from, double to, double length, double 
 }
 template <class F> int countWindows(double from, double to, double length, double hop, F&& test) {
     int n = 0;
-    for (double t = from; t + length <= to; t += hop) n += test(t) ? 1 : 0;
+    for (double t = from; t + length <= to; t += hop)
+        n += test(t) ? 1 : 0;
     return n;
 }
 
@@ -163,9 +175,9 @@ TEST(RunAudio, EverySoundOfARunIsHeard) {
     std::ofstream(conf) << "[general]\ndrivers = wave\nchannels = mono\nfrequency = 44100\n[wave]\nfile = "
                         << wav.string() << "\n";
     const std::string self = fs::read_symlink("/proc/self/exe").string();
-    const std::string command = "ALSOFT_DRIVERS=wave ALSOFT_CONF=" + conf.string() +
-                                " PEEL_RUN_AUDIO_CHILD=" + dir.string() + " \"" + self +
-                                "\" --gtest_filter=RunAudioChild.* > \"" + (dir / "child.log").string() + "\" 2>&1";
+    const std::string command =
+        "ALSOFT_DRIVERS=wave ALSOFT_CONF=" + conf.string() + " PEEL_RUN_AUDIO_CHILD=" + dir.string() + " \"" +
+        self + "\" --gtest_filter=RunAudioChild.* > \"" + (dir / "child.log").string() + "\" 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << command << "\n" << std::ifstream(dir / "child.log").rdbuf();
 
     std::string error;
@@ -173,7 +185,8 @@ TEST(RunAudio, EverySoundOfARunIsHeard) {
     if (!heard || heard->samples() < 44100) GTEST_SKIP() << "the wave driver wrote nothing: " << error;
     Recording r;
     r.rate = heard->frequency;
-    for (size_t i = 0; i < heard->data.size(); i += size_t(heard->channels)) r.samples.push_back(heard->data[i]);
+    for (size_t i = 0; i < heard->data.size(); i += size_t(heard->channels))
+        r.samples.push_back(heard->data[i]);
     const json events = json::parse(std::ifstream(dir / "events.json"));
     const double win = events.at("win"), crash = events.at("crash"), end = events.at("end");
     ASSERT_FALSE(events.at("coins").empty());
@@ -208,7 +221,8 @@ TEST(RunAudio, EverySoundOfARunIsHeard) {
 
     // The win jingle: its long C6 (1046.5 Hz) for at least three tenths of a second.
     const auto jingle = [&](double from, double to) {
-        return countWindows(from, to, 0.1, 0.1, [&](double t) { return r.stands(t, 0.1, 1046.5, 60, 5, 0.02); });
+        return countWindows(from, to, 0.1, 0.1,
+                            [&](double t) { return r.stands(t, 0.1, 1046.5, 60, 5, 0.02); });
     };
     EXPECT_GE(jingle(win, win + 1.3), 3) << "the jingle after " << win << " s";
     EXPECT_EQ(jingle(0.3, win - 0.2), 0) << "no jingle before the win";
@@ -218,7 +232,8 @@ TEST(RunAudio, EverySoundOfARunIsHeard) {
     const auto burst = [&](double from, double to) {
         return anyWindow(from, to, 0.05, 0.01, [&](double t) { return r.rms(t, 0.05) > 2.5 * before; });
     };
-    EXPECT_TRUE(burst(crash - 0.15, crash + 0.4)) << "the crash at " << crash << " s (" << before << " before)";
+    EXPECT_TRUE(burst(crash - 0.15, crash + 0.4))
+        << "the crash at " << crash << " s (" << before << " before)";
     EXPECT_GT(restarted, win);
 }
 

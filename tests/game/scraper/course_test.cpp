@@ -6,7 +6,9 @@ namespace {
 // The scraper body drives into real markers, walls and figures at 2 units a second.
 using Course = ScraperTest;
 
-GameObject* generatorOf(const ScraperTest::Run& run) { return run.listener->spiralGenerator.get(); }
+GameObject* generatorOf(const ScraperTest::Run& run) {
+    return run.listener->spiralGenerator.get();
+}
 
 TEST_F(Course, EndMarkerStopsTheStrokeAndStartMarkerResumesScraping) {
     Run run = makeRun();

@@ -29,7 +29,8 @@ public:
         GameObject& w = box("Wall", "bricks", position, size);
         auto& list = w.addComponent<bricks>();
         for (int i = 0; i < pieces; ++i)
-            list.childern.push_back(object("Brick" + std::to_string(i), position + Vec3(0, 0.4f * i, 0), &w.transform()));
+            list.childern.push_back(
+                object("Brick" + std::to_string(i), position + Vec3(0, 0.4f * i, 0), &w.transform()));
         return w;
     }
 };
@@ -44,7 +45,8 @@ TEST_P(WallBurst, SpiralBurstsTheWallAndFlingsItsPieces) {
     const BurstCase c = GetParam();
     GameObject& w = wall({0, 0.5f, 3}, c.pieces);
     std::vector<GameObject*> pieces;
-    for (auto& p : w.getComponent<bricks>()->childern) pieces.push_back(p.get());
+    for (auto& p : w.getComponent<bricks>()->childern)
+        pieces.push_back(p.get());
     GameObject& s = spiral({0, 0.5f, 0}, Vec3(1), c.forwardForce);
     const int shakesBefore = shakes().shakesStarted();
     ASSERT_GT(stepUntil([&] { return s.getComponent<Spirel_>()->istrigger; }, 120), 0);
@@ -69,7 +71,8 @@ TEST_P(WallBurst, SpiralBurstsTheWallAndFlingsItsPieces) {
     }
     // The pieces fly off towards -x.
     h.stepSeconds(0.5f);
-    for (GameObject* p : pieces) EXPECT_LT(p->transform().position().x, -0.001f);
+    for (GameObject* p : pieces)
+        EXPECT_LT(p->transform().position().x, -0.001f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Walls, WallBurst,

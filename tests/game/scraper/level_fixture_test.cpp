@@ -77,7 +77,8 @@ TEST_F(ShortLevel, HoldingIntoTheWallCrashes) {
     h.step();
     press();
     // The spiral is never launched: the scraper reaches the wall first.
-    ASSERT_GT(stepUntil([&] { return !named("Scraper").getComponent<ScraperMovement>()->enabled(); }, 900), 0);
+    ASSERT_GT(stepUntil([&] { return !named("Scraper").getComponent<ScraperMovement>()->enabled(); }, 900),
+              0);
     EXPECT_TRUE(named("Wall").getComponent<BoxCollider>()->enabled());
     EXPECT_TRUE(listener->stop);
     // The part came loose and is thrown up, away from the wall.

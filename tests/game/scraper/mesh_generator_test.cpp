@@ -33,7 +33,8 @@ public:
 // every vertex each frame puts it: rounding, relative to the spiral's size.
 float strayAllowed(const std::vector<Vec3>& exact) {
     float size = 1;
-    for (const Vec3& v : exact) size = std::max(size, glm::length(v));
+    for (const Vec3& v : exact)
+        size = std::max(size, glm::length(v));
     return size * 2e-5f;
 }
 
@@ -48,8 +49,10 @@ void expectLikeReference(const MeshGenerator& g, const reference::Spiral& ref) {
     EXPECT_EQ(g.triangles(), ref.triangles());
     std::vector<size_t> read = {0, 1, V - 5};
     if (V > 49) read.push_back(49);
-    for (size_t i = V - 8; i < V; ++i) read.push_back(i);
-    for (size_t i : read) EXPECT_EQ(g.strip().vertex(i), exact[i]) << "vertex " << i << " of " << V;
+    for (size_t i = V - 8; i < V; ++i)
+        read.push_back(i);
+    for (size_t i : read)
+        EXPECT_EQ(g.strip().vertex(i), exact[i]) << "vertex " << i << " of " << V;
     const auto fit = g.strip().fitCapsule();
     const auto refFit = ref.fitCapsule();
     EXPECT_EQ(fit.center, refFit.center);
@@ -58,7 +61,8 @@ void expectLikeReference(const MeshGenerator& g, const reference::Spiral& ref) {
     const std::vector<Vec3> now = g.vertices();
     const float allowed = strayAllowed(exact);
     float worst = 0;
-    for (size_t i = 0; i < V; ++i) worst = std::max(worst, glm::distance(now[i], exact[i]));
+    for (size_t i = 0; i < V; ++i)
+        worst = std::max(worst, glm::distance(now[i], exact[i]));
     EXPECT_LE(worst, allowed);
 
     // The mesh holds the strip as stored; its placement shows it where it is,
@@ -66,7 +70,8 @@ void expectLikeReference(const MeshGenerator& g, const reference::Spiral& ref) {
     ASSERT_EQ(g.mesh->vertexCount(), int(V));
     EXPECT_EQ(g.mesh->triangles(), ref.triangles());
     const std::vector<Vec3> shown = g.mesh->placedVertices();
-    for (size_t i = 0; i < V; ++i) ASSERT_LE(glm::distance(shown[i], exact[i]), allowed) << "vertex " << i;
+    for (size_t i = 0; i < V; ++i)
+        ASSERT_LE(glm::distance(shown[i], exact[i]), allowed) << "vertex " << i;
     const glm::mat3 turn(g.mesh->placement());
     ASSERT_EQ(g.mesh->normals().size(), V);
     for (size_t i = 0; i < V; ++i)
@@ -143,7 +148,8 @@ TEST_F(Generator, WithoutACurlTheCrossSectionsDriftApartAlongY) {
     EXPECT_NEAR(gap, g.unitLength + (h.time().time - g.tZero) / 10, 1e-5f);
     // Earlier gaps were shorter: the push grows by a unit every ten seconds.
     EXPECT_LT(v[newest - 40].y - v[newest - 36].y, gap);
-    for (const Vec3& p : v) EXPECT_TRUE(p.x == 0 || p.x == 1);
+    for (const Vec3& p : v)
+        EXPECT_TRUE(p.x == 0 || p.x == 1);
 }
 
 // vertex count after the frames, and the vertex the centre is taken to
@@ -222,7 +228,8 @@ TEST_F(Generator, LongStrokeWidensTheIndicesInsteadOfWrapping) {
     // 16-bit indices address 65 536 vertices: 16 382 extrusions. Build most of
     // that length directly (stepping 16 000 frames would take minutes), then
     // let the frames cross the limit.
-    for (int i = 1; i < 16380; ++i) g.ExtrudeSpiral();
+    for (int i = 1; i < 16380; ++i)
+        g.ExtrudeSpiral();
     g.UpdateMesh();
     ASSERT_EQ(g.vertices().size(), 8u + 4u * 16380u);
     EXPECT_EQ(g.mesh->indexFormat(), IndexFormat::UInt16);
@@ -239,9 +246,10 @@ TEST_F(Generator, LongStrokeWidensTheIndicesInsteadOfWrapping) {
     EXPECT_EQ(*std::max_element(indices.begin(), indices.end()), uint32_t(g.vertices().size() - 1));
     const size_t V = g.vertices().size() - 4;
     const std::vector<uint32_t> tail(indices.end() - 12, indices.end());
-    EXPECT_EQ(tail, (std::vector<uint32_t>{uint32_t(V), uint32_t(V - 3), uint32_t(V + 1), uint32_t(V),
-                                           uint32_t(V - 4), uint32_t(V - 3), uint32_t(V + 2), uint32_t(V + 3),
-                                           uint32_t(V - 1), uint32_t(V + 2), uint32_t(V - 1), uint32_t(V - 2)}));
+    EXPECT_EQ(tail,
+              (std::vector<uint32_t>{uint32_t(V), uint32_t(V - 3), uint32_t(V + 1), uint32_t(V),
+                                     uint32_t(V - 4), uint32_t(V - 3), uint32_t(V + 2), uint32_t(V + 3),
+                                     uint32_t(V - 1), uint32_t(V + 2), uint32_t(V - 1), uint32_t(V - 2)}));
     EXPECT_EQ(g.mesh->vertices(), g.strip().storedVertices());
     EXPECT_EQ(g.mesh->placement(), g.strip().placement());
 }

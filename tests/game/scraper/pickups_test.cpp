@@ -203,7 +203,8 @@ TEST_F(Pickups, MoverFollowsTheAxes) {
         h.step();
         // The axes this frame's update read.
         const Input& input = Input::of(h.engine());
-        expected += Vec3(input.getAxis("Horizontal"), 0, input.getAxis("Vertical")) * 5.0f * h.time().deltaTime;
+        expected +=
+            Vec3(input.getAxis("Horizontal"), 0, input.getAxis("Vertical")) * 5.0f * h.time().deltaTime;
     }
     EXPECT_GT(expected.x, 4);
     EXPECT_TRUE(math::approximately(mover.transform().position(), expected));

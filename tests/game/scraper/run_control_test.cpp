@@ -69,8 +69,8 @@ TEST_P(BladeHeights, StrokeLowersAndRaisesTheBlade) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Heights, BladeHeights,
-                         ::testing::Values(BladeCase{2, 0, 2}, BladeCase{1.25f, -0.75f, 1.25f}, BladeCase{1, 1, 3},
-                                           BladeCase{0.5f, 0.5f, 2.5f}));
+                         ::testing::Values(BladeCase{2, 0, 2}, BladeCase{1.25f, -0.75f, 1.25f},
+                                           BladeCase{1, 1, 3}, BladeCase{0.5f, 0.5f, 2.5f}));
 
 TEST_F(RunControl, GeneratorIsClonedAtTheBladeAndFollowsIt) {
     Run run = makeRun();
@@ -107,7 +107,8 @@ TEST_F(BoostTest, BoostNeedsMoreThanOneAndAHalfSeconds) {
     frame(); // freezes the level
     press();
     frame(); // unfreezes; this frame adds nothing
-    for (int i = 0; i < 6; ++i) frame();
+    for (int i = 0; i < 6; ++i)
+        frame();
     EXPECT_EQ(run.listener->downtime_, 1.5f);
     EXPECT_FALSE(run.listener->boost);
     EXPECT_FALSE(run.effect->isEmitting());
@@ -139,7 +140,8 @@ TEST_F(BoostTest, ReleaseBeforeTheBoostHasNoShock) {
     Run run = makeRun();
     frame();
     press();
-    for (int i = 0; i < 7; ++i) frame();
+    for (int i = 0; i < 7; ++i)
+        frame();
     release();
     frame();
     EXPECT_FALSE(run.shock->isEmitting());

@@ -4,6 +4,9 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_source.h"
+#include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
 #include "engine/input/input_stage.h"
 #include "engine/input/install_input.h"
@@ -26,9 +29,6 @@
 #include "game/scraper/spirel_.h"
 #include "game/services/audio_manager.h"
 #include "game/services/ui_manager.h"
-#include "engine/audio/audio_clip.h"
-#include "engine/audio/audio_source.h"
-#include "engine/audio/audio_system.h"
 #include "support/harness.h"
 
 namespace peel::test {
@@ -66,7 +66,8 @@ public:
             Scene::ConstructionScope scope(h.scene());
             GameObject& audio = object("Audio");
             auto& manager = audio.addComponent<AudioManager>();
-            for (const char* name : {"cut", "jump", "boost", "dead", "lost", "win", "brick", "stickman", "coin"}) {
+            for (const char* name :
+                 {"cut", "jump", "boost", "dead", "lost", "win", "brick", "stickman", "coin"}) {
                 Sound s;
                 s.name = name;
                 s.clip = AudioClip::create(name, 4410, 1, 44100);
@@ -115,12 +116,14 @@ public:
     // Info lines that read exactly `text`.
     int logLines(const std::string& text) {
         int n = 0;
-        for (const auto& line : h.log().lines()) n += line.level == LogLevel::Info && line.text == text;
+        for (const auto& line : h.log().lines())
+            n += line.level == LogLevel::Info && line.text == text;
         return n;
     }
     int vibrations(int milliseconds) {
         int n = 0;
-        for (const auto& r : haptics().requests()) n += r.milliseconds == milliseconds;
+        for (const auto& r : haptics().requests())
+            n += r.milliseconds == milliseconds;
         return n;
     }
 

@@ -9,7 +9,7 @@ namespace {
 TEST(SpiralStrip, InitialBlockLayout) {
     SpiralStrip s;
     s.create(0.5f, 0.1f);
-    std::vector<Vec3> expected = {{0, 0.5f, 0}, {1, 0.5f, 0}, {0, 0, 0}, {1, 0, 0},
+    std::vector<Vec3> expected = {{0, 0.5f, 0},    {1, 0.5f, 0},    {0, 0, 0},    {1, 0, 0},
                                   {0, 0.5f, 0.1f}, {1, 0.5f, 0.1f}, {0, 0, 0.1f}, {1, 0, 0.1f}};
     EXPECT_EQ(s.vertices(), expected);
     EXPECT_EQ(s.triangles(), (std::vector<uint32_t>{3, 2, 0, 3, 0, 1, 7, 4, 6, 7, 5, 4}));
@@ -23,10 +23,12 @@ TEST(SpiralStrip, ExtrusionAppendsFourVerticesAndTwelveIndices) {
     EXPECT_EQ(s.vertices()[10], Vec3(0, 0, 0.2f));
     std::vector<uint32_t> tail(s.triangles().end() - 12, s.triangles().end());
     EXPECT_EQ(tail, (std::vector<uint32_t>{8, 5, 9, 8, 4, 5, 10, 11, 7, 10, 7, 6}));
-    for (int i = 0; i < 9; ++i) s.extrude();
+    for (int i = 0; i < 9; ++i)
+        s.extrude();
     EXPECT_EQ(s.vertexCount(), 8u + 4u * 10u);
     EXPECT_EQ(s.triangles().size(), 12u + 12u * 10u);
-    for (uint32_t idx : s.triangles()) EXPECT_LT(idx, s.vertexCount());
+    for (uint32_t idx : s.triangles())
+        EXPECT_LT(idx, s.vertexCount());
 }
 
 TEST(SpiralStrip, CapsuleFitUsesVertexOneUntilTheStripIsLongEnough) {
@@ -89,7 +91,8 @@ TEST(SpiralStrip, AnyTurnAndShiftMovesItLikeMovingEveryVertex) {
     const size_t V = exact.size();
     ASSERT_EQ(s.vertexCount(), V);
     EXPECT_EQ(s.triangles(), r.triangles());
-    for (size_t i : {size_t(0), size_t(1), size_t(49), V - 8, V - 5, V - 1}) EXPECT_EQ(s.vertex(i), exact[i]) << i;
+    for (size_t i : {size_t(0), size_t(1), size_t(49), V - 8, V - 5, V - 1})
+        EXPECT_EQ(s.vertex(i), exact[i]) << i;
     EXPECT_EQ(s.fitCapsule().center, r.fitCapsule().center);
     EXPECT_EQ(s.fitCapsule().radius, r.fitCapsule().radius);
     const Mat4 placement = s.placement();

@@ -151,7 +151,8 @@ TEST_F(GameTemplates, TheShopOpensWithEverySwatchPricedOrInUse) {
     ASSERT_TRUE(shop->activeInHierarchy());
     std::vector<std::string> labels;
     for (const auto& swatch : logic->swatches)
-        if (swatch && swatch->activeInHierarchy()) labels.push_back(swatch->getComponentInChildren<Text>()->text);
+        if (swatch && swatch->activeInHierarchy())
+            labels.push_back(swatch->getComponentInChildren<Text>()->text);
     ASSERT_GE(labels.size(), 3u);
     EXPECT_EQ(labels[0], "<b>IN USE</b>");
     EXPECT_EQ(labels[1], "30 coins");

@@ -23,7 +23,8 @@ TEST(LevelProgression, NextGoesOnOrPicksAnyButTheLastScene) {
     Random r(7);
     EXPECT_EQ(LevelProgression::nextIndex(3, 3, 5, r), 4);
     std::set<int> seen;
-    for (int i = 0; i < 200; ++i) seen.insert(LevelProgression::nextIndex(4, 4, 5, r));
+    for (int i = 0; i < 200; ++i)
+        seen.insert(LevelProgression::nextIndex(4, 4, 5, r));
     EXPECT_EQ(seen, (std::set<int>{0, 1, 2, 3}));
 }
 

@@ -72,9 +72,7 @@ public:
         std::filesystem::create_directories(root_ / "scenes");
         setAssetsRoot(root_);
     }
-    ~ScratchAssets() {
-        setAssetsRoot(saved_);
-    }
+    ~ScratchAssets() { setAssetsRoot(saved_); }
     ScratchAssets(const ScratchAssets&) = delete;
 
     const std::filesystem::path& root() const { return root_; }

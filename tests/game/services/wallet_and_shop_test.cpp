@@ -58,8 +58,8 @@ TEST(LevelScoreStars, ReflectTheCoinsAndTheHoopsOfTheLevel) {
     struct Case {
         int coins, coinsInLevel, hoops, hoopsInLevel, stars;
     } cases[] = {
-        {0, 10, 0, 0, 1},  {4, 10, 0, 0, 1},  {5, 10, 0, 0, 2}, {8, 10, 1, 1, 2}, {9, 10, 0, 1, 2},
-        {9, 10, 1, 1, 3},  {10, 10, 0, 0, 3}, {0, 0, 0, 0, 3},  {0, 0, 0, 1, 2},  {14, 10, 1, 1, 3},
+        {0, 10, 0, 0, 1}, {4, 10, 0, 0, 1},  {5, 10, 0, 0, 2}, {8, 10, 1, 1, 2}, {9, 10, 0, 1, 2},
+        {9, 10, 1, 1, 3}, {10, 10, 0, 0, 3}, {0, 0, 0, 0, 3},  {0, 0, 0, 1, 2},  {14, 10, 1, 1, 3},
     };
     for (const Case& c : cases)
         EXPECT_EQ(LevelScore::stars(c.coins, c.coinsInLevel, c.hoops, c.hoopsInLevel), c.stars)
@@ -69,7 +69,8 @@ TEST(LevelScoreStars, ReflectTheCoinsAndTheHoopsOfTheLevel) {
 class Shop : public Store {
 protected:
     Shop() {
-        colours.colours = {{"Sunny", {1, 0.8f, 0.1f, 1}, 0}, {"Tomato", {1, 0, 0, 1}, 30}, {"Ocean", {0, 0, 1, 1}, 60}};
+        colours.colours = {
+            {"Sunny", {1, 0.8f, 0.1f, 1}, 0}, {"Tomato", {1, 0, 0, 1}, 30}, {"Ocean", {0, 0, 1, 1}, 60}};
     }
     ScraperColours colours;
 };

@@ -90,8 +90,8 @@ TEST_F(FreeCamera, TurningWithTheViewFliesWhereTheViewLooks) {
         Vec3 expected; // in units of Speed
     };
     const float r = std::sqrt(0.5f);
-    for (Case c : {Case{math::euler(0, 90, 0), {0, 1}, false, {1, 0, 0}},    // turned right: forward is +x
-                   Case{math::euler(0, -90, 0), {1, 0}, false, {0, 0, 1}},   // turned left: right is +z
+    for (Case c : {Case{math::euler(0, 90, 0), {0, 1}, false, {1, 0, 0}},     // turned right: forward is +x
+                   Case{math::euler(0, -90, 0), {1, 0}, false, {0, 0, 1}},    // turned left: right is +z
                    Case{math::euler(-45, 180, 0), {0, 1}, false, {0, r, -r}}, // looking up behind
                    Case{math::euler(-45, 180, 0), {0, 0}, true, {0, r, r}}}) {
         input->LookRotation = c.look;

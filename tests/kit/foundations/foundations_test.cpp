@@ -29,7 +29,10 @@ TEST(BaseEvent, LockedInvokesNobodyUnlockedInvokesAllInOrder) {
 
 // From outside, a kit event can be invoked only through Invoke, which honours
 // the lock: neither the base's invoke nor a reference to the base is reachable.
-template <class E> concept InvokesPastTheLock = requires(E& e) { e.invoke(); };
+template <class E>
+concept InvokesPastTheLock = requires(E& e) {
+    e.invoke();
+};
 TEST(BaseEvent, TheLockCannotBeBypassed) {
     EXPECT_FALSE(InvokesPastTheLock<BaseEvent<>>);
     EXPECT_FALSE((std::is_convertible_v<BaseEvent<>&, EventList<>&>));

@@ -16,8 +16,10 @@ struct AvatarInput : ::testing::Test {
 TEST_F(AvatarInput, HasPlayerIsAnnouncedBeforeItChangesAndOnlyOnAChange) {
     auto& a = f.avatar("Avatar", {});
     std::vector<std::string> heard;
-    a.OnPlayerEnter.addListener([&] { heard.push_back(std::string("enter, reads ") + (a.HasPlayer() ? "true" : "false")); });
-    a.OnPlayerExit.addListener([&] { heard.push_back(std::string("exit, reads ") + (a.HasPlayer() ? "true" : "false")); });
+    a.OnPlayerEnter.addListener(
+        [&] { heard.push_back(std::string("enter, reads ") + (a.HasPlayer() ? "true" : "false")); });
+    a.OnPlayerExit.addListener(
+        [&] { heard.push_back(std::string("exit, reads ") + (a.HasPlayer() ? "true" : "false")); });
     a.setHasPlayer(false);
     a.setHasPlayer(true);
     a.setHasPlayer(true);
@@ -29,8 +31,10 @@ TEST_F(AvatarInput, HasPlayerIsAnnouncedBeforeItChangesAndOnlyOnAChange) {
 TEST_F(AvatarInput, APressedStateFiresOncePerChangeWhileTheOldStateStillReads) {
     VirtualInput v;
     std::vector<std::string> heard;
-    v.OnPress.addListener([&] { heard.push_back(v.isPressed() ? "press, reads pressed" : "press, reads released"); });
-    v.OnRelease.addListener([&] { heard.push_back(v.isPressed() ? "release, reads pressed" : "release, reads released"); });
+    v.OnPress.addListener(
+        [&] { heard.push_back(v.isPressed() ? "press, reads pressed" : "press, reads released"); });
+    v.OnRelease.addListener(
+        [&] { heard.push_back(v.isPressed() ? "release, reads pressed" : "release, reads released"); });
     for (bool p : {false, true, true, false, false, true})
         v.setIsPressed(p);
     EXPECT_EQ(heard, (std::vector<std::string>{"press, reads released", "release, reads pressed",
@@ -57,10 +61,14 @@ TEST_F(AvatarInput, TheMapIsBuiltOnceAtFirstUseInAuthoredOrder) {
 }
 
 TEST_F(AvatarInput, ADuplicateNameStopsTheMapThereAndAMissingNameIsReportedOnce) {
-    auto& a = f.avatar("Hero", {{"Jump", InputType::Button}, {"Movement", InputType::Direction},
-                                {"Jump", InputType::Axis}, {"Interact", InputType::Button}});
+    auto& a = f.avatar("Hero", {{"Jump", InputType::Button},
+                                {"Movement", InputType::Direction},
+                                {"Jump", InputType::Axis},
+                                {"Interact", InputType::Button}});
     EXPECT_EQ(a.inputs().size(), 2u);
-    EXPECT_TRUE(f.h.log().contains(LogLevel::Error, "AvatarOverallInput on \"Hero\": the virtual input \"Jump\" is listed twice (Inputs/2)"));
+    EXPECT_TRUE(f.h.log().contains(
+        LogLevel::Error,
+        "AvatarOverallInput on \"Hero\": the virtual input \"Jump\" is listed twice (Inputs/2)"));
     EXPECT_FALSE(a.inputs().contains("Interact"));
 
     f.h.log().clear();
@@ -76,8 +84,9 @@ struct Transfer : AvatarInput {
     Transfer() {
         GameObject& go = f.inactive("A");
         a = &go.addComponent<AvatarOverallInput>();
-        test::KitInput::addEntries(*a, {{"Movement", InputType::Direction}, {"Jump", InputType::Axis},
-                                        {"Interact", InputType::Button}});
+        test::KitInput::addEntries(
+            *a,
+            {{"Movement", InputType::Direction}, {"Jump", InputType::Axis}, {"Interact", InputType::Button}});
         transfer = &go.addComponent<InputTransferController>();
         go.setActive(true);
         b = &f.avatar("B", {{"Jump", InputType::Button}, {"Movement", InputType::Direction}});

@@ -24,8 +24,10 @@ namespace fs = std::filesystem;
 // beside the settings in `folder`.
 struct Start {
     explicit Start(const fs::path& folder) {
-        installServices(f.h.engine(), ServiceOptions{.settingsPath = folder / "settings.json", .offline = true,
-                                                     .headless = true, .threads = 1});
+        installServices(f.h.engine(), ServiceOptions{.settingsPath = folder / "settings.json",
+                                                     .offline = true,
+                                                     .headless = true,
+                                                     .threads = 1});
         auto result = loadSceneText(f.h.scene(), test::layoutSceneText(), "layout-fixture.json");
         for (auto& e : result.errors)
             ADD_FAILURE() << e;
@@ -115,8 +117,8 @@ TEST_F(Bindings, ABrokenFileIsKeptAsideAndTheScenesControlsAreUsed) {
     ASSERT_EQ(aside.size(), 1u);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(std::ifstream(aside[0]).rdbuf()), {}),
               "{\"Player2\": {\"Jump\": ");
-    EXPECT_TRUE(game.f.h.log().contains(LogLevel::Warning, "Bindings file " + file().string() +
-                                                               " is not valid JSON"));
+    EXPECT_TRUE(game.f.h.log().contains(LogLevel::Warning,
+                                        "Bindings file " + file().string() + " is not valid JSON"));
     EXPECT_TRUE(game.f.h.log().contains("defaults are used and the file was moved to " + aside[0].string()));
     EXPECT_EQ(game.device<MechanicalButtonController>("Jump/Keyboard").Name, "Space");
     // The next rebinding starts a fresh file; the kept one stays.
@@ -132,16 +134,23 @@ TEST_F(Bindings, EntriesThatAreNotBindingsAreNamedAndLeftOutWithACopyKept) {
     writeFile(text);
     Start game(folder());
     auto& log = game.f.h.log();
-    EXPECT_TRUE(log.contains(LogLevel::Warning, "bindings.json: /Player2/Jump/Keyboard/Name: expected a control name (a string), got "));
-    EXPECT_TRUE(log.contains(LogLevel::Warning, "bindings.json: /Player2/Jump/Mouse: expected an object of control-name fields"));
-    EXPECT_TRUE(log.contains(LogLevel::Warning, "bindings.json: /Player2/Jump/Gamepad/Name: the key \"Name\" appears twice"));
-    EXPECT_TRUE(log.contains(LogLevel::Warning, "bindings.json: /Player3: expected an object of virtual inputs"));
+    EXPECT_TRUE(
+        log.contains(LogLevel::Warning,
+                     "bindings.json: /Player2/Jump/Keyboard/Name: expected a control name (a string), got "));
+    EXPECT_TRUE(log.contains(
+        LogLevel::Warning, "bindings.json: /Player2/Jump/Mouse: expected an object of control-name fields"));
+    EXPECT_TRUE(log.contains(LogLevel::Warning,
+                             "bindings.json: /Player2/Jump/Gamepad/Name: the key \"Name\" appears twice"));
+    EXPECT_TRUE(
+        log.contains(LogLevel::Warning, "bindings.json: /Player3: expected an object of virtual inputs"));
     ASSERT_EQ(keptAside().size(), 1u);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(std::ifstream(keptAside()[0]).rdbuf()), {}), text);
-    EXPECT_TRUE(log.contains("4 entries are not bindings and left out and the file is kept as " + keptAside()[0].string()));
+    EXPECT_TRUE(log.contains("4 entries are not bindings and left out and the file is kept as " +
+                             keptAside()[0].string()));
     EXPECT_EQ(game.device<MechanicalDirection2DController>("Movement/Keyboard").HorizontalPositiveName, "L");
     EXPECT_EQ(game.device<MechanicalButtonController>("Jump/Keyboard").Name, "Space");
-    EXPECT_EQ(game.device<MechanicalButtonController>("Jump/Gamepad").Name, "JoystickButton3"); // the first stands
+    EXPECT_EQ(game.device<MechanicalButtonController>("Jump/Gamepad").Name,
+              "JoystickButton3"); // the first stands
 }
 
 // A folder (or a pipe, a device) where the file should be is the player's,
@@ -151,7 +160,8 @@ TEST_F(Bindings, APathThatIsNoFileIsNamedAndLeftAloneWhileRebindingsLastTheRun) 
     std::ofstream(file() / "notes.txt") << "mine";
     Start game(folder());
     auto& log = game.f.h.log();
-    EXPECT_TRUE(log.contains(LogLevel::Error, "Bindings file " + file().string() + ": not a regular file (a folder)"));
+    EXPECT_TRUE(log.contains(LogLevel::Error,
+                             "Bindings file " + file().string() + ": not a regular file (a folder)"));
     EXPECT_TRUE(log.contains("rebindings of this run are not kept"));
     ASSERT_TRUE(game.manager().Rebind(2, "Jump", "Keyboard", "Name", "J"));
     game.f.play(R"({"frame": 3, "type": "key", "key": "J", "action": "down"})");
@@ -159,7 +169,8 @@ TEST_F(Bindings, APathThatIsNoFileIsNamedAndLeftAloneWhileRebindingsLastTheRun) 
     EXPECT_TRUE(game.jumpPressed());
     EXPECT_TRUE(log.contains(LogLevel::Warning, "; it is not written"));
     EXPECT_TRUE(fs::is_directory(file()));
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(std::ifstream(file() / "notes.txt").rdbuf()), {}), "mine");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(std::ifstream(file() / "notes.txt").rdbuf()), {}),
+              "mine");
     EXPECT_TRUE(keptAside().empty());
 }
 
@@ -168,9 +179,9 @@ TEST_F(Bindings, ARebindingOfNothingIsRefused) {
     EXPECT_FALSE(game.manager().Rebind(2, "Jump", "Keyboard", "Threshold", "J"));
     EXPECT_FALSE(game.manager().Rebind(2, "Dance", "Keyboard", "Name", "J"));
     EXPECT_FALSE(game.manager().Rebind(0, "Jump", "Keyboard", "Name", "J"));
-    EXPECT_TRUE(game.f.h.log().contains(LogLevel::Warning,
-                                        "Input rebinding: /Player2/Jump/Keyboard/Threshold: MechanicalButtonController "
-                                        "has no control-name field \"Threshold\""));
+    EXPECT_TRUE(game.f.h.log().contains(
+        LogLevel::Warning, "Input rebinding: /Player2/Jump/Keyboard/Threshold: MechanicalButtonController "
+                           "has no control-name field \"Threshold\""));
     EXPECT_TRUE(game.f.h.log().contains("no configuration template Player2/Dance/Keyboard"));
     EXPECT_FALSE(fs::exists(file()));
 }

@@ -34,7 +34,9 @@ struct Configuration : ::testing::Test {
     template <class T> T& layoutDevice(const char* path) {
         return *layout->transform().find(path)->gameObject().getComponent<T>();
     }
-    AvatarOverallInput::VirtualInputComponent& entry(const char* name) { return *avatar->inputs().find(name); }
+    AvatarOverallInput::VirtualInputComponent& entry(const char* name) {
+        return *avatar->inputs().find(name);
+    }
 
     test::KitInput f;
     AvatarOverallInput* avatar = nullptr;
@@ -58,8 +60,8 @@ TEST_F(Configuration, EachDeviceTakesItsPlayersTemplateAtTheLayoutsFirstFrame) {
     jump.VirtualInput->setIsPressed(true);
     EXPECT_TRUE(manager->findTemplate(2, "Jump", "Keyboard")->VirtualInput->isPressed());
     // Fire has no template; a touchscreen device without one is silent.
-    EXPECT_TRUE(f.h.log().contains(LogLevel::Info,
-                                   "Input config not found! playerIndex = 2 input name = Fire device name = Keyboard"));
+    EXPECT_TRUE(f.h.log().contains(
+        LogLevel::Info, "Input config not found! playerIndex = 2 input name = Fire device name = Keyboard"));
     EXPECT_FALSE(f.h.log().contains("device name = Touchscreen"));
     EXPECT_EQ(layoutDevice<MechanicalButtonController>("Fire/Keyboard").Name, "F");
 }
@@ -67,8 +69,9 @@ TEST_F(Configuration, EachDeviceTakesItsPlayersTemplateAtTheLayoutsFirstFrame) {
 TEST_F(Configuration, ATemplateOfAnotherClassIsAnErrorAndStopsTheRest) {
     load(test::layoutSceneText(R"("type": "MechanicalAxisController", "fields": {"PositiveName": "Space"})"));
     f.h.step();
-    EXPECT_TRUE(f.h.log().contains(LogLevel::Error, "the template Player2/Jump/Keyboard is a MechanicalAxisController, "
-                                                    "which does not configure a MechanicalButtonController"));
+    EXPECT_TRUE(f.h.log().contains(LogLevel::Error,
+                                   "the template Player2/Jump/Keyboard is a MechanicalAxisController, "
+                                   "which does not configure a MechanicalButtonController"));
     EXPECT_EQ(layoutDevice<MechanicalButtonController>("Jump/Mouse").Name, ""); // after it: unconfigured
     EXPECT_EQ(layoutDevice<MechanicalDirection2DController>("Movement/Keyboard").HorizontalNegativeName, "");
 }
@@ -87,7 +90,8 @@ TEST_F(Configuration, TheKeyboardReachesTheAvatarThroughHubAndPostprocessor) {
     // (1, 1) from the keys, shortened to length 1 on the way to the avatar.
     EXPECT_NEAR(entry("Movement").Direction.x, std::sqrt(0.5f), 1e-6);
     EXPECT_NEAR(entry("Movement").Direction.y, std::sqrt(0.5f), 1e-6);
-    EXPECT_EQ(layoutDevice<MechanicalDirection2DController>("Movement/Keyboard").VirtualInput->Direction, Vec2(1, 1));
+    EXPECT_EQ(layoutDevice<MechanicalDirection2DController>("Movement/Keyboard").VirtualInput->Direction,
+              Vec2(1, 1));
     f.h.step(2);
     EXPECT_FALSE(entry("Jump").isPressed());
     EXPECT_EQ(presses, 1);
@@ -103,7 +107,9 @@ TEST_F(Configuration, TheKeyboardReachesTheAvatarThroughHubAndPostprocessor) {
 TEST_F(Configuration, PromptsFollowTheDeviceInUse) {
     load();
     auto* prompts = layout->transform().find("Prompts")->gameObject().getComponent<Text>();
-    auto hub = [&](const char* name) { return layout->transform().find(name)->gameObject().getComponent<InputHubController>(); };
+    auto hub = [&](const char* name) {
+        return layout->transform().find(name)->gameObject().getComponent<InputHubController>();
+    };
     f.h.step();
     EXPECT_EQ(prompts->text, ""); // the layout starts on the touchscreen, which has no prompts
     // The layout's touchscreen Jump is a key (T) here, standing in for an on-screen button.
@@ -118,7 +124,8 @@ TEST_F(Configuration, PromptsFollowTheDeviceInUse) {
         const char* hub;
         M mode;
         const std::string& text;
-    } steps[] = {{"Movement", M::Keyboard, keyboard}, {"Jump", M::Gamepad, gamepad},
+    } steps[] = {{"Movement", M::Keyboard, keyboard},
+                 {"Jump", M::Gamepad, gamepad},
                  {"Jump", M::Touchscreen, gamepad}, // no prompts for touch: the last text stays
                  {"Jump", M::Keyboard, keyboard}};
     for (const auto& s : steps) {
@@ -133,13 +140,15 @@ struct HandDevice : InputComponentController {};
 
 struct Postprocess : ::testing::Test {
     Postprocess() {
-        a = &f.avatar("Avatar", {{"Move", test::InputType::Direction}, {"Steer", test::InputType::Axis},
+        a = &f.avatar("Avatar", {{"Move", test::InputType::Direction},
+                                 {"Steer", test::InputType::Axis},
                                  {"Jump", test::InputType::Button}});
         GameObject& rigObject = f.h.scene().createObject("Rig", &a->transform());
         rigObject.addComponent<PlayerCameraController>();
     }
     // One hub and post-processor for `name`, on a hand device whose record holds `value`.
-    InputPostprocessController& input(const char* name, void (*value)(AvatarOverallInput::VirtualInputComponent&)) {
+    InputPostprocessController& input(const char* name,
+                                      void (*value)(AvatarOverallInput::VirtualInputComponent&)) {
         GameObject& go = f.inactive(name, &a->transform().find("Rig")->gameObject().transform());
         auto& hub = go.addComponent<InputHubController>();
         auto& post = go.addComponent<InputPostprocessController>();
@@ -205,8 +214,9 @@ TEST_F(Configuration, RebindingTheRigHandsThePlayerOverAfterCloningTheNewLayout)
     GameObject* oldLayout = layout;
     std::vector<std::string> heard;
     avatar->OnPlayerExit.addListener([&] {
-        heard.push_back(std::string("exit; new layout ") + (rig->avatarLayout() != oldLayout ? "made" : "missing") +
-                        "; other has player " + (other.HasPlayer() ? "yes" : "no"));
+        heard.push_back(std::string("exit; new layout ") +
+                        (rig->avatarLayout() != oldLayout ? "made" : "missing") + "; other has player " +
+                        (other.HasPlayer() ? "yes" : "no"));
     });
     other.OnPlayerEnter.addListener([&] {
         heard.push_back(std::string("enter; first has player ") + (avatar->HasPlayer() ? "yes" : "no"));

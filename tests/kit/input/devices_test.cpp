@@ -40,8 +40,8 @@ TEST(MechanicalAxis, ReadsItsPairByTheNameRules) {
         {"an unknown name reads 0", "Nope", "D", false, 1, onlyD, 1},
         {"one mouse axis keeps its signed value", "Mouse X", "Mouse X", false, 2, mouseRight, 8},
         {"a finger on the screen silences mouse motion", "Mouse X", "Mouse X", false, 2, mouseAndFinger, 0},
-        {"two mouse axes: positive parts, each at most 1", "Mouse X", "Mouse Y", false, 1, mouseUpAndALittleRight,
-         0.5f},
+        {"two mouse axes: positive parts, each at most 1", "Mouse X", "Mouse Y", false, 1,
+         mouseUpAndALittleRight, 0.5f},
         {"a gamepad stick", "LeftStickX", "LeftStickX", false, 1, stick, -1},
         {"gamepad triggers as a pair", "LeftTrigger", "RightTrigger", false, 1, stick, 0.5f},
     };
@@ -158,7 +158,7 @@ TEST_F(Hub, TheLastDeviceUsedStaysInChargeAndTheGamepadWinsOverTheKeyboard) {
         M mode;
         bool pressed;
     };
-    const Step steps[] = {{M::None, false},     {M::Keyboard, true}, {M::Keyboard, true},
+    const Step steps[] = {{M::None, false},     {M::Keyboard, true},  {M::Keyboard, true},
                           {M::Keyboard, false}, {M::Keyboard, false}, {M::Gamepad, true},
                           {M::Gamepad, true},   {M::Gamepad, false},  {M::Gamepad, false}};
     for (size_t i = 0; i < std::size(steps); ++i) {
@@ -234,7 +234,7 @@ namespace {
 struct CaptureCase {
     const char* what;
     DeviceKind kind;
-    const char* events; // at frame 1
+    const char* events;   // at frame 1
     const char* expected; // null: nothing taken
 };
 
@@ -248,18 +248,22 @@ TEST(ControlCapture, TakesTheControlThatWentDownOrMovedFarEnough) {
         {"a key for the mouse", DeviceKind::Mouse, j, nullptr},
         {"a mouse button", DeviceKind::Mouse, rightButton, "MouseRight"},
         {"a mouse button for the keyboard", DeviceKind::Keyboard, rightButton, nullptr},
-        {"a small mouse motion", DeviceKind::Mouse, R"({"frame": 1, "type": "mouseMove", "delta": [2, 1]})", nullptr},
-        {"a sideways mouse motion", DeviceKind::Mouse, R"({"frame": 1, "type": "mouseMove", "delta": [5, 4]})", "Mouse X"},
-        {"a vertical mouse motion", DeviceKind::Mouse, R"({"frame": 1, "type": "mouseMove", "delta": [1, -6]})", "Mouse Y"},
-        {"the wheel", DeviceKind::Mouse, R"({"frame": 1, "type": "scroll", "delta": 1})", "Mouse ScrollWheel"},
-        {"a pad button", DeviceKind::Gamepad, R"({"frame": 1, "type": "gamepadButton", "button": 2, "action": "down"})",
-         "JoystickButton2"},
-        {"a stick pushed far", DeviceKind::Gamepad, R"({"frame": 1, "type": "gamepadAxis", "axis": "LeftY", "value": -0.9})",
-         "LeftStickY"},
-        {"a stick nudged", DeviceKind::Gamepad, R"({"frame": 1, "type": "gamepadAxis", "axis": "LeftY", "value": 0.3})",
+        {"a small mouse motion", DeviceKind::Mouse, R"({"frame": 1, "type": "mouseMove", "delta": [2, 1]})",
          nullptr},
-        {"a trigger", DeviceKind::Gamepad, R"({"frame": 1, "type": "gamepadAxis", "axis": "RightTrigger", "value": 1})",
-         "RightTrigger"},
+        {"a sideways mouse motion", DeviceKind::Mouse,
+         R"({"frame": 1, "type": "mouseMove", "delta": [5, 4]})", "Mouse X"},
+        {"a vertical mouse motion", DeviceKind::Mouse,
+         R"({"frame": 1, "type": "mouseMove", "delta": [1, -6]})", "Mouse Y"},
+        {"the wheel", DeviceKind::Mouse, R"({"frame": 1, "type": "scroll", "delta": 1})",
+         "Mouse ScrollWheel"},
+        {"a pad button", DeviceKind::Gamepad,
+         R"({"frame": 1, "type": "gamepadButton", "button": 2, "action": "down"})", "JoystickButton2"},
+        {"a stick pushed far", DeviceKind::Gamepad,
+         R"({"frame": 1, "type": "gamepadAxis", "axis": "LeftY", "value": -0.9})", "LeftStickY"},
+        {"a stick nudged", DeviceKind::Gamepad,
+         R"({"frame": 1, "type": "gamepadAxis", "axis": "LeftY", "value": 0.3})", nullptr},
+        {"a trigger", DeviceKind::Gamepad,
+         R"({"frame": 1, "type": "gamepadAxis", "axis": "RightTrigger", "value": 1})", "RightTrigger"},
     };
     for (const CaptureCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -267,8 +271,10 @@ TEST(ControlCapture, TakesTheControlThatWentDownOrMovedFarEnough) {
         f.play(R"({"frame": 1, "type": "gamepad", "connected": true},)" + std::string(c.events));
         f.h.step();
         auto taken = pressedControlName(*f.input, c.kind);
-        if (c.expected) EXPECT_EQ(taken.value_or("(nothing)"), c.expected);
-        else EXPECT_FALSE(taken.has_value()) << *taken;
+        if (c.expected)
+            EXPECT_EQ(taken.value_or("(nothing)"), c.expected);
+        else
+            EXPECT_FALSE(taken.has_value()) << *taken;
     }
 }
 

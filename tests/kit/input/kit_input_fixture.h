@@ -3,13 +3,13 @@
 #include <string>
 #include <utility>
 
+#include "../../engine/ui/ui_test_util.h"
 #include "engine/input/input_script.h"
 #include "engine/input/scripted_input_backend.h"
 #include "engine/ui/rect_transform.h"
 #include "kit/input/avatar_overall_input.h"
 #include "kit/input/input_hub_controller.h"
 #include "support/harness.h"
-#include "../../engine/ui/ui_test_util.h"
 
 namespace peel::test {
 
@@ -39,14 +39,16 @@ struct KitInput : UiFixture {
         return go;
     }
 
-    static void addEntries(AvatarOverallInput& a, std::initializer_list<std::pair<const char*, InputType>> entries) {
+    static void addEntries(AvatarOverallInput& a,
+                           std::initializer_list<std::pair<const char*, InputType>> entries) {
         for (auto& [name, type] : entries) {
             auto record = std::make_shared<AvatarOverallInput::VirtualInputComponent>();
             record->Type = type;
             a.authoredInputs().push_back({name, record});
         }
     }
-    AvatarOverallInput& avatar(const char* name, std::initializer_list<std::pair<const char*, InputType>> entries) {
+    AvatarOverallInput& avatar(const char* name,
+                               std::initializer_list<std::pair<const char*, InputType>> entries) {
         GameObject& go = inactive(name);
         auto& a = go.addComponent<AvatarOverallInput>();
         addEntries(a, entries);

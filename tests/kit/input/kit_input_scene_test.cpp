@@ -47,7 +47,9 @@ template <int W, int H> struct KitInputSceneOn : ::testing::Test {
         ASSERT_TRUE(result.script.has_value()) << (result.errors.empty() ? "" : result.errors.front());
         h.engine().find<InputStage>()->setBackend(std::make_unique<ScriptedInputBackend>(*result.script));
     }
-    AvatarOverallInput::VirtualInputComponent& entry(const char* name) { return *avatar->inputs().find(name); }
+    AvatarOverallInput::VirtualInputComponent& entry(const char* name) {
+        return *avatar->inputs().find(name);
+    }
     InputHubController::Mode mode(const char* input) {
         return layout->transform().find(input)->gameObject().getComponent<InputHubController>()->inputMode();
     }
@@ -93,8 +95,9 @@ TEST_F(KitInputScene, TheKeyboardWalksTurnsAndJumpsAndThePromptsShowIt) {
     EXPECT_EQ(mode("Movement"), InputHubController::Mode::Keyboard);
     EXPECT_FALSE(inLayout("TouchControls").activeSelf());
     EXPECT_TRUE(inLayout("PromptCanvas").activeSelf());
-    EXPECT_EQ(prompts(), "Movement = A/D/S/W\nJump = Space MouseRight\nSteer = Q/E\nViewDelta = Mouse X/Mouse Y\n"
-                         "Interact = F\n");
+    EXPECT_EQ(prompts(),
+              "Movement = A/D/S/W\nJump = Space MouseRight\nSteer = Q/E\nViewDelta = Mouse X/Mouse Y\n"
+              "Interact = F\n");
     EXPECT_NE(panel().find("Movement  (0.71, 0.71)  Keyboard\n"), std::string::npos);
     EXPECT_NE(panel().find("Steer  1.00  Keyboard\n"), std::string::npos);
     EXPECT_GT(math::angle(avatar->transform().rotation(), math::euler(0, 180, 0)), 90); // it turned
@@ -115,8 +118,9 @@ TEST_F(KitInputScene, AGamepadTakesOverWithItsSticksAndButtons) {
     EXPECT_EQ(mode("Movement"), InputHubController::Mode::Gamepad);
     EXPECT_EQ(mode("Jump"), InputHubController::Mode::Gamepad);
     EXPECT_EQ(movement->jumps(), 1);
-    EXPECT_EQ(prompts(), "Movement = LeftStickX/LeftStickY\nJump = JoystickButton0\nSteer = LeftTrigger/RightTrigger\n"
-                         "ViewDelta = RightStickX/RightStickY\nInteract = JoystickButton2\n");
+    EXPECT_EQ(prompts(),
+              "Movement = LeftStickX/LeftStickY\nJump = JoystickButton0\nSteer = LeftTrigger/RightTrigger\n"
+              "ViewDelta = RightStickX/RightStickY\nInteract = JoystickButton2\n");
     // Back on the keyboard, the prompts follow.
     play(R"({"frame": 45, "type": "gamepadAxis", "axis": "LeftX", "value": 0},
             {"frame": 45, "type": "key", "key": "A", "action": "down"})");

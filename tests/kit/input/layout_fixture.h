@@ -6,7 +6,8 @@ namespace peel::test {
 // Player 2's configuration gives Jump (Space, MouseRight) and Movement
 // (A/D/S/W); the layout's devices carry no controls of their own, Fire has no
 // configuration, and the touchscreen Jump keeps its own settings.
-inline std::string layoutSceneText(const char* jumpKeyboard = R"("type": "MechanicalButtonController", "fields": {"Name": "Space"})") {
+inline std::string layoutSceneText(
+    const char* jumpKeyboard = R"("type": "MechanicalButtonController", "fields": {"Name": "Space"})") {
     std::string text = R"({"objects": [
  {"id": "manager", "name": "InputManager", "components": [{"type": "ManagerInputController"}], "children": [
   {"name": "Player2", "children": [

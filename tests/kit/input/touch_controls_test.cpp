@@ -19,7 +19,9 @@ namespace {
 
 // The screen is 1000 x 2000; the joystick claims its left half.
 struct TouchControls : ::testing::Test {
-    TouchControls() { joystick = &f.touchControl<TouchscreenJoystickController>("Joystick", {0, 0}, {0.5f, 1}); }
+    TouchControls() {
+        joystick = &f.touchControl<TouchscreenJoystickController>("Joystick", {0, 0}, {0.5f, 1});
+    }
     Vec2 step() {
         f.h.step();
         joystick->Process();
@@ -48,11 +50,11 @@ TEST_F(TouchControls, TheJoystickIsClampedToOneAndHandsOverWithoutANewStart) {
               {"frame": 1, "type": "touch", "finger": 1, "phase": "began", "position": [160, 130]},
               {"frame": 2, "type": "touch", "finger": 0, "phase": "moved", "position": [250, 100]},
               {"frame": 3, "type": "touch", "finger": 0, "phase": "ended", "position": [250, 100]})");
-    EXPECT_EQ(step(), Vec2(0));               // touched, not yet moved: idle
+    EXPECT_EQ(step(), Vec2(0)); // touched, not yet moved: idle
     EXPECT_FALSE(joystick->IsActive());
-    EXPECT_EQ(step(), Vec2(1, 0));            // 150 pixels: full deflection
-    step();                                   // the first finger lifts in frame 3
-    Vec2 d = step();                          // the second finger drives it from the first's start
+    EXPECT_EQ(step(), Vec2(1, 0)); // 150 pixels: full deflection
+    step();                        // the first finger lifts in frame 3
+    Vec2 d = step();               // the second finger drives it from the first's start
     EXPECT_EQ(joystick->StartPosition(), Vec2(100, 100));
     EXPECT_NEAR(d.x, 0.6f, 1e-6);
     EXPECT_NEAR(d.y, 0.3f, 1e-6);
@@ -96,7 +98,8 @@ TEST_F(TouchControls, TheTrackpadReadsTheMotionOfEachFrameUnbounded) {
 }
 
 // A touchscreen button on a UI button of its own.
-TouchscreenButtonController& touchButton(test::KitInput& f, Canvas& canvas, const char* name, Vec2 min, Vec2 max) {
+TouchscreenButtonController& touchButton(test::KitInput& f, Canvas& canvas, const char* name, Vec2 min,
+                                         Vec2 max) {
     Image& face = f.element(name, canvas, min, max, {0, 0});
     face.gameObject().addComponent<Button>();
     return face.gameObject().addComponent<TouchscreenButtonController>();
@@ -216,7 +219,7 @@ TEST(TurnedUi, ChildrenTurnAboutTheirParentsPivot) {
     Canvas& canvas = f.canvas();
     Image& wheel = f.element("Wheel", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {200, 200});
     Image& mark = f.element("Mark", wheel, {0.5f, 1}, {0.5f, 1}, {20, 20}); // centred on the top edge
-    wheel.transform().setLocalEulerAngles({0, 0, 90});                  // a quarter turn counter-clockwise
+    wheel.transform().setLocalEulerAngles({0, 0, 90}); // a quarter turn counter-clockwise
     f.h.step();
     const auto& q = f.ui->drawList().quads;
     ASSERT_EQ(q.size(), 2u);
@@ -250,14 +253,16 @@ TEST(ConstraintRectUI, CopiesTheSourcesLayout) {
     Image& follower = f.element("Follower", canvas, {0, 0}, {1, 1}, {0, 0});
     source.transform().setLocalEulerAngles({0, 0, 30});
     source.transform().setLocalPosition({0, 0, 2});
-    follower.gameObject().addComponent<ConstraintRectUI>().Source = Ref<RectTransform>(source.rectTransform());
+    follower.gameObject().addComponent<ConstraintRectUI>().Source =
+        Ref<RectTransform>(source.rectTransform());
     f.h.step();
     RectTransform& rt = *follower.rectTransform();
     EXPECT_EQ(rt.anchoredPosition3D(), Vec3(5, 6, 2));
     EXPECT_EQ(rt.anchorMin, Vec2(0.1f, 0.2f));
     EXPECT_EQ(rt.anchorMax, Vec2(0.3f, 0.4f));
     EXPECT_EQ(rt.sizeDelta, Vec2(10, 20));
-    EXPECT_TRUE(math::approximately(follower.transform().localRotation(), source.transform().localRotation()));
+    EXPECT_TRUE(
+        math::approximately(follower.transform().localRotation(), source.transform().localRotation()));
 }
 
 } // namespace

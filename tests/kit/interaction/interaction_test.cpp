@@ -294,7 +294,8 @@ TEST_F(Interaction, ADroppedBodyGetsItsPhysicsBackWithTheHoldersVelocity) {
         EXPECT_TRUE(body.detectCollisions);
         h.step();
         EXPECT_NEAR(body.velocity().z, 2, 1e-3) << "it keeps moving with its holder";
-        for (GameObject* go : {&thing, &s.input->gameObject(), &other.input->gameObject()}) h.scene().destroy(*go);
+        for (GameObject* go : {&thing, &s.input->gameObject(), &other.input->gameObject()})
+            h.scene().destroy(*go);
         h.step();
     }
 }

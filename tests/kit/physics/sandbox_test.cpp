@@ -89,8 +89,8 @@ TEST(SandboxProgram, PlaysHeadlessAndInAWindow) {
         ScratchFolder scratch;
         std::string logFile = (scratch / "sandbox.log").string(), png = (scratch / "sandbox.png").string();
         std::string cmd =
-            std::string("SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ") + scratch.dataHomeVariable() + " '" +
-            PEELRUN_BINARY +
+            std::string("SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ") + scratch.dataHomeVariable() +
+            " '" + PEELRUN_BINARY +
             "' --scene scenes/physics-sandbox.json --frames 90 --dt 0.0166667 --log '" + logFile + "'" +
             (headless ? " --headless" : " --width 320 --height 240 --screenshot '" + png + "'") +
             " > /dev/null 2>&1";

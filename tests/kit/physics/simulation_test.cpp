@@ -71,8 +71,10 @@ TEST_F(Simulation, BlendingGoesOnAfterALongFrame) {
         float drawn = body.transform().position().x;
         float from = interp.previousPosition().x, to = interp.currentPosition().x;
         ASSERT_LT(from, to);
-        if (std::abs(drawn - (from + to) / 2) < 1e-4f) ++blended;
-        else EXPECT_NEAR(drawn, from, 1e-4f) << "frame " << i;
+        if (std::abs(drawn - (from + to) / 2) < 1e-4f)
+            ++blended;
+        else
+            EXPECT_NEAR(drawn, from, 1e-4f) << "frame " << i;
     }
     EXPECT_EQ(blended, 3);
 }

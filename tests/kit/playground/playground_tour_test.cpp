@@ -146,7 +146,8 @@ TEST_F(PlaygroundTour, WalksCyclesTheCameraSitsDrivesLeavesPicksUpDropsAndFlies)
     EXPECT_LT(crate.transform().position().y, 0.5f) << "it fell to the ground";
     Vec3 view = rigT.forward();
     EXPECT_GT(view.x, 0.2f) << "the view turned away from the level's forward";
-    EXPECT_LT(glm::distance(freeCamera.transform().forward(), view), 1e-3f) << "the free camera turned with it";
+    EXPECT_LT(glm::distance(freeCamera.transform().forward(), view), 1e-3f)
+        << "the free camera turned with it";
     EXPECT_LT(glm::distance(freeCamera.transform().position(), freeStart), 1e-3f) << "turning does not fly";
     Vec3 before = freeCamera.transform().position();
     run(478);
@@ -155,7 +156,8 @@ TEST_F(PlaygroundTour, WalksCyclesTheCameraSitsDrivesLeavesPicksUpDropsAndFlies)
     EXPECT_GT(glm::dot(glm::normalize(flown), view), 0.99f) << "forward is where the view looks";
     before = freeCamera.transform().position();
     run(503);
-    EXPECT_GT(glm::dot(freeCamera.transform().position() - before, freeCamera.transform().up()), 2) << "rose on E";
+    EXPECT_GT(glm::dot(freeCamera.transform().position() - before, freeCamera.transform().up()), 2)
+        << "rose on E";
     run(515);
     EXPECT_EQ(bound(), walkerInput);
     EXPECT_EQ(rigT.parent(), &walker->transform());
@@ -199,7 +201,8 @@ TEST_F(PlaygroundTour, OnScreenTheFreeCameraRisesSinksAndFliesOnTheJoystick) {
     if (HasFatalFailure()) return;
     Transform& free = object("Free camera").transform();
     until(12);
-    ASSERT_EQ(bound(), object("Free camera").getComponent<AvatarOverallInput>()) << "flying on the Fly button";
+    ASSERT_EQ(bound(), object("Free camera").getComponent<AvatarOverallInput>())
+        << "flying on the Fly button";
     Vec3 start = free.position();
     until(37);
     float risen = free.position().y - start.y;
