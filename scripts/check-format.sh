@@ -16,6 +16,10 @@ if [ "$major" != 14 ]; then
   echo "check-format: skipped: $tool is version $major, the tree is formatted with 14"
   exit 0
 fi
+if ! git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  echo "check-format: skipped: not a git checkout (the check reads git's list of files)"
+  exit 0
+fi
 mapfile -t files < <(git ls-files '*.cpp' '*.h')
 jobs=$(nproc 2>/dev/null || echo 2)
 if [ "${1:-}" = "--fix" ]; then

@@ -5,6 +5,8 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 # No include crosses a layer upward (cmake/layers.txt): seconds, before the build.
 python3 scripts/check-layers.py
+# Every C++ source is laid out as .clang-format says.
+bash scripts/check-format.sh
 bash scripts/build.sh
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
 export ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}
