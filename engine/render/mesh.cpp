@@ -4,6 +4,7 @@
 
 #include "engine/core/log.h"
 #include "engine/reflect/type_builder.h"
+#include "engine/render/point_extent.h"
 
 namespace peel {
 
@@ -45,63 +46,73 @@ uint32_t largest(const std::vector<uint32_t>& indices) {
 } // namespace
 
 void Mesh::setVertices(std::span<const Vec3> v) {
-    vertices_.assign(v.begin(), v.end());
+    settleTangents();
+    vertices_.replace().assign(v.begin(), v.end());
     changed(MeshStream::Positions, 0, vertices_.size());
 }
 void Mesh::setVertices(std::vector<Vec3>&& v) {
-    vertices_ = std::move(v);
+    settleTangents();
+    vertices_.assign(std::move(v));
     changed(MeshStream::Positions, 0, vertices_.size());
 }
 void Mesh::setVertices(size_t first, std::span<const Vec3> v) {
-    const size_t from = writeAt(vertices_, first, v);
+    settleTangents();
+    const size_t from = writeAt(vertices_.edit(), first, v);
     changed(MeshStream::Positions, from, first + v.size() - from);
 }
 void Mesh::setNormals(std::span<const Vec3> n) {
-    normals_.assign(n.begin(), n.end());
+    settleTangents();
+    normals_.replace().assign(n.begin(), n.end());
     changed(MeshStream::Normals, 0, normals_.size());
 }
 void Mesh::setNormals(size_t first, std::span<const Vec3> n) {
-    const size_t from = writeAt(normals_, first, n);
+    settleTangents();
+    const size_t from = writeAt(normals_.edit(), first, n);
     changed(MeshStream::Normals, from, first + n.size() - from);
 }
 void Mesh::setColors(size_t first, std::span<const Color> c) {
-    const size_t from = writeAt(colors_, first, c);
+    const size_t from = writeAt(colors_.edit(), first, c);
     changed(MeshStream::Colors, from, first + c.size() - from);
 }
 void Mesh::setNormals(std::vector<Vec3>&& n) {
-    normals_ = std::move(n);
+    settleTangents();
+    normals_.assign(std::move(n));
     changed();
 }
 void Mesh::setUV(std::vector<Vec2>&& uv) {
-    uv_ = std::move(uv);
+    settleTangents();
+    uv_.assign(std::move(uv));
     changed();
 }
 void Mesh::setBoneWeights(std::vector<BoneWeight>&& w) {
-    boneWeights_ = std::move(w);
+    boneWeights_.assign(std::move(w));
     changed();
 }
 void Mesh::setUV(std::span<const Vec2> uv) {
-    uv_.assign(uv.begin(), uv.end());
+    settleTangents();
+    uv_.replace().assign(uv.begin(), uv.end());
     changed(MeshStream::UV, 0, uv_.size());
 }
 void Mesh::setTangents(std::span<const Vec4> t) {
-    tangents_.assign(t.begin(), t.end());
+    tangentsPending_ = false;
+    tangents_.replace().assign(t.begin(), t.end());
     changed(MeshStream::Tangents, 0, tangents_.size());
 }
 void Mesh::setTangents(std::vector<Vec4>&& t) {
-    tangents_ = std::move(t);
+    tangentsPending_ = false;
+    tangents_.assign(std::move(t));
     changed(MeshStream::Tangents, 0, tangents_.size());
 }
 void Mesh::setColors(std::span<const Color> c) {
-    colors_.assign(c.begin(), c.end());
+    colors_.replace().assign(c.begin(), c.end());
     changed(MeshStream::Colors, 0, colors_.size());
 }
 void Mesh::setBoneWeights(std::span<const BoneWeight> w) {
-    boneWeights_.assign(w.begin(), w.end());
+    boneWeights_.replace().assign(w.begin(), w.end());
     changed(MeshStream::BoneWeights, 0, boneWeights_.size());
 }
 void Mesh::setBindposes(std::span<const Mat4> b) {
-    bindposes_.assign(b.begin(), b.end());
+    bindposes_.replace().assign(b.begin(), b.end());
     changed();
 }
 
@@ -111,7 +122,7 @@ void Mesh::setPlacement(const Mat4& m) {
 }
 
 std::vector<Vec3> Mesh::placedVertices() const {
-    if (placement_ == Mat4(1)) return vertices_;
+    if (placement_ == Mat4(1)) return vertices_.get();
     std::vector<Vec3> out(vertices_.size());
     for (size_t i = 0; i < out.size(); ++i)
         out[i] = Vec3(placement_ * Vec4(vertices_[i], 1));
@@ -119,6 +130,7 @@ std::vector<Vec3> Mesh::placedVertices() const {
 }
 
 void Mesh::setSubMeshCount(int count) {
+    settleTangents();
     subMeshes_.resize(size_t(std::max(count, 0)));
     changed();
 }
@@ -156,6 +168,7 @@ Bounds Mesh::boundsOf(const std::vector<Vec3>& v, const std::vector<uint32_t>& i
 }
 
 SubMesh& Mesh::subMeshForWriting(int index, bool& grew) {
+    settleTangents();
     grew = index >= subMeshCount();
     if (grew) subMeshes_.resize(size_t(index) + 1);
     return subMeshes_[size_t(index)];
@@ -177,11 +190,12 @@ void Mesh::setIndices(std::span<const uint32_t> indices, MeshTopology topology, 
     s.maxIndex = largest(s.indices);
     s.baseVertex = 0;
     s.topology = topology;
-    s.bounds = boundsOf(vertices_, s.indices, 0);
+    s.bounds = boundsOf(vertices_.get(), s.indices, 0);
     indicesChanged(index, grew);
 }
 
 void Mesh::setTriangles(std::span<const int> indices) {
+    settleTangents();
     const bool grew = subMeshes_.size() != 1;
     if (grew) subMeshes_.resize(1);
     SubMesh& s = subMeshes_[0];
@@ -191,7 +205,7 @@ void Mesh::setTriangles(std::span<const int> indices) {
     s.maxIndex = largest(s.indices);
     s.baseVertex = 0;
     s.topology = MeshTopology::Triangles;
-    s.bounds = boundsOf(vertices_, s.indices, 0);
+    s.bounds = boundsOf(vertices_.get(), s.indices, 0);
     recalculateBounds();
     indicesChanged(0, grew);
 }
@@ -207,7 +221,7 @@ void Mesh::setTriangles(std::span<const uint32_t> indices, int index, bool calcu
     // Without bounds the list is only copied: a caller that keeps its own
     // bounds does not pay for a pass over every index.
     if (calculateBounds) {
-        s.bounds = boundsOf(vertices_, s.indices, baseVertex);
+        s.bounds = boundsOf(vertices_.get(), s.indices, baseVertex);
         recalculateBounds();
     }
     indicesChanged(index, grew);
@@ -238,6 +252,7 @@ void Mesh::appendTriangles(std::span<const uint32_t> indices, int index) {
 void Mesh::setTriangles(std::vector<uint32_t>&& indices, int index, const Bounds& subMeshBounds,
                         std::optional<uint32_t> maxIndex) {
     if (index < 0) return;
+    settleTangents();
     if (index >= subMeshCount()) subMeshes_.resize(size_t(index) + 1);
     SubMesh& s = subMeshes_[size_t(index)];
     s.indices = std::move(indices);
@@ -250,6 +265,7 @@ void Mesh::setTriangles(std::vector<uint32_t>&& indices, int index, const Bounds
 
 std::vector<uint32_t> Mesh::takeTriangles(int index) {
     if (index < 0 || index >= subMeshCount()) return {};
+    settleTangents();
     SubMesh& s = subMeshes_[size_t(index)];
     std::vector<uint32_t> out = std::move(s.indices);
     s.indices.clear();
@@ -260,8 +276,9 @@ std::vector<uint32_t> Mesh::takeTriangles(int index) {
 }
 
 Mesh::Arrays Mesh::takeArrays() {
-    Arrays a{std::move(vertices_), std::move(normals_),     std::move(uv_),
-             std::move(tangents_), std::move(boneWeights_), std::move(subMeshes_)};
+    if (tangentsPending_) tangents_.clear(); // owed, not worked out: they go with the rest
+    Arrays a{vertices_.take(), normals_.take(),     uv_.take(),
+             tangents_.take(), boneWeights_.take(), std::move(subMeshes_)};
     clear();
     return a;
 }
@@ -273,6 +290,7 @@ Mesh Mesh::copyWithoutIndices() const {
     out.vertices_ = vertices_;
     out.normals_ = normals_;
     out.uv_ = uv_;
+    tangents();
     out.tangents_ = tangents_;
     out.colors_ = colors_;
     out.boneWeights_ = boneWeights_;
@@ -323,20 +341,20 @@ void Mesh::recalculateBounds() {
     if (vertices_.empty()) {
         bounds_ = {};
     } else {
-        Vec3 lo(1e30f), hi(-1e30f);
-        for (const Vec3& p : vertices_) {
-            lo = glm::min(lo, p);
-            hi = glm::max(hi, p);
-        }
-        bounds_ = Bounds::fromMinMax(lo, hi);
+        PointExtent e;
+        e.takeAll(vertices_.data(), vertices_.size());
+        bounds_ = Bounds::fromMinMax(e.lo, e.hi);
     }
     for (SubMesh& s : subMeshes_)
-        s.bounds = boundsOf(vertices_, s.indices, s.baseVertex);
+        s.bounds = boundsOf(vertices_.get(), s.indices, s.baseVertex);
 }
 
 void Mesh::recalculateNormals() {
-    normals_.assign(vertices_.size(), Vec3(0));
-    const size_t n = vertices_.size();
+    settleTangents();
+    const std::vector<Vec3>& v = vertices_.get();
+    const size_t n = v.size();
+    std::vector<Vec3>& normals = normals_.replace();
+    normals.assign(n, Vec3(0));
     for (const SubMesh& s : subMeshes_) {
         if (s.topology != MeshTopology::Triangles) continue;
         const uint32_t base = uint32_t(s.baseVertex);
@@ -345,24 +363,33 @@ void Mesh::recalculateNormals() {
             if (a >= n || b >= n || c >= n) continue;
             // Clockwise winding faces the viewer in a left-handed system:
             // (b - a) x (c - a) points towards the side the triangle faces.
-            Vec3 face = glm::cross(vertices_[b] - vertices_[a], vertices_[c] - vertices_[a]);
-            normals_[a] += face;
-            normals_[b] += face;
-            normals_[c] += face;
+            Vec3 face = glm::cross(v[b] - v[a], v[c] - v[a]);
+            normals[a] += face;
+            normals[b] += face;
+            normals[c] += face;
         }
     }
-    for (Vec3& v : normals_) {
-        float len = glm::length(v);
-        v = len > 1e-12f ? v / len : Vec3(0, 1, 0);
+    for (Vec3& x : normals) {
+        float len = glm::length(x);
+        x = len > 1e-12f ? x / len : Vec3(0, 1, 0);
     }
-    changed(MeshStream::Normals, 0, normals_.size());
+    changed(MeshStream::Normals, 0, normals.size());
 }
 
 void Mesh::recalculateTangents() {
-    const size_t n = vertices_.size();
+    tangentsPending_ = true;
+    changed(MeshStream::Tangents, 0, vertices_.size());
+}
+
+void Mesh::computeTangents() const {
+    tangentsPending_ = false;
+    const std::vector<Vec3>& v = vertices_.get();
+    const std::vector<Vec3>& normals = normals_.get();
+    const std::vector<Vec2>& uv = uv_.get();
+    const size_t n = v.size();
     std::vector<Vec3> tan(n, Vec3(0)), bit(n, Vec3(0));
-    const bool haveUV = uv_.size() == n;
-    const bool haveNormals = normals_.size() == n;
+    const bool haveUV = uv.size() == n;
+    const bool haveNormals = normals.size() == n;
     if (haveUV) {
         for (const SubMesh& s : subMeshes_) {
             if (s.topology != MeshTopology::Triangles) continue;
@@ -370,8 +397,8 @@ void Mesh::recalculateTangents() {
             for (size_t i = 0; i + 2 < s.indices.size(); i += 3) {
                 uint32_t a = s.indices[i] + base, b = s.indices[i + 1] + base, c = s.indices[i + 2] + base;
                 if (a >= n || b >= n || c >= n) continue;
-                Vec3 e1 = vertices_[b] - vertices_[a], e2 = vertices_[c] - vertices_[a];
-                Vec2 d1 = uv_[b] - uv_[a], d2 = uv_[c] - uv_[a];
+                Vec3 e1 = v[b] - v[a], e2 = v[c] - v[a];
+                Vec2 d1 = uv[b] - uv[a], d2 = uv[c] - uv[a];
                 float det = d1.x * d2.y - d2.x * d1.y;
                 if (std::abs(det) < 1e-12f) continue;
                 float r = 1.0f / det;
@@ -384,9 +411,10 @@ void Mesh::recalculateTangents() {
             }
         }
     }
-    tangents_.resize(n);
+    std::vector<Vec4>& out = tangents_.replace();
+    out.resize(n);
     for (size_t i = 0; i < n; ++i) {
-        Vec3 nrm = haveNormals ? normals_[i] : Vec3(0, 1, 0);
+        Vec3 nrm = haveNormals ? normals[i] : Vec3(0, 1, 0);
         Vec3 t = tan[i] - nrm * glm::dot(nrm, tan[i]);
         if (glm::dot(t, t) < 1e-12f) {
             // No usable UVs: any direction perpendicular to the normal.
@@ -395,12 +423,12 @@ void Mesh::recalculateTangents() {
         }
         t = glm::normalize(t);
         float w = glm::dot(glm::cross(nrm, t), bit[i]) < 0 ? -1.0f : 1.0f;
-        tangents_[i] = Vec4(t, w);
+        out[i] = Vec4(t, w);
     }
-    changed(MeshStream::Tangents, 0, tangents_.size());
 }
 
 void Mesh::clear() {
+    tangentsPending_ = false;
     vertices_.clear();
     normals_.clear();
     uv_.clear();

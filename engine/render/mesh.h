@@ -9,6 +9,7 @@
 #include "engine/core/asset.h"
 #include "engine/core/color.h"
 #include "engine/core/math.h"
+#include "engine/core/shared_array.h"
 #include "engine/render/bounds.h"
 #include "engine/render/gpu_resource.h"
 
@@ -82,19 +83,26 @@ private:
 class Mesh : public Asset, public GpuResource {
 public:
     Mesh() = default;
-    // A duplicate of all data (a new resource on the device).
+    // A duplicate of all data (a new resource on the device). The vertex
+    // arrays are shared with the original until either writes to one.
     Mesh(const Mesh&) = default;
     Mesh& operator=(const Mesh&) = default;
 
     int vertexCount() const { return int(vertices_.size()); }
 
-    const std::vector<Vec3>& vertices() const { return vertices_; }
-    const std::vector<Vec3>& normals() const { return normals_; }
-    const std::vector<Vec2>& uv() const { return uv_; }
-    const std::vector<Vec4>& tangents() const { return tangents_; }
-    const std::vector<Color>& colors() const { return colors_; }
-    const std::vector<BoneWeight>& boneWeights() const { return boneWeights_; }
-    const std::vector<Mat4>& bindposes() const { return bindposes_; }
+    const std::vector<Vec3>& vertices() const { return vertices_.get(); }
+    const std::vector<Vec3>& normals() const { return normals_.get(); }
+    const std::vector<Vec2>& uv() const { return uv_.get(); }
+    // Recalculated tangents are worked out when first read (or before the
+    // data they come from changes), so they are those of the mesh as it
+    // was at the call.
+    const std::vector<Vec4>& tangents() const {
+        if (tangentsPending_) computeTangents();
+        return tangents_.get();
+    }
+    const std::vector<Color>& colors() const { return colors_.get(); }
+    const std::vector<BoneWeight>& boneWeights() const { return boneWeights_.get(); }
+    const std::vector<Mat4>& bindposes() const { return bindposes_.get(); }
 
     // Setting positions first and indices second keeps every index valid.
     void setVertices(std::span<const Vec3> v);
@@ -181,11 +189,13 @@ public:
     // Area-weighted vertex normals from the triangles.
     void recalculateNormals();
     void recalculateBounds();
-    // Tangents from positions, normals and UVs (w holds the handedness).
+    // Tangents from positions, normals, UVs and triangles (w holds the
+    // handedness), as the mesh is now; see tangents().
     void recalculateTangents();
     void clear();
     // The vertex arrays and sub-meshes handed over in the same way; the mesh
-    // is left as clear() leaves it.
+    // is left as clear() leaves it. Recalculated tangents not yet worked out
+    // are not worked out for this: they come empty.
     struct Arrays {
         std::vector<Vec3> vertices, normals;
         std::vector<Vec2> uv;
@@ -210,13 +220,20 @@ private:
     void changed() { changed(MeshStream::Layout, 0, 0); }
     SubMesh& subMeshForWriting(int index, bool& grew);
     void indicesChanged(int index, bool grew);
-    std::vector<Vec3> vertices_;
-    std::vector<Vec3> normals_;
-    std::vector<Vec2> uv_;
-    std::vector<Vec4> tangents_;
-    std::vector<Color> colors_;
-    std::vector<BoneWeight> boneWeights_;
-    std::vector<Mat4> bindposes_;
+    // Called before positions, normals, UVs or triangles change: tangents
+    // still owed are worked out from the data they were asked for.
+    void settleTangents() {
+        if (tangentsPending_) computeTangents();
+    }
+    void computeTangents() const;
+    SharedArray<Vec3> vertices_;
+    SharedArray<Vec3> normals_;
+    SharedArray<Vec2> uv_;
+    mutable SharedArray<Vec4> tangents_;
+    mutable bool tangentsPending_ = false;
+    SharedArray<Color> colors_;
+    SharedArray<BoneWeight> boneWeights_;
+    SharedArray<Mat4> bindposes_;
     std::vector<SubMesh> subMeshes_;
     IndexFormat indexFormat_ = IndexFormat::UInt16;
     Bounds bounds_;

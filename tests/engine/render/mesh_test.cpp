@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/render/mesh.h"
 #include "engine/render/procedural_mesh.h"
 
@@ -104,6 +106,87 @@ TEST(Mesh, ACopyOwnsItsDataAndIsANewResource) {
     copy.clear();
     EXPECT_EQ(copy.vertexCount(), 0);
     EXPECT_EQ(original->vertexCount(), 24);
+}
+
+// A copy shares the vertex arrays until one side writes: every way of
+// writing leaves the other side as it was, and a copy made for reading only
+// holds no second copy of the data.
+TEST(Mesh, CopiesShareVertexArraysUntilEitherWrites) {
+    auto original = procedural::cube();
+    const std::vector<Vec3> vertices = original->vertices();
+    const std::vector<Vec3> normals = original->normals();
+    const std::vector<Vec2> uv = original->uv();
+    struct Write {
+        const char* what;
+        std::function<void(Mesh&)> write;
+    };
+    const std::vector<Write> writes = {
+        {"vertices from a span", [](Mesh& m) { m.setVertices(std::vector<Vec3>(24, Vec3(9))); }},
+        {"vertices in part", [](Mesh& m) { m.setVertices(3, std::vector<Vec3>{Vec3(9)}); }},
+        {"normals in part", [](Mesh& m) { m.setNormals(0, std::vector<Vec3>{Vec3(9)}); }},
+        {"normals recalculated", [](Mesh& m) { m.recalculateNormals(); }},
+        {"uv", [](Mesh& m) { m.setUV(std::vector<Vec2>(24, Vec2(9))); }},
+        {"colors in part", [](Mesh& m) { m.setColors(0, std::vector<Color>{Color(1, 0, 0, 1)}); }},
+        {"arrays taken", [](Mesh& m) { (void)m.takeArrays(); }},
+        {"cleared", [](Mesh& m) { m.clear(); }},
+    };
+    for (const Write& w : writes) {
+        SCOPED_TRACE(w.what);
+        Mesh copy(*original);
+        EXPECT_EQ(copy.vertices().data(), original->vertices().data()); // shared, not copied
+        w.write(copy);
+        EXPECT_EQ(original->vertices(), vertices);
+        EXPECT_EQ(original->normals(), normals);
+        EXPECT_EQ(original->uv(), uv);
+        EXPECT_TRUE(original->colors().empty());
+        // And the other way round: the original written, the copy unchanged.
+        Mesh reader(*original);
+        w.write(*original);
+        EXPECT_EQ(reader.vertices(), vertices);
+        EXPECT_EQ(reader.normals(), normals);
+        *original = reader;
+    }
+}
+
+// Recalculated tangents are worked out when first read, but always from the
+// mesh as it was when they were asked for: a change of positions, normals,
+// UVs or triangles in between works them out first.
+TEST(Mesh, RecalculatedTangentsAreThoseOfTheMeshAtTheCall) {
+    auto quad = procedural::quad();
+    Mesh reference(*quad);
+    reference.recalculateTangents();
+    const std::vector<Vec4> expected = reference.tangents();
+    ASSERT_EQ(expected.size(), size_t(quad->vertexCount()));
+    struct Change {
+        const char* what;
+        std::function<void(Mesh&)> change;
+    };
+    const std::vector<Change> changes = {
+        {"positions", [](Mesh& m) { m.setVertices(std::vector<Vec3>(size_t(m.vertexCount()), Vec3(0))); }},
+        {"normals", [](Mesh& m) { m.setNormals(std::vector<Vec3>(size_t(m.vertexCount()), Vec3(1, 0, 0))); }},
+        {"uv", [](Mesh& m) { m.setUV(std::vector<Vec2>(size_t(m.vertexCount()), Vec2(0))); }},
+        {"triangles", [](Mesh& m) { m.setTriangles(std::vector<uint32_t>{}, 0); }},
+        {"sub-mesh count", [](Mesh& m) { m.setSubMeshCount(0); }},
+        {"triangles taken", [](Mesh& m) { (void)m.takeTriangles(0); }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        Mesh m(*quad);
+        m.recalculateTangents();
+        const uint64_t version = m.version();
+        c.change(m);
+        EXPECT_EQ(m.tangents(), expected);
+        EXPECT_GT(m.version(), version);
+    }
+    // A copy made before they were worked out works out the same; tangents
+    // set by hand replace those owed.
+    Mesh owing(*quad);
+    owing.recalculateTangents();
+    Mesh copy(owing);
+    EXPECT_EQ(copy.tangents(), expected);
+    owing.setTangents(std::vector<Vec4>(size_t(quad->vertexCount()), Vec4(0, 0, 1, 1)));
+    owing.setVertices(std::vector<Vec3>(size_t(quad->vertexCount()), Vec3(0)));
+    EXPECT_EQ(owing.tangents()[0], Vec4(0, 0, 1, 1));
 }
 
 TEST(Mesh, ChangesAreToldAsWrittenUntilTheLogForgetsThem) {
