@@ -144,11 +144,22 @@ void BM_SimpleSplitReusing(benchmark::State& state) {
 }
 BENCHMARK(BM_SimpleSplitReusing)->Unit(benchmark::kMicrosecond);
 
+// A copy of a mesh with vertex arrays of its own (a plain copy shares them
+// until one side writes), as a mesh that was built or loaded has.
+void fillUnshared(Mesh& to, const Mesh& from) {
+    to = from;
+    to.setVertices(std::span(from.vertices()));
+    to.setNormals(std::span(from.normals()));
+    to.setUV(std::span(from.uv()));
+    to.setBoneWeights(std::span(from.boneWeights()));
+}
+
 void BM_SeparateVerts(benchmark::State& state) {
     long faults = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto mesh = std::make_unique<Mesh>(grid().mesh);
+        auto mesh = std::make_unique<Mesh>();
+        fillUnshared(*mesh, grid().mesh);
         const long before = pageFaults();
         state.ResumeTiming();
         benchmark::DoNotOptimize(MeshExtensions::SeparateVerts(*mesh, grid().indices).get());
@@ -165,7 +176,7 @@ void BM_SeparateVertsReusing(benchmark::State& state) {
     long faults = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        mesh = grid().mesh;
+        fillUnshared(mesh, grid().mesh);
         const long before = pageFaults();
         state.ResumeTiming();
         buffers.spare = MeshExtensions::SeparateVerts(mesh, grid().indices, &buffers);
@@ -176,9 +187,26 @@ void BM_SeparateVertsReusing(benchmark::State& state) {
 }
 BENCHMARK(BM_SeparateVertsReusing)->Unit(benchmark::kMicrosecond);
 
-// Not a floor but the work SeparateVerts must do besides moving data: the
-// tangents of the whole mesh computed once, as the mesh computes them (both
-// sides of a split together cover nearly every triangle).
+// SeparateVerts leaves the tangents of both sides to their meshes, which
+// work them out when first read: here they are read at once, the whole
+// cost of a split whose result is drawn.
+void BM_SeparateVertsThenTangents(benchmark::State& state) {
+    Mesh mesh;
+    MeshExtensions::SplitBuffers buffers;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fillUnshared(mesh, grid().mesh);
+        state.ResumeTiming();
+        buffers.spare = MeshExtensions::SeparateVerts(mesh, grid().indices, &buffers);
+        benchmark::DoNotOptimize(mesh.tangents().data());
+        benchmark::DoNotOptimize(buffers.spare->tangents().data());
+    }
+}
+BENCHMARK(BM_SeparateVertsThenTangents)->Unit(benchmark::kMicrosecond);
+
+// Not a floor but the work the tangents of a split's result add once read:
+// the tangents of the whole mesh worked out once (both sides of a split
+// together cover nearly every triangle).
 void BM_TangentsOfTheWholeMesh(benchmark::State& state) {
     Mesh mesh(grid().mesh);
     for (auto _ : state) {

@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
+#include "engine/render/point_extent.h"
 #include "engine/render/skinned_mesh_renderer.h"
 #include "engine/services/thread_pool.h"
 
@@ -49,17 +50,15 @@ std::shared_ptr<Mesh> takeSpare(SplitBuffers* buffers) {
 // What one SimpleSplit works in: taken from the caller's SplitBuffers (when
 // given) for the split's duration, and handed back after.
 struct Scratch {
-    std::vector<uint8_t> mask, flags, used; // the mask as one byte a vertex: quicker to read than bits
-    std::vector<uint32_t> list;             // storage for the next kept list
+    std::vector<uint8_t> mask, used; // the mask as one byte a vertex: quicker to read than bits
+    std::vector<uint32_t> list;      // storage for the next kept list
     void takeFrom(SplitBuffers& b) {
         mask = std::move(b.mask);
-        flags = std::move(b.flags);
         used = std::move(b.used);
         list = std::move(b.list);
     }
     void giveBack(SplitBuffers& b) {
         b.mask = std::move(mask);
-        b.flags = std::move(flags);
         b.used = std::move(used);
         b.list = std::move(list);
     }
@@ -71,101 +70,89 @@ struct ScanResult {
     uint32_t keptMax = 0, movedMax = 0;
 };
 
-// The lower and upper corners of a side's bounds, empty ones for none.
-struct Extent {
-    Vec3 lo{1e30f}, hi{-1e30f};
-    void take(const Vec3& p) {
-        lo = glm::min(lo, p);
-        hi = glm::max(hi, p);
+// SimpleSplit's pass over one sub-mesh's triangles (`idx`, base vertex not
+// yet added): a triangle whose three corners are selected in `mask` is
+// written at `movedOut` (which is `idx` itself: it never runs ahead of the
+// reading), any other at `keptOut`, both with the base vertex added, and the
+// vertices each side uses are marked. With Clamp, indices past the mask or
+// the marks are sent to their spare last entry, and the largest index on
+// each side is tracked (without, the caller knows every index is small).
+// The output pointers are advanced. Plain locals throughout: a byte stored
+// through a pointer the compiler cannot tell apart from them would make it
+// reload everything.
+template <bool Clamp>
+void splitTriangles(uint32_t* idx, size_t triangles, uint32_t base, const uint8_t* mask, uint32_t maskLast,
+                    uint32_t markLast, uint32_t*& keptOutput, uint32_t*& movedOutput, uint8_t* keptUsed,
+                    uint8_t* movedUsed, uint32_t& keptTop, uint32_t& movedTop) {
+    uint32_t* keptOut = keptOutput;
+    uint32_t* movedOut = movedOutput;
+    uint32_t keptMax = keptTop, movedMax = movedTop;
+    auto inMask = [&](uint32_t i) { return Clamp ? std::min(i, maskLast) : i; };
+    auto inMarks = [&](uint32_t i) { return Clamp ? std::min(i, markLast) : i; };
+    const uint32_t* in = idx;
+    for (size_t t = 0; t < triangles; ++t, in += 3) {
+        const uint32_t a = in[0] + base, b = in[1] + base, c = in[2] + base;
+        uint8_t* used;
+        if (mask[inMask(a)] & mask[inMask(b)] & mask[inMask(c)]) {
+            movedOut[0] = a, movedOut[1] = b, movedOut[2] = c;
+            movedOut += 3;
+            used = movedUsed;
+            if (Clamp) movedMax = std::max(movedMax, std::max(a, std::max(b, c)));
+        } else {
+            keptOut[0] = a, keptOut[1] = b, keptOut[2] = c;
+            keptOut += 3;
+            used = keptUsed;
+            if (Clamp) keptMax = std::max(keptMax, std::max(a, std::max(b, c)));
+        }
+        used[inMarks(a)] = used[inMarks(b)] = used[inMarks(c)] = 1;
     }
-    Bounds bounds() const { return lo.x > hi.x ? Bounds{} : Bounds::fromMinMax(lo, hi); }
-};
+    keptOutput = keptOut;
+    movedOutput = movedOut;
+    keptTop = keptMax;
+    movedTop = movedMax;
+}
 
 // The scan of one sub-mesh: `list` is a copy of its indices (`base` not yet
 // added) that the scan owns. The triangles whose three corners are selected
 // end up in r.moved (the list itself, compacted in place), the others in
-// r.kept (written into `keptStorage`), both in their old order. It counts
-// first and then fills, so the kept list is written once at its final size.
-// The bounds of each side are those of the vertices its triangles use.
+// r.kept (written into `keptStorage`), both in their old order. The bounds
+// of each side are those of the vertices its triangles use.
 void scan(ScanResult& r, std::vector<uint32_t>&& list, std::vector<uint32_t>&& keptStorage, uint32_t base,
           uint32_t largest, Scratch& s, const std::vector<Vec3>& positions, const std::string& meshName,
           int subMesh) {
-    // The mask and the marks below end in one spare entry that indices past
-    // their end are sent to, so that no test needs a branch.
+    // The mask and the marks end in one spare entry that indices past their
+    // end are sent to.
     const uint32_t n = uint32_t(s.mask.size() - 1), vertexCount = uint32_t(positions.size());
-    const uint8_t* m = s.mask.data();
     const size_t triangles = list.size() / 3;
-    s.flags.resize(triangles);
     // The vertices each side's triangles use: kept ones first, moved ones after.
     s.used.assign(2 * (size_t(vertexCount) + 1), 0);
-    uint8_t* f = s.flags.data();
-    uint8_t* const usedBy[2] = {s.used.data(), s.used.data() + vertexCount + 1};
-    const size_t stride = size_t(vertexCount) + 1;
-    uint32_t* idx = list.data();
+    uint8_t* const keptUsed = s.used.data();
+    uint8_t* const movedUsed = keptUsed + vertexCount + 1;
+    // Room for every triangle on the kept side; cut to what it holds after.
+    r.kept = std::move(keptStorage);
+    r.kept.resize(list.size());
+    uint32_t* keptOut = r.kept.data();
+    uint32_t* movedOut = list.data();
     uint32_t keptMax = 0, movedMax = 0;
-    size_t movedTriangles = 0;
-    // Which triangles move, the largest index on each side and the vertices
-    // each side uses. Where every index is known to lie inside the mask and
-    // the vertex arrays, nothing needs clamping.
-    auto classify = [&](auto clamped) {
-        constexpr bool clamp = decltype(clamped)::value;
-        auto inMask = [&](uint32_t i) { return clamp ? std::min(i, n) : i; };
-        auto inVertices = [&](uint32_t i) { return clamp ? std::min(i, vertexCount) : i; };
-        for (size_t t = 0; t < triangles; ++t) {
-            const uint32_t a = idx[3 * t] + base, b = idx[3 * t + 1] + base, c = idx[3 * t + 2] + base;
-            const uint8_t move = m[inMask(a)] & m[inMask(b)] & m[inMask(c)];
-            f[t] = move;
-            movedTriangles += move;
-            if constexpr (clamp) {
-                const uint32_t top = std::max(a, std::max(b, c));
-                keptMax = std::max(keptMax, move ? 0u : top);
-                movedMax = std::max(movedMax, move ? top : 0u);
-                uint8_t* u = usedBy[0] + move * stride;
-                u[inVertices(a)] = u[inVertices(b)] = u[inVertices(c)] = 1;
-            }
-        }
-    };
-    // Without clamping, the largest index on each side is the last vertex it
-    // uses, found with the bounds below; a list that may need more than 16
-    // bits takes the careful path, which finds its largest index on the way.
+    // Where every index is known to lie inside the mask and the vertex
+    // arrays and to fit 16 bits, nothing needs clamping, and the largest
+    // index on each side is the last vertex it uses, found with the bounds
+    // below; otherwise the careful path finds it on the way.
     const bool clamp =
         uint64_t(largest) + base >= std::min(n, vertexCount) || uint64_t(largest) + base > 0xffffu;
-    if (clamp)
-        classify(std::true_type{});
-    else
-        classify(std::false_type{});
+    auto split = clamp ? splitTriangles<true> : splitTriangles<false>;
+    split(list.data(), triangles, base, s.mask.data(), n, vertexCount, keptOut, movedOut, keptUsed, movedUsed,
+          keptMax, movedMax);
     const uint32_t highest = std::max(keptMax, movedMax);
     if (highest > 0xffffu)
         throw std::runtime_error(cat("SimpleSplit: mesh \"", meshName, "\" sub-mesh ", subMesh,
                                      " uses vertex index ", highest, ", beyond 16-bit indices"));
-    // Then each triangle is written once where it belongs: the moved ones
-    // towards the front of the list itself, the kept ones into their own.
-    r.kept = std::move(keptStorage);
-    r.kept.resize(3 * (triangles - movedTriangles));
-    uint32_t* keptOut = r.kept.data();
-    uint32_t* movedOut = idx;
-    for (size_t t = 0; t < triangles; ++t) {
-        const uint32_t a = idx[3 * t] + base, b = idx[3 * t + 1] + base, c = idx[3 * t + 2] + base;
-        const size_t move = f[t];
-        uint32_t* out = move ? movedOut : keptOut;
-        out[0] = a, out[1] = b, out[2] = c;
-        if (!clamp) {
-            // The vertices each side uses are marked here, where the side is
-            // a plain load away, rather than in the first pass.
-            uint8_t* u = usedBy[0] + move * stride;
-            u[a] = u[b] = u[c] = 1;
-        }
-        movedOut += 3 * move;
-        keptOut += 3 * (1 - move);
-    }
-    list.resize(size_t(movedOut - idx));
+    r.kept.resize(size_t(keptOut - r.kept.data()));
+    list.resize(size_t(movedOut - list.data()));
     r.moved = std::move(list);
-    Extent kept, moved;
-    uint32_t keptLast = 0, movedLast = 0;
-    for (uint32_t i = 0; i < vertexCount; ++i) {
-        if (usedBy[0][i]) kept.take(positions[i]), keptLast = i;
-        if (usedBy[1][i]) moved.take(positions[i]), movedLast = i;
-    }
+    PointExtent kept, moved;
+    const uint32_t keptLast = uint32_t(kept.takeMarked(positions.data(), keptUsed, vertexCount));
+    const uint32_t movedLast = uint32_t(moved.takeMarked(positions.data(), movedUsed, vertexCount));
     if (!clamp) keptMax = keptLast, movedMax = movedLast;
     r.keptBounds = kept.bounds();
     r.movedBounds = moved.bounds();
@@ -247,78 +234,121 @@ void nextSubMesh(const std::shared_ptr<SplitJob>& job) {
     }
 }
 
-// Four floats added at once; each lane is the same single addition as
-// adding them one by one.
-typedef float Float4 __attribute__((vector_size(16)));
-inline void add4(Vec4& to, const Float4& v) {
-    static_assert(sizeof(Vec4) == sizeof(Float4));
-    Float4 x;
-    std::memcpy(&x, &to, sizeof x);
-    x += v;
-    std::memcpy(&to, &x, sizeof x);
-}
-
-// One side's share of tangent sums from its triangles, in their order: each
-// triangle adds its texture-space directions to its corners (x, y, z; w
-// stays 0), as the mesh's own tangent computation does. Whole 4-wide values
-// are added so that the compiler can add them at once.
-void sumTangents(const std::vector<Vec3>& positions, const std::vector<Vec2>& uv,
-                 const std::vector<uint32_t>& list, Vec4* tan, Vec4* bit) {
-    const Vec3* p = positions.data();
-    const Vec2* t = uv.data();
-    const uint32_t* idx = list.data();
-    for (size_t i = 0; i + 2 < list.size(); i += 3) {
-        const uint32_t a = idx[i], b = idx[i + 1], c = idx[i + 2];
-        const Vec3 e1 = p[b] - p[a], e2 = p[c] - p[a];
-        const Vec2 d1 = t[b] - t[a], d2 = t[c] - t[a];
-        const float det = d1.x * d2.y - d2.x * d1.y;
-        if (std::abs(det) < 1e-12f) continue;
-        const float r = 1.0f / det;
-        const Vec3 tt = (e1 * d2.y - e2 * d1.y) * r;
-        const Vec3 bt = (e2 * d1.x - e1 * d2.x) * r;
-        const Float4 t4 = {tt.x, tt.y, tt.z, 0}, b4 = {bt.x, bt.y, bt.z, 0};
-        add4(tan[a], t4), add4(bit[a], b4);
-        add4(tan[b], t4), add4(bit[b], b4);
-        add4(tan[c], t4), add4(bit[c], b4);
-    }
-}
-
 // Sends each element of `kept` (one a vertex) where its vertex ends up: the
 // kept ones towards the front of `kept` itself (an element only ever moves
 // forward), the moved ones into `moved`, both in their old order. `runs`
 // holds where each run of vertices on one side starts (and, last, the vertex
-// count); the first run is on side `firstSide`. Long runs are copied whole.
-template <class T>
-void divide(std::vector<T>& kept, std::vector<T>& moved, const uint8_t* side,
-            const std::vector<uint32_t>& runs, uint8_t firstSide, size_t movedCount) {
+// count); the first run is on the side of vertex 0. Long runs are copied
+// whole; short ones element by element by each vertex's group. `placed`
+// sees each part once it is in place: (side, its first element, count).
+template <class T, class Placed>
+void divide(std::vector<T>& kept, std::vector<T>& moved, const MeshExtensions::Vertex* vertices,
+            const std::vector<uint32_t>& runs, size_t movedCount, Placed&& placed) {
     static_assert(std::is_trivially_copyable_v<T>);
     const size_t count = kept.size();
-    moved.resize(movedCount);
     T* from = kept.data();
     T* keptOut = from;
-    T* movedOut = moved.data();
     if (runs.size() * 8 < count) {
-        uint8_t s = firstSide;
+        // Appended run by run: no element is written twice.
+        moved.clear();
+        moved.reserve(movedCount + 1);
+        int s = count ? vertices[0].GroupID : 0;
         for (size_t j = 0; j + 1 < runs.size(); ++j, s ^= 1) {
             const size_t n = runs[j + 1] - runs[j];
             if (s) {
-                std::memcpy(movedOut, from + runs[j], n * sizeof(T));
-                movedOut += n;
+                moved.insert(moved.end(), from + runs[j], from + runs[j] + n);
+                placed(1, moved.data() + moved.size() - n, n);
             } else {
                 if (keptOut != from + runs[j]) std::memmove(keptOut, from + runs[j], n * sizeof(T));
+                placed(0, keptOut, n);
                 keptOut += n;
             }
         }
     } else {
+        moved.resize(movedCount);
+        T* movedOut = moved.data();
         for (size_t i = 0; i < count; ++i) {
             const T v = from[i];
-            const uint8_t s = side[i];
+            const int s = vertices[i].GroupID;
             *(s ? movedOut : keptOut) = v;
             movedOut += s;
             keptOut += 1 - s;
         }
+        placed(0, kept.data(), count - movedCount);
+        placed(1, moved.data(), movedCount);
     }
     kept.resize(count - movedCount);
+}
+
+// SeparateVerts' numbering: each vertex's index on its side (counted in
+// vertex order on each side) as its IDX, and where each run of vertices on
+// one side starts (then the vertex count).
+void numberVertices(MeshExtensions::Vertex* v, size_t count, std::vector<uint32_t>& runs) {
+    runs.clear();
+    int next[2] = {0, 0};
+    for (size_t i = 0; i < count;) {
+        runs.push_back(uint32_t(i));
+        const int g = v[i].GroupID;
+        int idx = next[g];
+        for (; i < count && v[i].GroupID == g; ++i)
+            v[i].IDX = idx++;
+        next[g] = idx;
+    }
+    runs.push_back(uint32_t(count));
+}
+
+// One side of SeparateVerts' triangle pass: where its triangles go, its
+// vertices' positions (with one spare point after the last, see
+// PointLanes::take3), and the bounds and largest index of those its
+// triangles use.
+struct SideOfSplit {
+    uint32_t* out;
+    const Vec3* positions;
+    PointExtent extent;
+    uint32_t top = 0;
+};
+
+// SeparateVerts' pass over one sub-mesh's triangles (`in`, base vertex not
+// yet added; `vertices` the numbered vertex table, its last entry, which
+// indices past the vertex arrays are sent to when clamping, in group
+// Outside). Triangles with three kept corners are written at the kept
+// side's `out` (which may be `in` itself: it never runs ahead of the
+// reading), those with three moved ones at the moved side's, both
+// renumbered, and each side's bounds and largest index take in their
+// corners; the rest are dropped. Plain locals in the loop, so that the
+// compiler keeps everything in registers.
+constexpr int Outside = 4; // no sum of three groups of 0 and 1 reaches it
+template <bool Clamp>
+void sortTriangles(const uint32_t* in, size_t triangles, uint32_t base, uint32_t last,
+                   const MeshExtensions::Vertex* vertices, SideOfSplit& kept, SideOfSplit& moved) {
+    uint32_t *keptOut = kept.out, *movedOut = moved.out;
+    const Vec3 *keptAt = kept.positions, *movedAt = moved.positions;
+    PointLanes keptLanes(kept.extent), movedLanes(moved.extent);
+    uint32_t keptTop = kept.top, movedTop = moved.top;
+    auto at = [&](uint32_t i) {
+        return vertices[Clamp ? size_t(std::min<uint64_t>(uint64_t(i) + base, last)) : size_t(i + base)];
+    };
+    for (size_t t = 0; t < triangles; ++t, in += 3) {
+        const MeshExtensions::Triangle tri{int(in[0]), int(in[1]), int(in[2]), 0};
+        const MeshExtensions::Vertex a = at(uint32_t(tri.first)), b = at(uint32_t(tri.second)),
+                                     c = at(uint32_t(tri.third));
+        const int groups = a.GroupID + b.GroupID + c.GroupID;
+        const uint32_t ia = uint32_t(a.IDX), ib = uint32_t(b.IDX), ic = uint32_t(c.IDX);
+        if (groups == 0) {
+            keptOut[0] = ia, keptOut[1] = ib, keptOut[2] = ic;
+            keptOut += 3;
+            keptLanes.take3(keptAt, ia, ib, ic);
+            keptTop = std::max(keptTop, std::max(ia, std::max(ib, ic)));
+        } else if (groups == 3) {
+            movedOut[0] = ia, movedOut[1] = ib, movedOut[2] = ic;
+            movedOut += 3;
+            movedLanes.take3(movedAt, ia, ib, ic);
+            movedTop = std::max(movedTop, std::max(ia, std::max(ib, ic)));
+        }
+    }
+    kept.out = keptOut, moved.out = movedOut;
+    keptLanes.store(kept.extent), movedLanes.store(moved.extent);
+    kept.top = keptTop, moved.top = movedTop;
 }
 
 } // namespace
@@ -371,157 +401,95 @@ std::shared_ptr<Mesh> MeshExtensions::SeparateVerts(Mesh& mesh, const std::vecto
         }
         vertices[size_t(i)].GroupID = 1;
     }
-    const size_t movedCount = indices.size(), keptCount = size_t(count) - movedCount;
+    const size_t movedCount = indices.size();
 
+    // The new mesh (or the spare, emptied, its arrays' storage kept for the
+    // moved side).
     std::shared_ptr<Mesh> separated = takeSpare(buffers);
-    if (separated)
-        *separated = Mesh(); // keeps the storage of its arrays
-    else
+    Mesh::Arrays moved;
+    if (separated) {
+        moved = separated->takeArrays();
+        *separated = Mesh();
+    } else {
         separated = std::make_shared<Mesh>();
+    }
     separated->name = mesh.name;
     const std::vector<Mat4> bindposes = mesh.bindposes();
     std::vector<int> baseVertex(static_cast<size_t>(subMeshes));
-    for (int k = 0; k < subMeshes; ++k)
+    std::vector<uint32_t> maxIndex(static_cast<size_t>(subMeshes));
+    for (int k = 0; k < subMeshes; ++k) {
         baseVertex[size_t(k)] = mesh.subMesh(k).baseVertex;
+        maxIndex[size_t(k)] = mesh.subMesh(k).maxIndex;
+    }
 
     // The kept side is rebuilt in the given mesh's own arrays: a kept
     // vertex moves only towards the front. The moved side is written into
     // the new mesh's (or the spare's) storage. Attributes a mesh lacks are
     // filled with zeros rather than read past their end, and entries past
     // the last vertex are not carried.
-    Mesh::Arrays kept = mesh.takeArrays(), moved = separated->takeArrays();
+    Mesh::Arrays kept = mesh.takeArrays();
     kept.uv.resize(size_t(count));
     kept.normals.resize(size_t(count));
     kept.boneWeights.resize(size_t(count));
-    // The new indices, each vertex's side as a byte and the runs of
-    // vertices on one side.
-    std::vector<uint8_t>& side = scratch.mask;
-    side.resize(size_t(count));
-    std::vector<uint32_t>& runs = scratch.list;
-    runs.clear();
-    {
-        int nextKept = 0, nextMoved = 0, previous = -1;
-        for (size_t i = 0; i < size_t(count); ++i) {
-            Vertex& v = vertices[i];
-            const int g = v.GroupID;
-            v.IDX = g ? nextMoved : nextKept;
-            nextKept += 1 - g;
-            nextMoved += g;
-            side[i] = uint8_t(g);
-            if (g != previous) runs.push_back(uint32_t(i)), previous = g;
-        }
-        runs.push_back(uint32_t(count));
-    }
-    const uint8_t firstSide = count ? side[0] : 0;
-    const Vertex* remap = vertices.data();
-    divide(kept.vertices, moved.vertices, side.data(), runs, firstSide, movedCount);
-    divide(kept.uv, moved.uv, side.data(), runs, firstSide, movedCount);
-    divide(kept.normals, moved.normals, side.data(), runs, firstSide, movedCount);
-    divide(kept.boneWeights, moved.boneWeights, side.data(), runs, firstSide, movedCount);
-    Extent keptExtent, movedExtent;
-    for (const Vec3& p : kept.vertices)
-        keptExtent.take(p);
-    for (const Vec3& p : moved.vertices)
-        movedExtent.take(p);
+    // Each vertex's new index, and the runs of vertices on one side. The
+    // table ends in one entry in group Outside that indices past the vertex
+    // arrays are sent to: a triangle using it is in neither list.
+    std::vector<uint32_t>& runs = scratch.runs;
+    numberVertices(vertices.data(), size_t(count), runs);
+    vertices.push_back(Vertex{0, Outside});
+    // Each side's own bounds are taken in as its positions arrive. The
+    // moved positions are given room for one spare point (see the triangle
+    // pass below).
+    PointExtent extents[2];
+    moved.vertices.reserve(movedCount + 1);
+    divide(kept.vertices, moved.vertices, vertices.data(), runs, movedCount,
+           [&](int to, const Vec3* first, size_t n) { extents[to].takeAll(first, n); });
+    auto nothing = [](int, const void*, size_t) {};
+    divide(kept.uv, moved.uv, vertices.data(), runs, movedCount, nothing);
+    divide(kept.normals, moved.normals, vertices.data(), runs, movedCount, nothing);
+    divide(kept.boneWeights, moved.boneWeights, vertices.data(), runs, movedCount, nothing);
+    const PointExtent &keptExtent = extents[0], &movedExtent = extents[1];
 
     // The triangles of every sub-mesh in order (base vertex applied): those
-    // with all three corners on one side go to that side's list (the kept
-    // list rebuilt in place in the old one); the others are dropped.
+    // with all three corners on one side go to that side's list, renumbered
+    // (the kept list rebuilt over the old one: it only moves forward, and a
+    // triangle is read before anything is written where it was); the others
+    // are dropped. The moved ones gather in scratch space first.
     std::vector<std::vector<uint32_t>> movedLists(static_cast<size_t>(subMeshes));
     for (size_t k = 0; k < moved.subMeshes.size() && k < movedLists.size(); ++k)
         movedLists[k] = std::move(moved.subMeshes[k].indices);
     std::vector<Bounds> keptBounds(static_cast<size_t>(subMeshes)),
         movedBounds(static_cast<size_t>(subMeshes));
     std::vector<uint32_t> keptMax(static_cast<size_t>(subMeshes)), movedMax(static_cast<size_t>(subMeshes));
-    std::vector<uint8_t>& flags = scratch.flags;
-    std::vector<uint8_t>& used = scratch.used; // by side index: kept first, moved after
+    std::vector<uint32_t>& gathered = scratch.list;
+    const Vertex* remap = vertices.data();
+    // Each side's positions get a spare point for the pass (room for it was
+    // made above; the kept side's array has it as long as a vertex moved).
+    kept.vertices.emplace_back(0);
+    moved.vertices.emplace_back(0);
     for (int k = 0; k < subMeshes; ++k) {
         std::vector<uint32_t>& list = kept.subMeshes[size_t(k)].indices;
-        const int base = baseVertex[size_t(k)];
-        const size_t triangles = list.size() / 3;
-        // First which side (if any) each triangle goes to: 0 kept, 1 moved, 2 neither.
-        flags.resize(triangles);
-        size_t movedTriangles = 0, keptTriangles = 0;
-        for (size_t t = 0; t < triangles; ++t) {
-            const Triangle tri{int(list[3 * t]) + base, int(list[3 * t + 1]) + base,
-                               int(list[3 * t + 2]) + base, k};
-            const uint8_t a = side[size_t(tri.first)], b = side[size_t(tri.second)],
-                          c = side[size_t(tri.third)];
-            const uint8_t allMoved = a & b & c, anyMoved = a | b | c;
-            flags[t] = uint8_t(allMoved | ((anyMoved ^ allMoved) << 1)); // 0 kept, 1 moved, 2 neither
-            movedTriangles += allMoved;
-            keptTriangles += 1 - anyMoved;
-        }
-        // Then each triangle is written once where it belongs.
-        std::vector<uint32_t>& movedList = movedLists[size_t(k)];
-        movedList.resize(3 * movedTriangles);
-        used.assign(size_t(count), 0);
-        uint8_t* u = used.data();
-        uint32_t *keptOut = list.data(), *movedOut = movedList.data();
-        uint32_t keptTop = 0, movedTop = 0;
-        for (size_t t = 0; t < triangles; ++t) {
-            const uint8_t side = flags[t];
-            if (side > 1) continue;
-            const uint32_t ia = uint32_t(remap[int(list[3 * t]) + base].IDX),
-                           ib = uint32_t(remap[int(list[3 * t + 1]) + base].IDX),
-                           ic = uint32_t(remap[int(list[3 * t + 2]) + base].IDX);
-            uint32_t* o = side ? movedOut : keptOut;
-            o[0] = ia, o[1] = ib, o[2] = ic;
-            movedOut += 3 * side;
-            keptOut += 3 * (1 - side);
-            const uint32_t top = std::max(ia, std::max(ib, ic));
-            keptTop = std::max(keptTop, side ? 0u : top);
-            movedTop = std::max(movedTop, side ? top : 0u);
-            const size_t offset = side ? keptCount : 0;
-            u[offset + ia] = u[offset + ib] = u[offset + ic] = 1;
-        }
-        list.resize(3 * keptTriangles);
-        Extent keptSide, movedSide;
-        for (size_t i = 0; i < keptCount; ++i)
-            if (u[i]) keptSide.take(kept.vertices[i]);
-        for (size_t i = 0; i < movedCount; ++i)
-            if (u[keptCount + i]) movedSide.take(moved.vertices[i]);
-        keptBounds[size_t(k)] = list.empty() ? Bounds{} : keptSide.bounds();
-        movedBounds[size_t(k)] = movedList.empty() ? Bounds{} : movedSide.bounds();
-        keptMax[size_t(k)] = keptTop;
-        movedMax[size_t(k)] = movedTop;
+        const uint32_t base = uint32_t(baseVertex[size_t(k)]);
+        if (gathered.size() < list.size()) gathered.resize(list.size());
+        SideOfSplit keptSide{list.data(), kept.vertices.data(), {}, 0};
+        SideOfSplit movedSide{gathered.data(), moved.vertices.data(), {}, 0};
+        // Indices known to lie inside the vertex arrays need no clamping.
+        const bool clamp = uint64_t(maxIndex[size_t(k)]) + base >= uint64_t(count);
+        auto sort = clamp ? sortTriangles<true> : sortTriangles<false>;
+        sort(list.data(), list.size() / 3, base, uint32_t(count), remap, keptSide, movedSide);
+        list.resize(size_t(keptSide.out - list.data()));
+        movedLists[size_t(k)].assign(gathered.data(), movedSide.out);
+        keptBounds[size_t(k)] = keptSide.extent.bounds();
+        movedBounds[size_t(k)] = movedSide.extent.bounds();
+        keptMax[size_t(k)] = keptSide.top;
+        movedMax[size_t(k)] = movedSide.top;
     }
 
-    // Tangents, summed over each side's own triangles in its own order, as
-    // the side's mesh would sum them.
-    kept.tangents.assign(keptCount, Vec4(0));
-    moved.tangents.assign(movedCount, Vec4(0));
-    scratch.bitangents.assign(size_t(count), Vec4(0));
-    Vec4* keptBitangents = scratch.bitangents.data();
-    Vec4* movedBitangents = keptBitangents + keptCount;
-    for (int k = 0; k < subMeshes; ++k) {
-        sumTangents(kept.vertices, kept.uv, kept.subMeshes[size_t(k)].indices, kept.tangents.data(),
-                    keptBitangents);
-        sumTangents(moved.vertices, moved.uv, movedLists[size_t(k)], moved.tangents.data(), movedBitangents);
-    }
-
-    // Each side's tangents from its sums, as the mesh computes them.
-    auto finishTangents = [](std::vector<Vec4>& tan, const Vec4* bit, const std::vector<Vec3>& normals) {
-        for (size_t i = 0; i < tan.size(); ++i) {
-            const Vec3 nrm = normals[i];
-            const Vec3 sum(tan[i]);
-            Vec3 t = sum - nrm * glm::dot(nrm, sum);
-            if (glm::dot(t, t) < 1e-12f) {
-                // No usable UVs: any direction perpendicular to the normal.
-                Vec3 other = std::abs(nrm.x) < 0.9f ? Vec3(1, 0, 0) : Vec3(0, 0, 1);
-                t = glm::cross(other, nrm);
-            }
-            t = glm::normalize(t);
-            float w = glm::dot(glm::cross(nrm, t), Vec3(bit[i])) < 0 ? -1.0f : 1.0f;
-            tan[i] = Vec4(t, w);
-        }
-    };
-    finishTangents(kept.tangents, keptBitangents, kept.normals);
-    finishTangents(moved.tangents, movedBitangents, moved.normals);
-
+    kept.vertices.pop_back();
+    moved.vertices.pop_back();
     auto fill = [&](Mesh& m, Mesh::Arrays& side, std::vector<std::vector<uint32_t>>& lists,
                     const std::vector<Bounds>& listBounds, const std::vector<uint32_t>& listMax,
-                    const Extent& extent) {
+                    const PointExtent& extent) {
         const bool empty = side.vertices.empty();
         m.setVertices(std::move(side.vertices));
         m.setUV(std::move(side.uv));
@@ -534,7 +502,7 @@ std::shared_ptr<Mesh> MeshExtensions::SeparateVerts(Mesh& mesh, const std::vecto
         // Each sub-mesh's bounds came with its triangles; the mesh's own
         // bounds are those of its vertices.
         m.setBounds(empty ? Bounds{} : extent.bounds());
-        m.setTangents(std::move(side.tangents));
+        m.recalculateTangents();
     };
     std::vector<std::vector<uint32_t>> keptLists(static_cast<size_t>(subMeshes));
     for (int k = 0; k < subMeshes; ++k)

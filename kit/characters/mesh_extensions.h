@@ -48,10 +48,9 @@ struct MeshExtensions {
     // that thread keeps the scratch space of the largest split it has made.
     struct SplitBuffers {
         std::shared_ptr<Mesh> spare;
-        std::vector<uint8_t> mask, flags, used;
-        std::vector<uint32_t> list;
+        std::vector<uint8_t> mask, used;
+        std::vector<uint32_t> list, runs;
         std::vector<Vertex> vertices;
-        std::vector<Vec4> bitangents;
     };
 
     // Resolves (on the main thread) to the mesh of the fully selected

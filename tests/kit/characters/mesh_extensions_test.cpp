@@ -203,6 +203,20 @@ TEST(MeshExtensionsSeparateVerts, MovesTrianglesMadeOnlyOfSelectedVerticesAndDro
     EXPECT_EQ(mesh->vertexCount() + moved->vertexCount(), 10);
 }
 
+// A triangle naming a vertex the mesh does not have (the mesh allows such
+// lists) is on neither side; everything else splits as usual.
+TEST(MeshExtensionsSeparateVerts, TrianglesPastTheVertexArraysAreDropped) {
+    auto mesh = fixture({{{0, 1, 2}, {1, 2, 40}, {7, 8, 9}, {8, 9, 10}, {9, 8, 4000000000u}}, {}});
+    // With its base vertex added, 0xfffffffe is past the arrays, not vertex 3.
+    mesh->setTriangles(std::vector<uint32_t>{0, 1, 2, 0xfffffffeu, 0, 1}, 1, true, 3);
+    auto moved = MeshExtensions::SeparateVerts(*mesh, {7, 8, 9});
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(trianglesOf(*mesh), (Lists{{{0, 1, 2}}, {{3, 4, 5}}}));
+    EXPECT_EQ(trianglesOf(*moved), (Lists{{{0, 1, 2}}, {}}));
+    EXPECT_EQ(mesh->subMesh(0).maxIndex, 2u);
+    EXPECT_EQ(moved->subMesh(0).bounds, Mesh::boundsOf(moved->vertices(), {0, 1, 2}, 0));
+}
+
 TEST(MeshExtensionsSeparateVerts, BadIndicesAreReportedAndChangeNothing) {
     Harness quiet; // keeps the expected errors off the console
     for (std::vector<int> bad : {std::vector<int>{3, 10}, std::vector<int>{-1}, std::vector<int>{4, 4}}) {
