@@ -70,18 +70,23 @@ public:
 
 private:
     static __m128 load(const Vec3* points, size_t i, size_t count) {
-        return i + 1 < count ? _mm_loadu_ps(&points[i].x) : _mm_setr_ps(points[i].x, points[i].y, points[i].z, 0);
+        return i + 1 < count ? _mm_loadu_ps(&points[i].x)
+                             : _mm_setr_ps(points[i].x, points[i].y, points[i].z, 0);
     }
     __m128 lo_, hi_;
 #else
     explicit PointLanes(const PointExtent& e) : e_(e) {}
-    void take(const Vec3* points, size_t i, size_t) { e_.take(points[i]); }
+    void take(const Vec3* points, size_t i, size_t) {
+        e_.take(points[i]);
+    }
     void take3(const Vec3* points, size_t a, size_t b, size_t c) {
         e_.take(points[a]);
         e_.take(points[b]);
         e_.take(points[c]);
     }
-    void store(PointExtent& e) const { e = e_; }
+    void store(PointExtent& e) const {
+        e = e_;
+    }
 
 private:
     PointExtent e_;

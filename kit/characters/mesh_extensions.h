@@ -63,8 +63,10 @@ struct MeshExtensions {
                                                    std::shared_ptr<SplitBuffers> buffers = nullptr);
 
     // The new mesh holds the listed vertices and the triangles made only of
-    // them; `mesh` is rebuilt from the rest. Out-of-range or repeated
-    // indices are refused with a message naming them (nothing changes).
+    // them; `mesh` is rebuilt from the rest (a triangle naming a vertex
+    // past the arrays is in neither). Both recalculate their tangents (see
+    // Mesh::tangents). Out-of-range or repeated indices are refused with a
+    // message naming them (nothing changes).
     static std::shared_ptr<Mesh> SeparateVerts(Mesh& mesh, const std::vector<int>& indices,
                                                SplitBuffers* buffers = nullptr);
 };
