@@ -155,16 +155,12 @@ std::vector<uint32_t> Mesh::triangles() const {
 }
 
 Bounds Mesh::boundsOf(const std::vector<Vec3>& v, const std::vector<uint32_t>& idx, int base) {
-    if (idx.empty()) return {};
-    Vec3 lo(1e30f), hi(-1e30f);
+    PointExtent e;
     for (uint32_t i : idx) {
         size_t k = size_t(i) + size_t(base);
-        if (k >= v.size()) continue;
-        lo = glm::min(lo, v[k]);
-        hi = glm::max(hi, v[k]);
+        if (k < v.size()) e.take(v[k]);
     }
-    if (lo.x > hi.x) return {};
-    return Bounds::fromMinMax(lo, hi);
+    return e.bounds();
 }
 
 SubMesh& Mesh::subMeshForWriting(int index, bool& grew) {

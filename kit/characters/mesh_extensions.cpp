@@ -251,7 +251,7 @@ void divide(std::vector<T>& kept, std::vector<T>& moved, const MeshExtensions::V
     if (runs.size() * 8 < count) {
         // Appended run by run: no element is written twice.
         moved.clear();
-        moved.reserve(movedCount + 1);
+        moved.reserve(movedCount);
         int s = count ? vertices[0].GroupID : 0;
         for (size_t j = 0; j + 1 < runs.size(); ++j, s ^= 1) {
             const size_t n = runs[j + 1] - runs[j];
