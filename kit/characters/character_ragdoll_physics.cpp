@@ -108,6 +108,10 @@ void CharacterRagdollPhysics::DetachCollider(Collider& collider) {
     links.erase(freed, links.end());
 }
 
+void CharacterRagdollPhysics::detachNamedCollider(Ref<Collider> collider) {
+    if (Collider* c = collider.get()) DetachCollider(*c);
+}
+
 PEEL_REFLECT(CharacterRagdollPhysics::RagdollLink, "CharacterRagdollPhysics.RagdollLink") {
     using L = CharacterRagdollPhysics::RagdollLink;
     type.field("AnimatorBone", &L::AnimatorBone)
@@ -125,7 +129,8 @@ PEEL_REFLECT(CharacterRagdollPhysics, "CharacterRagdollPhysics") {
         .field("AnimatorRootBone", &C::AnimatorRootBone)
         .field("DisableCollidersWhenKinematic", &C::DisableCollidersWhenKinematic)
         .operation("CreateRagdollInstance", &C::CreateRagdollInstance)
-        .operation("ResetRagdoll", &C::ResetRagdoll);
+        .operation("ResetRagdoll", &C::ResetRagdoll)
+        .operation("DetachCollider", &C::detachNamedCollider);
 }
 
 } // namespace peel

@@ -54,6 +54,9 @@ private:
     PEEL_REFLECT_PRIVATE(CharacterRagdollPhysics);
     void build();
     void EnableRagdoll(bool active);
+    // DetachCollider as an event list calls it: a collider named in the scene,
+    // or none (which frees nothing).
+    void detachNamedCollider(Ref<Collider> collider);
 
     Ref<GameObject> ragdollInstance;
     std::vector<RagdollLink> links;
