@@ -159,7 +159,7 @@ SceneParser::TemplateDoc* SceneParser::templateDoc(const std::string& path, cons
     }
     TemplateDoc* doc = it->second.get();
     if (doc->missing) {
-        error(file, ptr, "template file " + inQuotes(path) + " not found under assets/");
+        error(file, ptr, "template file " + inQuotes(path) + " not found under " + assetFoldersLabel());
         return nullptr;
     }
     if (!doc->ok) {

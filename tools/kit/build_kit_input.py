@@ -50,12 +50,22 @@ INPUTS = [
     ("Interact", {"Keyboard": "MechanicalButtonController", "Gamepad": "MechanicalButtonController"}),
 ]
 
+# The view input turns as far as the mouse (or a finger on the trackpad)
+# moves: its direction reaches the avatar unshortened. Every other direction
+# is kept within length 1, so a diagonal walks no faster than straight.
+UNSHORTENED = {"ViewDelta"}
+
+def postprocess(name):
+    fields = {"AvatarInputName": name}
+    if name in UNSHORTENED: fields["NormalizeMagnitude"] = False
+    return {"type": "InputPostprocessController", "fields": fields}
+
 def hub(name, devices):
     fields = {d: ref("%s%s" % (name, d)) for d in devices}
     fields["Touchscreen"] = ref("%sTouch" % name)
     return {"id": name, "name": name, "components": [
         {"type": "InputHubController", "id": name + "Hub", "fields": fields},
-        {"type": "InputPostprocessController", "fields": {"AvatarInputName": name}}],
+        postprocess(name)],
         "children": [{"name": d, "components": [{"type": cls, "id": "%s%s" % (name, d)}]}
                      for d, cls in devices.items()]}
 

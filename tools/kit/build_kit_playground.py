@@ -16,7 +16,7 @@ import os, sys
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "levels"))
 sys.path.insert(0, os.path.dirname(__file__))
 from build_courses import write, ref  # noqa: E402
-from build_kit_input import rect, image, text, region, touch_button, movement_joystick, STRETCH, direction, show  # noqa: E402
+from build_kit_input import rect, image, text, region, touch_button, movement_joystick, STRETCH, direction, show, postprocess  # noqa: E402
 
 # ------------------------------------------------------------------ the layout
 
@@ -42,7 +42,7 @@ def hub(name, devices, touch):
     if touch: fields["Touchscreen"] = ref(touch if isinstance(touch, str) else "%sTouch" % name)
     return {"id": name, "name": name, "components": [
         {"type": "InputHubController", "id": name + "Hub", "fields": fields},
-        {"type": "InputPostprocessController", "fields": {"AvatarInputName": name}}],
+        postprocess(name)],
         "children": [{"name": d, "components": [{"type": cls, "id": "%s%s" % (name, d)}]}
                      for d, cls in devices.items()]}
 
