@@ -15,7 +15,7 @@ import os, sys
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "levels"))
 sys.path.insert(0, os.path.dirname(__file__))
 from build_courses import write, ref  # noqa: E402
-from build_kit_input import rect, text, region, touch_button, movement_joystick, direction, show, postprocess  # noqa: E402
+from build_kit_input import region, touch_button, movement_joystick, direction, postprocess, touch_controls, prompts, layout_switch  # noqa: E402
 
 BUTTON, DIR = "MechanicalButtonController", "MechanicalDirection2DController"
 
@@ -52,9 +52,7 @@ def hub(name, devices, touch):
         "children": [{"name": d, "components": [{"type": cls, "id": "%s%s" % (name, d), "fields": f}]}
                      for d, (cls, f) in devices.items()]}
 
-TOUCH = {"id": "touchControls", "name": "TouchControls", "components": [
-    {"type": "Canvas", "fields": {"referenceResolution": [1080, 1920], "sortingOrder": 1}}],
-    "children": [
+TOUCH = touch_controls([
         movement_joystick(),
         region("ViewDelta", (0.5, 0.12), (1, 0.5),
                {"type": "TouchscreenTrackpadController", "id": "ViewDeltaTouch",
@@ -64,22 +62,16 @@ TOUCH = {"id": "touchControls", "name": "TouchControls", "components": [
         touch_button("Exit", (0.80, 0.90), (0.97, 0.985), "Exit"),
         touch_button("CameraRise", (0.03, 0.36), (0.20, 0.44), "Up"),
         touch_button("CameraDescend", (0.22, 0.36), (0.39, 0.44), "Down"),
-    ]}
+    ])
 
-PROMPTS = {"id": "promptCanvas", "name": "PromptCanvas", "components": [
-    {"type": "Canvas", "fields": {"referenceResolution": [1080, 1920], "sortingOrder": 1}}],
-    "children": [{"id": "prompts", "name": "Prompts", "components": [
-        rect((0.03, 0.80), (0.97, 0.99)), text("", 26, "UpperLeft"), {"type": "MechanicalPromptsUI"}]}]}
+PROMPTS = prompts((0.03, 0.80), (0.97, 0.99), 26, "UpperLeft")
 
 LAYOUT = {"//": "The kit's stock input layout: every default virtual input (" +
                 ", ".join("%s %s" % (n, t) for n, t, _, _ in ENTRIES) +
                 ") with its keyboard, mouse, gamepad and on-screen controls. An avatar that takes it declares those "
                 "inputs. Written by tools/kit/build_kit_default_layout.py.",
           "object": {"id": "layout", "name": "InputLayout", "components": [
-              {"type": "LayoutSwitchUI", "fields": {
-                  "OnTouchscreenInput": [show("touchControls", True), show("promptCanvas", False)],
-                  "OnKeyboardMouseInput": [show("touchControls", False), show("promptCanvas", True)],
-                  "OnGamepadInput": [show("touchControls", False), show("promptCanvas", True)]}}],
+              layout_switch()],
               "children": [hub(n, d, t) for n, _, d, t in ENTRIES] + [TOUCH, PROMPTS]}}
 
 if __name__ == "__main__":
