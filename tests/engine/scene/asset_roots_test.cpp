@@ -29,8 +29,9 @@ protected:
         stock = scratch / "stock";
         write(stock, "scenes.json", R"({"scenes": ["scenes/stock.json", "scenes/own.json"]})");
         write(stock, "templates/part.json", R"({"object": {"id": "part", "name": "StockPart"}})");
-        write(stock, "templates/box.json",
-              R"({"object": {"id": "box", "name": "Box", "children": [{"template": "templates/part.json"}]}})");
+        write(
+            stock, "templates/box.json",
+            R"({"object": {"id": "box", "name": "Box", "children": [{"template": "templates/part.json"}]}})");
         write(stock, "scenes/stock.json", R"({"objects": [{"id": "s", "name": "FromStock"}]})");
         write(game, "templates/part.json", R"({"object": {"id": "part", "name": "GamePart"}})");
         write(game, "scenes/own.json",

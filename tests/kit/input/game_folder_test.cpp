@@ -79,7 +79,10 @@ struct GameFolder : ::testing::Test {
         h.step();
         walker = h.scene().find("Walker");
         ASSERT_NE(walker, nullptr);
-        layout = walker->transform().find("PlayerRig")->gameObject().getComponent<PlayerCameraController>()
+        layout = walker->transform()
+                     .find("PlayerRig")
+                     ->gameObject()
+                     .getComponent<PlayerCameraController>()
                      ->avatarLayout();
         ASSERT_NE(layout, nullptr);
     }
@@ -116,19 +119,24 @@ TEST_F(GameFolder, ASceneOfItsOwnRunsOnTheKitsTemplatesUnchanged) {
     h.step(70);
     EXPECT_EQ(mode("Movement"), InputHubController::Mode::Keyboard);
     EXPECT_GT(walker->transform().position().z - startZ, 2.0f);
-    EXPECT_EQ(prompts(), "Movement = A/D/S/W\nJump = Space\nViewDelta = LeftArrow/RightArrow/UpArrow/DownArrow "
-                         "Mouse X/Mouse Y\nCameraHorizontal = A/D/S/W\nCameraRise = E\nCameraDescend = Q\n"
-                         "Interact = F MouseLeft\nExit = X\n");
+    EXPECT_EQ(prompts(),
+              "Movement = A/D/S/W\nJump = Space\nViewDelta = LeftArrow/RightArrow/UpArrow/DownArrow "
+              "Mouse X/Mouse Y\nCameraHorizontal = A/D/S/W\nCameraRise = E\nCameraDescend = Q\n"
+              "Interact = F MouseLeft\nExit = X\n");
 
     // The on-screen joystick walks it too, and the mouse turns the view as
     // far as it moves (120 pixels: 12 degrees, not 1).
     float z = walker->transform().position().z;
     const uint64_t base = h.engine().time().frameCount;
     auto at = [base](int frame) { return std::to_string(base + uint64_t(frame)); };
-    play(R"({"frame": )" + at(3) + R"(, "type": "touch", "finger": 0, "phase": "began", "position": [270, 320]},
-            {"frame": )" + at(5) + R"(, "type": "touch", "finger": 0, "phase": "moved", "position": [270, 420]},
-            {"frame": )" + at(50) + R"(, "type": "touch", "finger": 0, "phase": "ended", "position": [270, 420]},
-            {"frame": )" + at(60) + R"(, "type": "mouseMove", "delta": [120, 0]})");
+    play(R"({"frame": )" + at(3) +
+         R"(, "type": "touch", "finger": 0, "phase": "began", "position": [270, 320]},
+            {"frame": )" +
+         at(5) + R"(, "type": "touch", "finger": 0, "phase": "moved", "position": [270, 420]},
+            {"frame": )" +
+         at(50) + R"(, "type": "touch", "finger": 0, "phase": "ended", "position": [270, 420]},
+            {"frame": )" +
+         at(60) + R"(, "type": "mouseMove", "delta": [120, 0]})");
     h.step(45);
     EXPECT_EQ(mode("Movement"), InputHubController::Mode::Touchscreen);
     EXPECT_GT(walker->transform().position().z - z, 1.5f);
