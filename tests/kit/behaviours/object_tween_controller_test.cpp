@@ -101,7 +101,9 @@ TEST_F(Tweens, EachOperationEndsWhereItSays) {
         t.WorldSpace = c.world;
         auto value = [&] {
             const Transform& x = t.transform();
-            return c.what == Position ? x.localPosition() : c.what == Angles ? x.localEulerAngles() : x.localScale();
+            return c.what == Position ? x.localPosition()
+                   : c.what == Angles ? x.localEulerAngles()
+                                      : x.localScale();
         };
         (t.*c.op)(c.argument);
         h.stepSeconds(0.5f);
@@ -157,7 +159,8 @@ TEST_F(Tweens, AMotionReplacesTheOneOfItsKindAndStopsWhenAsked) {
 }
 
 TEST_F(Tweens, ADurationBelowZeroIsRefused) {
-    auto r = load(R"({"objects": [{"components": [{"type": "ObjectTweenController", "fields": {"Duration": -1}}]}]})");
+    auto r = load(
+        R"({"objects": [{"components": [{"type": "ObjectTweenController", "fields": {"Duration": -1}}]}]})");
     EXPECT_FALSE(r.ok());
     EXPECT_NE(joined(r.errors).find("/objects/0/components/0/fields/Duration"), std::string::npos)
         << joined(r.errors);
