@@ -7,16 +7,13 @@
 
 #include "engine/core/transform.h"
 #include "engine/input/input_stage.h"
-#include "engine/platform.h"
-#include "engine/scene/asset_loader.h"
-#include "engine/scene/asset_paths.h"
 #include "engine/scene/scene_check.h"
 #include "engine/ui/text.h"
 #include "kit/camera/player_camera_controller.h"
 #include "kit/input/avatar_overall_input.h"
 #include "kit/input/input_hub_controller.h"
 #include "kit_input_fixture.h"
-#include "support/scratch_folder.h"
+#include "support/played_scene.h"
 
 namespace peel {
 namespace {
@@ -50,40 +47,22 @@ std::map<std::string, std::string> filesOfThePage() {
     return files;
 }
 
-struct GameFolder : ::testing::Test {
-    GameFolder() : saved(assetRoots()) {
-        game = scratch / "mygame";
+struct GameFolder : test::PlayedScene {
+    GameFolder() {
         auto files = filesOfThePage();
         EXPECT_EQ(files.size(), 2u);
-        for (auto& [name, text] : files)
-            write(name, text);
-    }
-    ~GameFolder() override {
-        setAssetRoots(saved);
-        clearAssetCache();
-    }
-    void write(const std::string& name, const std::string& text) {
-        fs::create_directories((game / name).parent_path());
-        std::ofstream(game / name) << text;
+        for (auto& [name, text] : files) {
+            fs::create_directories((game() / name).parent_path());
+            std::ofstream(game() / name) << text;
+        }
     }
     // Starts the game's scene as `peelrun --assets mygame --assets <stock>` does.
-    void start() {
-        setAssetRoots({game, PEELRUN_SOURCE_ASSETS});
-        clearAssetCache();
-        PlatformOptions options;
-        options.settingsPath = (scratch / "settings.json").string();
-        options.scene = "scenes/walk.json";
-        options.width = 1080;
-        options.height = 1920;
-        ASSERT_TRUE(installPlatform(h.engine(), options).sceneOk);
+    void startWalk() {
+        useGameFolder();
+        ASSERT_TRUE(start("scenes/walk.json", 1080, 1920));
         h.step();
-        walker = h.scene().find("Walker");
-        ASSERT_NE(walker, nullptr);
-        layout = walker->transform()
-                     .find("PlayerRig")
-                     ->gameObject()
-                     .getComponent<PlayerCameraController>()
-                     ->avatarLayout();
+        walker = &object("Walker");
+        layout = object("Walker/PlayerRig").getComponent<PlayerCameraController>()->avatarLayout();
         ASSERT_NE(layout, nullptr);
     }
     void play(const std::string& events) { test::playScript(*h.engine().find<InputStage>(), events); }
@@ -94,10 +73,6 @@ struct GameFolder : ::testing::Test {
         return layout->transform().find("PromptCanvas/Prompts")->gameObject().getComponent<Text>()->text;
     }
 
-    std::vector<fs::path> saved;
-    test::ScratchFolder scratch;
-    fs::path game;
-    test::Harness h{1.0f / 60.0f};
     GameObject* walker = nullptr;
     GameObject* layout = nullptr;
 };
@@ -105,11 +80,11 @@ struct GameFolder : ::testing::Test {
 TEST_F(GameFolder, ASceneOfItsOwnRunsOnTheKitsTemplatesUnchanged) {
     {
         // `check` resolves the game's folder by the same stack.
-        setAssetRoots({game, PEELRUN_SOURCE_ASSETS});
+        useGameFolder();
         std::ostringstream out;
-        EXPECT_EQ(runCheck({game.string()}, out), 0) << out.str();
+        EXPECT_EQ(runCheck({game().string()}, out), 0) << out.str();
     }
-    start();
+    startWalk();
     ASSERT_NE(h.scene().find("Crate"), nullptr); // the game's own template
     const float startZ = walker->transform().position().z;
 
