@@ -49,7 +49,9 @@ void checkOne(const fs::path& file, bool named, std::vector<std::string>& errors
 
 int runCheck(const std::vector<std::string>& paths, std::ostream& out) {
     std::vector<std::string> targets = paths;
-    if (targets.empty()) targets.push_back(assetsRoot().string());
+    if (targets.empty())
+        for (const fs::path& root : assetRoots())
+            targets.push_back(root.string());
     std::vector<std::string> errors, warnings;
     int checked = 0;
     for (const std::string& p : targets) {
