@@ -158,6 +158,22 @@ TEST_F(Tweens, AMotionReplacesTheOneOfItsKindAndStopsWhenAsked) {
     EXPECT_EQ(completed, 3);
 }
 
+// An engine without the tween facility (a bare test engine) still moves the
+// object: at once, with the completion announced.
+TEST(TweensAbsent, AMotionIsInstantWithoutTheEnginesTweens) {
+    Harness h;
+    GameObject& go = h.scene().createObject("Thing");
+    auto& c = go.addComponent<ObjectTweenController>();
+    int completed = 0;
+    c.OnComplete.addListener([&] { ++completed; });
+    c.MoveBy({0, 2, 0});
+    c.ScaleBy({2, 2, 2});
+    EXPECT_EQ(go.transform().localPosition(), Vec3(0, 2, 0));
+    EXPECT_EQ(go.transform().localScale(), Vec3(2, 2, 2));
+    EXPECT_EQ(completed, 2);
+    EXPECT_FALSE(c.IsMoving());
+}
+
 TEST_F(Tweens, ADurationBelowZeroIsRefused) {
     auto r = load(
         R"({"objects": [{"components": [{"type": "ObjectTweenController", "fields": {"Duration": -1}}]}]})");

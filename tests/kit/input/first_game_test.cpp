@@ -9,6 +9,7 @@
 #include "engine/input/input_stage.h"
 #include "engine/scene/scene_check.h"
 #include "engine/ui/text.h"
+#include "kit/camera/camera_view_configuration.h"
 #include "kit/camera/player_camera_controller.h"
 #include "kit/characters/ragdoll_dismemberment_visual.h"
 #include "kit/input/avatar_overall_input.h"
@@ -51,30 +52,36 @@ json sceneOfThePage() {
     return json{{"objects", objects}};
 }
 
-using FirstGame = test::PlayedScene;
+struct FirstGame : test::PlayedScene {
+    // Writes the page's scene into the game folder, checks it and starts it.
+    void startThePage() {
+        fs::create_directories(game() / "scenes");
+        const json scene = sceneOfThePage();
+        ASSERT_GE(scene["objects"].size(), 12u);
+        std::ofstream(game() / "scenes" / "first.json") << scene.dump(2);
+        useGameFolder();
+        std::ostringstream checked;
+        ASSERT_EQ(runCheck({(game() / "scenes" / "first.json").string()}, checked), 0) << checked.str();
+        ASSERT_TRUE(start("scenes/first.json"));
+    }
+    void play(const std::string& events) { test::playScript(*h.engine().find<InputStage>(), events); }
+};
 
 TEST_F(FirstGame, ThePagesSceneChecksAndPlays) {
-    fs::create_directories(game() / "scenes");
-    const json scene = sceneOfThePage();
-    ASSERT_GE(scene["objects"].size(), 12u);
-    std::ofstream(game() / "scenes" / "first.json") << scene.dump(2);
-    useGameFolder();
-    std::ostringstream checked;
-    ASSERT_EQ(runCheck({(game() / "scenes" / "first.json").string()}, checked), 0) << checked.str();
-    ASSERT_TRUE(start("scenes/first.json"));
+    startThePage();
+    if (HasFatalFailure()) return;
     std::vector<std::string> cut;
     object("Dummy").getComponent<RagdollDismembermentVisual>()->OnDismemberCompleted.addListener(
         [&](std::string part) { cut.push_back(part); });
     // Walk a little, take the crate and put it down, turn to the bench (900
     // pixels of mouse: 90 degrees), sit, stand up.
-    test::playScript(*h.engine().find<InputStage>(),
-                     R"({"frame": 10, "type": "key", "key": "W", "action": "down"},
-                        {"frame": 30, "type": "key", "key": "W", "action": "up"},
-                        {"frame": 40, "type": "key", "key": "F", "action": "press"},
-                        {"frame": 60, "type": "key", "key": "F", "action": "press"},
-                        {"frame": 70, "type": "mouseMove", "delta": [900, 0]},
-                        {"frame": 90, "type": "key", "key": "F", "action": "press"},
-                        {"frame": 120, "type": "key", "key": "X", "action": "press"})");
+    play(R"({"frame": 10, "type": "key", "key": "W", "action": "down"},
+            {"frame": 30, "type": "key", "key": "W", "action": "up"},
+            {"frame": 40, "type": "key", "key": "F", "action": "press"},
+            {"frame": 60, "type": "key", "key": "F", "action": "press"},
+            {"frame": 70, "type": "mouseMove", "delta": [900, 0]},
+            {"frame": 90, "type": "key", "key": "F", "action": "press"},
+            {"frame": 120, "type": "key", "key": "X", "action": "press"})");
     GameObject& walker = object("Walker");
     GameObject& crate = object("Crate");
     auto* rig = object("Walker/PlayerRig").getComponent<PlayerCameraController>();
@@ -102,6 +109,24 @@ TEST_F(FirstGame, ThePagesSceneChecksAndPlays) {
     EXPECT_NEAR(door.position().y, 3.65f, 1e-3f);
     for (auto& l : h.log().lines())
         EXPECT_NE(l.level, LogLevel::Error) << l.text;
+}
+
+// The lookout of step 3: walking back onto it selects the far mode, walking
+// off hands the choice back to the cycle.
+TEST_F(FirstGame, TheLookoutSelectsTheFarModeWhileTheWalkerStandsOnIt) {
+    startThePage();
+    if (HasFatalFailure()) return;
+    play(R"({"frame": 5, "type": "key", "key": "S", "action": "down"},
+            {"frame": 85, "type": "key", "key": "S", "action": "up"},
+            {"frame": 100, "type": "key", "key": "W", "action": "down"},
+            {"frame": 160, "type": "key", "key": "W", "action": "up"})");
+    auto* modes = object("Walker").getComponent<CameraViewConfiguration>();
+    until(4);
+    EXPECT_EQ(modes->activeMode(), "Near");
+    until(95);
+    EXPECT_EQ(modes->activeMode(), "Far");
+    until(170);
+    EXPECT_EQ(modes->activeMode(), "Near");
 }
 
 } // namespace
