@@ -107,6 +107,10 @@ TEST_F(FirstGame, ThePagesSceneChecksAndPlays) {
     EXPECT_EQ(cut, (std::vector<std::string>{"LeftUpperArm"}));
     until(180);
     EXPECT_NEAR(door.position().y, 3.65f, 1e-3f);
+    until(420); // shut again after four seconds open, and the timer starts over
+    EXPECT_NEAR(door.position().y, 1.25f, 1e-3f);
+    until(540);
+    EXPECT_NEAR(door.position().y, 3.65f, 1e-3f);
     for (auto& l : h.log().lines())
         EXPECT_NE(l.level, LogLevel::Error) << l.text;
 }
