@@ -86,8 +86,8 @@ std::unique_ptr<Engine> startGame(const Options& o, int& exitCode) {
         return nullptr;
     }
     if (o.autoplay) installAutoplay(*engine);
-    if (!o.headless && !installInspector(*engine, {.open = o.inspect, .select = o.select}) &&
-        (o.inspect || !o.select.empty()))
+    if (!o.headless && !installInspector(*engine, {.open = o.inspect, .edit = o.edit, .select = o.select}) &&
+        (o.inspect || o.edit || !o.select.empty()))
         logWarning("Inspector: there is no GL window to draw it over, so the run goes on without it");
     if (!o.screenshot.empty()) requestScreenshot(*engine, o.screenshot, o.frames > 0 ? o.frames : 1);
     showSceneLoadFailures(*engine);

@@ -95,9 +95,10 @@ void Inspector::noteMember(Object& target, std::string_view path, std::optional<
     step.revert = [this, handle, editPath, recorded, known, id, value = *before, ctx]() {
         Object* t = handle.get();
         if (!t) return InspectorEdit::refused("what was changed is gone");
-        InspectorEdit back = editPath == "enabled" && dynamic_cast<Component*>(t)
-                                 ? (static_cast<Component*>(t)->setEnabled(*value.as<bool>()), InspectorEdit{})
-                                 : editField(*t, editPath, value, ctx);
+        InspectorEdit back =
+            editPath == "enabled" && dynamic_cast<Component*>(t)
+                ? (static_cast<Component*>(t)->setEnabled(*value.as<bool>()), InspectorEdit{})
+                : editField(*t, editPath, value, ctx);
         if (back && !known)
             if (SceneOrigin* o = authorOrigin()) {
                 auto it = o->edits.members.find(id);
@@ -152,7 +153,8 @@ InspectorEdit Inspector::addObject(GameObject* parent, const std::string& name) 
     step.what = "add " + made.name();
     step.target = id;
     step.revert = [this, id]() {
-        if (auto* go = dynamic_cast<GameObject*>(ObjectTable::resolve(id))) engine_.scene().destroyImmediate(*go);
+        if (auto* go = dynamic_cast<GameObject*>(ObjectTable::resolve(id)))
+            engine_.scene().destroyImmediate(*go);
         if (SceneOrigin* o = authorOrigin()) {
             removeId(o->edits.added, id);
             o->nodes.erase(id);
@@ -168,11 +170,13 @@ InspectorEdit Inspector::addComponent(GameObject& object, std::string_view typeN
     if (!o) return InspectorEdit::refused("the scene was not loaded from a file");
     auto node = o->nodes.find(object.id());
     if (node == o->nodes.end() || node->second.instance >= 0)
-        return InspectorEdit::refused(object.name() + ": a template's objects get their components in the template");
+        return InspectorEdit::refused(object.name() +
+                                      ": a template's objects get their components in the template");
     const TypeInfo* type = TypeRegistry::find(typeName);
     if (!type || !type->isComponent || type->isAbstract || !type->createComponent ||
         type == &TypeRegistry::of<Transform>())
-        return InspectorEdit::refused("\"" + std::string(typeName) + "\" is not a component type that can be added");
+        return InspectorEdit::refused("\"" + std::string(typeName) +
+                                      "\" is not a component type that can be added");
     Component* made = nullptr;
     try {
         made = &object.addComponent(*type);
@@ -187,7 +191,8 @@ InspectorEdit Inspector::addComponent(GameObject& object, std::string_view typeN
     step.what = "add " + type->name;
     step.target = id;
     step.revert = [this, id, owner]() {
-        if (auto* c = dynamic_cast<Component*>(ObjectTable::resolve(id))) engine_.scene().destroyImmediate(*c);
+        if (auto* c = dynamic_cast<Component*>(ObjectTable::resolve(id)))
+            engine_.scene().destroyImmediate(*c);
         if (SceneOrigin* o = authorOrigin()) {
             removeId(o->edits.componentsAdded, id);
             o->components.erase(id);
@@ -216,10 +221,12 @@ void Inspector::pushRemovalUndo(const std::string& what, ObjectId id, const Scen
 InspectorEdit Inspector::removeComponent(Component& component) {
     SceneOrigin* o = authorOrigin();
     if (!o) return InspectorEdit::refused("the scene was not loaded from a file");
-    if (dynamic_cast<Transform*>(&component)) return InspectorEdit::refused("every object keeps its Transform");
+    if (dynamic_cast<Transform*>(&component))
+        return InspectorEdit::refused("every object keeps its Transform");
     ObjectId id = component.id();
     if (o->madeBy.count(id))
-        return InspectorEdit::refused("a template's components are taken out in the template (disable it here)");
+        return InspectorEdit::refused(
+            "a template's components are taken out in the template (disable it here)");
     std::string what = "remove " + (component.type() ? component.type()->name : std::string("component"));
     bool authors = removeId(o->edits.componentsAdded, id);
     SceneWriteResult before = writeAuthorEdits(engine_.scene(), *o);
@@ -240,8 +247,8 @@ InspectorEdit Inspector::removeObject(GameObject& object) {
     if (!o) return InspectorEdit::refused("the scene was not loaded from a file");
     ObjectId id = object.id();
     if (insideInstance(*o, id))
-        return InspectorEdit::refused(object.name() +
-                                      " is made by its template: take it out there, or make it inactive here");
+        return InspectorEdit::refused(
+            object.name() + " is made by its template: take it out there, or make it inactive here");
     if (!o->nodes.count(id)) return InspectorEdit::refused(object.name() + " was made while playing");
     std::string what = "remove " + object.name();
     SceneWriteResult before = writeAuthorEdits(engine_.scene(), *o);
@@ -262,7 +269,7 @@ InspectorEdit Inspector::moveObject(GameObject& object, GameObject* parent, int 
     ObjectId id = object.id();
     if (!o->nodes.count(id))
         return InspectorEdit::refused(object.name() + (insideInstance(*o, id) ? " is placed by its template"
-                                                                               : " was made while playing"));
+                                                                              : " was made while playing"));
     if (parent && !o->nodes.count(parent->id()))
         return InspectorEdit::refused(parent->name() + " is not an object of the file");
     for (Transform* t = parent ? &parent->transform() : nullptr; t; t = t->parent())

@@ -33,8 +33,8 @@ struct AuthorEdits {
         paths.push_back(path);
     }
     bool empty() const {
-        return members.empty() && added.empty() && removed.empty() && moved.empty() && componentsAdded.empty() &&
-               componentsRemoved.empty();
+        return members.empty() && added.empty() && removed.empty() && moved.empty() &&
+               componentsAdded.empty() && componentsRemoved.empty();
     }
 };
 

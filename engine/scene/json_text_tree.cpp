@@ -36,7 +36,8 @@ public:
                     size_t keyStart = pos_;
                     if (!string()) return nullptr;
                     try {
-                        e.key = nlohmann::json::parse(s_.substr(keyStart, pos_ - keyStart)).get<std::string>();
+                        e.key =
+                            nlohmann::json::parse(s_.substr(keyStart, pos_ - keyStart)).get<std::string>();
                     } catch (const std::exception&) {
                         return nullptr;
                     }
@@ -67,8 +68,8 @@ public:
         if (c == '"') {
             if (!string()) return nullptr;
         } else {
-            while (pos_ < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[pos_])) || s_[pos_] == '-' ||
-                                        s_[pos_] == '+' || s_[pos_] == '.'))
+            while (pos_ < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[pos_])) ||
+                                        s_[pos_] == '-' || s_[pos_] == '+' || s_[pos_] == '.'))
                 ++pos_;
             if (pos_ == start) return nullptr;
         }
@@ -77,7 +78,8 @@ public:
     }
 
     void spaces() {
-        while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\n' || s_[pos_] == '\r'))
+        while (pos_ < s_.size() &&
+               (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\n' || s_[pos_] == '\r'))
             ++pos_;
     }
     size_t pos() const { return pos_; }

@@ -18,8 +18,8 @@ public:
     enum class Kind { Scalar, Object, Array };
 
     struct Entry {
-        std::string lead;  // from after "{", "[" or "," up to the value: spaces, and `"key": ` in an object
-        std::string key;   // an object member's key, decoded
+        std::string lead; // from after "{", "[" or "," up to the value: spaces, and `"key": ` in an object
+        std::string key;  // an object member's key, decoded
         std::unique_ptr<JsonTextNode> value;
         std::string trail; // from the value up to the next "," or the closing bracket
     };
@@ -45,7 +45,8 @@ public:
     // The member's value, replaced, or added as the last member.
     JsonTextNode& set(const std::string& key, const std::string& json);
     // Adds a member at `index` (the end for npos) and gives its value.
-    JsonTextNode& insertMember(const std::string& key, const std::string& json, size_t index = std::string::npos);
+    JsonTextNode& insertMember(const std::string& key, const std::string& json,
+                               size_t index = std::string::npos);
     JsonTextNode& insertItem(const std::string& json, size_t index = std::string::npos);
     // Takes an entry out; the node it held is handed back (to be put elsewhere).
     std::unique_ptr<JsonTextNode> take(size_t index);
@@ -63,7 +64,7 @@ private:
     Entry& place(Entry entry, size_t index);
 
     Kind kind_ = Kind::Scalar;
-    std::string text_;  // a scalar's text; a container's spaces inside when it has no entries
+    std::string text_; // a scalar's text; a container's spaces inside when it has no entries
     std::vector<Entry> entries_;
     JsonTextNode* parent_ = nullptr;
 };

@@ -48,7 +48,8 @@ std::string fileKey(const std::string& member) {
 
 bool isInside(const std::string& pointer, const std::vector<std::string>& outer) {
     for (auto& o : outer)
-        if (pointer.size() > o.size() && pointer.compare(0, o.size(), o) == 0 && pointer[o.size()] == '/') return true;
+        if (pointer.size() > o.size() && pointer.compare(0, o.size(), o) == 0 && pointer[o.size()] == '/')
+            return true;
     return false;
 }
 
@@ -122,7 +123,8 @@ private:
             if (!ObjectTable::resolve(id)) continue; // gone with what held it
             auto n = nodeText_.find(id);
             if (n == nodeText_.end()) continue;
-            if (JsonTextNode* array = n->second->member(key); array && array->size() == 0) n->second->eraseMember(key);
+            if (JsonTextNode* array = n->second->member(key); array && array->size() == 0)
+                n->second->eraseMember(key);
         }
     }
     std::unordered_map<const JsonTextNode*, ObjectId> idOfText_;
@@ -204,10 +206,12 @@ private:
             bool added = authorAdded(go);
             auto held = detached_.find(go.id());
             if (added || held != detached_.end()) {
-                GameObject* parent = go.transform().parent() ? &go.transform().parent()->gameObject() : nullptr;
+                GameObject* parent =
+                    go.transform().parent() ? &go.transform().parent()->gameObject() : nullptr;
                 JsonTextNode* array = childrenOf(parent, true);
                 if (!array) {
-                    notes_.push_back(go.name() + " was not saved: its parent is not one the file can hold it under");
+                    notes_.push_back(go.name() +
+                                     " was not saved: its parent is not one the file can hold it under");
                     return;
                 }
                 size_t index = placeAmong(*array, go);
@@ -246,7 +250,8 @@ private:
             for (auto& other : go.components()) {
                 if (other.get() == c) break;
                 auto t = componentText_.find(other->id());
-                if (t != componentText_.end() && t->second->parent() == &array) index = array.indexOf(t->second) + 1;
+                if (t != componentText_.end() && t->second->parent() == &array)
+                    index = array.indexOf(t->second) + 1;
             }
             componentText_[id] = &array.insertItem(pieces_.component(*c), index);
         }

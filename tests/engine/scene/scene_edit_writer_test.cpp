@@ -69,14 +69,29 @@ TEST_F(SceneEditWriterTest, EachMemberEditIsOneValueWhereTheFileKeepsIt) {
         std::string from, to;
     };
     std::vector<Case> cases = {
-        {"a field the file sets", [&] { probe->speed = 4; origin->edits.noteMember(probe->id(), "speed"); },
+        {"a field the file sets",
+         [&] {
+             probe->speed = 4;
+             origin->edits.noteMember(probe->id(), "speed");
+         },
          "\"speed\": 2.5,", "\"speed\": 4,"},
-        {"one part of a record", [&] { probe->stats.hp = 12; origin->edits.noteMember(probe->id(), "stats/hp"); },
+        {"one part of a record",
+         [&] {
+             probe->stats.hp = 12;
+             origin->edits.noteMember(probe->id(), "stats/hp");
+         },
          "\"hp\": 10", "\"hp\": 12"},
-        {"a list item", [&] { probe->numbers[1] = 7; origin->edits.noteMember(probe->id(), "numbers/1"); },
+        {"a list item",
+         [&] {
+             probe->numbers[1] = 7;
+             origin->edits.noteMember(probe->id(), "numbers/1");
+         },
          "[1, 2, 3]", "[1, 7, 3]"},
         {"a field the file left out joins the others on its own line",
-         [&] { probe->label = "tuned"; origin->edits.noteMember(probe->id(), "label"); },
+         [&] {
+             probe->label = "tuned";
+             origin->edits.noteMember(probe->id(), "label");
+         },
          "\"numbers\": [1, 2, 3]\n", "\"numbers\": [1, 2, 3],\n          \"label\": \"tuned\"\n"},
         {"an object's own key",
          [&] {
@@ -89,7 +104,8 @@ TEST_F(SceneEditWriterTest, EachMemberEditIsOneValueWhereTheFileKeepsIt) {
              sparkle->setActive(false);
              origin->edits.noteMember(sparkle->id(), "activeSelf");
          },
-         "\"position\": [0, 0, 4]}", "\"position\": [0, 0, 4], \"overrides\": {\"sparkle\": {\"active\": false}}}"},
+         "\"position\": [0, 0, 4]}",
+         "\"position\": [0, 0, 4], \"overrides\": {\"sparkle\": {\"active\": false}}}"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -118,7 +134,8 @@ TEST_F(SceneEditWriterTest, ObjectsAddedRemovedAndMovedChangeOnlyTheirEntries) {
     test::Harness other;
     auto reloaded = loadSceneText(other.scene(), text, "saved.json");
     ASSERT_TRUE(reloaded.ok()) << joined(reloaded.errors) << text;
-    EXPECT_NE(text.find("    {\"name\": \"Lid\", \"scale\": [1, 0.1, 1]},\n    {\"name\": \"Box\""), std::string::npos)
+    EXPECT_NE(text.find("    {\"name\": \"Lid\", \"scale\": [1, 0.1, 1]},\n    {\"name\": \"Box\""),
+              std::string::npos)
         << text;
     EXPECT_NE(text.find("\"children\": [{\"id\": \"Handle\"}]"), std::string::npos) << text;
     EXPECT_NE(text.find("\"otherObject\": {\"ref\": \"Handle\"}"), std::string::npos) << text;
@@ -128,7 +145,8 @@ TEST_F(SceneEditWriterTest, ObjectsAddedRemovedAndMovedChangeOnlyTheirEntries) {
     h.scene().destroyImmediate(*find("Probe"));
     origin->edits.removed.insert(origin->roots[0]);
     const std::string a = authored;
-    EXPECT_EQ(written(), a.substr(0, a.find("    {\"id\": \"p\"")) + a.substr(a.find("    {\"name\": \"Box\"")));
+    EXPECT_EQ(written(),
+              a.substr(0, a.find("    {\"id\": \"p\"")) + a.substr(a.find("    {\"name\": \"Box\"")));
 }
 
 } // namespace

@@ -73,7 +73,8 @@ struct Opened {
 };
 
 // A number the file sets on a component, editable as a float: (component, field name).
-std::optional<std::pair<Component*, std::string>> numberTheFileSets(Inspector& inspector, const SceneOrigin& o) {
+std::optional<std::pair<Component*, std::string>> numberTheFileSets(Inspector& inspector,
+                                                                    const SceneOrigin& o) {
     json doc = json::parse(o.text);
     for (auto& [id, node] : o.components) {
         auto* c = dynamic_cast<Component*>(ObjectTable::resolve(id));
