@@ -332,8 +332,9 @@ SceneWriteResult Inspector::writeOut(const std::filesystem::path& file, bool liv
     SceneOrigin* origin = authorOrigin();
     std::filesystem::path target = file.empty() && origin ? origin->file : file;
     if (!origin || target.empty()) {
-        result.errors.push_back(
-            "Inspector: the scene was not loaded from a file, so there is nowhere to save it");
+        static const std::string nowhere =
+            "Inspector: the scene was not loaded from a file, so there is nowhere to save it";
+        result.errors.push_back(nowhere);
     } else if (liveState) {
         result = saveScene(engine_.scene(), *origin, target);
     } else {

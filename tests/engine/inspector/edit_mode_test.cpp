@@ -158,8 +158,8 @@ TEST_F(EditModeTest, StructureEditsTheFileCannotHoldAreRefusedWithTheReason) {
         {"a transform taken out", inspector.removeComponent(shelf->transform()), "keeps its Transform"},
         {"an object the file does not hold", inspector.removeObject(spawned), "made while playing"},
         {"under itself", inspector.moveObject(*shelf, shelf), "under itself"},
-        {"a removal undone while playing", (inspector.play(), inspector.removeObject(*inspector.findByPath("Shelf")),
-                                            inspector.undo()),
+        {"a removal undone while playing",
+         (inspector.play(), inspector.removeObject(*inspector.findByPath("Shelf")), inspector.undo()),
          "only in edit mode"},
     };
     for (auto& c : cases) {
