@@ -2,6 +2,7 @@
 // saving (members set, objects and components added, removed and moved), and
 // taking them back one at a time.
 #include <algorithm>
+#include <functional>
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
@@ -80,10 +81,14 @@ void Inspector::noteMember(Object& target, std::string_view path, std::optional<
         recorded = localMember(path);
         if (recorded.empty()) return;
     }
-    if (!fromFile(*o, owner) && !fromFile(*o, target.id())) return;
-    auto& paths = o->edits.members[target.id()];
-    bool known = std::find(paths.begin(), paths.end(), recorded) != paths.end();
-    o->edits.noteMember(target.id(), recorded);
+    // What the game made is not the file's: its edits are taken back, never saved.
+    bool saved = fromFile(*o, owner) || fromFile(*o, target.id());
+    bool known = true;
+    if (saved) {
+        auto& paths = o->edits.members[target.id()];
+        known = std::find(paths.begin(), paths.end(), recorded) != paths.end();
+        o->edits.noteMember(target.id(), recorded);
+    }
     if (!before) return;
     Ref<Object> handle(&target);
     std::string editPath(path);
@@ -257,6 +262,15 @@ InspectorEdit Inspector::removeObject(GameObject& object) {
     else
         o->edits.removed.insert(id);
     o->edits.moved.erase(id);
+    // Objects of the file moved in below it go with it, from wherever the text has them.
+    std::function<void(Transform&)> below = [&](Transform& t) {
+        for (Transform* c : t.children()) {
+            ObjectId child = c->gameObject().id();
+            if (o->edits.moved.erase(child)) o->edits.removed.insert(child);
+            below(*c);
+        }
+    };
+    below(object.transform());
     if (selected() == &object) select(nullptr);
     engine_.scene().destroyImmediate(object);
     pushRemovalUndo(what, id, before);

@@ -95,7 +95,8 @@ bool LiveReload::restartScene() {
     if (auto* stage = engine_.find<InspectorStage>()) {
         Inspector& inspector = stage->inspector();
         if (inspector.editing() && inspector.unsavedEdits() > 0) {
-            logWarning(cat(displayPath(sceneFile_), " changed on disk; the scene keeps your ", inspector.unsavedEdits(),
+            logWarning(cat(displayPath(sceneFile_), " changed on disk; the scene keeps your ",
+                           inspector.unsavedEdits(),
                            " unsaved edit(s) (saving writes them over the changed file)"));
             return true;
         }
@@ -113,8 +114,8 @@ void LiveReload::report() {
     for (auto& p : problems_)
         logError(cat("Watching: ", p));
     std::string more = problems_.size() > 1 ? cat(" (and ", problems_.size() - 1, " more)") : "";
-    showNotice(engine_, "A changed file does not load: the last good version keeps running", problems_.front(),
-               more);
+    showNotice(engine_, "A changed file does not load: the last good version keeps running",
+               problems_.front(), more);
 }
 
 LiveReload& installLiveReload(Engine& engine) {

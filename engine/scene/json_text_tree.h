@@ -35,7 +35,7 @@ public:
     JsonTextNode* item(size_t index) const;
     // The position of a direct child among the entries; npos when it is not one.
     size_t indexOf(const JsonTextNode* child) const;
-    // Where the container sits: the column its lines are indented by (spaces).
+    // The container that holds this value (null for the document's own value).
     const JsonTextNode* parent() const { return parent_; }
     JsonTextNode* parent() { return parent_; }
 

@@ -120,8 +120,9 @@ bool SceneManager::load(Engine& engine, const Request& request) {
         activePath_ = request.display;
         origin_.reset();
     };
-    SceneLoadResult result = request.text ? loadSceneText(scene, *request.text, request.display, options)
-                                          : loadSceneFile(scene, request.file, options);
+    SceneLoadResult result = request.text
+                                 ? loadSceneText(scene, *request.text, displayPath(request.file), options)
+                                 : loadSceneFile(scene, request.file, options);
     if (result.origin && request.text) result.origin->file = request.file;
     for (auto& w : result.warnings)
         logWarning(w);

@@ -62,7 +62,9 @@ protected:
         fs::last_write_time(file, fs::file_time_type::clock::now() + std::chrono::seconds(++writes));
     }
     GameObject* lamp() { return Inspector(h.engine()).findByPath("Lamp"); }
-    std::shared_ptr<Material> lampMaterial() { return lamp()->getComponent<MeshRenderer>()->sharedMaterial(); }
+    std::shared_ptr<Material> lampMaterial() {
+        return lamp()->getComponent<MeshRenderer>()->sharedMaterial();
+    }
     std::string notice() {
         for (Transform* root : h.scene().roots())
             if (root->gameObject().name() == sceneLoadNoticeName)
