@@ -14,7 +14,8 @@ TEST(JsonTextTree, WritesBackEveryByteItRead) {
              "{}",
              "  [ ]\n",
              "{\"a\":1,\"b\":[true,false,null]}",
-             "{\n  \"//\": \"a \\\"quoted\\\" note\",\n  \"k\\u00e9y\" :  -1.5e3 ,\n  \"x\": {\"y\": []}\n}\n",
+             "{\n  \"//\": \"a \\\"quoted\\\" note\",\n  \"k\\u00e9y\" :  -1.5e3 ,\n  \"x\": {\"y\": "
+             "[]}\n}\n",
              "[\n\t1,\n\t\"two\"\r\n]",
          }) {
         SCOPED_TRACE(text);
