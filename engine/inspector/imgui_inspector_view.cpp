@@ -292,6 +292,8 @@ private:
             ImGui::Button(unsaved ? ("Save (" + std::to_string(unsaved) + " edits)").c_str() : "Save");
         ImGui::SameLine();
         bool live = ImGui::Button("Save live state");
+        ImGui::SameLine();
+        if (ImGui::Button("Revert")) act("Revert", [this] { return model_.revert(); });
         if (save || live) {
             std::string file = savePath_;
             stage_.post([this, file, live] {

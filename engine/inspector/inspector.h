@@ -128,6 +128,9 @@ public:
     InspectorEdit play();
     // Back to edit mode: the scene as loaded plus the author's edits.
     InspectorEdit stop();
+    // The scene made again from its file as it is on disk now; the edits no
+    // save has written are dropped. Edit mode stays edit mode.
+    InspectorEdit revert();
 
     // Changes to the scene's structure, kept as the author's edits.
     // A new empty object under `parent` (a root for null), selected.

@@ -10,6 +10,8 @@
 #include "engine/core/transform.h"
 #include "engine/inspector/inspector.h"
 #include "engine/reflect/type_registry.h"
+#include "engine/scene/asset_paths.h"
+#include "engine/scene/regular_file.h"
 #include "engine/scene/scene_edit_writer.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/scene_origin.h"
@@ -353,6 +355,17 @@ InspectorEdit Inspector::reload(bool play) {
     if (InspectorEdit done = reloadText(text.text); !done) return done;
     editing_ = !play;
     engine_.setHeld(!play);
+    return {};
+}
+
+InspectorEdit Inspector::revert() {
+    SceneOrigin* o = authorOrigin();
+    if (!o || o->file.empty()) return InspectorEdit::refused("the scene was not loaded from a file");
+    std::string why;
+    auto text = readRegularFile(o->file, why);
+    if (!text) return InspectorEdit::refused(displayPath(o->file) + ": " + why);
+    if (InspectorEdit done = reloadText(*text); !done) return done;
+    if (SceneOrigin* fresh = authorOrigin()) fresh->edits.unsaved = 0;
     return {};
 }
 

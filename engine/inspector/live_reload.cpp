@@ -97,7 +97,8 @@ bool LiveReload::restartScene() {
         if (inspector.editing() && inspector.unsavedEdits() > 0) {
             logWarning(cat(displayPath(sceneFile_), " changed on disk; the scene keeps your ",
                            inspector.unsavedEdits(),
-                           " unsaved edit(s) (saving writes them over the changed file)"));
+                           " unsaved edit(s): Save writes them over the changed file, Revert takes the file "
+                           "as it is now"));
             return true;
         }
     }

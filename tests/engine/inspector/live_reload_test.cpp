@@ -13,6 +13,7 @@
 #include "engine/inspector/inspector_stage.h"
 #include "engine/inspector/live_reload.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/shader.h"
 #include "engine/scene/asset_loader.h"
 #include "engine/scene/asset_paths.h"
 #include "engine/scene/scene_manager.h"
@@ -135,6 +136,26 @@ TEST_F(LiveReloadTest, AFileThatNoLongerLoadsKeepsTheLastGoodVersionUntilItIsFix
     EXPECT_EQ(lampMaterial()->color(), Color(0, 0, 1, 1));
 }
 
+TEST_F(LiveReloadTest, AChangedShaderIsReadAgainInPlaceAndAMissingOneLeavesTheLastGood) {
+    std::shared_ptr<Shader> shader = lampMaterial()->shader;
+    ASSERT_NE(shader, nullptr);
+    const std::string before = shader->fragmentSource;
+    const uint64_t version = shader->version();
+    int loads = h.engine().find<SceneManager>()->loadCount();
+
+    write("shaders/lit.frag", before + "\n// tuned\n");
+    watch->check();
+    EXPECT_EQ(shader->fragmentSource, before + "\n// tuned\n");
+    EXPECT_GT(shader->version(), version) << "the device builds it again";
+    EXPECT_EQ(h.engine().find<SceneManager>()->loadCount(), loads);
+
+    fs::remove(scratch / "shaders" / "lit.frag");
+    watch->check();
+    ASSERT_FALSE(watch->problems().empty());
+    EXPECT_NE(watch->problems().front().find("lit.frag"), std::string::npos) << watch->problems().front();
+    EXPECT_EQ(shader->fragmentSource, before + "\n// tuned\n");
+}
+
 TEST_F(LiveReloadTest, InEditModeAChangedSceneComesInUnlessTheAuthorHasUnsavedEdits) {
     auto& stage = h.engine().addStage(std::make_unique<InspectorStage>(h.engine()));
     Inspector& inspector = stage.inspector();
@@ -154,6 +175,11 @@ TEST_F(LiveReloadTest, InEditModeAChangedSceneComesInUnlessTheAuthorHasUnsavedEd
     EXPECT_EQ(scenes->loadCount(), loads + 1);
     EXPECT_EQ(lamp()->transform().localPosition(), Vec3(3, 3, 3));
     EXPECT_TRUE(h.log().contains(LogLevel::Warning, "unsaved edit"));
+
+    ASSERT_TRUE(inspector.revert().ok);
+    EXPECT_EQ(lamp()->transform().localPosition(), Vec3(0, 0, 9)) << "the file as it is now";
+    EXPECT_EQ(inspector.unsavedEdits(), 0);
+    EXPECT_TRUE(inspector.editing());
 }
 
 } // namespace
