@@ -14,6 +14,7 @@
 #include "engine/core/transform.h"
 #include "engine/inspector/inspector.h"
 #include "engine/scene/scene_origin.h"
+#include "game/scraper/scraper_movement.h"
 #include "level_run.h"
 
 namespace peel::test {
@@ -257,6 +258,38 @@ TEST(EditMode, ObjectsAndComponentsAddedAndRemovedAreTheOnlyChanges) {
         return true;
     });
     EXPECT_GT(edited, 10);
+}
+
+// The save of the issue that brought these in: held mid-run, one value tuned;
+// the file takes that value and none of what the run did.
+TEST(EditMode, WhilePlayingTheSaveIsStillOnlyTheAuthorsEdit) {
+    LevelRun::Options o;
+    o.scene = "scenes/level1.json";
+    o.autoplay = true;
+    LevelRun run("play-save", o);
+    ASSERT_TRUE(run.status().sceneOk);
+    run.step(240);
+    Inspector inspector(run.engine());
+    inspector.setPaused(true);
+    GameObject* scraper = inspector.findByPath("Rig/Scraper");
+    ASSERT_NE(scraper, nullptr);
+    auto* movement = scraper->getComponent<ScraperMovement>();
+    ASSERT_TRUE(inspector.set(*movement, "velocity", Value(Vec3(0, 0, 3.5f))).ok);
+
+    const std::string before = readText(fs::path(PEELRUN_SOURCE_ASSETS) / "scenes" / "level1.json");
+    SceneWriteResult mine = inspector.save(run.folder() / "mine.json");
+    ASSERT_TRUE(mine.ok()) << mine.errors.front();
+    json diff = json::diff(json::parse(before), json::parse(mine.text));
+    ASSERT_EQ(diff.size(), 1u) << diff.dump();
+    EXPECT_EQ(diff[0]["op"], "add");
+    EXPECT_EQ(diff[0]["value"], json::parse(R"({"fields": {"velocity": [0, 0, 3.5]}})"));
+    auto [was, is] = changedParts(before, mine.text);
+    EXPECT_EQ(is.find('\n'), std::string::npos) << is;
+
+    SceneWriteResult live = inspector.saveLiveState(run.folder() / "live.json");
+    ASSERT_TRUE(live.ok()) << live.errors.front();
+    EXPECT_GT(json::diff(json::parse(before), json::parse(live.text)).size(), 1u)
+        << "the live state holds what the run moved";
 }
 
 } // namespace
