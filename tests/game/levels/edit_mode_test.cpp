@@ -260,6 +260,41 @@ TEST(EditMode, ObjectsAndComponentsAddedAndRemovedAreTheOnlyChanges) {
     EXPECT_GT(edited, 10);
 }
 
+TEST(EditMode, AnObjectMovedUnderAnotherIsTheOnlyChange) {
+    int edited = editEveryShippedScene([](Opened& open) {
+        auto& origin = open.origin;
+        json expected = json::parse(open.before);
+        // The last top-level object goes under the first plain one, after its children.
+        if (origin->roots.size() < 2) return false;
+        size_t from = origin->roots.size() - 1;
+        auto* moved = dynamic_cast<GameObject*>(ObjectTable::resolve(origin->roots[from]));
+        GameObject* parent = nullptr;
+        size_t to = 0;
+        for (size_t i = 0; i < from && !parent; ++i)
+            if (origin->nodes.at(origin->roots[i]).instance < 0) {
+                parent = dynamic_cast<GameObject*>(ObjectTable::resolve(origin->roots[i]));
+                to = i;
+            }
+        if (!moved || !parent) return false;
+        if (InspectorEdit e = open.inspector.moveObject(*moved, parent); !e) {
+            ADD_FAILURE() << e.why;
+            return false;
+        }
+        SceneWriteResult w = open.inspector.save(open.run.folder() / "moved.json");
+        if (!w.ok()) {
+            ADD_FAILURE() << w.errors.front();
+            return false;
+        }
+        json& children = expected["objects"][to]["children"];
+        if (children.is_null()) children = json::array();
+        children.push_back(expected["objects"][from]);
+        expected["objects"].erase(from);
+        EXPECT_EQ(json::parse(w.text), expected);
+        return true;
+    });
+    EXPECT_GT(edited, 20);
+}
+
 // The save of the issue that brought these in: held mid-run, one value tuned;
 // the file takes that value and none of what the run did.
 TEST(EditMode, WhilePlayingTheSaveIsStillOnlyTheAuthorsEdit) {
