@@ -7,6 +7,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/inspector/inspector_stage.h"
+#include "engine/inspector/live_reload.h"
 #include "engine/platform.h"
 #include "engine/render/video.h"
 #include "engine/scene/asset_paths.h"
@@ -86,9 +87,10 @@ std::unique_ptr<Engine> startGame(const Options& o, int& exitCode) {
         return nullptr;
     }
     if (o.autoplay) installAutoplay(*engine);
-    if (!o.headless && !installInspector(*engine, {.open = o.inspect, .select = o.select}) &&
-        (o.inspect || !o.select.empty()))
+    if (!o.headless && !installInspector(*engine, {.open = o.inspect, .edit = o.edit, .select = o.select}) &&
+        (o.inspect || o.edit || !o.select.empty()))
         logWarning("Inspector: there is no GL window to draw it over, so the run goes on without it");
+    if (o.watch) installLiveReload(*engine);
     if (!o.screenshot.empty()) requestScreenshot(*engine, o.screenshot, o.frames > 0 ? o.frames : 1);
     showSceneLoadFailures(*engine);
     return engine;

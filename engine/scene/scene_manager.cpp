@@ -84,6 +84,15 @@ bool SceneManager::loadNow(Engine& engine, const std::string& path) {
     return load(engine, *r);
 }
 
+bool SceneManager::reloadFromText(Engine& engine, const std::string& text) {
+    if (!origin_) {
+        lastErrors_ = {"there is no scene loaded to load again"};
+        return false;
+    }
+    Request r{origin_->file, activePath_, activeIndex_, &text};
+    return load(engine, r);
+}
+
 void SceneManager::endFrame(Engine& engine) {
     if (!pending_) return;
     Request r = std::move(*pending_);
@@ -111,7 +120,10 @@ bool SceneManager::load(Engine& engine, const Request& request) {
         activePath_ = request.display;
         origin_.reset();
     };
-    SceneLoadResult result = loadSceneFile(scene, request.file, options);
+    SceneLoadResult result = request.text
+                                 ? loadSceneText(scene, *request.text, displayPath(request.file), options)
+                                 : loadSceneFile(scene, request.file, options);
+    if (result.origin && request.text) result.origin->file = request.file;
     for (auto& w : result.warnings)
         logWarning(w);
     lastErrors_ = std::move(result.errors);

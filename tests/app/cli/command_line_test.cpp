@@ -51,9 +51,9 @@ protected:
 TEST_F(CommandLine, HelpListsEveryOption) {
     Outcome r = peelrun("--help");
     EXPECT_EQ(r.code, 0);
-    for (const char* option :
-         {"--scene", "--headless", "--frames", "--dt", "--seed", "--log", "--settings", "--input", "--record",
-          "--analytics", "--offline", "--autoplay", "--screenshot", "--inspect", "--select"})
+    for (const char* option : {"--scene", "--headless", "--frames", "--dt", "--seed", "--log", "--settings",
+                               "--input", "--record", "--analytics", "--offline", "--autoplay",
+                               "--screenshot", "--inspect", "--select", "--edit", "--watch"})
         EXPECT_NE(r.output.find(option), std::string::npos) << option;
     EXPECT_NE(r.output.find("check PATH..."), std::string::npos);
 }
@@ -70,7 +70,11 @@ TEST_F(CommandLine, BadOptionsNameWhatAndExitTwo) {
           Case{"--seed 1.5", "--seed: expected a whole number"},
           Case{"--width 3", "--width: expected a size"}, Case{"--bogus", "unknown option '--bogus'"},
           Case{"--headless=yes", "--headless takes no value"}, Case{"check", "check: name at least one"},
-          Case{"--headless --inspect", "--inspect: the inspector needs a window, not --headless"}}) {
+          Case{"--headless --inspect", "--inspect: the inspector needs a window, not --headless"},
+          Case{"--headless --edit scenes/level1.json",
+               "--edit: edit mode is the inspector's and needs a window"},
+          Case{"--edit scenes/level1.json --scene scenes/level2.json", "--edit: it names the scene itself"},
+          Case{"--edit", "--edit: expected SCENE"}}) {
         SCOPED_TRACE(c.args);
         Outcome r = peelrun(c.args);
         EXPECT_EQ(r.code, 2);
