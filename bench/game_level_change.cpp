@@ -30,7 +30,8 @@ void LevelChangeWorstFrame(benchmark::State& state) {
     std::string assets = PEELRUN_SOURCE_ASSETS;
     double firstFrame = 0, startWorst = 0, otherWorst = 0;
     for (auto _ : state) {
-        std::ofstream(dir / "settings.json") << "{\"level\": " << level << ", \"levelnumber\": " << level << "}";
+        std::ofstream(dir / "settings.json")
+            << "{\"level\": " << level << ", \"levelnumber\": " << level << "}";
         std::filesystem::remove(dir / "analytics.jsonl");
         auto engine = std::make_unique<peel::Engine>();
         peel::PlatformOptions p;
@@ -77,6 +78,12 @@ void LevelChangeWorstFrame(benchmark::State& state) {
     std::filesystem::remove_all(dir);
 }
 
-BENCHMARK(LevelChangeWorstFrame)->Arg(1)->Arg(4)->Arg(20)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(LevelChangeWorstFrame)
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(20)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
