@@ -30,6 +30,10 @@ struct NamedControl {
     float read(const Input& input, bool invert) const;
 };
 
+// Whether `name` reads a control: what a saved binding may hold. Empty,
+// "None", a key code no key has and anything unknown read nothing.
+bool namesControl(std::string_view name);
+
 // A device component's name field, resolved again only when the name changes
 // (a rebinding), so that a step reads its controls without looking names up.
 class NamedControlCache {
