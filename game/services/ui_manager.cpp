@@ -64,7 +64,7 @@ void UIManager::awake() {
 
 void UIManager::start() {
     SettingsStore* store = settings(engine());
-    int number = store ? store->getInt("levelnumber", 1) : 1;
+    int number = LevelProgression::shownNumber(store ? store->getInt("levelnumber", 1) : 1);
     label_ = "Level " + std::to_string(number);
     if (levelnum1) levelnum1->setText(label_);
     if (GAScript::Instance) GAScript::Instance->LevelStart(levelText());
