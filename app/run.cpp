@@ -52,7 +52,7 @@ std::unique_ptr<Engine> startGame(const Options& o, int& exitCode) {
         return nullptr;
     }
     auto engine = std::make_unique<Engine>();
-    engine->random().setSeed(o.seed);
+    engine->setSeed(o.seed);
 
     PlatformOptions p;
     p.headless = o.headless;

@@ -129,7 +129,8 @@ void UIManager::next() {
     int level = progressKept_ ? levelBeforeWin_ : store ? store->getInt("level", 1) : 1;
     if (SceneManager* scenes = sceneManager(engine())) {
         int count = scenes->sceneCount();
-        int index = LevelProgression::nextIndex(level, scenes->activeSceneIndex(), count, engine().random());
+        int index =
+            LevelProgression::nextIndex(level, scenes->activeSceneIndex(), count, engine().sessionRandom());
         // Past the end of the list (a level played out of order): the boot
         // scene sends the player to the stored level.
         if (index < 0 || index >= count) index = 0;
