@@ -48,7 +48,7 @@ TEST(FileReplace, RefusesWhatIsNoRegularFileAndLeavesItAsItIs) {
              fs::create_symlink(scratch / "pipe", scratch / "to-pipe");
              return scratch / "to-pipe";
          },
-         "its target " },
+         "its target "},
         {"links in a loop",
          [&] {
              fs::create_symlink(scratch / "loop-b", scratch / "loop-a");

@@ -24,17 +24,17 @@ constexpr int FramesPerSecond = 60;
 // What a level's run shows, counted from the frame the boot scene first runs.
 struct LevelOutcome {
     bool won = false;
-    uint64_t winFrame = 0;  // the win panel shows
-    uint64_t nextFrame = 0; // NEXT loaded another scene
-    int coins = 0;          // banked by the win
-    uint64_t course = 0;    // the level's objects where they stood at the win
+    uint64_t winFrame = 0;           // the win panel shows
+    uint64_t nextFrame = 0;          // NEXT loaded another scene
+    int coins = 0;                   // banked by the win
+    uint64_t course = 0;             // the level's objects where they stood at the win
     std::vector<std::string> events; // "status label @frame"
     bool operator==(const LevelOutcome&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& out, const LevelOutcome& o) {
-    out << (o.won ? "won" : "not won") << " at " << o.winFrame << ", next at " << o.nextFrame << ", " << o.coins
-        << " coins, course " << std::hex << o.course << std::dec << ", events:";
+    out << (o.won ? "won" : "not won") << " at " << o.winFrame << ", next at " << o.nextFrame << ", "
+        << o.coins << " coins, course " << std::hex << o.course << std::dec << ", events:";
     for (auto& e : o.events)
         out << " [" << e << "]";
     return out;
@@ -95,8 +95,9 @@ LevelOutcome playLevel(LevelRun& run, uint64_t bootFrame) {
     watch();
     const auto all = run.analytics();
     for (size_t i = eventsBefore; i < all.size(); ++i)
-        o.events.push_back(all[i].value("status", "") + " " + all[i].value("label", "") + " @" +
-                           std::to_string(i - eventsBefore < eventFrames.size() ? eventFrames[i - eventsBefore] : 0));
+        o.events.push_back(
+            all[i].value("status", "") + " " + all[i].value("label", "") + " @" +
+            std::to_string(i - eventsBefore < eventFrames.size() ? eventFrames[i - eventsBefore] : 0));
     return o;
 }
 
