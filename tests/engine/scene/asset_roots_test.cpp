@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "engine/core/engine.h"
@@ -10,6 +11,7 @@
 #include "engine/scene/asset_loader.h"
 #include "engine/scene/asset_paths.h"
 #include "engine/scene/scene_check.h"
+#include "engine/scene/scene_files.h"
 #include "engine/scene/scene_manager.h"
 #include "support/harness.h"
 #include "support/scratch_folder.h"
@@ -119,16 +121,32 @@ TEST_F(AssetRoots, TheGameCheckAndTheInspectorResolveByOneRule) {
 
     Inspector inspector(h.engine());
     const std::string stockText = read(stock / "scenes/stock.json");
-    h.scene().find("Own")->setName("Renamed");
+    ASSERT_TRUE(inspector.set(*h.scene().find("Own"), "name", Value("Renamed")).ok);
     ASSERT_TRUE(inspector.save({}).ok());
     EXPECT_NE(read(game / "scenes/own.json").find("Renamed"), std::string::npos);
 
     ASSERT_TRUE(scenes.loadNow(h.engine(), "scenes/stock.json"));
-    h.scene().find("FromStock")->setName("Edited");
+    ASSERT_TRUE(inspector.set(*h.scene().find("FromStock"), "name", Value("Edited")).ok);
     ASSERT_TRUE(inspector.save({}).ok());
     EXPECT_NE(read(stock / "scenes/stock.json").find("Edited"), std::string::npos);
     EXPECT_NE(read(stock / "scenes/stock.json"), stockText);
     EXPECT_FALSE(fs::exists(game / "scenes/stock.json")); // no copy made in the game's folder
+}
+
+// What is watched for changes is found by the same rule: the stock box and
+// the game's own part, and a stock shader's two stages.
+TEST_F(AssetRoots, TheFilesASceneLeadsToAreFoundThroughTheStack) {
+    write(stock, "shaders/plain.vert", "void main() {}");
+    write(stock, "shaders/plain.frag", "void main() {}");
+    std::set<fs::path> found;
+    for (const UsedFile& u :
+         filesUsedBy(R"({"objects": [{"template": "templates/box.json"}], "//": "shaders/plain"})"))
+        found.insert(fs::weakly_canonical(u.file));
+    const std::set<fs::path> expected = {fs::weakly_canonical(stock / "templates/box.json"),
+                                         fs::weakly_canonical(game / "templates/part.json"),
+                                         fs::weakly_canonical(stock / "shaders/plain.vert"),
+                                         fs::weakly_canonical(stock / "shaders/plain.frag")};
+    EXPECT_EQ(found, expected);
 }
 
 TEST_F(AssetRoots, AMissingTemplateNamesEveryFolderLookedIn) {
