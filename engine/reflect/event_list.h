@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/reflect/event_chain.h"
 #include "engine/reflect/value_traits.h"
 
 namespace peel {
@@ -18,7 +19,8 @@ struct PersistentCall {
     Value argument; // nothing: pass the event's own arguments
 };
 
-// Calls one persistent listener; false (with a warning) when it cannot.
+// Calls one persistent listener; false (with a warning) when it cannot, and
+// false when the call would close an event loop (see EventCall).
 bool invokePersistentCall(const PersistentCall& call, std::span<const Value> eventArgs);
 
 // A list of callbacks with 0 to 4 typed arguments, invoked in order: the
@@ -90,7 +92,10 @@ public:
         Pass pass(*this);
         size_t n = listeners_.size();
         for (size_t i = 0; i < n; ++i) {
-            if (!listeners_[i].removed && listeners_[i].fn) listeners_[i].fn(args...);
+            if (!listeners_[i].removed && listeners_[i].fn) {
+                EventCall call(this, listeners_[i].id);
+                if (call) listeners_[i].fn(args...);
+            }
             if (!*pass.alive) return;
         }
     }

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/core/log.h"
 #include "engine/reflect/event_list.h"
 
 namespace peel {
@@ -97,6 +98,49 @@ TEST(EventList, AThrowInANestedInvokeUnwindsEveryLevel) {
     e.addListener([&](int depth) { seen.push_back(depth + 10); });
     e.invoke(5);
     EXPECT_EQ(seen, std::vector<int>{15});
+}
+
+int linesWith(const LogCapture& log, const std::string& text) {
+    int n = 0;
+    for (const auto& line : log.lines())
+        n += line.text.find(text) != std::string::npos;
+    return n;
+}
+
+// A listener that invokes its own list again is stopped once it runs
+// maxReentry deep, told once however often the loop is set off; the listener
+// after it in the outer pass still runs, and so does the next invoke.
+TEST(EventList, AListenerThatReinvokesItsListIsStoppedAndToldOnce) {
+    LogCapture log;
+    EventList<> e;
+    int calls = 0, after = 0;
+    e.addListener([&] {
+        ++calls;
+        e.invoke();
+    });
+    e.addListener([&] { ++after; });
+    for (int round = 1; round <= 3; ++round) {
+        e.invoke();
+        EXPECT_EQ(calls, round * EventCall::maxReentry);
+    }
+    EXPECT_EQ(after, 3);
+    EXPECT_EQ(linesWith(log, "Event loop stopped: a listener added at run time was re-entered 16 times"), 1);
+}
+
+// A chain that never comes back to a call is still stopped at maxDepth, and
+// the line names both of its ends.
+TEST(EventList, AChainOfDistinctListsStopsAtTheDepthLimit) {
+    LogCapture log;
+    std::vector<EventList<>> lists(EventCall::maxDepth + 50);
+    int reached = 0;
+    for (size_t i = 0; i < lists.size(); ++i)
+        lists[i].addListener([&, i] {
+            reached = int(i) + 1;
+            if (i + 1 < lists.size()) lists[i + 1].invoke();
+        });
+    lists[0].invoke();
+    EXPECT_EQ(reached, EventCall::maxDepth);
+    EXPECT_EQ(linesWith(log, "Event chain stopped: 201 event-driven calls nested in one frame"), 1);
 }
 
 } // namespace
