@@ -34,7 +34,8 @@ struct Link {
         }
         if (auto* component = dynamic_cast<const Component*>(object))
             return cat(component->typeName(), ".", *method, " on '", component->gameObject().name(), "'");
-        if (auto* go = dynamic_cast<const GameObject*>(object)) return cat("GameObject.", *method, " on '", go->name(), "'");
+        if (auto* go = dynamic_cast<const GameObject*>(object))
+            return cat("GameObject.", *method, " on '", go->name(), "'");
         const TypeInfo* type = typeOf(*object);
         return cat(type ? type->name : std::string("object"), ".", *method);
     }
@@ -96,7 +97,8 @@ bool enter(const Link& link) {
     }
     c.stopped = true;
     bool loop = running >= EventCall::maxReentry;
-    if (!c.reported.insert(loop ? loopKey(c.links, last) : std::vector<LinkKey>{keyOf(link)}).second) return false;
+    if (!c.reported.insert(loop ? loopKey(c.links, last) : std::vector<LinkKey>{keyOf(link)}).second)
+        return false;
     if (loop) {
         logWarning(cat("Event loop stopped: ", link.describe(), " was re-entered ", running,
                        " times through events in one frame (", describeChain(c.links, last, link),
@@ -105,10 +107,10 @@ bool enter(const Link& link) {
     }
     // A chain that never repeats an operation yet nests this deep: name its
     // two ends.
-    std::string from = cat(c.links[0].describe(), " -> ", c.links[1].describe(), " -> ... -> ", c.links.back().describe(),
-               " -> ", link.describe());
-    logWarning(cat("Event chain stopped: ", c.links.size() + 1, " event-driven calls nested in one frame (", from,
-                   "); the rest of the chain does not run"));
+    std::string from = cat(c.links[0].describe(), " -> ", c.links[1].describe(), " -> ... -> ",
+                           c.links.back().describe(), " -> ", link.describe());
+    logWarning(cat("Event chain stopped: ", c.links.size() + 1, " event-driven calls nested in one frame (",
+                   from, "); the rest of the chain does not run"));
     return false;
 }
 

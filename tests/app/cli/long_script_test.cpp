@@ -18,7 +18,8 @@ std::filesystem::path writeScript(const ScratchFolder& folder, const std::string
     std::ofstream out(path);
     out << "{\"version\": 1, \"events\": [";
     for (int i = 0; i < presses; ++i)
-        out << (i ? ",\n" : "\n") << "{\"frame\": 1, \"type\": \"mouseButton\", \"button\": 0, \"action\": \"press\", "
+        out << (i ? ",\n" : "\n")
+            << "{\"frame\": 1, \"type\": \"mouseButton\", \"button\": 0, \"action\": \"press\", "
             << "\"frames\": " << 1 + i % 599 << "}";
     out << "]}\n";
     return path;
@@ -33,8 +34,8 @@ TEST(LongScript, ManyPressesOnOneFramePlayInMemoryNearTheFilesSize) {
     std::filesystem::path none = writeScript(folder, "none.json", 0);
     auto play = [&](const std::filesystem::path& script) {
         return runPeelrun({"--headless", "--frames", "600", "--dt", "0.0166667", "--offline", "--settings",
-                           (folder / "settings.json").string(), "--analytics", (folder / "analytics.jsonl").string(),
-                           "--input", script.string()},
+                           (folder / "settings.json").string(), "--analytics",
+                           (folder / "analytics.jsonl").string(), "--input", script.string()},
                           folder / "output.txt");
     };
     ChildRun base = play(none);
@@ -42,10 +43,11 @@ TEST(LongScript, ManyPressesOnOneFramePlayInMemoryNearTheFilesSize) {
     ChildRun run = play(many);
     ASSERT_EQ(run.code, 0) << run.output;
     uint64_t fileBytes = std::filesystem::file_size(many);
-    uint64_t added = run.peakResidentBytes > base.peakResidentBytes ? run.peakResidentBytes - base.peakResidentBytes : 0;
+    uint64_t added =
+        run.peakResidentBytes > base.peakResidentBytes ? run.peakResidentBytes - base.peakResidentBytes : 0;
     // A whole document of the file took over ten times its size.
-    EXPECT_LT(added, 5 * fileBytes) << "the script added " << added / 1024 << " KB for a file of " << fileBytes / 1024
-                                    << " KB";
+    EXPECT_LT(added, 5 * fileBytes) << "the script added " << added / 1024 << " KB for a file of "
+                                    << fileBytes / 1024 << " KB";
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,10 @@ struct Loop {
     const char* chain;
 };
 
+void PrintTo(const Loop& loop, std::ostream* out) {
+    *out << loop.name;
+}
+
 // A timer that waits `seconds` once, then calls `method` on `target`: the
 // kick that sets a loop off after the scene has started.
 std::string kick(const std::string& target, const std::string& method, float seconds = 0.05f) {
@@ -31,8 +36,8 @@ std::string states(const std::string& name, const std::string& id, const std::st
                    const std::string& method) {
     std::string call = R"([{"target": {"ref": ")" + target + R"("}, "method": ")" + method + R"("}])";
     return R"({"name": ")" + name + R"(", "components": [{"type": "ObjectStateController", "id": ")" + id +
-           R"(", "fields": {"States": [{"name": "a", "OnSelect": )" + call + R"(}, {"name": "b", "OnSelect": )" +
-           call + "}]}}]}";
+           R"(", "fields": {"States": [{"name": "a", "OnSelect": )" + call +
+           R"(}, {"name": "b", "OnSelect": )" + call + "}]}}]}";
 }
 
 std::string link(const std::string& from, const std::string& to) {
@@ -56,7 +61,8 @@ const Loop loops[] = {
      states("State", "state", "state", "SelectNext") + "," + kick("state", "SelectNext"),
      "ObjectStateController.SelectNext on 'State' -> ObjectStateController.SelectNext on 'State'"},
     {"LinkersFeedingTwoStateControllersThatSelectEachOther",
-     states("A", "a", "b", "SelectNext") + "," + states("B", "b", "a", "SelectNext") + "," + kick("a", "SelectNext") +
+     states("A", "a", "b", "SelectNext") + "," + states("B", "b", "a", "SelectNext") + "," +
+         kick("a", "SelectNext") +
          R"(, {"name": "Linkers", "components": [
         {"type": "ParameterLinkerController", "fields": {"Links": [)" +
          link("A", "B") + R"(]}},
@@ -120,11 +126,13 @@ TEST_F(DeepChains, ThatEndRunToTheirEnd) {
     std::string steps;
     for (int i = 0; i < 10; ++i)
         steps += std::string(i ? "," : "") + R"({"name": "s)" + std::to_string(i) + R"(", "OnSelect": )" +
-                 (i > 0 && i < 9 ? R"([{"target": {"ref": "stepper"}, "method": "SelectNext"}])" : "[]") + "}";
-    objects += R"({"name": "Stepper", "components": [{"type": "ObjectStateController", "id": "stepper",
+                 (i > 0 && i < 9 ? R"([{"target": {"ref": "stepper"}, "method": "SelectNext"}])" : "[]") +
+                 "}";
+    objects +=
+        R"({"name": "Stepper", "components": [{"type": "ObjectStateController", "id": "stepper",
         "fields": {"States": [)" +
-               steps + "]}}]}," + kick("s0", "SelectNext") + "," +
-               R"({"name": "Kick2", "components": [{"type": "ObjectTimerController", "fields": {"PlayOnAwake": true,
+        steps + "]}}]}," + kick("s0", "SelectNext") + "," +
+        R"({"name": "Kick2", "components": [{"type": "ObjectTimerController", "fields": {"PlayOnAwake": true,
         "Sequence": [{"name": "wait", "Time": 0.05, "OnTimeElapsed": [{"target": {"ref": "stepper"},
         "method": "SelectNext"}]}]}}]})";
     LogCapture log;
