@@ -80,7 +80,7 @@ public:
             for (size_t i = 0; i < persistent.size(); ++i) {
                 PersistentCall call = persistent[i];
                 invokePersistentCall(call, values);
-                if (!*alive) return;
+                if (!*alive || EventCall::stopped()) return;
             }
         }
         if (listeners_.empty()) return;
@@ -89,14 +89,15 @@ public:
         // A listener that throws ends the pass, and the pass still closes:
         // otherwise the list would stay "being invoked" for good, holding
         // back additions and holes forever.
+        // The pass is one call of the event chain: a list invoked again
+        // from its own listeners, without end, is stopped there.
+        EventCall call(this);
+        if (!call) return;
         Pass pass(*this);
         size_t n = listeners_.size();
         for (size_t i = 0; i < n; ++i) {
-            if (!listeners_[i].removed && listeners_[i].fn) {
-                EventCall call(this, listeners_[i].id);
-                if (call) listeners_[i].fn(args...);
-            }
-            if (!*pass.alive) return;
+            if (!listeners_[i].removed && listeners_[i].fn) listeners_[i].fn(args...);
+            if (!*pass.alive || EventCall::stopped()) return;
         }
     }
 

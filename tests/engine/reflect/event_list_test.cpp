@@ -107,9 +107,10 @@ int linesWith(const LogCapture& log, const std::string& text) {
     return n;
 }
 
-// A listener that invokes its own list again is stopped once it runs
-// maxReentry deep, told once however often the loop is set off; the listener
-// after it in the outer pass still runs, and so does the next invoke.
+// A listener that invokes its own list again is stopped once the list runs
+// maxReentry deep, and nothing more of that chain runs (not the listener
+// after it either); the loop is told once however often it is set off, and
+// each invoke runs afresh.
 TEST(EventList, AListenerThatReinvokesItsListIsStoppedAndToldOnce) {
     LogCapture log;
     EventList<> e;
@@ -123,8 +124,15 @@ TEST(EventList, AListenerThatReinvokesItsListIsStoppedAndToldOnce) {
         e.invoke();
         EXPECT_EQ(calls, round * EventCall::maxReentry);
     }
-    EXPECT_EQ(after, 3);
-    EXPECT_EQ(linesWith(log, "Event loop stopped: a listener added at run time was re-entered 16 times"), 1);
+    EXPECT_EQ(after, 0);
+    EXPECT_EQ(
+        linesWith(log, "Event loop stopped: an event's listeners added at run time was re-entered 16 times"),
+        1);
+    // An invoke outside any chain is not held back by the stopped one.
+    EventList<> other;
+    other.addListener([&] { ++after; });
+    other.invoke();
+    EXPECT_EQ(after, 1);
 }
 
 // A chain that never comes back to a call is still stopped at maxDepth, and
