@@ -115,6 +115,8 @@ struct PairState {
 
 struct JointRec {
     Joint* joint = nullptr;
+    // What drives it each step, found once when its constraint is built.
+    enum class Drive { None, Hinge, Configurable } drive = Drive::None;
     std::unique_ptr<btTypedConstraint> constraint;
     btJointFeedback feedback;
     Entry* a = nullptr;
@@ -157,7 +159,7 @@ struct PhysicsWorld::Impl {
     // that small worlds never reach, and more pairs per object than a dense
     // pile makes (the levels' worlds keep under six). Beyond it new pairs are
     // refused at the broadphase (those formed already stay), and that is
-    // logged once.
+    // logged once for the world (each scene starts a fresh one).
     static constexpr int pairFloor = 4096;
     static constexpr int pairsPerObject = 16;
     int pairBudget() const { return pairFloor + pairsPerObject * world.getNumCollisionObjects(); }
