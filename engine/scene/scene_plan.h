@@ -82,6 +82,7 @@ struct ComponentPlan {
     const TypeInfo* type = nullptr;
     bool enabled = true;
     std::vector<MemberPlan> members;
+    std::string file, ptr; // where the component is described
     Component* built = nullptr;
     // Kept for writing the scene back.
     std::string ownId;
