@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/anim/animator_parameter_name.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -278,6 +279,7 @@ PEEL_REFLECT(Animator, "Animator") {
         .field("parameters", &Animator::parameters)
         .field("motions", &Animator::motions)
         .field("blendParameter", &Animator::blendParameter)
+        .mark(AnimatorParameterName())
         .field("speed", &Animator::speed)
         .operation("SetTrigger", &Animator::setTrigger)
         .operation("ResetTrigger", &Animator::resetTrigger);

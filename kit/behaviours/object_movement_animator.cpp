@@ -1,5 +1,6 @@
 #include "kit/behaviours/object_movement_animator.h"
 
+#include "engine/anim/animator_parameter_name.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/reflect/type_builder.h"
@@ -43,9 +44,13 @@ PEEL_REFLECT(ObjectMovementAnimator, "ObjectMovementAnimator") {
     type.base<Component>()
         .field("RootTransform", &ObjectMovementAnimator::RootTransform)
         .field("VelocityXName", &ObjectMovementAnimator::VelocityXName, HeaderAttribute("Parameter names"))
+        .mark(AnimatorParameterName())
         .field("VelocityYName", &ObjectMovementAnimator::VelocityYName)
+        .mark(AnimatorParameterName())
         .field("VelocityZName", &ObjectMovementAnimator::VelocityZName)
-        .field("DampTimeName", &ObjectMovementAnimator::DampTimeName);
+        .mark(AnimatorParameterName())
+        .field("DampTimeName", &ObjectMovementAnimator::DampTimeName)
+        .mark(AnimatorParameterName());
 }
 
 } // namespace peel

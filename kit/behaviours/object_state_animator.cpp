@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/anim/animator_parameter_name.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/reflect/type_builder.h"
@@ -61,7 +62,7 @@ void ObjectStateAnimator::update() {
 using OSA = ObjectStateAnimator;
 
 PEEL_REFLECT(OSA::StateParameter, "ObjectStateAnimator.StateParameter") {
-    type.field("name", &OSA::StateParameter::name);
+    type.field("name", &OSA::StateParameter::name).mark(AnimatorParameterName());
 }
 PEEL_REFLECT(OSA::FloatParameter, "ObjectStateAnimator.FloatParameter") {
     type.base<OSA::StateParameter>()

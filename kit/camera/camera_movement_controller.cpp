@@ -3,6 +3,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 #include "engine/reflect/type_builder.h"
+#include "kit/input/virtual_input_name.h"
 
 namespace peel {
 
@@ -43,8 +44,11 @@ struct CameraMovementControllerAccess {
         using C = CameraMovementController;
         type.base<Component>()
             .field("HorizontalDirection", &C::HorizontalDirection, HeaderAttribute("Input"))
+            .mark(VirtualInputName())
             .field("RiseButton", &C::RiseButton)
+            .mark(VirtualInputName())
             .field("DescendButton", &C::DescendButton)
+            .mark(VirtualInputName())
             .field("Motion", &C::Motion, HeaderAttribute("Parameters"))
             .field("Speed", &C::Speed)
             .field("TurnWithView", &C::TurnWithView)

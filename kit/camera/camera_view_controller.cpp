@@ -15,6 +15,7 @@
 #include "kit/camera/player_camera_controller.h"
 #include "kit/foundations/inspector_attributes.h"
 #include "kit/input/avatar_overall_input.h"
+#include "kit/input/virtual_input_name.h"
 
 namespace peel {
 
@@ -284,6 +285,7 @@ struct CameraViewControllerAccess {
         using C = CameraViewController;
         type.base<Component>()
             .field("ViewDeltaDirection", &C::ViewDeltaDirection, HeaderAttribute("Input"))
+            .mark(VirtualInputName())
             .field("Mode", &C::Mode, HeaderAttribute("General"))
             .field("Collision", &C::Collision, ReadOnlyField(false))
             .field("constantForce", &C::constantForce, ReadOnlyField(false))

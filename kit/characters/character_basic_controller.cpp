@@ -9,6 +9,7 @@
 #include "engine/reflect/type_builder.h"
 #include "kit/foundations/inspector_attributes.h"
 #include "kit/input/avatar_overall_input.h"
+#include "kit/input/virtual_input_name.h"
 
 namespace peel {
 
@@ -75,7 +76,9 @@ PEEL_REFLECT(CharacterBasicController, "CharacterBasicController") {
     using C = CharacterBasicController;
     type.base<Component>()
         .field("MovementDirection", &C::MovementDirection, HeaderAttribute("Input"))
+        .mark(VirtualInputName())
         .field("JumpButton", &C::JumpButton)
+        .mark(VirtualInputName())
         .field("MoveSpeed", &C::MoveSpeed, HeaderAttribute("Parameters"))
         .field("JumpPower", &C::JumpPower)
         .field("OnLand", &C::OnLand)

@@ -8,6 +8,7 @@
 #include "engine/input/input.h"
 #include "engine/reflect/type_builder.h"
 #include "kit/camera/player_camera_controller.h"
+#include "kit/input/virtual_input_name.h"
 
 namespace peel {
 
@@ -69,6 +70,7 @@ PEEL_REFLECT(InputPostprocessController, "InputPostprocessController") {
     using P = InputPostprocessController;
     type.base<Component>()
         .field("AvatarInputName", &P::AvatarInputName)
+        .mark(VirtualInputName())
         .field("NormalizeMagnitude", &P::NormalizeMagnitude);
 }
 

@@ -4,6 +4,7 @@
 #include "engine/input/input.h"
 #include "engine/reflect/type_builder.h"
 #include "kit/input/manager_input_controller.h"
+#include "kit/input/virtual_input_name.h"
 
 namespace peel {
 namespace {
@@ -66,6 +67,7 @@ PEEL_REFLECT(InputRebindButtonUI, "InputRebindButtonUI") {
     type.base<Component>()
         .field("PlayerIndex", &R::PlayerIndex)
         .field("InputName", &R::InputName)
+        .mark(VirtualInputName())
         .field("DeviceName", &R::DeviceName)
         .field("FieldNames", &R::FieldNames)
         .field("Label", &R::Label)

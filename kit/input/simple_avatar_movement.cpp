@@ -6,6 +6,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/reflect/type_builder.h"
+#include "kit/input/virtual_input_name.h"
 
 namespace peel {
 
@@ -63,7 +64,9 @@ PEEL_REFLECT(SimpleAvatarMovement, "SimpleAvatarMovement") {
     using M = SimpleAvatarMovement;
     type.base<Component>()
         .field("MovementDirection", &M::MovementDirection)
+        .mark(VirtualInputName())
         .field("JumpButton", &M::JumpButton)
+        .mark(VirtualInputName())
         .field("SteerAxis", &M::SteerAxis)
         .field("Speed", &M::Speed)
         .field("JumpSpeed", &M::JumpSpeed)

@@ -7,6 +7,7 @@
 #include "engine/reflect/type_builder.h"
 #include "kit/camera/camera_collision_controller.h"
 #include "kit/input/avatar_overall_input.h"
+#include "kit/input/virtual_input_name.h"
 #include "kit/interaction/interaction_receiver_controller.h"
 #include "kit/interaction/interaction_sender_controller.h"
 
@@ -86,6 +87,7 @@ struct AvatarSeatControllerAccess {
         using S = AvatarSeatController;
         type.base<Component>()
             .field("ExitButton", &S::ExitButton, HeaderAttribute("Input"))
+            .mark(VirtualInputName())
             .field("InteractionReceiver", &S::InteractionReceiver, HeaderAttribute("Parameters"))
             .field("OnEnter", &S::OnEnter, HeaderAttribute("Events"))
             .field("OnExit", &S::OnExit)

@@ -7,6 +7,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/reflect/type_builder.h"
 #include "kit/foundations/inspector_attributes.h"
+#include "kit/input/virtual_input_name.h"
 #include "kit/interaction/interaction_receiver_controller.h"
 
 namespace peel {
@@ -66,6 +67,7 @@ struct InteractionSenderControllerAccess {
         using S = InteractionSenderController;
         type.base<Component>()
             .field("InteractButton", &S::InteractButton, HeaderAttribute("Input"))
+            .mark(VirtualInputName())
             .field("RayOrigin", &S::RayOrigin, HeaderAttribute("Parameters"))
             .field("RayLength", &S::RayLength)
             .field("RayThickness", &S::RayThickness)
