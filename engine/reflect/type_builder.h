@@ -219,9 +219,11 @@ private:
     enum class Last { Type, Field, Property, Operation, Enumerator } last_ = Last::Type;
 };
 
-template <class T> bool defineType(const char* name, void (*describe)(TypeBuilder<T>&)) {
+template <class T>
+bool defineType(const char* name, void (*describe)(TypeBuilder<T>&), const char* source = "") {
     TypeInfo& info = TypeRegistry::of<T>();
     info.name = name;
+    info.source = source;
     info.defined = true;
     if constexpr (std::is_enum_v<T>) {
         info.category = TypeInfo::Category::Enum;
@@ -256,6 +258,6 @@ template <class T> bool defineType(const char* name, void (*describe)(TypeBuilde
 #define PEEL_REFLECT_IMPL(Type, Name, Id)                                                                    \
     void peelDescribe(::peel::TypeBuilder<Type>& type);                                                      \
     [[maybe_unused]] static const bool PEEL_CONCAT(peelDefined_, Id) =                                       \
-        ::peel::defineType<Type>(Name, &peelDescribe);                                                       \
+        ::peel::defineType<Type>(Name, &peelDescribe, __FILE__);                                             \
     void peelDescribe([[maybe_unused]] ::peel::TypeBuilder<Type>& type)
 #define PEEL_REFLECT(Type, Name) PEEL_REFLECT_IMPL(Type, Name, __COUNTER__)

@@ -170,7 +170,8 @@ struct TypeInfo {
     enum class Category { Unknown, Object, Record, Enum, Builtin };
 
     std::string name;
-    std::string doc; // one line for designers: what the type is for
+    std::string doc;    // one line for designers: what the type is for
+    std::string source; // the source file of its registration, as the compiler named it
     std::type_index cppType = typeid(void);
     Category category = Category::Unknown;
     const TypeInfo* base = nullptr;

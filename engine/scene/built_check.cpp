@@ -1,5 +1,6 @@
 #include "engine/scene/built_check.h"
 
+#include <charconv>
 #include <exception>
 #include <map>
 #include <memory>
@@ -16,6 +17,27 @@
 namespace peel {
 
 namespace {
+
+// How much of "2/field" (below a member) the file itself gives: the pointer
+// down to the deepest value it wrote. A record field left out points at its record.
+std::string setBy(const ValuePlan& value, const std::string& path) {
+    if (path.empty()) return "";
+    size_t slash = path.find('/');
+    std::string segment = path.substr(0, slash);
+    std::string rest = slash == std::string::npos ? "" : path.substr(slash + 1);
+    const ValuePlan* next = nullptr;
+    if (value.kind == ValuePlan::Kind::List) {
+        size_t index = 0;
+        auto [end, ec] = std::from_chars(segment.data(), segment.data() + segment.size(), index);
+        if (ec == std::errc() && end == segment.data() + segment.size() && index < value.items.size())
+            next = &value.items[index];
+    } else if (value.kind == ValuePlan::Kind::Record || value.kind == ValuePlan::Kind::Shared) {
+        for (const FieldValuePlan& f : value.fields)
+            if (f.field && f.field->name == segment) next = &f.value;
+    }
+    if (!next) return "";
+    return "/" + segment + setBy(*next, rest);
+}
 
 // Turns "member/2/field" of a live component into the file and pointer that set it.
 class PlanReport final : public CheckReport {
@@ -49,9 +71,9 @@ private:
         if (it == components.end()) return fileProblem(fileName_, "", what);
         const ComponentPlan& c = *it->second;
         std::string head = member.substr(0, member.find('/'));
-        std::string rest = head.size() < member.size() ? member.substr(head.size()) : "";
+        std::string rest = head.size() < member.size() ? member.substr(head.size() + 1) : "";
         for (const MemberPlan& m : c.members)
-            if (m.name == head) return fileProblem(m.file, m.ptr + rest, what);
+            if (m.name == head) return fileProblem(m.file, m.ptr + setBy(m.value, rest), what);
         // Not set by the file: the component is the place, and its default is what is wrong.
         return fileProblem(c.file, c.ptr, c.type->name + "." + member + " (left at its default): " + what);
     }

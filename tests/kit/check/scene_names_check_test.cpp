@@ -52,7 +52,7 @@ void plantAndCheck(const std::string& scene, const std::vector<Plant>& plants) {
     std::istringstream lines(out);
     std::vector<std::string> all;
     for (std::string line; std::getline(lines, line);)
-        all.push_back(line);
+        if (!line.starts_with("warning: ")) all.push_back(line);
     for (const Plant& p : plants) {
         std::string place = planted.filename().string() + ": " + (p.saidAt ? p.saidAt : p.pointer) + ": ";
         auto line = std::find_if(all.begin(), all.end(),
@@ -69,9 +69,12 @@ TEST(SceneNamesCheck, PlaygroundNamesResolveAgainstItsAvatarsModesAndTemplates) 
         {"/objects/15/components/7/fields/JumpButton", "Jmup", {"no virtual input", "\"Jmup\"", "\"Jump\""}},
         {"/objects/15/components/8/fields/InteractButton", "Interakt", {"\"Interact\""}},
         // A listener's method.
-        {"/objects/15/components/4/fields/Inputs/5/value/OnPress/0/method", "SelectInCycel", {"\"SelectInCycle\""}},
+        {"/objects/15/components/4/fields/Inputs/5/value/OnPress/0/method",
+         "SelectInCycel",
+         {"\"SelectInCycle\""}},
         // A template path.
-        {"/objects/15/components/4/fields/AvatarLayoutTemplate/template", "templates/kit/playground_layot.json",
+        {"/objects/15/components/4/fields/AvatarLayoutTemplate/template",
+         "templates/kit/playground_layot.json",
          {"playground_layout.json"}},
         // A value outside the range the inspector gives the field.
         {"/objects/15/components/5/fields/Configurations/0/value/DistanceLerp", 1.5, {"0 to 1"}},
@@ -83,8 +86,12 @@ TEST(SceneNamesCheck, LogicLinksAndAnimatorParametersResolve) {
     std::vector<Plant> plants = {
         {"/objects/15/components/0/fields/Links/0/SourceObjectPath", "/Bal", {"\"/Bal\"", "\"/Ball\""}},
         {"/objects/15/components/0/fields/Links/0/TargetParameterName", "Sped", {"\"Sped\"", "\"Speed\""}},
-        {"/objects/15/components/0/fields/Links/1/SourceComponentType", "Animatr", {"\"Gauge\"", "\"Animator\""}},
-        {"/objects/15/components/0/fields/Links/2/SourceParameterName", "Helth", {"ObjectHealthController", "\"Health\""}},
+        {"/objects/15/components/0/fields/Links/1/SourceComponentType",
+         "Animatr",
+         {"\"Gauge\"", "\"Animator\""}},
+        {"/objects/15/components/0/fields/Links/2/SourceParameterName",
+         "Helth",
+         {"ObjectHealthController", "\"Health\""}},
         // A chain through a reference and a vector, into a member the vector cannot be converted to.
         {"/objects/15/components/0/fields/Links/3",
          json{{"name", "position to size"},
@@ -100,6 +107,24 @@ TEST(SceneNamesCheck, LogicLinksAndAnimatorParametersResolve) {
         {"/objects/13/components/0/fields/blendParameter", "Sped", {"no parameter \"Sped\"", "\"Speed\""}},
     };
     plantAndCheck("kit-logic.json", plants);
+}
+
+// A camera mode that leaves DistanceLerp at 0 never leaves its pivot: the
+// scene still passes, with a warning at that mode.
+TEST(SceneNamesCheck, AFieldLeftWhereItDoesNothingIsPointedOut) {
+    ScratchFolder scratch;
+    json doc = readScene("kit-playground.json");
+    doc[json::json_pointer("/objects/15/components/5/fields/Configurations/1/value")].erase("DistanceLerp");
+    std::filesystem::path file = scratch / "kit-playground.json";
+    std::ofstream(file) << doc.dump(1);
+    std::string out = check(file, 0);
+    EXPECT_NE(out.find("warning: " + file.string() +
+                       ": /objects/15/components/5/fields/Configurations/1/value: "
+                       "CameraViewConfiguration.CameraConfiguration.DistanceLerp is left at 0, where it does "
+                       "nothing"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("Configurations/0"), std::string::npos) << out; // the modes that set it are fine
 }
 
 } // namespace
