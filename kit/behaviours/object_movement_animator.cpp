@@ -41,15 +41,22 @@ void ObjectMovementAnimator::update() {
 }
 
 PEEL_REFLECT(ObjectMovementAnimator, "ObjectMovementAnimator") {
+    type.doc("Feeds the animator with the velocity of RootTransform measured from its motion between fixed "
+             "steps, in its own axes; motion of its parent (a platform, a vehicle) does not count.");
     type.base<Component>()
         .field("RootTransform", &ObjectMovementAnimator::RootTransform)
+        .doc("The transform whose motion is measured.")
         .field("VelocityXName", &ObjectMovementAnimator::VelocityXName, HeaderAttribute("Parameter names"))
+        .doc("Animator float receiving the sideways velocity.")
         .mark(AnimatorParameterName())
         .field("VelocityYName", &ObjectMovementAnimator::VelocityYName)
+        .doc("Animator float receiving the vertical velocity.")
         .mark(AnimatorParameterName())
         .field("VelocityZName", &ObjectMovementAnimator::VelocityZName)
+        .doc("Animator float receiving the forward velocity.")
         .mark(AnimatorParameterName())
         .field("DampTimeName", &ObjectMovementAnimator::DampTimeName)
+        .doc("Animator float that holds the damping time.")
         .mark(AnimatorParameterName());
 }
 

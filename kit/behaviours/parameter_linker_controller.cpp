@@ -582,11 +582,13 @@ void ParameterLinkerController::update() {
 }
 
 PEEL_REFLECT(Link::EntryPointMode, "ParameterLinkerController.ParameterLink.EntryPointMode") {
+    type.doc("Where a link's object path starts: at the linker's own object or at the custom entry point.");
     type.enumerator("ThisTransform", Link::EntryPointMode::ThisTransform)
         .enumerator("CustomEntryPoint", Link::EntryPointMode::CustomEntryPoint);
 }
 
 PEEL_REFLECT(Link::AnimatorParameterType, "ParameterLinkerController.ParameterLink.AnimatorParameterType") {
+    type.doc("What a link side resolved to: a member (None) or an animator parameter of that kind.");
     using K = Link::AnimatorParameterType;
     type.enumerator("None", K::None)
         .enumerator("Boolean", K::Boolean)
@@ -595,26 +597,48 @@ PEEL_REFLECT(Link::AnimatorParameterType, "ParameterLinkerController.ParameterLi
 }
 
 PEEL_REFLECT(Link, "ParameterLinkerController.ParameterLink") {
+    type.doc("One link: a source value and a target member, each named by object path, component type and "
+             "member chain (or animator parameter).");
     type.field("name", &Link::name)
+        .doc("A label for the designer; not used by the linker.")
         .field("SourceObjectPath", &Link::SourceObjectPath, HeaderAttribute("Source"))
+        .doc("Path from the source entry point to the source scene object, in the form of "
+             "TransformExtensions.FindByPath.")
         .field("SourceComponentType", &Link::SourceComponentType)
+        .doc("Type name of the source component on that object.")
         .field("SourceParameterName", &Link::SourceParameterName)
+        .doc("The animator parameter's name, or a \".\"-separated chain of member names.")
         .field("SourceEntryPoint", &Link::SourceEntryPoint)
+        .doc("Where the source path starts.")
         .field("TargetObjectPath", &Link::TargetObjectPath, HeaderAttribute("Target"))
+        .doc("Path from the target entry point to the target object, as for the source.")
         .field("TargetComponentType", &Link::TargetComponentType)
+        .doc("Type name of the target component on that object.")
         .field("TargetParameterName", &Link::TargetParameterName)
+        .doc(
+            "The animator parameter's name, or a \".\"-separated chain of member names, written every frame.")
         .field("TargetEntryPoint", &Link::TargetEntryPoint)
+        .doc("Where the target path starts.")
         .property("SourceAnimatorParameterType", &Link::SourceAnimatorParameterType)
+        .doc("The kind of animator parameter, or None.")
         .property("TargetAnimatorParameterType", &Link::TargetAnimatorParameterType)
-        .property("FloatToStringFormat", [](const Link&) { return std::string(Link::FloatToStringFormat); });
+        .doc("The kind of animator parameter the target resolved to, or None.")
+        .property("FloatToStringFormat", [](const Link&) { return std::string(Link::FloatToStringFormat); })
+        .doc("Format of a float written into a text member.");
 }
 
 PEEL_REFLECT(ParameterLinkerController, "ParameterLinkerController") {
+    type.doc("Copies values between members of components (or animator parameters) named by text, every "
+             "frame, converting each to the target's type.");
     using P = ParameterLinkerController;
     type.base<Component>()
         .field("CustomEntryComponent", &P::CustomEntryComponent)
+        .doc("Optional; the object whose member supplies the custom entry point.")
         .field("CustomEntryParameter", &P::CustomEntryParameter)
+        .doc("Name of the public field or property of CustomEntryComponent that holds a component; that "
+             "component's transform is the custom entry point.")
         .field("Links", &P::Links)
+        .doc("The links, processed in array order.")
         .check([](P& linker, CheckReport& report) { linker.checkNames(report); });
 }
 
