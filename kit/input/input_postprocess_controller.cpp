@@ -67,11 +67,16 @@ void InputPostprocessController::fixedUpdate() {
 }
 
 PEEL_REFLECT(InputPostprocessController, "InputPostprocessController") {
+    type.doc("Beside each hub of a player's layout: once per fixed step it runs the hub and writes the "
+             "active device's value into the controlled avatar's entry named AvatarInputName, as that "
+             "entry's type says.");
     using P = InputPostprocessController;
     type.base<Component>()
         .field("AvatarInputName", &P::AvatarInputName)
+        .doc("Name of the avatar entry this input writes, and the label of its prompt line.")
         .mark(VirtualInputName())
-        .field("NormalizeMagnitude", &P::NormalizeMagnitude);
+        .field("NormalizeMagnitude", &P::NormalizeMagnitude)
+        .doc("Clamp directions to length 1 and axes to [−1, 1] before writing.");
 }
 
 } // namespace peel

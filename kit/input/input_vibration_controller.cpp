@@ -64,12 +64,18 @@ void InputVibrationController::Vibrate(float lowFrequency, float highFrequency) 
 }
 
 PEEL_REFLECT(InputVibrationController, "InputVibrationController") {
+    type.doc("A vibration request for the length of the current frame (wired to events: a hit, a bump).");
     using V = InputVibrationController;
     type.base<Component>()
         .field("DeviceIndex", &V::DeviceIndex)
+        .doc("Device number; no operation reads it.")
         .field("Power", &V::Power)
+        .doc("Strength; only tested against 0.")
         .field("Hub", &V::Hub)
-        .operation("Vibrate", &V::Vibrate);
+        .doc("The hub whose mode decides whether to vibrate.")
+        .operation("Vibrate", &V::Vibrate)
+        .doc(
+            "Asks for a vibration of Power for the rest of this frame, on the device the hub's player uses.");
 }
 
 } // namespace peel
