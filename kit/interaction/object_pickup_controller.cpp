@@ -103,11 +103,15 @@ void ObjectPickupController::stopListening() {
 
 struct ObjectPickupControllerAccess {
     static void describe(TypeBuilder<ObjectPickupController>& type) {
-        type.base<Component>().property("held", &ObjectPickupController::held);
+        type.base<Component>()
+            .property("held", &ObjectPickupController::held)
+            .doc("Whether a sender holds the object now.");
     }
 };
 
 PEEL_REFLECT(ObjectPickupController, "ObjectPickupController") {
+    type.doc("On an object to pick up, beside its receiver: performing the interaction attaches the object "
+             "to the sender, keeping where it is in the world, and holds its body still.");
     ObjectPickupControllerAccess::describe(type);
 }
 
