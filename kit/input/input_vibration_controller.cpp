@@ -56,7 +56,7 @@ void InputVibrationController::Vibrate(float lowFrequency, float highFrequency) 
         break;
     case InputHubController::Mode::Gamepad:
         // Pads without a motor ignore it; the request is recorded either way.
-        Input::of(engine()).rumble(-1, lowFrequency, highFrequency, frame);
+        if (RumbleGamepad) Input::of(engine()).rumble(-1, lowFrequency, highFrequency, frame);
         break;
     default:
         break;
@@ -73,6 +73,8 @@ PEEL_REFLECT(InputVibrationController, "InputVibrationController") {
         .doc("Strength; only tested against 0.")
         .field("Hub", &V::Hub)
         .doc("The hub whose mode decides whether to vibrate.")
+        .field("RumbleGamepad", &V::RumbleGamepad)
+        .doc("Shake the gamepads' rumble motors too while the hub's player is on a gamepad.")
         .operation("Vibrate", &V::Vibrate)
         .doc(
             "Asks for a vibration of Power for the rest of this frame, on the device the hub's player uses.");

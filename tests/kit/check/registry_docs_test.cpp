@@ -32,7 +32,8 @@ TEST(RegistryDocs, EveryKitAndEngineTypeAndMemberHasADescription) {
         ++walked;
         if (t->doc.empty()) undescribed.push_back(t->name + " (" + folder + ")");
         for (auto& f : t->fields)
-            if (f.doc.empty()) undescribed.push_back(t->name + "." + f.name + (f.isEvent ? " (event)" : " (field)"));
+            if (f.doc.empty())
+                undescribed.push_back(t->name + "." + f.name + (f.isEvent ? " (event)" : " (field)"));
         for (auto& p : t->properties)
             if (p.doc.empty()) undescribed.push_back(t->name + "." + p.name + " (property)");
         for (auto& o : t->operations)
@@ -43,7 +44,8 @@ TEST(RegistryDocs, EveryKitAndEngineTypeAndMemberHasADescription) {
     std::string list;
     for (auto& u : undescribed)
         list += "\n  " + u;
-    EXPECT_TRUE(undescribed.empty()) << "without a description (add .doc(\"...\") to the registration):" << list;
+    EXPECT_TRUE(undescribed.empty()) << "without a description (add .doc(\"...\") to the registration):"
+                                     << list;
 }
 
 } // namespace
