@@ -153,13 +153,15 @@ public:
         }
         return *this;
     }
-    // Attributes for the field added last, as if given with it.
+    // Attributes for the member added last, as if given with it: a field's or
+    // a property's, or an operation's for its one parameter.
     template <class... Attrs> TypeBuilder& mark(Attrs&&... attrs) {
         static_assert(sizeof...(Attrs) > 0);
-        if (last_ == Last::Field)
-            (info_.fields.back().attributes.push_back(
-                 std::make_shared<std::decay_t<Attrs>>(std::forward<Attrs>(attrs))),
-             ...);
+        AttributeList* list = last_ == Last::Field       ? &info_.fields.back().attributes
+                              : last_ == Last::Property  ? &info_.properties.back().attributes
+                              : last_ == Last::Operation ? &info_.operations.back().attributes
+                                                         : nullptr;
+        if (list) (list->push_back(std::make_shared<std::decay_t<Attrs>>(std::forward<Attrs>(attrs))), ...);
         return *this;
     }
     // The field added last does nothing until a scene sets it.

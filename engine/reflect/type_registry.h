@@ -148,6 +148,7 @@ struct PropertyInfo {
 struct OperationInfo {
     std::string name;
     std::string doc;
+    AttributeList attributes; // marks of its one parameter (what a constant argument names)
     std::vector<ValueType> parameters;
     std::optional<ValueType> result; // none for an operation that returns nothing
     std::function<Value(void*, std::span<const Value>)> invoke;

@@ -26,6 +26,15 @@ std::string setBy(const ValuePlan& value, const std::string& path) {
     std::string segment = path.substr(0, slash);
     std::string rest = slash == std::string::npos ? "" : path.substr(slash + 1);
     const ValuePlan* next = nullptr;
+    if (value.kind == ValuePlan::Kind::Events) {
+        // A listener: "2/argument".
+        size_t index = 0;
+        auto [end, ec] = std::from_chars(segment.data(), segment.data() + segment.size(), index);
+        if (ec != std::errc() || end != segment.data() + segment.size() || index >= value.calls.size())
+            return "";
+        const CallPlan& call = value.calls[index];
+        return "/" + segment + (rest == "argument" && call.argument ? "/argument" : "");
+    }
     if (value.kind == ValuePlan::Kind::List) {
         size_t index = 0;
         auto [end, ec] = std::from_chars(segment.data(), segment.data() + segment.size(), index);
@@ -133,7 +142,10 @@ private:
 
     void field(Object& owner, const TypeInfo& holder, const FieldInfo& f, const Value& v,
                const std::string& path) {
-        if (f.isEvent) return;
+        if (f.isEvent) {
+            listeners(owner, v, path);
+            return;
+        }
         if (f.attribute<NeedsValue>()) {
             const Value* fresh = defaults_.of(holder, f);
             if (fresh && *fresh == v)
@@ -144,6 +156,53 @@ private:
         }
         value(owner, f.attributes, v, path);
     }
+
+    // A listener's constant argument is checked by the marks of what it is
+    // given to (the target's operation, property or field), against the
+    // target, and said at the listener.
+    void listeners(Object& owner, const Value& v, const std::string& path) {
+        auto* calls = v.as<std::vector<Value>>();
+        if (!calls) return;
+        for (size_t i = 0; i < calls->size(); ++i) {
+            const RecordValue* call = (*calls)[i].as<RecordValue>();
+            const Value* target = call ? call->find("target") : nullptr;
+            const Value* method = call ? call->find("method") : nullptr;
+            const Value* argument = call ? call->find("argument") : nullptr;
+            Object* to = target ? target->object() : nullptr;
+            const TypeInfo* type = to ? typeOf(*to) : nullptr;
+            if (!type || !method || !method->as<std::string>() || !argument || argument->isNone()) continue;
+            const std::string& name = *method->as<std::string>();
+            const AttributeList* marks = nullptr;
+            if (const OperationInfo* op = type->findOperation(name))
+                marks = &op->attributes;
+            else if (const PropertyInfo* p = type->findProperty(name); p && p->set)
+                marks = &p->attributes;
+            else if (const FieldInfo* f = type->findPublicField(name))
+                marks = &f->attributes;
+            if (!marks || marks->empty()) continue;
+            AtListener at(report_, owner, path + "/" + std::to_string(i) + "/argument");
+            for (auto& a : *marks)
+                a->checkValue(*to, "", *argument, at);
+        }
+    }
+
+    // Reports a problem found on a listener's target at the listener itself.
+    class AtListener final : public CheckReport {
+    public:
+        AtListener(CheckReport& inner, const Object& owner, std::string path)
+            : inner_(inner), owner_(owner), path_(std::move(path)) {}
+        void error(const Object&, const std::string&, const std::string& what) override {
+            inner_.error(owner_, path_, what);
+        }
+        void warning(const Object&, const std::string&, const std::string& what) override {
+            inner_.warning(owner_, path_, what);
+        }
+
+    private:
+        CheckReport& inner_;
+        const Object& owner_;
+        std::string path_;
+    };
 
     void value(Object& owner, const AttributeList& attributes, const Value& v, const std::string& path) {
         if (++depth_ > 16) { // records inside records: far deeper than any scene goes

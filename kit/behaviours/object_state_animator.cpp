@@ -6,6 +6,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/reflect/type_builder.h"
+#include "engine/scene/listed_name.h"
 
 namespace peel {
 
@@ -109,7 +110,14 @@ PEEL_REFLECT(ObjectStateAnimator, "ObjectStateAnimator") {
         .field("UseDefaultState", &OSA::UseDefaultState)
         .doc("Whether Default is applied when no named state is found.")
         .property("ActiveState", &OSA::getActiveState, &OSA::setActiveState)
-        .doc("Name of the state to apply.");
+        .doc("Name of the state to apply.")
+        .mark(ListedName::of<OSA>("state", [](OSA& a) -> std::optional<std::vector<std::string>> {
+            if (a.UseDefaultState) return std::nullopt; // any other name applies Default
+            std::vector<std::string> names;
+            for (auto& state : a.States)
+                names.push_back(state.name);
+            return names;
+        }));
 }
 
 } // namespace peel

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/reflect/type_builder.h"
+#include "engine/scene/listed_name.h"
 #include "kit/foundations/inspector_attributes.h"
 
 namespace peel {
@@ -65,6 +66,13 @@ PEEL_REFLECT(ObjectStateController, "ObjectStateController") {
              "OnSelect.")
         .property("StateName", &S::StateName, &S::setStateName)
         .doc("Name of the current state; setting it selects the first state of that name.")
+        .mark(ListedName::of<S>("state",
+                                [](S& c) {
+                                    std::vector<std::string> names;
+                                    for (auto& state : c.States)
+                                        names.push_back(state.name);
+                                    return std::optional(names);
+                                }))
         .operation("SelectNext", &S::SelectNext)
         .doc("Selects the next state, wrapping to the first.")
         .operation("SelectPrevious", &S::SelectPrevious)

@@ -3,6 +3,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/reflect/type_builder.h"
+#include "engine/scene/listed_name.h"
 
 namespace peel {
 
@@ -34,6 +35,12 @@ PEEL_REFLECT(ConfigurationEventController::ConfigurationEvent,
     using E = ConfigurationEventController::ConfigurationEvent;
     type.field("name", &E::name)
         .doc("The mode name this entry reacts to.")
+        .mark(ListedName::of<ConfigurationEventController>(
+            "mode",
+            [](ConfigurationEventController& c) {
+                Component* configuration = c.Configuration.get();
+                return configuration ? modeNamesOf(*configuration) : std::nullopt;
+            }))
         .field("Event", &E::Event)
         .doc("Invoked when that mode becomes active.");
 }

@@ -76,6 +76,14 @@ TEST(SceneNamesCheck, PlaygroundNamesResolveAgainstItsAvatarsModesAndTemplates) 
         {"/objects/15/components/4/fields/AvatarLayoutTemplate/template",
          "templates/kit/playground_layot.json",
          {"playground_layout.json"}},
+        // A camera mode named by a listener's argument, and by a mode event.
+        {"/objects/15/components/4/fields/Inputs/6/value/OnPress/0/argument",
+         "Tpo",
+         {"no mode named \"Tpo\"", "\"Top\""}},
+        {"/objects/15/components/6/fields/ModeEvents",
+         json::array({json{{"name", "Shouldr"}}}),
+         {"\"Shoulder\""},
+         "/objects/15/components/6/fields/ModeEvents/0/name"},
         // A value outside the range the inspector gives the field.
         {"/objects/15/components/5/fields/Configurations/0/value/DistanceLerp", 1.5, {"0 to 1"}},
     };
@@ -103,6 +111,11 @@ TEST(SceneNamesCheck, LogicLinksAndAnimatorParametersResolve) {
               {"TargetParameterName", "fontSize"}},
          {"cannot be converted", "vector3"},
          "/objects/15/components/0/fields/Links/3/TargetParameterName"},
+        // A state named by a button's listener.
+        {"/objects/16/children/4/components/2/fields/onClick/0",
+         json{{"target", {{"ref", "signalState"}}}, {"method", "StateName"}, {"argument", "wiat"}},
+         {"ObjectStateController on \"Signal\" has no state named \"wiat\"", "\"wait\""},
+         "/objects/16/children/4/components/2/fields/onClick/0/argument"},
         // The animator's own parameter name.
         {"/objects/13/components/0/fields/blendParameter", "Sped", {"no parameter \"Sped\"", "\"Speed\""}},
     };
