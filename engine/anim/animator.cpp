@@ -55,12 +55,19 @@ static bool fits(AnimatorParameterType have, AnimatorParameterType want, bool nu
 
 Animator::State* Animator::state(const std::string& name, AnimatorParameterType type, bool numeric) {
     int i = find(name);
+    // Said once per name: a component that sets a missing parameter every frame
+    // would otherwise fill the log.
+    auto once = [&](const char* why) {
+        if (std::find(reported_.begin(), reported_.end(), name) != reported_.end()) return;
+        reported_.push_back(name);
+        logWarning(cat("Animator on ", gameObject().name(), ": parameter '", name, "' ", why));
+    };
     if (i < 0) {
-        logWarning(cat("Animator on ", gameObject().name(), ": parameter '", name, "' does not exist"));
+        once("does not exist");
         return nullptr;
     }
     if (!fits(states_[size_t(i)].type, type, numeric)) {
-        logWarning(cat("Animator on ", gameObject().name(), ": parameter '", name, "' is not of that type"));
+        once("is not of that type");
         return nullptr;
     }
     return &states_[size_t(i)];
