@@ -98,7 +98,7 @@ PEEL_REFLECT(ObjectRaycastPhysics, "ObjectRaycastPhysics") {
              "shows the hit point.");
     type.base<ObjectCollisionPhysics>()
         .field("Mask", &ObjectRaycastPhysics::Mask, HeaderAttribute("Ray parameters"))
-        .doc("Layers the cast can hit.")
+        .doc("Layers the cast can hit, one bit per layer (-1: all).")
         .field("TriggerOption", &ObjectRaycastPhysics::TriggerOption)
         .doc("Passed to the cast.")
         .field("Thickness", &ObjectRaycastPhysics::Thickness)

@@ -122,7 +122,7 @@ PEEL_REFLECT(CameraMode, "CameraViewConfiguration.CameraConfiguration") {
         .field("Distance", &M::Distance, HeaderAttribute("View parameters"))
         .doc("Wanted distance of the camera behind the pivot, in world units.")
         .field("FocusDistance", &M::FocusDistance)
-        .doc("How far along the view the look point is searched.")
+        .doc("How far along the view the look point is searched, world units.")
         .field("DistanceLerp", &M::DistanceLerp, InspectorRange(0, 1))
         .doc("Fraction of the way the camera's distance moves back towards Distance each frame; at 0 the "
              "camera never leaves the pivot.")

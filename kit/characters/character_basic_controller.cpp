@@ -87,7 +87,7 @@ PEEL_REFLECT(CharacterBasicController, "CharacterBasicController") {
         .field("MoveSpeed", &C::MoveSpeed, HeaderAttribute("Parameters"))
         .doc("Horizontal speed, world units per second at full input.")
         .field("JumpPower", &C::JumpPower)
-        .doc("Vertical velocity given by a jump.")
+        .doc("Vertical velocity given by a jump, world units per second.")
         .field("OnLand", &C::OnLand)
         .doc("Ground state went from false to true.")
         .field("OnAirborne", &C::OnAirborne)

@@ -57,9 +57,9 @@ PEEL_REFLECT(JointDismemberPhysics, "JointDismemberPhysics") {
     using J = JointDismemberPhysics;
     type.base<Component>()
         .field("breakForce", &J::breakForce, ReadOnlyField(true), HeaderAttribute("Parameters"))
-        .doc("Force limit.")
+        .doc("Joint force beyond which the fragment is cut off.")
         .field("breakTorque", &J::breakTorque, ReadOnlyField(true))
-        .doc("Torque limit.")
+        .doc("Joint torque beyond which the fragment is cut off.")
         .operation("BreakJoint", &J::BreakJoint)
         .doc("Requests the cut of the fragment named like this object and disables this component.");
 }

@@ -123,7 +123,7 @@ PEEL_REFLECT(AvatarOverallInput::InputEntry, "AvatarOverallInput.InputEntry") {
     type.field("key", &E::key)
         .doc("Name of the virtual input, unique within the avatar.")
         .field("value", &E::value)
-        .doc("The record.");
+        .doc("The virtual input itself, shared by reference.");
 }
 
 PEEL_REFLECT(AvatarOverallInput, "AvatarOverallInput") {

@@ -39,7 +39,7 @@ PEEL_REFLECT(TouchscreenSteerAnimator, "TouchscreenSteerAnimator") {
         .field("Steer", &A::Steer)
         .doc("The wheel graphic.")
         .field("SteerAngle", &A::SteerAngle)
-        .doc("Wheel turn at full axis deflection.")
+        .doc("Wheel turn at full axis deflection, degrees.")
         .field("Controller", &A::Controller)
         .doc("The steering wheel it draws; none draws nothing.")
         .needsValue();
