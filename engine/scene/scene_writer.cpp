@@ -830,7 +830,7 @@ SceneWriteResult writeScene(Scene& scene, const SceneOrigin& origin) {
     if (!result.errors.empty()) return result;
     result.text = layoutJson(doc);
     std::string name = origin.fileName.empty() ? std::string("scene.json") : origin.fileName;
-    for (auto& e : checkSceneText(result.text, name))
+    for (auto& e : checkSceneText(result.text, name, nullptr, CheckDepth::Loader))
         result.errors.push_back("the saved text would be refused: " + e);
     return result;
 }
