@@ -94,7 +94,7 @@ PEEL_REFLECT(ObjectTimerController, "ObjectTimerController") {
         .property("NormalizedTime", &T::NormalizedTime)
         .doc("Fraction of the current section that has run, 0 to 1.")
         .operation("StartTimer", &T::StartTimer)
-        .doc("Starts the sequence from its first section.")
+        .doc("Starts the sequence from its first section; does nothing while one runs.")
         .operation("ResetTimer", &T::ResetTimer)
         .doc("Stops the sequence and goes back to idle (fires OnReset).");
 }

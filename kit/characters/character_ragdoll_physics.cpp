@@ -139,10 +139,10 @@ PEEL_REFLECT(CharacterRagdollPhysics, "CharacterRagdollPhysics") {
         .field("DisableCollidersWhenKinematic", &C::DisableCollidersWhenKinematic)
         .doc("Switch the ragdoll's colliders off while it copies the pose.")
         .operation("CreateRagdollInstance", &C::CreateRagdollInstance)
-        .doc(
-            "Clones RagdollTemplate (if no clone exists yet) and pairs its bones with the animated skeleton.")
+        .doc("Clones RagdollTemplate under this object, when no clone exists yet.")
         .operation("ResetRagdoll", &C::ResetRagdoll)
-        .doc("Destroys the ragdoll clone and makes a fresh one, with every limb attached again.");
+        .doc(
+            "Destroys the ragdoll clone and builds the ragdoll again from a fresh one, every limb attached.");
 }
 
 } // namespace peel

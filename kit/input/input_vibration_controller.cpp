@@ -77,7 +77,8 @@ PEEL_REFLECT(InputVibrationController, "InputVibrationController") {
         .doc("Shake the gamepads' rumble motors too while the hub's player is on a gamepad.")
         .operation("Vibrate", &V::Vibrate)
         .doc(
-            "Asks for a vibration of Power for the rest of this frame, on the device the hub's player uses.");
+            "Vibrates for this frame (low and high motor strength, 0 to 1): the phone while the hub's player "
+            "is on the touchscreen, the rumble motors on a gamepad with RumbleGamepad.");
 }
 
 } // namespace peel
