@@ -82,7 +82,7 @@ struct ComponentPlan {
     const TypeInfo* type = nullptr;
     bool enabled = true;
     std::vector<MemberPlan> members;
-    std::string file, ptr; // where the component is described
+    std::string file, ptr; // where the file describes it
     Component* built = nullptr;
     // Kept for writing the scene back.
     std::string ownId;
@@ -109,6 +109,7 @@ struct ObjectPlan {
     IdScope* inner = nullptr;
     size_t templateChildren = 0;
     Json comments = Json::object();
+    std::string ptr; // where the file describes it (the instance, for a template instance)
 };
 
 // Everything one file (or one template instance) describes.
