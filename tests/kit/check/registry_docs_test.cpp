@@ -20,15 +20,17 @@ std::string sourceFolder(const TypeInfo& t) {
     return rel;
 }
 
-// Every type the kit and the engine register says what it is for, and so does
-// each of its fields, events, properties and operations: the type listing and
-// docs/components.md show these lines to designers.
-TEST(RegistryDocs, EveryKitAndEngineTypeAndMemberHasADescription) {
+// Every type the engine, the kit and the game register says what it is for,
+// and so does each of its fields, events, properties and operations: the type
+// listing and docs/components.md show these lines to designers. (Types the
+// tests register for themselves are left out.)
+TEST(RegistryDocs, EveryTypeAndMemberHasADescription) {
     std::vector<std::string> undescribed;
     int walked = 0;
     for (const TypeInfo* t : TypeRegistry::all()) {
         std::string folder = sourceFolder(*t);
-        if (!folder.starts_with("kit/") && !folder.starts_with("engine/")) continue;
+        if (!folder.starts_with("kit/") && !folder.starts_with("engine/") && !folder.starts_with("game/"))
+            continue;
         ++walked;
         if (t->doc.empty()) undescribed.push_back(t->name + " (" + folder + ")");
         for (auto& f : t->fields)
