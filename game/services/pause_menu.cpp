@@ -5,6 +5,7 @@
 #include "engine/input/input.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_manager.h"
+#include "engine/scene/scene_path.h"
 #include "game/scraper/click_listener.h"
 #include "game/services/ui_manager.h"
 
@@ -70,6 +71,7 @@ PEEL_REFLECT(PauseMenu, "PauseMenu") {
         .doc("Panels that take the keys while they are open.")
         .field("homeScene", &PauseMenu::homeScene)
         .doc("Path of the home screen's scene, relative to assets/.")
+        .mark(ScenePath())
         .operation("Pause", &PauseMenu::Pause)
         .doc("Stops time and shows the panel.")
         .operation("Resume", &PauseMenu::Resume)
