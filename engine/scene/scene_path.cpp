@@ -20,7 +20,8 @@ void ScenePath::checkValue(Object& owner, const std::string& member, const Value
     }
     std::error_code ec;
     if (!std::filesystem::is_regular_file(*file, ec)) {
-        report.error(owner, member, "no scene file " + inQuotes(*path) + " under assets/" + nearestAssetPath(*path));
+        report.error(owner, member,
+                     "no scene file " + inQuotes(*path) + " under assets/" + nearestAssetPath(*path));
         return;
     }
     if (classifySceneFile(*file) != SceneFileKind::Scene)

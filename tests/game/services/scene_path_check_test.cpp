@@ -22,7 +22,8 @@ TEST(ScenePathCheck, AHomeScenePathMustNameASceneFile) {
     };
     const Case cases[] = {
         {"scenes/home.json", ""},
-        {"scenes/hom.json", "no scene file \"scenes/hom.json\" under assets/ (did you mean \"scenes/home.json\"?)"},
+        {"scenes/hom.json",
+         "no scene file \"scenes/hom.json\" under assets/ (did you mean \"scenes/home.json\"?)"},
         {"scenes.json", "\"scenes.json\" is not a scene"},
         {"../home.json", "may not leave assets/"},
     };
@@ -34,7 +35,8 @@ TEST(ScenePathCheck, AHomeScenePathMustNameASceneFile) {
             continue;
         }
         ASSERT_EQ(errors.size(), 1u);
-        EXPECT_EQ(errors[0].rfind("menu.json: /objects/0/components/0/fields/homeScene: ", 0), 0u) << errors[0];
+        EXPECT_EQ(errors[0].rfind("menu.json: /objects/0/components/0/fields/homeScene: ", 0), 0u)
+            << errors[0];
         EXPECT_NE(errors[0].find(c.said), std::string::npos) << errors[0];
         // Loading takes the file as it is: the path is only followed when the button is pressed.
         EXPECT_TRUE(checkSceneText(pauseMenuWith(c.path), "menu.json", nullptr, CheckDepth::Loader).empty());
