@@ -136,21 +136,37 @@ void ObjectTweenController::onDestroy() {
 }
 
 PEEL_REFLECT(ObjectTweenController, "ObjectTweenController") {
+    type.doc(
+        "Moves, turns and scales its own object when an event list asks (MoveTo, MoveBy, TurnTo, TurnBy, "
+        "ScaleTo, ScaleBy), over Duration seconds with Ease; one motion of each kind at a time.");
     using C = ObjectTweenController;
     type.base<Component>()
         .field("Duration", &C::Duration, ValidRange(NumberRange::atLeast(0)))
+        .doc("Seconds of scaled time a motion takes, 0 or more; 0 is at once.")
         .field("Ease", &C::Ease)
+        .doc("The curve a motion follows from start to end.")
         .field("WorldSpace", &C::WorldSpace)
+        .doc("Positions and angles in world space instead of the parent's; scale is always the object's own.")
         .field("OnComplete", &C::OnComplete)
+        .doc("Invoked when a motion reaches its end (not when it is stopped or replaced).")
         .property("IsMoving", &C::IsMoving)
+        .doc("Whether a motion is running.")
         .operation("MoveTo", &C::MoveTo)
+        .doc("Moves the object to the given position.")
         .operation("MoveBy", &C::MoveBy)
+        .doc("Moves the object by the given offset, counted from where a running move would end.")
         .operation("TurnTo", &C::TurnTo)
+        .doc("Turns the object the short way to the given Euler angles, degrees.")
         .operation("TurnBy", &C::TurnBy)
+        .doc("Turns the object by the given Euler angles, degrees, a whole turn and more included.")
         .operation("ScaleTo", &C::ScaleTo)
+        .doc("Scales the object to the given scale.")
         .operation("ScaleBy", &C::ScaleBy)
+        .doc("Multiplies the object's scale by the given factors, axis by axis.")
         .operation("Stop", &C::Stop)
-        .operation("Finish", &C::Finish);
+        .doc("Leaves every motion where it is now.")
+        .operation("Finish", &C::Finish)
+        .doc("Puts every running motion at its end at once; each fires OnComplete.");
 }
 
 } // namespace peel
