@@ -41,11 +41,11 @@ bool inside(const fs::path& file, const fs::path& root) {
 }
 
 // Whether `root` / `relative` stays inside one of the canonical `roots`
-// (`root` among them). The spelling
-// has no "..", so only a link among the relative path's own parts can lead
-// out: each part is looked at without following it, and the whole path is
-// made canonical only when one of them is a link. A part that is missing (or
-// cannot be looked at) ends the walk: nothing below it exists to lead out.
+// (`root` among them). The spelling has no "..", so only a link among the
+// relative path's own parts can lead out: each part is looked at without
+// following it, and the whole path is made canonical only when one of them
+// is a link. A part that is missing (or cannot be looked at) ends the walk:
+// nothing below it exists to lead out.
 bool staysInside(const fs::path& root, const std::vector<fs::path>& roots, std::string_view relative) {
     std::string at = root.string();
     size_t start = 0;
