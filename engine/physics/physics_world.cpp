@@ -141,6 +141,14 @@ btDiscreteDynamicsWorld& PhysicsWorld::bulletWorld() {
     return impl_->world;
 }
 
+void PhysicsWorld::setRefreshAllBounds(bool on) {
+    impl_->world.setRefreshAll(on);
+}
+
+bool PhysicsWorld::refreshAllBounds() const {
+    return impl_->world.refreshAll();
+}
+
 void PhysicsWorld::setGravity(const Vec3& g) {
     gravity_ = g;
     impl_->world.setGravity(toBt(g));

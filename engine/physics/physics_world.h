@@ -63,6 +63,11 @@ public:
     uint64_t stepCount() const { return stepCount_; }
     // Seconds spent inside Bullet's own step so far (benchmarks set our work against it).
     double bulletSeconds() const { return bulletSeconds_; }
+    // Bounding boxes are recomputed each step only for what moved, woke or
+    // changed; on, every object's box is recomputed every step, as Bullet does
+    // by itself. Both give the same simulation; the benchmark compares them.
+    void setRefreshAllBounds(bool on);
+    bool refreshAllBounds() const;
 
     // Queries. Directions need not be normalised; a zero direction hits nothing.
     bool raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance = Infinity,
