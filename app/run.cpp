@@ -16,6 +16,7 @@
 #include "engine/services/settings_store.h"
 #include "engine/ui/scene_load_notice.h"
 #include "game/bot/autoplay.h"
+#include "kit/input/input_bindings.h"
 
 namespace peel::app {
 
@@ -52,7 +53,7 @@ std::unique_ptr<Engine> startGame(const Options& o, int& exitCode) {
         return nullptr;
     }
     auto engine = std::make_unique<Engine>();
-    engine->random().setSeed(o.seed);
+    engine->setSeed(o.seed);
 
     PlatformOptions p;
     p.headless = o.headless;
@@ -72,11 +73,17 @@ std::unique_ptr<Engine> startGame(const Options& o, int& exitCode) {
         exitCode = 2;
         return nullptr;
     }
-    if (auto* settings = engine->find<SettingsStore>();
-        settings && !settings->problem().empty() && !o.settingsFile.empty()) {
-        std::fprintf(stderr, "peelrun: --settings: %s\n", settings->problem().c_str());
-        exitCode = 2;
-        return nullptr;
+    if (auto* settings = engine->find<SettingsStore>(); settings && !o.settingsFile.empty()) {
+        // The bindings live beside the settings: a path there that can hold
+        // no file is as much the player's mistake as the settings path.
+        std::string problem = settings->problem();
+        if (problem.empty())
+            problem = InputBindings::problemAt(InputBindings::besideSettings(settings->path()));
+        if (!problem.empty()) {
+            std::fprintf(stderr, "peelrun: --settings: %s\n", problem.c_str());
+            exitCode = 2;
+            return nullptr;
+        }
     }
     if (!status.sceneOk) {
         if (auto* scenes = engine->find<SceneManager>())

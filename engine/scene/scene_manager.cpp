@@ -115,6 +115,8 @@ bool SceneManager::load(Engine& engine, const Request& request) {
         }
         for (auto& d : doomed)
             if (d) scene.destroyImmediate(*d);
+        // Nothing of the old scene's run carries into the new one's.
+        engine.startScene();
         // The new scene's creation hooks already see it as the active scene.
         activeIndex_ = request.index;
         activePath_ = request.display;

@@ -96,6 +96,7 @@ void SceneParser::parseDocument(std::string_view text, const std::string& file) 
         return;
     }
     resolveAll();
+    if (hasObjects) checkStartOverlaps(file, "/objects");
 }
 
 // One instance of a template under assets/.

@@ -40,6 +40,10 @@ inline bool sameName(const std::string& a, const std::string& b) {
     return true;
 }
 
+// Whether `name` reads a control: what a saved binding may hold. Empty,
+// "None", a key code no key has and anything unknown read nothing.
+bool namesControl(std::string_view name);
+
 // A device component's name field, resolved again only when the name changes
 // (a rebinding), so that a step reads its controls without looking names up.
 class NamedControlCache {
