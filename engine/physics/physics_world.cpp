@@ -30,6 +30,7 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& w) : owner(w) {
     filter.impl = this;
     world.getPairCache()->setOverlapFilterCallback(&filter);
     world.setGravity(toBt(w.gravity()));
+    world.setRefreshAll(w.refreshAllBounds_);
 }
 
 PhysicsWorld::Impl::~Impl() {
@@ -194,11 +195,8 @@ btDiscreteDynamicsWorld& PhysicsWorld::bulletWorld() {
 }
 
 void PhysicsWorld::setRefreshAllBounds(bool on) {
+    refreshAllBounds_ = on;
     impl_->world.setRefreshAll(on);
-}
-
-bool PhysicsWorld::refreshAllBounds() const {
-    return impl_->world.refreshAll();
 }
 
 void PhysicsWorld::setGravity(const Vec3& g) {
