@@ -89,7 +89,8 @@ void BM_Level20BoundsForWhatMoved(benchmark::State& state) {
         p.offline = true;
         p.settingsPath = settings.string();
         p.analyticsPath = analytics.string();
-        p.inputScript = std::string(PEELRUN_SOURCE_ASSETS) + "/replays/level" + std::to_string(Level) + ".json";
+        p.inputScript =
+            std::string(PEELRUN_SOURCE_ASSETS) + "/replays/level" + std::to_string(Level) + ".json";
         installPlatform(*c.engine, p);
         installPhysics(*c.engine).setRefreshAllBounds(refreshAll);
         Engine* e = c.engine.get();

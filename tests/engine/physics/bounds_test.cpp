@@ -22,7 +22,8 @@ struct Rig {
         h.time().fixedDeltaTime = 0.02f;
         world.setRefreshAllBounds(refreshAll);
     }
-    GameObject& box(const std::string& name, const Vec3& position, const Vec3& size, Transform* parent = nullptr) {
+    GameObject& box(const std::string& name, const Vec3& position, const Vec3& size,
+                    Transform* parent = nullptr) {
         GameObject& go = h.scene().createObject(name, parent);
         go.transform().setPosition(position);
         go.addComponent<BoxCollider>().size = size;
@@ -43,7 +44,8 @@ struct Rig {
         return &hit.collider->gameObject();
     }
     bool overlaps(float x, const GameObject& go) {
-        for (Collider* c : world.overlapSphere({x, 0, 0}, 0.2f, layers::All, QueryTriggerInteraction::Collide))
+        for (Collider* c :
+             world.overlapSphere({x, 0, 0}, 0.2f, layers::All, QueryTriggerInteraction::Collide))
             if (&c->gameObject() == &go) return true;
         return false;
     }
@@ -54,14 +56,17 @@ TEST(Bounds, WhatCodeMovesIsFoundWhereItIsByTheNextQuery) {
     // to rest, moves it by a transform write so that it covers x = 5.
     struct Case {
         const char* name;
-        std::function<GameObject&(Rig&)> make;     // the collider the queries should find
+        std::function<GameObject&(Rig&)> make; // the collider the queries should find
         std::function<void(Rig&, GameObject&)> move;
         bool stillAtZero; // it still covers x = 0 after the move
     };
     auto moveTo5 = [](Rig&, GameObject& go) { go.transform().setPosition({5, 0, 0}); };
     const Case cases[] = {
-        {"static collider", [](Rig& r) -> GameObject& { return r.box("Wall", {0, 0, 0}, Vec3(1)); }, moveTo5,
-         false},
+        {"static collider",
+         [](Rig& r) -> GameObject& {
+             return r.box("Wall", {0, 0, 0}, Vec3(1));
+         },
+         moveTo5, false},
         {"kinematic body",
          [](Rig& r) -> GameObject& {
              GameObject& go = r.box("Lift", {0, 0, 0}, Vec3(1));
@@ -84,7 +89,10 @@ TEST(Bounds, WhatCodeMovesIsFoundWhereItIsByTheNextQuery) {
              go.getComponent<BoxCollider>()->isTrigger = true;
              return go;
          },
-         [](Rig&, GameObject& go) { go.transform().parent()->setPosition({5, 0, 0}); }, false},
+         [](Rig&, GameObject& go) {
+             go.transform().parent()->setPosition({5, 0, 0});
+         },
+         false},
         {"asleep body teleported",
          [](Rig& r) -> GameObject& {
              GameObject& go = r.box("Crate", {0, 0, 0}, Vec3(1));
@@ -99,16 +107,26 @@ TEST(Bounds, WhatCodeMovesIsFoundWhereItIsByTheNextQuery) {
              r.box("Hub", {0, 0, 2}, Vec3(1), &cart.transform());
              return r.box("Part", {0, 0, 0}, Vec3(1), &cart.transform());
          },
-         [](Rig&, GameObject& go) { go.transform().setLocalPosition({5, 0, 0}); }, false},
+         [](Rig&, GameObject& go) {
+             go.transform().setLocalPosition({5, 0, 0});
+         },
+         false},
         {"re-parented collider",
          [](Rig& r) -> GameObject& {
              r.h.scene().createObject("There").transform().setPosition({5, 0, 0});
              GameObject& here = r.h.scene().createObject("Here");
              return r.box("Sign", {0, 0, 0}, Vec3(1), &here.transform());
          },
-         [](Rig& r, GameObject& go) { go.transform().setParent(&r.find("There")->transform(), false); }, false},
-        {"scaled collider", [](Rig& r) -> GameObject& { return r.box("Beam", {0, 0, 0}, Vec3(1)); },
-         [](Rig&, GameObject& go) { go.transform().setLocalScale({12, 1, 1}); }, true},
+         [](Rig& r, GameObject& go) { go.transform().setParent(&r.find("There")->transform(), false); },
+         false},
+        {"scaled collider",
+         [](Rig& r) -> GameObject& {
+             return r.box("Beam", {0, 0, 0}, Vec3(1));
+         },
+         [](Rig&, GameObject& go) {
+             go.transform().setLocalScale({12, 1, 1});
+         },
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -153,7 +171,8 @@ TEST(Bounds, AWorldSteppedWithBoxesForWhatMovedMatchesOneThatRecomputesThemAll) 
     auto build = [](Rig& r) {
         r.box("Ground", {0, -0.5f, 0}, {20, 1, 20});
         for (int i = 0; i < 6; ++i) {
-            GameObject& b = r.box("Box" + std::to_string(i), {0.3f * float(i % 2), 0.6f + 1.1f * float(i), 0}, Vec3(1));
+            GameObject& b =
+                r.box("Box" + std::to_string(i), {0.3f * float(i % 2), 0.6f + 1.1f * float(i), 0}, Vec3(1));
             b.addComponent<Rigidbody>();
         }
         r.box("Wall", {4, 1, 0}, {1, 2, 4});
@@ -166,15 +185,39 @@ TEST(Bounds, AWorldSteppedWithBoxesForWhatMovedMatchesOneThatRecomputesThemAll) 
         std::function<void(Rig&)> act;
     };
     const Event script[] = {
-        {40, [](Rig& r) { r.find("Lift")->transform().setPosition({-3, 0.5f, 0}); }},
-        {60, [](Rig& r) { r.find("Wall")->transform().setPosition({1.2f, 1, 0}); }},
-        {90, [](Rig& r) { r.find("Gate")->transform().setPosition({0, 1, 0}); }},
+        {40,
+         [](Rig& r) {
+             r.find("Lift")->transform().setPosition({-3, 0.5f, 0});
+         }},
+        {60,
+         [](Rig& r) {
+             r.find("Wall")->transform().setPosition({1.2f, 1, 0});
+         }},
+        {90,
+         [](Rig& r) {
+             r.find("Gate")->transform().setPosition({0, 1, 0});
+         }},
         {120, [](Rig& r) { r.find("Wall")->transform().setParent(&r.find("Shelf")->transform(), false); }},
-        {150, [](Rig& r) { r.find("Wall")->transform().setLocalScale({1, 1, 3}); }},
-        {200, [](Rig& r) { r.box("Post", {-1.6f, 0.5f, 0}, Vec3(1)); }},
-        {260, [](Rig& r) { r.find("Box5")->transform().setPosition({2.5f, 0.6f, 2.5f}); }},
-        {320, [](Rig& r) { r.find("Box4")->getComponent<Rigidbody>()->setVelocity({0, 0, 0}); }},
-        {340, [](Rig& r) { r.find("Box3")->getComponent<Rigidbody>()->setVelocity({1, 0, 0}); }},
+        {150,
+         [](Rig& r) {
+             r.find("Wall")->transform().setLocalScale({1, 1, 3});
+         }},
+        {200,
+         [](Rig& r) {
+             r.box("Post", {-1.6f, 0.5f, 0}, Vec3(1));
+         }},
+        {260,
+         [](Rig& r) {
+             r.find("Box5")->transform().setPosition({2.5f, 0.6f, 2.5f});
+         }},
+        {320,
+         [](Rig& r) {
+             r.find("Box4")->getComponent<Rigidbody>()->setVelocity({0, 0, 0});
+         }},
+        {340,
+         [](Rig& r) {
+             r.find("Box3")->getComponent<Rigidbody>()->setVelocity({1, 0, 0});
+         }},
     };
     Rig all(true), moved(false);
     build(all);
