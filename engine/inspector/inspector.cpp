@@ -314,7 +314,7 @@ SceneWriteResult Inspector::save(const std::filesystem::path& file) {
     auto origin = scenes ? scenes->activeSceneOrigin() : nullptr;
     std::filesystem::path target = file.empty() && origin ? origin->file : file;
     if (!origin || target.empty()) {
-        result.errors.push_back(
+        result.errors.emplace_back(
             "Inspector: the scene was not loaded from a file, so there is nowhere to save it");
     } else {
         result = saveScene(engine_.scene(), *origin, target);

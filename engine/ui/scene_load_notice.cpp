@@ -31,7 +31,10 @@ void show(Engine& engine, SceneManager& scenes, int index) {
     std::string title =
         index >= 0 ? cat("Level ", index, " could not be loaded") : "The scene could not be loaded";
     std::string reason = scenes.lastErrors().empty() ? std::string() : scenes.lastErrors().front();
-    if (reason.size() > 240) reason = reason.substr(0, 240) + "...";
+    if (reason.size() > 240) {
+        reason.resize(240);
+        reason += "...";
+    }
     std::string more =
         scenes.lastErrors().size() > 1 ? cat(" (and ", scenes.lastErrors().size() - 1, " more)") : "";
 
