@@ -23,7 +23,9 @@ sanitize="-fsanitize=address,undefined -fno-sanitize=alignment,null -fno-sanitiz
 if [ ! -f build-asan/build.ninja ]; then
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DPEELRUN_BENCH=OFF \
     -DCMAKE_C_FLAGS_SANITIZE="-O0 $sanitize" -DCMAKE_CXX_FLAGS_SANITIZE="-O0 $sanitize" \
-    -DCMAKE_EXE_LINKER_FLAGS_SANITIZE="$sanitize" "$@"
+    -DCMAKE_EXE_LINKER_FLAGS_SANITIZE="$sanitize" ${PEELRUN_WERROR:+-DPEELRUN_WERROR=$PEELRUN_WERROR} "$@"
+elif [ -n "${PEELRUN_WERROR:-}" ]; then
+  cmake -B build-asan -DPEELRUN_WERROR="$PEELRUN_WERROR" >/dev/null
 fi
 cmake --build build-asan -j "$jobs"
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
