@@ -58,13 +58,19 @@ Transform* CameraViewController::avatarRoot() const {
 
 bool CameraViewController::hasAxisUp() const {
     if (!Mode) return false;
-    if (Mode->OriginUpSource == Up::NegativePhysicsGravity) {
+    switch (Mode->OriginUpSource) {
+    case Up::NegativePhysicsGravity: {
         PhysicsWorld* world = engine().find<PhysicsWorld>();
         return world && !nearlyZero(world->gravity());
     }
-    if (Mode->OriginUpSource == Up::NegativeConstantForce) {
+    case Up::NegativeConstantForce: {
         ConstantForce* force = constantForce.get();
         return force && !nearlyZero(force->force);
+    }
+    case Up::GlobalUp:
+    case Up::AvatarUp:
+    case Up::OriginUp:
+        return true;
     }
     return true;
 }
@@ -223,27 +229,40 @@ void CameraViewController::update() {
     if (viewResetTimer >= 0)
         UpdateViewAngles(viewAngles, viewDeltaDirection(), hasAxisUp(), mode.XLimit, mode.YLimit);
 
-    if (mode.Autofollow == Follow::None) {
-        viewResetTimer = mode.AutofollowTimeout;
-    } else {
+    // An autofollow mode turns the view once the view input has rested for
+    // the mode's timeout; any view input starts the wait again.
+    auto waiting = [&] {
         Vec2 view = viewDeltaDirection();
         if (glm::dot(view, view) >= sqrDeadzone) {
             viewResetTimer = mode.AutofollowTimeout;
-        } else if (viewResetTimer >= 0) {
-            viewResetTimer -= dt;
-        } else if (mode.Autofollow == Follow::ZeroRotation) {
-            viewAngles = math::slerp(viewAngles, math::Identity, mode.AutofollowLerp);
-        } else if (mode.Autofollow == Follow::AvatarVelocity) {
-            Vec3 moved = root->localPosition() - lastAvatarLocalPosition;
-            if (glm::dot(moved, moved) > sqrDeadzone) avatarVelocity = moved;
-            Vec3 world = root->parent() ? root->parent()->rotation() * avatarVelocity : avatarVelocity;
-            Vec3 up = originUp();
-            Vec3 flat = math::projectOnPlane(world, up);
-            if (!nearlyZero(flat) && !nearlyZero(up)) {
-                Quat target = math::lookRotation(flat, up) * glm::inverse(originRotation);
-                viewAngles = math::slerp(viewAngles, target, mode.AutofollowLerp);
-            }
+            return true;
         }
+        if (viewResetTimer >= 0) {
+            viewResetTimer -= dt;
+            return true;
+        }
+        return false;
+    };
+    switch (mode.Autofollow) {
+    case Follow::None:
+        viewResetTimer = mode.AutofollowTimeout;
+        break;
+    case Follow::ZeroRotation:
+        if (!waiting()) viewAngles = math::slerp(viewAngles, math::Identity, mode.AutofollowLerp);
+        break;
+    case Follow::AvatarVelocity: {
+        if (waiting()) break;
+        Vec3 moved = root->localPosition() - lastAvatarLocalPosition;
+        if (glm::dot(moved, moved) > sqrDeadzone) avatarVelocity = moved;
+        Vec3 world = root->parent() ? root->parent()->rotation() * avatarVelocity : avatarVelocity;
+        Vec3 up = originUp();
+        Vec3 flat = math::projectOnPlane(world, up);
+        if (!nearlyZero(flat) && !nearlyZero(up)) {
+            Quat target = math::lookRotation(flat, up) * glm::inverse(originRotation);
+            viewAngles = math::slerp(viewAngles, target, mode.AutofollowLerp);
+        }
+        break;
+    }
     }
 
     Quat look = originRotation * viewAngles;
