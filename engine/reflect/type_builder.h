@@ -200,6 +200,7 @@ template <class T> bool defineType(const char* name, void (*describe)(TypeBuilde
     TypeRegistry::addName(info);
     TypeBuilder<T> builder(info);
     describe(builder);
+    TypeRegistry::checkDefinition(info);
     return true;
 }
 
