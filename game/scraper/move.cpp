@@ -15,12 +15,8 @@ void Move::update() {
     t.setPosition(t.position() + math::Forward * input.getAxis("Vertical") * Speed * dt);
 }
 
-struct MoveReflection {
-    static void describe(TypeBuilder<Move>& type) { type.base<Component>().stored("Speed", &Move::Speed); }
-};
-
 PEEL_REFLECT(Move, "Move") {
-    MoveReflection::describe(type);
+    type.base<Component>().stored("Speed", &Move::Speed);
 }
 
 } // namespace peel

@@ -186,28 +186,22 @@ void ScraperMovement::fallApart(float shakeDuration, float shakeSpeed) {
     }
 }
 
-struct ScraperMovementReflection {
-    static void describe(TypeBuilder<ScraperMovement>& type) {
-        type.base<Component>()
-            .field("scraper", &ScraperMovement::scraper)
-            .field("velocity", &ScraperMovement::velocity)
-            .field("rb", &ScraperMovement::rb)
-            .field("effect", &ScraperMovement::effect)
-            .field("shockeffect", &ScraperMovement::shockeffect)
-            .field("movepoint", &ScraperMovement::movepoint)
-            .field("cam", &ScraperMovement::cam)
-            .field("_camScript", &ScraperMovement::_camScript)
-            .stored("triggered", &ScraperMovement::triggered)
-            .field("grasseffect", &ScraperMovement::grasseffect)
-            .field("crasheffect", &ScraperMovement::crasheffect)
-            .field("throwSpeed", &ScraperMovement::throwSpeed)
-            .field("throwLift", &ScraperMovement::throwLift)
-            .stored("fov", &ScraperMovement::fov);
-    }
-};
-
 PEEL_REFLECT(ScraperMovement, "ScraperMovement") {
-    ScraperMovementReflection::describe(type);
+    type.base<Component>()
+        .field("scraper", &ScraperMovement::scraper)
+        .field("velocity", &ScraperMovement::velocity)
+        .field("rb", &ScraperMovement::rb)
+        .field("effect", &ScraperMovement::effect)
+        .field("shockeffect", &ScraperMovement::shockeffect)
+        .field("movepoint", &ScraperMovement::movepoint)
+        .field("cam", &ScraperMovement::cam)
+        .field("_camScript", &ScraperMovement::_camScript)
+        .stored("triggered", &ScraperMovement::triggered)
+        .field("grasseffect", &ScraperMovement::grasseffect)
+        .field("crasheffect", &ScraperMovement::crasheffect)
+        .field("throwSpeed", &ScraperMovement::throwSpeed)
+        .field("throwLift", &ScraperMovement::throwLift)
+        .stored("fov", &ScraperMovement::fov);
 }
 
 } // namespace peel

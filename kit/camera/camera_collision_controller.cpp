@@ -13,17 +13,11 @@ void CameraCollisionController::UpdateAvatarColliders() {
         avatarColliders_.emplace_back(c);
 }
 
-struct CameraCollisionControllerAccess {
-    static void describe(TypeBuilder<CameraCollisionController>& type) {
-        using C = CameraCollisionController;
-        type.base<Component>()
-            .property("avatarColliders", &C::avatarColliders, nullptr, ReadOnlyField(false))
-            .operation("UpdateAvatarColliders", &C::UpdateAvatarColliders);
-    }
-};
-
 PEEL_REFLECT(CameraCollisionController, "CameraCollisionController") {
-    CameraCollisionControllerAccess::describe(type);
+    using C = CameraCollisionController;
+    type.base<Component>()
+        .property("avatarColliders", &C::avatarColliders, nullptr, ReadOnlyField(false))
+        .operation("UpdateAvatarColliders", &C::UpdateAvatarColliders);
 }
 
 } // namespace peel

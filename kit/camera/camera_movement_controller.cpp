@@ -38,27 +38,21 @@ void CameraMovementController::lateUpdate() {
     transform().setPosition(transform().position() + frame * motion * Speed);
 }
 
-struct CameraMovementControllerAccess {
-    static void describe(TypeBuilder<CameraMovementController>& type) {
-        using C = CameraMovementController;
-        type.base<Component>()
-            .field("HorizontalDirection", &C::HorizontalDirection, HeaderAttribute("Input"))
-            .field("RiseButton", &C::RiseButton)
-            .field("DescendButton", &C::DescendButton)
-            .field("Motion", &C::Motion, HeaderAttribute("Parameters"))
-            .field("Speed", &C::Speed)
-            .field("TurnWithView", &C::TurnWithView)
-            .operation("ToggleMotionType", &C::ToggleMotionType);
-    }
-};
-
 PEEL_REFLECT(CameraMovementController::MotionType, "CameraMovementController.MotionType") {
     using M = CameraMovementController::MotionType;
     type.enumerator("Local", M::Local).enumerator("Global", M::Global);
 }
 
 PEEL_REFLECT(CameraMovementController, "CameraMovementController") {
-    CameraMovementControllerAccess::describe(type);
+    using C = CameraMovementController;
+    type.base<Component>()
+        .field("HorizontalDirection", &C::HorizontalDirection, HeaderAttribute("Input"))
+        .field("RiseButton", &C::RiseButton)
+        .field("DescendButton", &C::DescendButton)
+        .field("Motion", &C::Motion, HeaderAttribute("Parameters"))
+        .field("Speed", &C::Speed)
+        .field("TurnWithView", &C::TurnWithView)
+        .operation("ToggleMotionType", &C::ToggleMotionType);
 }
 
 } // namespace peel

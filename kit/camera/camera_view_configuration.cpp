@@ -55,18 +55,6 @@ void CameraViewConfiguration::ReturnToCycle() {
     if (e.value && e.value->IsInSelectionCycle) setActiveMode(e.key);
 }
 
-struct CameraViewConfigurationAccess {
-    static void describe(TypeBuilder<CameraViewConfiguration>& type) {
-        using C = CameraViewConfiguration;
-        type.base<ComponentBaseConfiguration>()
-            .stored("Configurations", &C::Configurations, HideInInspector())
-            .stored("camController", &C::camController, HideInInspector())
-            .stored("cycleActiveMode", &C::cycleActiveMode, HideInInspector())
-            .operation("SelectInCycle", &C::SelectInCycle)
-            .operation("ReturnToCycle", &C::ReturnToCycle);
-    }
-};
-
 using CameraMode = CameraViewConfiguration::CameraConfiguration;
 
 PEEL_REFLECT(CameraMode::UpAxisSource, "CameraViewConfiguration.CameraConfiguration.UpAxisSource") {
@@ -119,7 +107,13 @@ PEEL_REFLECT(CameraViewConfiguration::Entry, "CameraViewConfiguration.Entry") {
 }
 
 PEEL_REFLECT(CameraViewConfiguration, "CameraViewConfiguration") {
-    CameraViewConfigurationAccess::describe(type);
+    using C = CameraViewConfiguration;
+    type.base<ComponentBaseConfiguration>()
+        .stored("Configurations", &C::Configurations, HideInInspector())
+        .stored("camController", &C::camController, HideInInspector())
+        .stored("cycleActiveMode", &C::cycleActiveMode, HideInInspector())
+        .operation("SelectInCycle", &C::SelectInCycle)
+        .operation("ReturnToCycle", &C::ReturnToCycle);
 }
 
 } // namespace peel

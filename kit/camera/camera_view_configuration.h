@@ -70,7 +70,7 @@ protected:
     Mode Item(std::string_view key) const;
 
 private:
-    friend struct CameraViewConfigurationAccess;
+    PEEL_REFLECT_PRIVATE(CameraViewConfiguration);
     std::vector<Entry> Configurations;
     Ref<CameraViewController> camController;
     int cycleActiveMode = 0;

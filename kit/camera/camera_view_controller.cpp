@@ -298,23 +298,17 @@ void CameraViewController::lateUpdate() {
     FOVOffset = math::lerp(FOVOffset, 0.0f, OffsetLerp);
 }
 
-struct CameraViewControllerAccess {
-    static void describe(TypeBuilder<CameraViewController>& type) {
-        using C = CameraViewController;
-        type.base<Component>()
-            .field("ViewDeltaDirection", &C::ViewDeltaDirection, HeaderAttribute("Input"))
-            .field("Mode", &C::Mode, HeaderAttribute("General"))
-            .field("Collision", &C::Collision, ReadOnlyField(false))
-            .field("constantForce", &C::constantForce, ReadOnlyField(false))
-            .field("PositionOffset", &C::PositionOffset, HideInInspector())
-            .field("RotationOffset", &C::RotationOffset, HideInInspector(), QuaternionField())
-            .field("FOVOffset", &C::FOVOffset, HideInInspector())
-            .property("cameraDistance", &C::cameraDistance);
-    }
-};
-
 PEEL_REFLECT(CameraViewController, "CameraViewController") {
-    CameraViewControllerAccess::describe(type);
+    using C = CameraViewController;
+    type.base<Component>()
+        .field("ViewDeltaDirection", &C::ViewDeltaDirection, HeaderAttribute("Input"))
+        .field("Mode", &C::Mode, HeaderAttribute("General"))
+        .field("Collision", &C::Collision, ReadOnlyField(false))
+        .field("constantForce", &C::constantForce, ReadOnlyField(false))
+        .field("PositionOffset", &C::PositionOffset, HideInInspector())
+        .field("RotationOffset", &C::RotationOffset, HideInInspector(), QuaternionField())
+        .field("FOVOffset", &C::FOVOffset, HideInInspector())
+        .property("cameraDistance", &C::cameraDistance);
 }
 
 } // namespace peel

@@ -5,19 +5,13 @@
 
 namespace peel {
 
-struct ComponentBaseConfigurationAccess {
-    static void describe(TypeBuilder<ComponentBaseConfiguration>& type) {
-        using C = ComponentBaseConfiguration;
-        type.base<Component>()
-            .field("OnActiveModeSwitched", &C::OnActiveModeSwitched)
-            .stored("ActiveMode", &C::ActiveMode, ReadOnlyField(false))
-            .stored("activeMode_", &C::activeMode_, HideInInspector())
-            .property("activeMode", &C::activeMode, &C::setActiveMode);
-    }
-};
-
 PEEL_REFLECT(ComponentBaseConfiguration, "ComponentBaseConfiguration") {
-    ComponentBaseConfigurationAccess::describe(type);
+    using C = ComponentBaseConfiguration;
+    type.base<Component>()
+        .field("OnActiveModeSwitched", &C::OnActiveModeSwitched)
+        .stored("ActiveMode", &C::ActiveMode, ReadOnlyField(false))
+        .stored("activeMode_", &C::activeMode_, HideInInspector())
+        .property("activeMode", &C::activeMode, &C::setActiveMode);
 }
 
 } // namespace peel

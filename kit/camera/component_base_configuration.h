@@ -36,7 +36,7 @@ public:
     }
 
 protected:
-    friend struct ComponentBaseConfigurationAccess;
+    PEEL_REFLECT_PRIVATE(ComponentBaseConfiguration);
     std::string ActiveMode;
 
 private:

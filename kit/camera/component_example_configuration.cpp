@@ -4,21 +4,14 @@
 
 namespace peel {
 
-struct ComponentExampleConfigurationAccess {
-    static void describe(TypeBuilder<ComponentExampleConfiguration>& type) {
-        using C = ComponentExampleConfiguration;
-        type.base<ComponentBaseConfiguration>().stored("Configurations", &C::Configurations,
-                                                       HideInInspector());
-    }
-};
-
 PEEL_REFLECT(ComponentExampleConfiguration::Entry, "ComponentExampleConfiguration.Entry") {
     using E = ComponentExampleConfiguration::Entry;
     type.field("key", &E::key).field("value", &E::value);
 }
 
 PEEL_REFLECT(ComponentExampleConfiguration, "ComponentExampleConfiguration") {
-    ComponentExampleConfigurationAccess::describe(type);
+    using C = ComponentExampleConfiguration;
+    type.base<ComponentBaseConfiguration>().stored("Configurations", &C::Configurations, HideInInspector());
 }
 
 } // namespace peel

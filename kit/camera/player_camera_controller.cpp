@@ -59,20 +59,14 @@ void PlayerCameraController::UpdateControllableAvatar() {
     ControllableAvatar = Ref<AvatarOverallInput>(avatar);
 }
 
-struct PlayerCameraControllerAccess {
-    static void describe(TypeBuilder<PlayerCameraController>& type) {
-        using P = PlayerCameraController;
-        type.base<Component>()
-            .field("ControllableAvatar", &P::ControllableAvatar, ReadOnlyField(false))
-            .field("AvatarLayoutParent", &P::AvatarLayoutParent)
-            .field("PlayerIndex", &P::PlayerIndex)
-            .stored("lastAvatarLayout", &P::lastAvatarLayout)
-            .stored("camController", &P::camController, HideInInspector());
-    }
-};
-
 PEEL_REFLECT(PlayerCameraController, "PlayerCameraController") {
-    PlayerCameraControllerAccess::describe(type);
+    using P = PlayerCameraController;
+    type.base<Component>()
+        .field("ControllableAvatar", &P::ControllableAvatar, ReadOnlyField(false))
+        .field("AvatarLayoutParent", &P::AvatarLayoutParent)
+        .field("PlayerIndex", &P::PlayerIndex)
+        .stored("lastAvatarLayout", &P::lastAvatarLayout)
+        .stored("camController", &P::camController, HideInInspector());
 }
 
 } // namespace peel

@@ -61,39 +61,20 @@ AvatarOverallInput::VirtualInputComponent* AvatarOverallInput::input(std::string
     return nullptr;
 }
 
-struct AvatarOverallInputAccess {
-    using V = AvatarOverallInput::VirtualInputComponent;
-    static void describe(TypeBuilder<V>& type) {
-        type.field("Type", &V::Type)
-            .field("Direction", &V::Direction)
-            .field("Axis", &V::Axis)
-            .field("OnPress", &V::OnPress)
-            .field("OnRelease", &V::OnRelease)
-            .stored("IsPressed", &V::IsPressed)
-            .property("isPressed", &V::isPressed, &V::setIsPressed);
-    }
-    static void describe(TypeBuilder<AvatarOverallInput>& type) {
-        using A = AvatarOverallInput;
-        type.base<Component>()
-            .stored("hasPlayer", &A::hasPlayer, ReadOnlyField(false))
-            .field("OnPlayerEnter", &A::OnPlayerEnter)
-            .field("OnPlayerExit", &A::OnPlayerExit)
-            .field("CameraPosition", &A::CameraPosition)
-            .field("LookRotation", &A::LookRotation, QuaternionField())
-            .field("LookPosition", &A::LookPosition)
-            .field("AvatarLayoutTemplate", &A::AvatarLayoutTemplate)
-            .stored("Inputs", &A::Inputs)
-            .property("HasPlayer", &A::HasPlayer, &A::setHasPlayer);
-    }
-};
-
 PEEL_REFLECT(AvatarOverallInput::InputType, "AvatarOverallInput.InputType") {
     using T = AvatarOverallInput::InputType;
     type.enumerator("Button", T::Button).enumerator("Axis", T::Axis).enumerator("Direction", T::Direction);
 }
 
 PEEL_REFLECT(AvatarOverallInput::VirtualInputComponent, "AvatarOverallInput.VirtualInputComponent") {
-    AvatarOverallInputAccess::describe(type);
+    using V = AvatarOverallInput::VirtualInputComponent;
+    type.field("Type", &V::Type)
+        .field("Direction", &V::Direction)
+        .field("Axis", &V::Axis)
+        .field("OnPress", &V::OnPress)
+        .field("OnRelease", &V::OnRelease)
+        .stored("IsPressed", &V::IsPressed)
+        .property("isPressed", &V::isPressed, &V::setIsPressed);
 }
 
 PEEL_REFLECT(AvatarOverallInput::InputEntry, "AvatarOverallInput.InputEntry") {
@@ -102,7 +83,17 @@ PEEL_REFLECT(AvatarOverallInput::InputEntry, "AvatarOverallInput.InputEntry") {
 }
 
 PEEL_REFLECT(AvatarOverallInput, "AvatarOverallInput") {
-    AvatarOverallInputAccess::describe(type);
+    using A = AvatarOverallInput;
+    type.base<Component>()
+        .stored("hasPlayer", &A::hasPlayer, ReadOnlyField(false))
+        .field("OnPlayerEnter", &A::OnPlayerEnter)
+        .field("OnPlayerExit", &A::OnPlayerExit)
+        .field("CameraPosition", &A::CameraPosition)
+        .field("LookRotation", &A::LookRotation, QuaternionField())
+        .field("LookPosition", &A::LookPosition)
+        .field("AvatarLayoutTemplate", &A::AvatarLayoutTemplate)
+        .stored("Inputs", &A::Inputs)
+        .property("HasPlayer", &A::HasPlayer, &A::setHasPlayer);
 }
 
 } // namespace peel

@@ -80,21 +80,6 @@ void InputHubController::Process() {
     if (active && Input != active->VirtualInput) Input = active->VirtualInput;
 }
 
-struct InputHubControllerAccess {
-    static void describe(TypeBuilder<InputHubController>& type) {
-        using H = InputHubController;
-        type.base<Component>()
-            .stored("InputMode", &H::InputMode, ReadOnlyField(false))
-            .field("OnInputModeChanged", &H::OnInputModeChanged)
-            .field("Input", &H::Input)
-            .stored("Keyboard", &H::Keyboard)
-            .stored("Mouse", &H::Mouse)
-            .stored("Gamepad", &H::Gamepad)
-            .stored("Touchscreen", &H::Touchscreen)
-            .property("inputMode", &H::inputMode);
-    }
-};
-
 PEEL_REFLECT(InputHubController::Mode, "InputHubController.Mode") {
     using M = InputHubController::Mode;
     type.enumerator("None", M::None)
@@ -105,7 +90,16 @@ PEEL_REFLECT(InputHubController::Mode, "InputHubController.Mode") {
 }
 
 PEEL_REFLECT(InputHubController, "InputHubController") {
-    InputHubControllerAccess::describe(type);
+    using H = InputHubController;
+    type.base<Component>()
+        .stored("InputMode", &H::InputMode, ReadOnlyField(false))
+        .field("OnInputModeChanged", &H::OnInputModeChanged)
+        .field("Input", &H::Input)
+        .stored("Keyboard", &H::Keyboard)
+        .stored("Mouse", &H::Mouse)
+        .stored("Gamepad", &H::Gamepad)
+        .stored("Touchscreen", &H::Touchscreen)
+        .property("inputMode", &H::inputMode);
 }
 
 } // namespace peel

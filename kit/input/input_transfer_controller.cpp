@@ -63,25 +63,19 @@ void InputTransferController::update() {
     }
 }
 
-struct InputTransferControllerAccess {
-    static void describe(TypeBuilder<InputTransferController>& type) {
-        using C = InputTransferController;
-        type.base<Component>()
-            .stored("OtherAvatar", &C::OtherAvatar, ReadOnlyField(false))
-            .field("mode", &C::mode)
-            .property(
-                "otherAvatar", [](const C& c) { return Ref<AvatarOverallInput>(c.otherAvatar()); },
-                [](C& c, Ref<AvatarOverallInput> a) { c.setOtherAvatar(a.get()); });
-    }
-};
-
 PEEL_REFLECT(InputTransferController::TransferMode, "InputTransferController.TransferMode") {
     using M = InputTransferController::TransferMode;
     type.enumerator("Send", M::Send).enumerator("Receive", M::Receive);
 }
 
 PEEL_REFLECT(InputTransferController, "InputTransferController") {
-    InputTransferControllerAccess::describe(type);
+    using C = InputTransferController;
+    type.base<Component>()
+        .stored("OtherAvatar", &C::OtherAvatar, ReadOnlyField(false))
+        .field("mode", &C::mode)
+        .property(
+            "otherAvatar", [](const C& c) { return Ref<AvatarOverallInput>(c.otherAvatar()); },
+            [](C& c, Ref<AvatarOverallInput> a) { c.setOtherAvatar(a.get()); });
 }
 
 } // namespace peel

@@ -81,20 +81,14 @@ void AvatarSeatController::SetSenderSeatState(Transform& t, bool using_) {
         body->setVelocity(velocity);
 }
 
-struct AvatarSeatControllerAccess {
-    static void describe(TypeBuilder<AvatarSeatController>& type) {
-        using S = AvatarSeatController;
-        type.base<Component>()
-            .field("ExitButton", &S::ExitButton, HeaderAttribute("Input"))
-            .field("InteractionReceiver", &S::InteractionReceiver, HeaderAttribute("Parameters"))
-            .field("OnEnter", &S::OnEnter, HeaderAttribute("Events"))
-            .field("OnExit", &S::OnExit)
-            .property("occupied", &S::occupied);
-    }
-};
-
 PEEL_REFLECT(AvatarSeatController, "AvatarSeatController") {
-    AvatarSeatControllerAccess::describe(type);
+    using S = AvatarSeatController;
+    type.base<Component>()
+        .field("ExitButton", &S::ExitButton, HeaderAttribute("Input"))
+        .field("InteractionReceiver", &S::InteractionReceiver, HeaderAttribute("Parameters"))
+        .field("OnEnter", &S::OnEnter, HeaderAttribute("Events"))
+        .field("OnExit", &S::OnExit)
+        .property("occupied", &S::occupied);
 }
 
 } // namespace peel

@@ -38,21 +38,15 @@ void InteractionReceiverController::onDisable() {
     focusedSenders.clear();
 }
 
-struct InteractionReceiverControllerAccess {
-    static void describe(TypeBuilder<InteractionReceiverController>& type) {
-        using R = InteractionReceiverController;
-        type.base<Component>()
-            .field("OnSenderFocused", &R::OnSenderFocused)
-            .field("OnSenderUnfocused", &R::OnSenderUnfocused)
-            .field("OnInteractionActive", &R::OnInteractionActive)
-            .field("OnInteractionInactive", &R::OnInteractionInactive)
-            .field("OnInteractionPerform", &R::OnInteractionPerform)
-            .property("focusedSenderCount", &R::focusedSenderCount);
-    }
-};
-
 PEEL_REFLECT(InteractionReceiverController, "InteractionReceiverController") {
-    InteractionReceiverControllerAccess::describe(type);
+    using R = InteractionReceiverController;
+    type.base<Component>()
+        .field("OnSenderFocused", &R::OnSenderFocused)
+        .field("OnSenderUnfocused", &R::OnSenderUnfocused)
+        .field("OnInteractionActive", &R::OnInteractionActive)
+        .field("OnInteractionInactive", &R::OnInteractionInactive)
+        .field("OnInteractionPerform", &R::OnInteractionPerform)
+        .property("focusedSenderCount", &R::focusedSenderCount);
 }
 
 } // namespace peel

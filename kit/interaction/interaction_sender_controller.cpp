@@ -61,21 +61,15 @@ void InteractionSenderController::onDisable() {
     receiverCollider = nullptr;
 }
 
-struct InteractionSenderControllerAccess {
-    static void describe(TypeBuilder<InteractionSenderController>& type) {
-        using S = InteractionSenderController;
-        type.base<Component>()
-            .field("InteractButton", &S::InteractButton, HeaderAttribute("Input"))
-            .field("RayOrigin", &S::RayOrigin, HeaderAttribute("Parameters"))
-            .field("RayLength", &S::RayLength)
-            .field("RayThickness", &S::RayThickness)
-            .stored("receiver", &S::receiver, ReadOnlyField(false))
-            .property("HasReceiver", &S::HasReceiver);
-    }
-};
-
 PEEL_REFLECT(InteractionSenderController, "InteractionSenderController") {
-    InteractionSenderControllerAccess::describe(type);
+    using S = InteractionSenderController;
+    type.base<Component>()
+        .field("InteractButton", &S::InteractButton, HeaderAttribute("Input"))
+        .field("RayOrigin", &S::RayOrigin, HeaderAttribute("Parameters"))
+        .field("RayLength", &S::RayLength)
+        .field("RayThickness", &S::RayThickness)
+        .stored("receiver", &S::receiver, ReadOnlyField(false))
+        .property("HasReceiver", &S::HasReceiver);
 }
 
 } // namespace peel

@@ -101,14 +101,8 @@ void ObjectPickupController::stopListening() {
     dropListener = -1;
 }
 
-struct ObjectPickupControllerAccess {
-    static void describe(TypeBuilder<ObjectPickupController>& type) {
-        type.base<Component>().property("held", &ObjectPickupController::held);
-    }
-};
-
 PEEL_REFLECT(ObjectPickupController, "ObjectPickupController") {
-    ObjectPickupControllerAccess::describe(type);
+    type.base<Component>().property("held", &ObjectPickupController::held);
 }
 
 } // namespace peel
