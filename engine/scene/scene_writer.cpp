@@ -18,6 +18,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
 #include "engine/reflect/event_list.h"
+#include "engine/reflect/listener_method.h"
 #include "engine/reflect/type_registry.h"
 #include "engine/scene/asset_paths.h"
 #include "engine/scene/json_layout.h"
@@ -141,9 +142,7 @@ std::optional<json> rotationJson(const Quat& q) {
 }
 
 bool answers(const TypeInfo& type, const std::string& method) {
-    if (type.findOperation(method)) return true;
-    if (const PropertyInfo* p = type.findProperty(method); p && p->set) return true;
-    return type.findPublicField(method) != nullptr;
+    return bool(findListenerMethod(type, method));
 }
 
 std::string objectPath(const GameObject& go) {
