@@ -75,11 +75,28 @@ PEEL_REFLECT(CameraMode::ForwardAxisSource, "CameraViewConfiguration.CameraConfi
         .enumerator("OriginForward", F::OriginForward);
 }
 
+namespace {
+// Each follow mode's name in scene files, by a switch without a default: a
+// mode added to the enum and not named here fails the build. The modes are
+// numbered from 0 without gaps, so the registration walks them in order.
+const char* autofollowName(CameraMode::AutofollowMode mode) {
+    using A = CameraMode::AutofollowMode;
+    switch (mode) {
+    case A::None:
+        return "None";
+    case A::AvatarVelocity:
+        return "AvatarVelocity";
+    case A::ZeroRotation:
+        return "ZeroRotation";
+    }
+    return nullptr;
+}
+} // namespace
+
 PEEL_REFLECT(CameraMode::AutofollowMode, "CameraViewConfiguration.CameraConfiguration.AutofollowMode") {
     using A = CameraMode::AutofollowMode;
-    type.enumerator("None", A::None)
-        .enumerator("AvatarVelocity", A::AvatarVelocity)
-        .enumerator("ZeroRotation", A::ZeroRotation);
+    for (int i = 0; const char* name = autofollowName(A(i)); ++i)
+        type.enumerator(name, A(i));
 }
 
 PEEL_REFLECT(CameraMode, "CameraViewConfiguration.CameraConfiguration") {
