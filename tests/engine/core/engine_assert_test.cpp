@@ -13,10 +13,15 @@ namespace {
 
 struct Plain : Object {};
 
-// Runs a frame of its own engine from inside its update.
+// Runs one frame of its own engine from inside its first update.
 class Restepper : public Component {
 public:
-    void update() override { engine().step(1.0f / 60.0f); }
+    bool stepped = false;
+    void update() override {
+        if (stepped) return;
+        stepped = true;
+        engine().step(1.0f / 60.0f);
+    }
 };
 
 // Each of the engine's invariants, broken from outside its interfaces the
