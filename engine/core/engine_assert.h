@@ -14,7 +14,8 @@
 #define PEEL_ASSERT(condition, message) static_cast<void>(sizeof((condition) ? 1 : 0))
 #else
 #define PEEL_ASSERT(condition, message)                                                                      \
-    ((condition) ? static_cast<void>(0) : ::peel::detail::assertFailed(#condition, message, __FILE__, __LINE__))
+    ((condition) ? static_cast<void>(0)                                                                      \
+                 : ::peel::detail::assertFailed(#condition, message, __FILE__, __LINE__))
 #endif
 
 namespace peel::detail {
