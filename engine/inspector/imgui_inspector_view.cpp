@@ -205,7 +205,7 @@ private:
     }
 
     void drawDebugLines(ImVec2 size) {
-        Camera* camera = Camera::main();
+        Camera* camera = Camera::main(engine_.scene());
         if (!camera) {
             auto all = Camera::all(engine_.scene());
             if (all.empty()) return;
