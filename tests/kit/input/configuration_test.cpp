@@ -264,8 +264,8 @@ TEST_F(Configuration, VibrationReachesThePhoneOnTheTouchscreenAndThePadOnAGamepa
     EXPECT_EQ(f.input->rumbleRequests()[0].low, 0.25f);
     EXPECT_EQ(bridge.calls().size(), 4u);
     // The vibrator's other calls reuse the handles fetched the first time.
-    InputVibrationController::AndroidVibration::Vibrate({0, 40, 20, 40}, -1);
-    InputVibrationController::AndroidVibration::Cancel();
+    InputVibrationController::AndroidVibration::Vibrate(f.h.engine(), {0, 40, 20, 40}, -1);
+    InputVibrationController::AndroidVibration::Cancel(f.h.engine());
     ASSERT_EQ(bridge.calls().size(), 6u);
     EXPECT_EQ(bridge.calls()[4].describe(), "call 3.vibrate(long[] {0, 40, 20, 40}, int -1)");
     EXPECT_EQ(bridge.calls()[5].describe(), "call 3.cancel()");
