@@ -12,10 +12,7 @@
 namespace peel {
 namespace {
 
-struct Slot {
-    Object* object = nullptr;
-    uint32_t generation = 0;
-};
+using Slot = ObjectTable::Slot;
 
 struct Departed {
     uint32_t generation = 0;
@@ -36,13 +33,6 @@ Table& table() {
 
 } // namespace
 
-Object* ObjectTable::resolve(ObjectId id) {
-    auto& t = table();
-    if (id.index >= t.slots.size()) return nullptr;
-    const Slot& s = t.slots[id.index];
-    return s.generation == id.generation ? s.object : nullptr;
-}
-
 ObjectId ObjectTable::add(Object* object) {
     auto& t = table();
     uint32_t index;
@@ -52,6 +42,8 @@ ObjectId ObjectTable::add(Object* object) {
     } else {
         index = uint32_t(t.slots.size());
         t.slots.push_back({});
+        slots_ = t.slots.data();
+        slotCount_ = uint32_t(t.slots.size());
     }
     Slot& s = t.slots[index];
     PEEL_ASSERT(!s.object, "a free slot of the handle table still holds an object");

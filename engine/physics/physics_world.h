@@ -61,6 +61,12 @@ public:
     // Brings pending changes into the simulation without stepping.
     void syncTransforms();
     uint64_t stepCount() const { return stepCount_; }
+    // Overlapping pairs the broadphase keeps now, and the most it keeps at
+    // once: a budget that grows with the objects in the world, past which
+    // new pairs are refused (logged once), so that bodies heaped inside one
+    // another cost memory in proportion to their number.
+    int overlappingPairs() const;
+    int pairBudget() const;
     // Seconds spent inside Bullet's own step so far (benchmarks set our work against it).
     double bulletSeconds() const { return bulletSeconds_; }
 
@@ -92,6 +98,11 @@ public:
 
     // Stage.
     void fixedStep(Engine&, float dt) override;
+    // A new scene gets a new Bullet world: its broadphase tree, pair cache,
+    // solver and pools hold nothing of the scene before, and its colliders
+    // are numbered from the start. Colliders, bodies and joints of objects
+    // that survive the load are registered in the new world in their order.
+    void sceneStarting(Engine&) override;
 
     // Called by the components.
     void addCollider(Collider& c);

@@ -16,6 +16,8 @@ bool invokePersistentCall(const PersistentCall& call, std::span<const Value> eve
     if (!target) return false; // the target is gone: nothing to call
     const TypeInfo* type = typeOf(*target);
     if (!type) return false;
+    EventCall guard(*target, call.method);
+    if (!guard) return false;
     bool constant = !call.argument.isNone();
     std::span<const Value> args = constant ? std::span<const Value>(&call.argument, 1) : eventArgs;
     ListenerMethod method = findListenerMethod(*type, call.method);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -41,6 +42,18 @@ struct JsonProblem {
 // and parsing goes on, so every duplicate is listed and true is returned.
 bool parseStrictJson(std::string_view text, Json& out, std::vector<JsonProblem>& problems,
                      int maxDepth = maxJsonDepth);
+
+// The items of one array, handed over as the parser finishes each instead of
+// being kept in the document: a long list then takes the memory of one item
+// at a time. `each` is given the item and its index; the problems found so
+// far are in `problems` when it is called.
+struct JsonItemStream {
+    std::string pointer; // of the array: "/events"
+    std::function<void(Json& item, size_t index)> each;
+};
+// As above; the array at `stream.pointer` is left empty in `out`.
+bool parseStrictJson(std::string_view text, Json& out, std::vector<JsonProblem>& problems,
+                     const JsonItemStream& stream, int maxDepth = maxJsonDepth);
 
 // JSON pointers (RFC 6901): "/objects/0/name"; "~" and "/" in keys become "~0" and "~1".
 std::string jsonAt(const std::string& pointer, std::string_view key);
@@ -103,6 +116,12 @@ public:
     // (the errors say why); true with duplicate-key errors still listed.
     bool readFile(const std::filesystem::path& file, std::uintmax_t maxBytes = maxFileBytes);
     bool parse(std::string_view text);
+    // From now on the items of the array at `pointer` are read by `each` one
+    // at a time as the file is parsed (in file order, and before the rest of
+    // the document is known), and that array stays empty in the document.
+    // Problems found while parsing are reported as they are met, so the
+    // errors keep file order.
+    void streamItems(std::string pointer, std::function<void(const JsonAt& item)> each);
 
     const std::string& fileName() const { return fileName_; }
     const Json& root() const { return root_; }
@@ -161,6 +180,8 @@ private:
     std::string fileName_;
     size_t maxErrors_;
     Json root_;
+    std::string streamPointer_;
+    std::function<void(const JsonAt&)> streamEach_;
     std::vector<std::string> errors_;
     size_t reported_ = 0;
 };

@@ -116,6 +116,9 @@ private:
     void resolveAll();
     // A scale that matters to colliders, on this object or one below it.
     bool checkScale(ObjectPlan& o);
+    // Bodies placed inside one another in numbers (scene_start_overlaps.cpp);
+    // `rootsPointer` is where the file lists its top-level objects.
+    void checkStartOverlaps(const std::string& file, const std::string& rootsPointer);
     void resolveObject(ObjectPlan& o);
     void resolveValue(ValuePlan& v);
     bool lookup(RefPlan& r, ObjectPlan*& object, int& component);

@@ -10,7 +10,8 @@ scene_files.py writes the files, so nothing here imports in a circle.
 """
 import json, os, sys
 
-from courses import LEVELS, SKY, SCRAPER_LAYER, RUBBLE_LAYER, SPIRAL_LAYER, FIGURE_LAYER, FIGURE_IGNORES
+from courses import (LEVELS, SKY, SCRAPER_LAYER, RUBBLE_LAYER, SPIRAL_LAYER, FIGURE_LAYER, FIGURE_IGNORES,
+                     FIGURE_TRIGGER_LAYER)
 from scene_files import ASSETS, ROOT, T, ref, write
 import build_ui
 from scene_parts import box, mat, mesh, particles, renderer, visual
@@ -224,7 +225,9 @@ IRON = {"//": "An iron block (tag iron): nothing removes it; the scraper crashes
 # The bones lie on FIGURE_LAYER, which neither the spiral, the
 # scraper nor the rubble of burst walls meets, so a flying limb never
 # changes the run; the figure's trigger (tag stickman) is what the spiral
-# and the scraper touch.
+# and the scraper touch. The trigger lies on FIGURE_TRIGGER_LAYER, kept from
+# FIGURE_LAYER like the spiral: it never tests its own bones (17 full
+# shape tests a step for nothing while the figure stands).
 FIGURE_MASS_SCALE = 4
 FIGURE_LIMB_BREAK_FORCE, FIGURE_LIMB_BREAK_TORQUE = 6000, 3000
 
@@ -262,7 +265,7 @@ def ragdoll_template():
         return o
     return {"//": "A ragdoll figure (tag stickman): a skinned humanoid on held bodies; the spiral sends them flying and "
                   "cuts off its head and the limbs it overloads. The scraper must not touch it.",
-      "object": {"id": "ragdoll", "name": "Ragdoll", "tag": "stickman",
+      "object": {"id": "ragdoll", "name": "Ragdoll", "tag": "stickman", "layer": FIGURE_TRIGGER_LAYER,
       "components": [box([1.3, 2.1, 1.2], center=[0, 1.05, -0.2], trigger=True, cid="ragdollTrigger"),
                      {"type": "Animator", "id": "ragdollAnimator"},
                      {"type": "ragdoll", "id": "ragdollReact",

@@ -12,6 +12,9 @@ SPIRAL_LAYER = 8
 # build_courses.py).
 FIGURE_LAYER = 7
 FIGURE_IGNORES = (SPIRAL_LAYER, RUBBLE_LAYER, SCRAPER_LAYER)
+# A figure's own trigger shares the spiral's layer: it meets all the spiral
+# meets, and never the bones it encloses.
+FIGURE_TRIGGER_LAYER = SPIRAL_LAYER
 
 SKY = [
     {"sky": [0.36, 0.62, 0.98], "horizon": [0.98, 0.86, 0.78], "ambient": [0.42, 0.44, 0.5]},
