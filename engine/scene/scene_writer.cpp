@@ -316,7 +316,9 @@ public:
                     base && base->as<RecordValue>() ? base->as<RecordValue>()->find(part) : nullptr;
                 base = b ? std::optional<Value>(*b) : std::nullopt;
                 declared = f->type;
-                live = *v;
+                // A copy first: `v` points into `live`, which the assignment frees.
+                Value inner = *v;
+                live = std::move(inner);
             } else if (auto* sv = live.as<SharedValue>(); sv && sv->pointer && sv->type) {
                 const FieldInfo* f = sv->type->findField(part);
                 if (!f) return std::nullopt;
@@ -330,7 +332,8 @@ public:
                     return std::nullopt;
                 ValueType element = declared.element ? *declared.element : ValueType{};
                 declared = element;
-                live = (*items)[index];
+                Value item = (*items)[index]; // as above: `items` is inside `live`
+                live = std::move(item);
                 base.reset();
             } else {
                 return std::nullopt;
