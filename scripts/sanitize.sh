@@ -8,7 +8,9 @@
 # tests, many times longer, and the sanitizer's own allocator would hide what
 # the soak measures. The run whose sound is recorded in real time runs only in
 # the plain build: slowed down by the sanitizer it drops frames and its timing
-# is no longer the recorded one.
+# is no longer the recorded one. The long input script's memory bound
+# (LongScript.ManyPresses...) is measured in the plain build only, for the same reason as
+# the soak: the sanitizer's allocator keeps freed memory back.
 # PEELRUN_SANITIZE=0 skips it (scripts/test.sh calls this).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -34,4 +36,4 @@ export ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=0:strict_string_checks=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/sanitizer/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-ctest --test-dir build-asan --output-on-failure -j "$jobs" -E '^(Endurance\.|Seeds/NoStall\.|Grid/BlindRhythm\.|FreshLevel\.|RunAudio\.)'
+ctest --test-dir build-asan --output-on-failure -j "$jobs" -E '^(Endurance\.|Seeds/NoStall\.|Grid/BlindRhythm\.|FreshLevel\.|RunAudio\.|LongScript\.ManyPresses)'
