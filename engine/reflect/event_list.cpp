@@ -6,9 +6,14 @@
 namespace peel {
 
 PEEL_REFLECT(PersistentCall, "PersistentCall") {
+    type.doc("A listener wired in scene data: an operation (or settable member) of a target object, called "
+             "with the event's arguments or with a constant.");
     type.field("target", &PersistentCall::target)
+        .doc("The object or component called.")
         .field("method", &PersistentCall::method)
-        .field("argument", &PersistentCall::argument);
+        .doc("The operation (or settable member) called by name.")
+        .field("argument", &PersistentCall::argument)
+        .doc("Nothing: pass the event's own arguments.");
 }
 
 bool invokePersistentCall(const PersistentCall& call, std::span<const Value> eventArgs) {

@@ -334,7 +334,7 @@ std::string inQuotes(std::string_view s) {
     return out + "\"";
 }
 
-std::string didYouMean(std::string_view wrong, const std::vector<std::string>& candidates) {
+const std::string* nearestName(std::string_view wrong, const std::vector<std::string>& candidates) {
     const std::string* best = nullptr;
     size_t bestDistance = std::max<size_t>(2, wrong.size() / 3) + 1;
     for (auto& c : candidates) {
@@ -344,6 +344,11 @@ std::string didYouMean(std::string_view wrong, const std::vector<std::string>& c
             best = &c;
         }
     }
+    return best;
+}
+
+std::string didYouMean(std::string_view wrong, const std::vector<std::string>& candidates) {
+    const std::string* best = nearestName(wrong, candidates);
     return best ? " (did you mean " + inQuotes(*best) + "?)" : "";
 }
 

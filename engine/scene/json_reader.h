@@ -70,6 +70,8 @@ std::string showJson(const Json& value);
 std::string inQuotes(std::string_view text);
 // " (did you mean "speed"?)" when one candidate is close to `wrong`, else empty.
 std::string didYouMean(std::string_view wrong, const std::vector<std::string>& candidates);
+// The candidate that didYouMean would name, or null.
+const std::string* nearestName(std::string_view wrong, const std::vector<std::string>& candidates);
 // "a, b or c" of quoted names.
 std::string listChoices(const std::vector<std::string>& names);
 // A range as it follows "expected a number": "of 0 or more", "above 0", "from 0 to 4".

@@ -24,6 +24,9 @@ class SceneParser {
 public:
     std::vector<std::string> errors;
     std::vector<std::string> warnings; // legitimate but probably unintended, "FILE: /pointer: what"
+    // For `peelrun check`: numbers are held to the inspector's limits as well
+    // (a Range, a MinMaxField), as an edit in the inspector would be.
+    bool checking = false;
 
     void error(const std::string& file, const std::string& ptr, const std::string& what);
     bool failed() const { return !errors.empty(); }

@@ -16,7 +16,8 @@ void Move::update() {
 }
 
 PEEL_REFLECT(Move, "Move") {
-    type.base<Component>().stored("Speed", &Move::Speed);
+    type.doc("Moves the object with the \"Horizontal\" and \"Vertical\" axes (a tester's mover).");
+    type.base<Component>().stored("Speed", &Move::Speed).doc("Units per second per unit of axis input.");
 }
 
 } // namespace peel
