@@ -8,6 +8,13 @@ const ValueType* ListenerMethod::settableType() const {
     return nullptr;
 }
 
+const AttributeList* ListenerMethod::attributes() const {
+    if (operation) return &operation->attributes;
+    if (property) return &property->attributes;
+    if (field) return &field->attributes;
+    return nullptr;
+}
+
 ListenerMethod findListenerMethod(const TypeInfo& type, std::string_view method) {
     ListenerMethod found;
     if ((found.operation = type.findOperation(method))) return found;
