@@ -33,11 +33,12 @@ endforeach()
 
 # C++ exceptions are caught at every hook's boundary, as on the desktop.
 # The standard library's coroutines are the experimental ones here.
-add_compile_options(-Wall -Wextra -Wno-unused-parameter -fexceptions -Wno-deprecated-experimental-coroutine)
+add_compile_options(-fexceptions)
 
 add_library(peelrun_headers INTERFACE)
 target_include_directories(peelrun_headers INTERFACE ${CMAKE_SOURCE_DIR})
 target_include_directories(peelrun_headers SYSTEM INTERFACE "${system_headers}")
+target_compile_options(peelrun_headers INTERFACE ${peelrun_warnings} -Wno-deprecated-experimental-coroutine)
 # The page's files: assets at /assets, the fonts where the desktop has them.
 target_compile_definitions(peelrun_headers INTERFACE GLM_FORCE_XYZW_ONLY GLM_ENABLE_EXPERIMENTAL
   PEELRUN_SOURCE_ASSETS="/assets")

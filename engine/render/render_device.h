@@ -96,10 +96,10 @@ private:
     int width_ = 960, height_ = 540;
 };
 
-// Blits through the running engine's device; nothing without one.
+// Blits through the engine's device; nothing without one.
 namespace graphics {
-void blit(const Texture* source, RenderTexture* target, const Material* material);
-RenderDevice* device();
+void blit(Engine& engine, const Texture* source, RenderTexture* target, const Material* material);
+RenderDevice* device(Engine& engine);
 } // namespace graphics
 
 } // namespace peel

@@ -21,8 +21,7 @@ Ref<UIManager> UIManager::instance;
 
 namespace {
 SceneManager* sceneManager(Engine& engine) {
-    if (auto* scenes = engine.find<SceneManager>()) return scenes;
-    return SceneManager::current();
+    return engine.find<SceneManager>();
 }
 
 SettingsStore* settings(Engine& engine) {
