@@ -23,6 +23,7 @@ SettingsStore::SettingsStore(fs::path file)
     : file_(file.empty() ? defaultPath() : std::move(file), "Settings file",
             "the progress of this run is not kept") {
     load();
+    base_ = values_;
 }
 
 SettingsStore::~SettingsStore() {
@@ -32,6 +33,7 @@ SettingsStore::~SettingsStore() {
 void SettingsStore::reload() {
     values_.clear();
     load();
+    base_ = values_;
 }
 
 void SettingsStore::load() {
@@ -108,6 +110,40 @@ bool SettingsStore::endBatch() {
     if (batch_ > 0) --batch_;
     if (batch_ > 0 || !dirty_) return true;
     return save();
+}
+
+void SettingsStore::setMerge(const std::string& key, SettingsMerge rule) {
+    rules_[key] = rule;
+}
+
+void SettingsStore::mergeStored(const std::string& storedText) {
+    SettingsValues stored;
+    if (!storedText.empty()) {
+        JsonReader reader(file_.path().string() + " (stored copy)");
+        if (reader.parse(storedText) && reader.root().is_object()) {
+            for (auto it = reader.root().begin(); it != reader.root().end(); ++it) {
+                std::string ignored;
+                if (auto v = jsonInt(it.value(), ignored)) stored[it.key()] = *v;
+            }
+        } else {
+            // This run's values replace a copy that cannot be read.
+            logWarning(
+                cat("Settings file ", file_.path().string(),
+                    ": the stored copy is not a JSON object of integers; this run's values replace it"));
+            stored = base_;
+        }
+    }
+    mergeBefore_ = stored;
+    mergeAfter_ = mergeSettings(base_, values_, stored, rules_);
+    if (mergeAfter_ == values_) return;
+    values_ = mergeAfter_;
+    changed();
+}
+
+void SettingsStore::storedWritten(bool ok) {
+    // A failed write leaves the shared copy as it was read: this run's own
+    // changes are measured from there again on the next try.
+    base_ = ok ? mergeAfter_ : mergeBefore_;
 }
 
 bool SettingsStore::save() {
