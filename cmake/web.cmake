@@ -55,16 +55,16 @@ if(NOT CMAKE_LINK_LIBRARY_USING_WHOLE_ARCHIVE_SUPPORTED)
 endif()
 peelrun_libraries()
 
-# The site: the page, its manifest and icon beside the program and its data.
+# The program links into program/; scripts/web-site.mjs lays out the site
+# from it: the program's files under hashed names, the page, its service
+# worker, manifest and icons.
 set(site "${CMAKE_BINARY_DIR}/site")
-foreach(file index.html manifest.webmanifest icon.svg)
-  configure_file("${CMAKE_SOURCE_DIR}/app/web/${file}" "${site}/${file}" COPYONLY)
-endforeach()
+set(program_dir "${CMAKE_BINARY_DIR}/program")
 
 file(GLOB app_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/*.cpp)
 list(FILTER app_sources EXCLUDE REGEX "/app/main\\.cpp$")
 add_executable(peelrun ${app_sources} ${CMAKE_SOURCE_DIR}/app/web/main.cpp)
-set_target_properties(peelrun PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${site}"
+set_target_properties(peelrun PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${program_dir}"
   # Debian's emscripten finds the JavaScript modules its linker runs only through NODE_PATH.
   CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=/usr/share/nodejs")
 target_link_libraries(peelrun PRIVATE peelrun_all)
@@ -84,10 +84,20 @@ target_link_options(peelrun PRIVATE
   -sENVIRONMENT=web
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
-  -lopenal -lidbfs.js
+  -lopenal
   "-sEXPORTED_FUNCTIONS=[_main,_peelrun_status,_peelrun_hold_at]"
   "-sEXPORTED_RUNTIME_METHODS=[ccall,UTF8ToString]"
   ${pack_options})
 # The packed data follows the assets.
 file(GLOB_RECURSE asset_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
 set_property(TARGET peelrun APPEND PROPERTY LINK_DEPENDS ${asset_files})
+
+file(GLOB page_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/web/*.html ${CMAKE_SOURCE_DIR}/app/web/*.js
+  ${CMAKE_SOURCE_DIR}/app/web/*.svg ${CMAKE_SOURCE_DIR}/app/web/*.webmanifest)
+find_program(PEELRUN_NODE node REQUIRED)
+add_custom_command(OUTPUT "${site}/index.html"
+  COMMAND "${PEELRUN_NODE}" "${CMAKE_SOURCE_DIR}/scripts/web-site.mjs" --program "${program_dir}"
+    --page "${CMAKE_SOURCE_DIR}/app/web" --out "${site}"
+  DEPENDS peelrun ${page_files} "${CMAKE_SOURCE_DIR}/scripts/web-site.mjs"
+  COMMENT "Laying out the site in ${site}" VERBATIM)
+add_custom_target(site ALL DEPENDS "${site}/index.html")
