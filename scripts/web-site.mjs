@@ -2,8 +2,9 @@
 // sources: the program's files named by their content's hash (a name never
 // changes its content, so browsers may keep them for good), the page and the
 // service worker told those names, and the home-screen icons drawn as PNGs.
-//   node scripts/web-site.mjs --program DIR --page app/web --out DIR [--name peelrun] [--title T]
-// DIR of --program holds NAME.js, NAME.wasm and NAME.data as emscripten left them.
+//   node scripts/web-site.mjs --program DIR --page app/web --out DIR [--name peelrun]
+// DIR of --program holds NAME.js and NAME.wasm as emscripten left them, and
+// the packs (game.data, kit.data) with their loaders (game-data.js, kit-data.js).
 import { createHash } from 'node:crypto';
 import { copyFileSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -11,7 +12,7 @@ import { pathToFileURL } from 'node:url';
 import { deflateSync } from 'node:zlib';
 
 function parse(argv) {
-  const o = { program: null, page: null, out: null, name: 'peelrun', title: 'Peelrun' };
+  const o = { program: null, page: null, out: null, name: 'peelrun' };
   for (let i = 0; i < argv.length; i++) {
     const key = argv[i].replace(/^--/, '');
     if (!(key in o) || i + 1 >= argv.length) throw new Error(`unknown or incomplete option '${argv[i]}'`);
@@ -108,21 +109,28 @@ export function drawIcon(size, { full = false } = {}) {
   return encodePng(size, size, px);
 }
 
+// The pages: the game with its pack, and the kit's demo scenes with theirs
+// (the same program), opened at the kit's playground unless the query names
+// another scene.
+const pages = [
+  { page: 'index.html', title: 'Peelrun', pack: 'game', args: [] },
+  { page: 'kit.html', title: 'Peelrun kit', pack: 'kit', args: ['--scene=scenes/kit-playground.json'] },
+];
+
 function main() {
   const o = parse(process.argv.slice(2));
   rmSync(o.out, { recursive: true, force: true });
   mkdirSync(o.out, { recursive: true });
 
-  // The program's files under hashed names; the page finds them through this.
-  const files = {};
+  // Every file of the program and the packs under a hashed name.
+  const named = {};
   const sizes = {};
-  for (const ext of ['js', 'wasm', 'data']) {
-    const plain = `${o.name}.${ext}`;
+  for (const plain of [`${o.name}.js`, `${o.name}.wasm`, ...pages.flatMap((p) => [`${p.pack}-data.js`, `${p.pack}.data`])]) {
     const bytes = readFileSync(join(o.program, plain));
-    const named = `${o.name}.${hashOf(bytes)}.${ext}`;
-    writeFileSync(join(o.out, named), bytes);
-    files[plain] = named;
+    const dot = plain.lastIndexOf('.');
+    named[plain] = `${plain.slice(0, dot)}.${hashOf(bytes)}${plain.slice(dot)}`;
     sizes[plain] = bytes.length;
+    writeFileSync(join(o.out, named[plain]), bytes);
   }
 
   const icons = [
@@ -133,26 +141,38 @@ function main() {
   ];
   for (const [name, png] of icons) writeFileSync(join(o.out, name), png);
   copyFileSync(join(o.page, 'icon.svg'), join(o.out, 'icon.svg'));
-  writeFileSync(join(o.out, 'manifest.webmanifest'),
-    readFileSync(join(o.page, 'manifest.webmanifest'), 'utf8').replaceAll('@TITLE@', o.title));
+  writeFileSync(join(o.out, 'manifest.webmanifest'), readFileSync(join(o.page, 'manifest.webmanifest')));
 
-  const site = { files, sizes };
-  const page = readFileSync(join(o.page, 'index.html'), 'utf8')
-    .replace('/*@SITE@*/null', JSON.stringify(site))
-    .replaceAll('@TITLE@', o.title);
-  writeFileSync(join(o.out, 'index.html'), page);
+  // Each page is told its files: the scripts to run in order (the pack's
+  // loader, then the program), the program, the pack's data, their sizes.
+  const template = readFileSync(join(o.page, 'index.html'), 'utf8');
+  for (const p of pages) {
+    const files = [`${p.pack}-data.js`, `${o.name}.js`, `${o.name}.wasm`, `${p.pack}.data`];
+    const site = {
+      scripts: [named[files[0]], named[files[1]]],
+      program: named[files[2]],
+      data: { [files[3]]: named[files[3]] },
+      sizes: Object.fromEntries(files.map((f) => [named[f], sizes[f]])),
+      args: p.args,
+    };
+    writeFileSync(join(o.out, p.page),
+      template.replace('/*@SITE@*/null', JSON.stringify(site)).replaceAll('@TITLE@', p.title));
+  }
 
-  // The service worker keeps everything a start needs; its version is the
-  // hash of all of it, so any change installs a new one on the next visit.
-  const kept = ['./', 'index.html', 'manifest.webmanifest', 'icon.svg', ...icons.map(([n]) => n), ...Object.values(files)];
-  const version = hashOf(Buffer.concat(kept.filter((n) => n !== './').map((n) => readFileSync(join(o.out, n)))));
+  // The service worker keeps what the game's start needs (the kit's files
+  // join its cache once the kit's page is opened); its version is the hash
+  // of all of it, so any change installs a new one on the next visit.
+  const game = pages[0];
+  const kept = ['./', 'index.html', 'manifest.webmanifest', 'icon.svg', ...icons.map(([n]) => n),
+    ...[`${game.pack}-data.js`, `${o.name}.js`, `${o.name}.wasm`, `${game.pack}.data`].map((f) => named[f])];
+  const all = Object.values(named).concat(pages.map((p) => p.page));
+  const version = hashOf(Buffer.concat(all.map((n) => readFileSync(join(o.out, n)))));
   const worker = readFileSync(join(o.page, 'sw.js'), 'utf8')
     .replace('/*@VERSION@*/""', JSON.stringify(`${o.name}-${version}`))
     .replace('/*@FILES@*/[]', JSON.stringify(kept));
   writeFileSync(join(o.out, 'sw.js'), worker);
 
-  const listed = readdirSync(o.out).sort().join(' ');
-  console.log(`web-site: ${o.out}: ${listed}`);
+  console.log(`web-site: ${o.out}: ${readdirSync(o.out).sort().join(' ')}`);
 }
 
 if (process.argv[1] && import.meta.url === pathToFileURL(process.argv[1]).href) {

@@ -31,6 +31,17 @@ using namespace peel;
 app::Options g_options;
 WebStorage* g_storage = nullptr;
 
+// A phone's or tablet's browser, as the browser tells it (or, where it does
+// not, a coarse pointer that touches).
+// clang-format off
+EM_JS(int, peel_page_is_mobile, (), {
+    var ua = navigator.userAgentData;
+    if (ua && typeof ua.mobile === "boolean") return ua.mobile ? 1 : 0;
+    var coarse = window.matchMedia && window.matchMedia("(pointer: coarse)").matches;
+    return navigator.maxTouchPoints > 0 && coarse ? 1 : 0;
+});
+// clang-format on
+
 void tellPage(const std::string& message) {
     EM_ASM(
         {
@@ -47,13 +58,7 @@ void start(bool) {
         return;
     }
     // A phone's page: the game's haptics go to its vibrator.
-    DeviceInfo::of(*engine).mobile = EM_ASM_INT({
-        var ua = navigator.userAgentData;
-        if (ua&& typeof ua.mobile == = "boolean") return ua.mobile ? 1 : 0;
-        return navigator.maxTouchPoints > 0 && window.matchMedia && matchMedia("(pointer: coarse)").matches
-                   ? 1
-                   : 0;
-    });
+    DeviceInfo::of(*engine).mobile = peel_page_is_mobile() != 0;
     // Last in the frame: after a scene load has stored the progress.
     g_storage = &engine->addStage(std::make_unique<WebStorage>(SettingsStore::userDataDirectory()));
     // Another tab may have stored progress since this one loaded: the

@@ -38,7 +38,8 @@ std::optional<int> join(SettingsMerge rule, std::optional<int> base, std::option
 
 } // namespace
 
-SettingsValues mergeSettings(const SettingsValues& base, const SettingsValues& mine, const SettingsValues& stored,
+SettingsValues mergeSettings(const SettingsValues& base, const SettingsValues& mine,
+                             const SettingsValues& stored,
                              const std::map<std::string, SettingsMerge>& rules) {
     std::set<std::string> keys;
     for (const SettingsValues* side : {&base, &mine, &stored})

@@ -21,7 +21,7 @@ using SettingsValues = std::map<std::string, int>;
 // its rule (Latest when it has none). A Highest key is the larger of the two
 // whatever changed, so a writer that lags behind never lowers it. A key this
 // writer removed stays removed unless the other side changed it.
-SettingsValues mergeSettings(const SettingsValues& base, const SettingsValues& mine, const SettingsValues& stored,
-                             const std::map<std::string, SettingsMerge>& rules);
+SettingsValues mergeSettings(const SettingsValues& base, const SettingsValues& mine,
+                             const SettingsValues& stored, const std::map<std::string, SettingsMerge>& rules);
 
 } // namespace peel

@@ -124,6 +124,7 @@ EM_JS(void, peel_web_storage_write, (), {
         _peel_web_storage_written(ok ? 1 : 0, changed ? 1 : 0);
     };
     if (!store || !store.db) { finish(false, false, "the browser's storage is closed"); return; }
+    store.error = "";
     var tx;
     try { tx = store.db.transaction("files", "readwrite"); } catch (e) { finish(false, false, store.describe(e)); return; }
     var files = tx.objectStore("files");
@@ -138,7 +139,8 @@ EM_JS(void, peel_web_storage_write, (), {
     tx.onabort = function() {
         if (ended) return;
         ended = true;
-        finish(false, false, store.describe(tx.error));
+        // Taken back here (a put refused): the reason is the refusal's.
+        finish(false, false, tx.error ? store.describe(tx.error) : store.error || "the write was taken back");
     };
     // A browser that neither commits nor refuses in a while (seen when its
     // quota has just changed) has the write taken back and tried again.

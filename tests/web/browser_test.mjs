@@ -331,6 +331,16 @@ test('the game on a phone in headless Chromium', { timeout: 15 * 60 * 1000 }, as
       await bare.close();
     });
 
+    await t.test("the kit's demo scenes have a page of their own", async () => {
+      const kit = await context.newPage();
+      listen(kit, 'kit');
+      await kit.goto(`${url}kit.html?ratio=1&hold=30`);
+      const s = await waitFor(kit, 'the kit playground', (x) => x.frame >= 30);
+      assert.equal(s.scene, 'scenes/kit-playground.json');
+      await shoot(kit, 'kit-playground.png');
+      await kit.close();
+    });
+
     await t.test('two tabs playing at once never take progress back', async () => {
       // A fresh site (another port): both tabs start at level 1 and win it,
       // at once, each from its own copy of the progress.
