@@ -1,5 +1,6 @@
 #include "app/options.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -127,6 +128,20 @@ const std::vector<OptionSpec>& specs() {
              o.inspect = true;
              return std::string();
          }},
+        {"--edit", "SCENE",
+         "open SCENE in the inspector's edit mode: its objects made and drawn, the game standing still until "
+         "Play",
+         [](Options& o, const std::string& v) {
+             o.edit = true;
+             o.scene = v;
+             return std::string();
+         }},
+        {"--watch", nullptr,
+         "reload a scene, template, material, clip, sound recipe or shader when its file changes",
+         [](Options& o, const std::string&) {
+             o.watch = true;
+             return std::string();
+         }},
         {"--select", "PATH",
          "with the inspector: select the object at PATH (names from a root, \"/\"-separated)",
          [](Options& o, const std::string& v) {
@@ -224,6 +239,12 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     }
     if (r.options.headless && r.options.inspect)
         r.error = "--inspect: the inspector needs a window, not --headless";
+    if (r.options.headless && r.options.edit)
+        r.error = "--edit: edit mode is the inspector's and needs a window, not --headless";
+    auto named = [&](const char* option) {
+        return std::find(given.begin(), given.end(), option) != given.end();
+    };
+    if (named("--edit") && named("--scene")) r.error = "--edit: it names the scene itself; leave out --scene";
     return r;
 }
 

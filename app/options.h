@@ -32,6 +32,8 @@ struct Options {
     int height = 960;
     bool gles = false;
     bool inspect = false;
+    bool edit = false;  // --edit SCENE: the inspector's edit mode over `scene`
+    bool watch = false; // reload files that change
     std::string select;
 };
 

@@ -7,6 +7,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/inspector/inspector_stage.h"
+#include "engine/inspector/live_reload.h"
 #include "engine/platform.h"
 #include "engine/render/video.h"
 #include "engine/scene/asset_paths.h"
@@ -15,6 +16,7 @@
 #include "engine/services/settings_store.h"
 #include "engine/ui/scene_load_notice.h"
 #include "game/bot/autoplay.h"
+#include "kit/input/input_bindings.h"
 
 namespace peel::app {
 
@@ -51,7 +53,7 @@ std::unique_ptr<Engine> startGame(const Options& o, int& exitCode) {
         return nullptr;
     }
     auto engine = std::make_unique<Engine>();
-    engine->random().setSeed(o.seed);
+    engine->setSeed(o.seed);
 
     PlatformOptions p;
     p.headless = o.headless;
@@ -71,11 +73,17 @@ std::unique_ptr<Engine> startGame(const Options& o, int& exitCode) {
         exitCode = 2;
         return nullptr;
     }
-    if (auto* settings = engine->find<SettingsStore>();
-        settings && !settings->problem().empty() && !o.settingsFile.empty()) {
-        std::fprintf(stderr, "peelrun: --settings: %s\n", settings->problem().c_str());
-        exitCode = 2;
-        return nullptr;
+    if (auto* settings = engine->find<SettingsStore>(); settings && !o.settingsFile.empty()) {
+        // The bindings live beside the settings: a path there that can hold
+        // no file is as much the player's mistake as the settings path.
+        std::string problem = settings->problem();
+        if (problem.empty())
+            problem = InputBindings::problemAt(InputBindings::besideSettings(settings->path()));
+        if (!problem.empty()) {
+            std::fprintf(stderr, "peelrun: --settings: %s\n", problem.c_str());
+            exitCode = 2;
+            return nullptr;
+        }
     }
     if (!status.sceneOk) {
         if (auto* scenes = engine->find<SceneManager>())
@@ -86,9 +94,10 @@ std::unique_ptr<Engine> startGame(const Options& o, int& exitCode) {
         return nullptr;
     }
     if (o.autoplay) installAutoplay(*engine);
-    if (!o.headless && !installInspector(*engine, {.open = o.inspect, .select = o.select}) &&
-        (o.inspect || !o.select.empty()))
+    if (!o.headless && !installInspector(*engine, {.open = o.inspect, .edit = o.edit, .select = o.select}) &&
+        (o.inspect || o.edit || !o.select.empty()))
         logWarning("Inspector: there is no GL window to draw it over, so the run goes on without it");
+    if (o.watch) installLiveReload(*engine);
     if (!o.screenshot.empty()) requestScreenshot(*engine, o.screenshot, o.frames > 0 ? o.frames : 1);
     showSceneLoadFailures(*engine);
     return engine;

@@ -266,13 +266,29 @@ void BM_RagdollPoseCopyTwenty(benchmark::State& state) {
 }
 BENCHMARK(BM_RagdollPoseCopyTwenty)->Unit(benchmark::kMicrosecond);
 
-// Its floor: the same bones' world poses set from the same bones, no links.
+// For reference, the copy as world poses through the world-space setters,
+// one after the other (each inverts the parent's frame and marks the subtree).
+void BM_BonePoseCopyWorldSetters(benchmark::State& state) {
+    TwentyCharacters c(true);
+    if (!c.ok) return state.SkipWithError("templates did not load");
+    for (auto _ : state)
+        for (auto& [from, to] : c.pairs) {
+            to->setPosition(from->position());
+            to->setRotation(from->rotation());
+        }
+    state.counters["bones"] = double(c.pairs.size());
+}
+BENCHMARK(BM_BonePoseCopyWorldSetters)->Unit(benchmark::kMicrosecond);
+
+// Its floor: each animated bone's local pose copied as it is onto its
+// ragdoll bone (here the two skeletons' holders coincide, so these are the
+// very values the copy writes), no links, no checks.
 void BM_BonePoseCopyFloor(benchmark::State& state) {
     TwentyCharacters c(true);
     if (!c.ok) return state.SkipWithError("templates did not load");
     for (auto _ : state)
         for (auto& [from, to] : c.pairs)
-            to->setPositionAndRotation(from->position(), from->rotation());
+            to->setLocalPositionAndRotation(from->localPosition(), from->localRotation());
     state.counters["bones"] = double(c.pairs.size());
 }
 BENCHMARK(BM_BonePoseCopyFloor)->Unit(benchmark::kMicrosecond);

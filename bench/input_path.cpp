@@ -4,11 +4,12 @@
 // state read straight from the input (key codes and axes resolved before
 // the loop) into plain values. The ratio is the point.
 //
-// Measured (Release, -O2, CPU time, median of 5 on a shared machine): path
-// 7.1 us, floor 0.50 us, ratio about 14. Of the path, the hubs' mode choice (every device
-// of every hub runs and is asked whether it is active), the control-name
-// caches' string checks and the handle lookups take the most; no single
-// piece stands out. Per input and step that is about 0.2 us.
+// Measured (Release, CPU time, pinned to one core of a loaded shared
+// machine, 21 interleaved runs): path about 1.3 us, floor 0.13 us, ratio
+// about 10 (10.0 to 10.9). What is left is spread thin: per input the path
+// goes through a dozen separate objects (the post-processor, its hub, three
+// devices and their records, the camera binding, the avatar and its entry),
+// and the samples fall on the first touch of each; no single piece stands out.
 #include <benchmark/benchmark.h>
 
 #include <array>

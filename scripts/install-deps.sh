@@ -11,6 +11,7 @@ packages=(
   libglm-dev libbullet-dev libsdl2-dev libepoxy-dev libegl-dev libgles-dev libgl1-mesa-dri libegl-mesa0
   libopenal-dev libsndfile1-dev nlohmann-json3-dev libstb-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev libimgui-dev libgl1 clang-format git
+  clang libclang-rt-dev
 )
 if [ "${1:-}" = "--web" ]; then
   packages+=(emscripten dpkg-dev xz-utils chromium python3-fonttools)

@@ -14,6 +14,8 @@ jobs=$(nproc 2>/dev/null || echo 2)
 ctest --test-dir build --output-on-failure -j "$jobs"
 # The same suite once more, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 bash scripts/sanitize.sh
+# The file readers under libFuzzer, a minute each (PEELRUN_FUZZ=0 leaves it out).
+bash scripts/fuzz.sh
 # The game in the browser (PEELRUN_WEB=0 leaves it out).
 if [ "${PEELRUN_WEB:-1}" != 0 ]; then
   bash scripts/test-web.sh

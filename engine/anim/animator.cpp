@@ -241,8 +241,12 @@ void Animator::evaluate() {
     for (size_t b = 0; b < nb; ++b) {
         Transform* bone = bindings_[b].ref.get();
         if (!bone) continue;
-        if (bindings_[b].rotated) bone->setLocalRotation(rot[b]);
-        if (bindings_[b].moved) bone->setLocalPosition(pos[b]);
+        if (bindings_[b].rotated && bindings_[b].moved)
+            bone->setLocalPositionAndRotation(pos[b], rot[b]);
+        else if (bindings_[b].rotated)
+            bone->setLocalRotation(rot[b]);
+        else if (bindings_[b].moved)
+            bone->setLocalPosition(pos[b]);
     }
 }
 

@@ -25,6 +25,14 @@ public:
     }
     bool destroyed() const { return destroyed_; }
 
+    // When the asset's file changed: takes what `fresh` (read from the new
+    // file) holds, in place, so that every holder sees it at once; its name
+    // and path stay. False for a kind that cannot change under its holders.
+    virtual bool takeContentsOf(const Asset& fresh) {
+        (void)fresh;
+        return false;
+    }
+
 protected:
     // Frees what the asset holds (a mesh its vertices, for instance).
     virtual void releaseContents() {}

@@ -148,6 +148,25 @@ void Engine::fixedSteps() {
     t.fixedStepLag = float(fixedAccumulator_);
 }
 
+void Engine::setSeed(uint64_t seed) {
+    random_.setSeed(seed);
+    // Another stream than the simulation's, from the same seed.
+    sessionRandom_.setSeed(~seed);
+}
+
+void Engine::startScene() {
+    const double elapsed = time_.time;
+    routines_.shiftScaledClock(elapsed);
+    scene_->shiftScaledClock(elapsed);
+    time_.time = 0;
+    time_.fixedTime = 0;
+    time_.fixedStepLag = 0;
+    fixedAccumulator_ = 0;
+    random_.restart();
+    for (auto& s : stages_)
+        s->sceneStarting(*this);
+}
+
 void Engine::run(uint64_t frames, float realDeltaTime) {
     using clock = std::chrono::steady_clock;
     auto last = clock::now();

@@ -28,7 +28,14 @@ public:
     Scene& scene() { return *scene_; }
     Time& time() { return time_; }
     const Time& time() const { return time_; }
+    // The simulation's random stream. It starts again from its seed with
+    // every scene (startScene), so a level plays the same whatever ran before.
     Random& random() { return random_; }
+    // The session's own stream, for choices that belong to the session and
+    // not to one scene (which level follows the last one): never restarted.
+    Random& sessionRandom() { return sessionRandom_; }
+    // Seeds both streams (--seed).
+    void setSeed(uint64_t seed);
     RoutineScheduler& routines() { return routines_; }
 
     // One frame whose real length is realDeltaTime.
@@ -36,6 +43,15 @@ public:
     // Frames until quit() is asked for or `frames` have run (0: no limit);
     // realDeltaTime <= 0 measures real time and keeps to the target frame rate.
     void run(uint64_t frames = 0, float realDeltaTime = 0);
+    // A new scene takes over (the scene loader calls this once the old
+    // scene's objects are gone, before the new ones wake): the simulation
+    // starts from the same state whatever ran before. Scaled time and the
+    // fixed-step clock restart at zero with no step part-way (routines and
+    // delayed destruction keep what they had left to wait), the random
+    // stream starts again from its seed, and every stage starts its own
+    // state again (Stage::sceneStarting).
+    void startScene();
+
     void quit() { quit_ = true; }
     bool quitRequested() const { return quit_; }
     bool headless() const { return headless_; }
@@ -83,6 +99,7 @@ private:
 
     Time time_;
     Random random_;
+    Random sessionRandom_{~uint64_t(1)};
     RoutineScheduler routines_;
     std::vector<std::unique_ptr<Stage>> stages_;
     std::unordered_map<std::type_index, void*> services_;

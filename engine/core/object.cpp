@@ -11,10 +11,7 @@
 namespace peel {
 namespace {
 
-struct Slot {
-    Object* object = nullptr;
-    uint32_t generation = 0;
-};
+using Slot = ObjectTable::Slot;
 
 struct Departed {
     uint32_t generation = 0;
@@ -35,13 +32,6 @@ Table& table() {
 
 } // namespace
 
-Object* ObjectTable::resolve(ObjectId id) {
-    auto& t = table();
-    if (id.index >= t.slots.size()) return nullptr;
-    const Slot& s = t.slots[id.index];
-    return s.generation == id.generation ? s.object : nullptr;
-}
-
 ObjectId ObjectTable::add(Object* object) {
     auto& t = table();
     uint32_t index;
@@ -51,6 +41,8 @@ ObjectId ObjectTable::add(Object* object) {
     } else {
         index = uint32_t(t.slots.size());
         t.slots.push_back({});
+        slots_ = t.slots.data();
+        slotCount_ = uint32_t(t.slots.size());
     }
     Slot& s = t.slots[index];
     s.object = object;

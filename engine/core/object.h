@@ -22,7 +22,12 @@ class Object;
 // The table every live Object is in. Main thread only.
 class ObjectTable {
 public:
-    static Object* resolve(ObjectId id);
+    // Inline: every handle read comes through here.
+    static Object* resolve(ObjectId id) {
+        if (id.index >= slotCount_) return nullptr;
+        const Slot& s = slots_[id.index];
+        return s.generation == id.generation ? s.object : nullptr;
+    }
     static ObjectId add(Object* object);
     static void remove(ObjectId id);
     static size_t liveCount();
@@ -33,6 +38,17 @@ public:
     static void setDepartedName(ObjectId id, std::string name);
     // Empty when the object told none or the slot has moved on.
     static std::string departedName(ObjectId id);
+
+    struct Slot {
+        Object* object = nullptr;
+        uint32_t generation = 0;
+    };
+
+private:
+    // The table's slots as resolve reads them, set again whenever they move
+    // (plain values, so they are there before any static constructor runs).
+    static inline const Slot* slots_ = nullptr;
+    static inline uint32_t slotCount_ = 0;
 };
 
 namespace detail {

@@ -14,6 +14,7 @@ uint32_t rotl(uint32_t x, int k) {
 } // namespace
 
 void Random::setSeed(uint64_t seed) {
+    seed_ = seed;
     uint64_t a = splitmix(seed), b = splitmix(seed);
     s_[0] = uint32_t(a);
     s_[1] = uint32_t(a >> 32);

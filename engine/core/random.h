@@ -9,6 +9,9 @@ class Random {
 public:
     explicit Random(uint64_t seed = 1) { setSeed(seed); }
     void setSeed(uint64_t seed);
+    uint64_t seed() const { return seed_; }
+    // The stream from its beginning again, as the seed first gave it.
+    void restart() { setSeed(seed_); }
     uint32_t nextU32();
     // [0, 1)
     float value();
@@ -18,6 +21,7 @@ public:
     int range(int min, int max);
 
 private:
+    uint64_t seed_ = 1;
     uint32_t s_[4];
 };
 

@@ -187,6 +187,12 @@ size_t RoutineScheduler::count() const {
     return n;
 }
 
+void RoutineScheduler::shiftScaledClock(double seconds) {
+    for (auto& e : entries_)
+        if (!e->cancelled && e->promise && e->promise->wait.kind == RoutineWait::Kind::ScaledUntil)
+            e->promise->wait.until -= seconds;
+}
+
 bool RoutineScheduler::ready(const Entry& e, bool fixedPhase) const {
     const RoutineWait& w = e.promise->wait;
     using K = RoutineWait::Kind;

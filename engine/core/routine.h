@@ -176,6 +176,9 @@ public:
     bool running(RoutineId id) const;
     size_t count() const;
 
+    // The scaled clock was set back by `seconds`: waits on it keep what they had left.
+    void shiftScaledClock(double seconds);
+
     // Called by the loop.
     void resumeFixedStep();
     void resumeFrame();

@@ -211,6 +211,13 @@ void Scene::destroy(std::shared_ptr<Asset> asset, float delay) {
     pendingAssetDestroy_.push_back({std::move(asset), engine_->time().time + double(std::max(0.0f, delay))});
 }
 
+void Scene::shiftScaledClock(double seconds) {
+    for (auto& p : pendingDestroy_)
+        p.time -= seconds;
+    for (auto& p : pendingAssetDestroy_)
+        p.time -= seconds;
+}
+
 void Scene::processDestroyQueue() {
     double now = engine_->time().time;
     if (!pendingAssetDestroy_.empty()) {

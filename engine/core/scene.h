@@ -74,6 +74,8 @@ public:
     void runAnimationUpdate();
     void runLateUpdate();
     void processDestroyQueue();
+    // The scaled clock was set back by `seconds`: delayed destruction keeps what it had left to wait.
+    void shiftScaledClock(double seconds);
 
     // Calls one hook, logging an exception with the component and the hook.
     template <class F> void safeCall(Component& c, Hook hook, F&& f);

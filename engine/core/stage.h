@@ -24,6 +24,11 @@ public:
     virtual void beginHeldFrame(Engine&) {}
     // After deferred destruction: a requested scene load.
     virtual void endFrame(Engine&) {}
+    // A scene load replaces the running scene: what the stage keeps for the
+    // simulation (worlds, caches, pools, a plan of its own) starts again, so
+    // that the new scene runs as it would in a fresh start. Called once the
+    // old scene's objects are gone and before the new ones wake.
+    virtual void sceneStarting(Engine&) {}
 };
 
 } // namespace peel

@@ -39,6 +39,12 @@ void Transform::setLocalRotation(const Quat& q) {
     markDirty();
 }
 
+void Transform::setLocalPositionAndRotation(const Vec3& p, const Quat& q) {
+    localPosition_ = p;
+    localRotation_ = glm::normalize(q);
+    markDirty();
+}
+
 void Transform::setLocalScale(const Vec3& s) {
     localScale_ = s;
     markDirty();
@@ -82,8 +88,12 @@ void Transform::setRotation(const Quat& q) {
 }
 
 void Transform::setPositionAndRotation(const Vec3& p, const Quat& q) {
-    setPosition(p);
-    setRotation(q);
+    // The same local values setPosition and setRotation work out (neither
+    // reads this transform's own pose), written with one change.
+    if (parent_)
+        setLocalPositionAndRotation(parent_->inverseTransformPoint(p), glm::inverse(parent_->rotation()) * q);
+    else
+        setLocalPositionAndRotation(p, q);
 }
 
 Vec3 Transform::transformPoint(const Vec3& p) const {

@@ -20,6 +20,8 @@ public:
     void setLocalPosition(const Vec3& p);
     void setLocalRotation(const Quat& q);
     void setLocalScale(const Vec3& s);
+    // Both at once: the subtree is marked changed once, not twice.
+    void setLocalPositionAndRotation(const Vec3& p, const Quat& q);
     Vec3 localEulerAngles() const { return math::eulerAngles(localRotation_); }
     void setLocalEulerAngles(const Vec3& degrees) { setLocalRotation(math::euler(degrees)); }
 

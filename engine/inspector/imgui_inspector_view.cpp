@@ -87,6 +87,7 @@ private:
     int listener_ = 0;
     bool toggle_ = false, open_ = false;
     std::string search_, savePath_, status_;
+    std::vector<std::string> addable_;
     bool statusBad_ = false;
     uint64_t logSeen_ = 0;
 
@@ -221,14 +222,59 @@ private:
         }
     }
 
+    // Runs a model action between frames and tells how it went.
+    void act(std::string what, std::function<InspectorEdit()> action) {
+        stage_.post([this, what, action] {
+            if (InspectorEdit e = action(); !e) say(what + ": " + e.why, true);
+        });
+    }
+
+    void drawMode() {
+        if (model_.editing()) {
+            ImGui::TextColored({1, 0.8f, 0.3f, 1}, "EDIT MODE");
+            ImGui::SameLine();
+            if (ImGui::Button("Play")) act("Play", [this] { return model_.play(); });
+        } else {
+            if (ImGui::Button("Stop")) act("Stop", [this] { return model_.stop(); });
+        }
+        ImGui::SameLine();
+        if (!model_.canUndo()) ImGui::BeginDisabled();
+        std::string undo = model_.canUndo() ? "Undo " + model_.undoLabel() : std::string("Undo");
+        if (ImGui::Button(undo.c_str())) act("Undo", [this] { return model_.undo(); });
+        if (!model_.canUndo()) ImGui::EndDisabled();
+    }
+
+    void drawStructure() {
+        GameObject* selected = model_.selected();
+        Ref<GameObject> ref(selected);
+        if (ImGui::SmallButton("+ object"))
+            act("Add", [this] { return model_.addObject(nullptr, "GameObject"); });
+        if (!selected) return;
+        ImGui::SameLine();
+        if (ImGui::SmallButton("+ child"))
+            act("Add", [this, ref] {
+                return ref ? model_.addObject(ref.get(), "GameObject") : InspectorEdit::refused("it is gone");
+            });
+        ImGui::SameLine();
+        if (ImGui::SmallButton("remove"))
+            act("Remove", [this, ref] {
+                return ref ? model_.removeObject(*ref.get()) : InspectorEdit::refused("it is gone");
+            });
+        ImGui::SameLine();
+        ImGui::TextDisabled("(drag a name onto another to move it)");
+    }
+
     void drawScene() {
+        drawMode();
         bool paused = model_.paused();
+        if (model_.editing()) ImGui::BeginDisabled();
         if (ImGui::Button(paused ? "Resume" : "Pause"))
             stage_.post([this, paused] { model_.setPaused(!paused); });
         ImGui::SameLine();
         if (ImGui::Button("Step frame")) stage_.post([this] { model_.stepFrame(); });
         ImGui::SameLine();
         if (ImGui::Button("Step fixed")) stage_.post([this] { model_.stepFixedStep(); });
+        if (model_.editing()) ImGui::EndDisabled();
         float scale = model_.timeScale();
         if (ImGui::SliderFloat("time scale", &scale, 0, 4, "%.2f"))
             stage_.post([this, scale] {
@@ -239,13 +285,19 @@ private:
                             double(t.time), paused ? "  (held)" : "");
 
         if (savePath_.empty()) savePath_ = displayPath(model_.sceneFile());
-        ImGui::SetNextItemWidth(-70);
+        ImGui::SetNextItemWidth(-1);
         ImGui::InputText("##file", &savePath_);
+        int unsaved = model_.unsavedEdits();
+        bool save =
+            ImGui::Button(unsaved ? ("Save (" + std::to_string(unsaved) + " edits)").c_str() : "Save");
         ImGui::SameLine();
-        if (ImGui::Button("Save")) {
+        bool live = ImGui::Button("Save live state");
+        ImGui::SameLine();
+        if (ImGui::Button("Revert")) act("Revert", [this] { return model_.revert(); });
+        if (save || live) {
             std::string file = savePath_;
-            stage_.post([this, file] {
-                SceneWriteResult r = model_.save(file);
+            stage_.post([this, file, live] {
+                SceneWriteResult r = live ? model_.saveLiveState(file) : model_.save(file);
                 if (!r.ok())
                     say(r.errors.front(), true);
                 else
@@ -260,6 +312,7 @@ private:
                                status_.c_str());
 
         ImGui::Separator();
+        drawStructure();
         ImGui::SetNextItemWidth(-1);
         ImGui::InputTextWithHint("##search", "search by name", &search_);
         ImGui::BeginChild("tree");
@@ -280,10 +333,40 @@ private:
             if (ImGui::Selectable(row.object->name().c_str(), row.object == selected))
                 model_.select(row.object);
             if (dim) ImGui::PopStyleColor();
+            dragAndDrop(*row.object);
             ImGui::Unindent(float(row.depth) * 14 + 1);
             ImGui::PopID();
         }
+        // Dropped below the names: to the top level.
+        ImGui::Dummy(ImGui::GetContentRegionAvail());
+        dropOn(nullptr);
         ImGui::EndChild();
+    }
+
+    // A name dragged onto another gives it that parent.
+    void dragAndDrop(GameObject& object) {
+        if (ImGui::BeginDragDropSource()) {
+            ObjectId id = object.id();
+            ImGui::SetDragDropPayload("peelrun-object", &id, sizeof id);
+            ImGui::TextUnformatted(object.name().c_str());
+            ImGui::EndDragDropSource();
+        }
+        dropOn(&object);
+    }
+
+    void dropOn(GameObject* parent) {
+        if (!ImGui::BeginDragDropTarget()) return;
+        if (const ImGuiPayload* p = ImGui::AcceptDragDropPayload("peelrun-object")) {
+            ObjectId id = *static_cast<const ObjectId*>(p->Data);
+            Ref<GameObject> to(parent);
+            bool top = parent == nullptr;
+            act("Move", [this, id, to, top] {
+                auto* go = dynamic_cast<GameObject*>(ObjectTable::resolve(id));
+                if (!go || (!top && !to)) return InspectorEdit::refused("it is gone");
+                return model_.moveObject(*go, top ? nullptr : to.get());
+            });
+        }
+        ImGui::EndDragDropTarget();
     }
 
     void drawFrame() {
@@ -335,6 +418,7 @@ private:
             return;
         }
         std::vector<MemberGroup> groups = model_.groups();
+        drawAddComponent(*go);
         for (size_t i = 0; i < groups.size(); ++i) {
             MemberGroup& g = groups[i];
             Object* target = g.target.get();
@@ -343,6 +427,12 @@ private:
             if (ImGui::CollapsingHeader(g.title.c_str(), ImGuiTreeNodeFlags_DefaultOpen)) {
                 if (!g.note.empty()) ImGui::TextColored(levelColor(LogLevel::Warning), "%s", g.note.c_str());
                 if (g.component && !dynamic_cast<Transform*>(target)) {
+                    Ref<Object> gone(target);
+                    if (ImGui::SmallButton("remove component"))
+                        act("Remove", [this, gone] {
+                            auto* c = dynamic_cast<Component*>(gone.get());
+                            return c ? model_.removeComponent(*c) : InspectorEdit::refused("it is gone");
+                        });
                     bool enabled = g.enabled;
                     if (ImGui::Checkbox("enabled", &enabled)) {
                         Ref<Object> ref(target);
@@ -373,6 +463,20 @@ private:
             }
             ImGui::PopID();
         }
+    }
+
+    void drawAddComponent(GameObject& go) {
+        if (addable_.empty()) addable_ = Inspector::addableComponentTypes();
+        ImGui::SetNextItemWidth(-1);
+        if (!ImGui::BeginCombo("##add", "Add component...")) return;
+        for (const std::string& name : addable_)
+            if (ImGui::Selectable(name.c_str())) {
+                Ref<GameObject> ref(&go);
+                act("Add " + name, [this, ref, name] {
+                    return ref ? model_.addComponent(*ref.get(), name) : InspectorEdit::refused("it is gone");
+                });
+            }
+        ImGui::EndCombo();
     }
 
     void drawRow(Object& target, const FieldRow& row) {

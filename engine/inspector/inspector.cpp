@@ -11,6 +11,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
+#include "engine/scene/scene_edit_writer.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/scene_origin.h"
 
@@ -202,12 +203,22 @@ std::string Inspector::saveNote(const Object& target) const {
 }
 
 InspectorEdit Inspector::set(Object& target, std::string_view path, const Value& value) {
-    return editField(target, path, value, context());
+    FieldContext ctx = context();
+    MemberGroup g = group(target);
+    const FieldRow* row = rowAt(g.rows, path);
+    if (!row) row = rowAt(g.properties, path);
+    std::optional<Value> before;
+    if (row) before = row->value;
+    InspectorEdit edit = editField(target, path, value, ctx);
+    if (edit) noteMember(target, path, std::move(before), ctx);
+    return edit;
 }
 
 InspectorEdit Inspector::setEnabled(Component& component, bool enabled) {
     if (dynamic_cast<Transform*>(&component)) return InspectorEdit::refused("a transform is always enabled");
+    bool before = component.enabled();
     component.setEnabled(enabled);
+    if (before != enabled) noteMember(component, "enabled", Value(before), context());
     return {};
 }
 
@@ -309,22 +320,35 @@ std::filesystem::path Inspector::sceneFile() const {
 }
 
 SceneWriteResult Inspector::save(const std::filesystem::path& file) {
+    return writeOut(file, false);
+}
+
+SceneWriteResult Inspector::saveLiveState(const std::filesystem::path& file) {
+    return writeOut(file, true);
+}
+
+SceneWriteResult Inspector::writeOut(const std::filesystem::path& file, bool liveState) {
     SceneWriteResult result;
-    auto* scenes = engine_.find<SceneManager>();
-    auto origin = scenes ? scenes->activeSceneOrigin() : nullptr;
+    SceneOrigin* origin = authorOrigin();
     std::filesystem::path target = file.empty() && origin ? origin->file : file;
     if (!origin || target.empty()) {
-        result.errors.push_back(
-            "Inspector: the scene was not loaded from a file, so there is nowhere to save it");
-    } else {
+        static const std::string nowhere =
+            "Inspector: the scene was not loaded from a file, so there is nowhere to save it";
+        result.errors.push_back(nowhere);
+    } else if (liveState) {
         result = saveScene(engine_.scene(), *origin, target);
+    } else {
+        result = saveAuthorEdits(engine_.scene(), *origin, target);
     }
     for (auto& e : result.errors)
         logError(e);
     if (result.ok()) {
-        logInfo(cat("Inspector: saved the scene to ", target.string()));
+        logInfo(
+            cat("Inspector: saved ", liveState ? "the live scene" : "the scene", " to ", target.string()));
         for (auto& n : result.notes)
             logWarning(cat("Inspector: ", n));
+        // What was written is now the text the author's edits are made in.
+        if (!liveState && target == origin->file) markSaved();
     }
     return result;
 }

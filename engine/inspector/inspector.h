@@ -5,6 +5,8 @@
 // the debug drawing's lines, the frame's phase times, the log, and saving
 // the scene back to its file. Tests drive it headless; the window draws it.
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -25,6 +27,8 @@ namespace peel {
 class Engine;
 class GameObject;
 class Camera;
+class Component;
+struct SceneOrigin;
 
 // One thing the selected object shows: the object itself, then each component.
 struct MemberGroup {
@@ -105,12 +109,68 @@ public:
 
     // The file the scene was loaded from ("" when it was not loaded from one).
     std::filesystem::path sceneFile() const;
-    // Writes the live scene back to `file` (its own file when empty).
+    // Writes the author's edits (what was changed through the inspector)
+    // into the text the scene was loaded from and that text to `file` (its
+    // own file when empty); the rest of the file stays as it was.
     SceneWriteResult save(const std::filesystem::path& file = {});
+    // Writes the live scene, everything the game has changed included.
+    SceneWriteResult saveLiveState(const std::filesystem::path& file = {});
+    // Edits made through the inspector that no save has written yet.
+    int unsavedEdits() const;
+
+    // Edit mode: the scene's objects are made and drawn, but no frame of the
+    // game runs (no update, physics step, routine or first-frame hook).
+    bool editing() const { return editing_; }
+    // Starts edit mode over the scene as it was just loaded.
+    void beginEditing();
+    // From edit mode: the scene made afresh from its file and the author's
+    // edits, and played. False (with the reason) when that text does not load.
+    InspectorEdit play();
+    // Back to edit mode: the scene as loaded plus the author's edits.
+    InspectorEdit stop();
+    // The scene made again from its file as it is on disk now; the edits no
+    // save has written are dropped. Edit mode stays edit mode.
+    InspectorEdit revert();
+
+    // Changes to the scene's structure, kept as the author's edits.
+    // A new empty object under `parent` (a root for null), selected.
+    InspectorEdit addObject(GameObject* parent, const std::string& name);
+    InspectorEdit addComponent(GameObject& object, std::string_view typeName);
+    InspectorEdit removeObject(GameObject& object);
+    InspectorEdit removeComponent(Component& component);
+    // Gives the object another parent (a root for null), keeping its local
+    // pose, at `index` among the parent's children (the end for -1).
+    InspectorEdit moveObject(GameObject& object, GameObject* parent, int index = -1);
+    // The component types an author can add, by name.
+    static std::vector<std::string> addableComponentTypes();
+
+    // Takes back the last edit made through the inspector.
+    bool canUndo() const { return !undo_.empty(); }
+    std::string undoLabel() const { return undo_.empty() ? "" : undo_.back().what; }
+    InspectorEdit undo();
 
 private:
+    struct UndoStep {
+        std::string what;
+        ObjectId target;
+        std::string path; // a member set: consecutive sets of it are one step
+        std::function<InspectorEdit()> revert;
+    };
+
     FieldContext context() const;
     std::string saveNote(const Object& target) const;
+    SceneOrigin* authorOrigin() const;
+    // What the author changed, recorded for saving; the step takes it back.
+    void noteMember(Object& target, std::string_view path, std::optional<Value> before,
+                    const FieldContext& ctx);
+    void pushUndo(UndoStep step);
+    void pushRemovalUndo(const std::string& what, ObjectId id, const SceneWriteResult& before);
+    // The scene made again from its file with the author's edits in.
+    InspectorEdit reload(bool play);
+    InspectorEdit reloadText(const std::string& text);
+    SceneWriteResult writeOut(const std::filesystem::path& file, bool liveState);
+    // After a save of the author's edits into the scene's own file.
+    void markSaved();
 
     Engine& engine_;
     Ref<GameObject> selected_;
@@ -121,6 +181,8 @@ private:
     LogHistory log_;
     std::vector<DebugLine> lines_;
     bool watching_ = false;
+    bool editing_ = false;
+    std::vector<UndoStep> undo_;
 };
 
 } // namespace peel

@@ -25,7 +25,8 @@ void InspectorStage::close() {
     pending_.clear();
     if (view_) view_->close();
     inspector_.watch(false);
-    inspector_.setPaused(false);
+    // Edit mode stays: the game only plays when the author presses Play.
+    if (!inspector_.editing()) inspector_.setPaused(false);
 }
 
 void InspectorStage::tick() {
@@ -56,7 +57,8 @@ InspectorStage* installInspector(Engine& engine, const InspectorOptions& options
         else
             logWarning(cat("Inspector: no object at \"", options.select, "\" to select"));
     }
-    if (options.open) s.open();
+    if (options.edit) s.inspector().beginEditing();
+    if (options.open || options.edit) s.open();
     return &s;
 }
 

@@ -26,7 +26,7 @@ public:
     Inspector& inspector() { return inspector_; }
     bool isOpen() const { return open_; }
     void open();
-    // Closing lets a held game go.
+    // Closing lets a held game go (but not one in edit mode).
     void close();
 
     // Runs `action` at the start of the next frame (the view's edits and buttons).
@@ -46,6 +46,7 @@ private:
 
 struct InspectorOptions {
     bool open = false;  // open at start (--inspect)
+    bool edit = false;  // open in edit mode: the scene stands still until Play (--edit)
     std::string select; // a "/"-separated path of names from a root, selected at start
 };
 

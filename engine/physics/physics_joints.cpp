@@ -187,16 +187,19 @@ void driveHinge(const HingeJoint& hinge, btHingeConstraint& h, float dt) {
 
 // The drive turns the body towards the inverse of the target, expressed in joint space.
 void driveConfigurable(const ConfigurableJoint& cfg, btGeneric6DofSpring2Constraint& d) {
-    btQuaternion target = toBt(glm::inverse(cfg.targetRotation));
-    btMatrix3x3 m(target);
     btVector3 angles;
-    m.getEulerZYX(angles[2], angles[1], angles[0]);
+    bool anglesKnown = false; // the target's angles, worked out for the first drive that is on
     bool slerp = cfg.rotationDriveMode == RotationDriveMode::Slerp;
     for (int i = 0; i < 3; ++i) {
         const JointDrive& drive = slerp ? cfg.slerpDrive : (i == 0 ? cfg.angularXDrive : cfg.angularYZDrive);
         bool on = drive.positionSpring > 0 || drive.positionDamper > 0;
         d.enableSpring(3 + i, on);
         if (!on) continue;
+        if (!anglesKnown) {
+            btMatrix3x3 m(toBt(glm::inverse(cfg.targetRotation)));
+            m.getEulerZYX(angles[2], angles[1], angles[0]);
+            anglesKnown = true;
+        }
         d.setStiffness(3 + i, drive.positionSpring);
         d.setDamping(3 + i, drive.positionDamper);
         d.setEquilibriumPoint(3 + i, angles[i]);
@@ -226,6 +229,9 @@ void PhysicsWorld::Impl::buildJoint(JointRec& j) {
     c->enableFeedback(true);
     world.addConstraint(c.get(), !joint.enableCollision);
     j.constraint = std::move(c);
+    j.drive = dynamic_cast<HingeJoint*>(&joint)          ? JointRec::Drive::Hinge
+              : dynamic_cast<ConfigurableJoint*>(&joint) ? JointRec::Drive::Configurable
+                                                         : JointRec::Drive::None;
     j.a = a;
     j.b = b;
     driveJoint(j, 0);
@@ -237,13 +243,17 @@ void PhysicsWorld::Impl::buildPendingJoints() {
 }
 
 void PhysicsWorld::Impl::driveJoint(JointRec& j, float dt) {
-    Joint& joint = *j.joint;
-    if (auto* hinge = dynamic_cast<HingeJoint*>(&joint)) {
-        driveHinge(*hinge, static_cast<btHingeConstraint&>(*j.constraint), dt);
-        return;
+    switch (j.drive) {
+    case JointRec::Drive::Hinge:
+        driveHinge(static_cast<HingeJoint&>(*j.joint), static_cast<btHingeConstraint&>(*j.constraint), dt);
+        break;
+    case JointRec::Drive::Configurable:
+        driveConfigurable(static_cast<ConfigurableJoint&>(*j.joint),
+                          static_cast<btGeneric6DofSpring2Constraint&>(*j.constraint));
+        break;
+    case JointRec::Drive::None:
+        break;
     }
-    if (auto* cfg = dynamic_cast<ConfigurableJoint*>(&joint))
-        driveConfigurable(*cfg, static_cast<btGeneric6DofSpring2Constraint&>(*j.constraint));
 }
 
 void PhysicsWorld::Impl::driveJoints(float dt) {

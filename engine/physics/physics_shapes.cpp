@@ -239,7 +239,10 @@ void PhysicsWorld::Impl::syncColliders(bool structureChanged) {
         Collider& c = *r.collider;
         Rigidbody* att = (structureChanged || !r.placed) ? findBody(c) : r.attached;
         ColliderShapeKey key = c.shapeKey();
-        Vec3 scale = glm::abs(c.transform().lossyScale());
+        // A scale changes only with the transform: unmoved since the last
+        // sync, the collider keeps the scale it was given then.
+        Vec3 scale =
+            r.shape && c.transform().version() == r.version ? r.scale : glm::abs(c.transform().lossyScale());
         bool trigger = c.isTrigger;
         int layer = c.gameObject().layer();
         bool shapeChanged = !r.shape || !(key == r.key) || scale != r.scale ||

@@ -137,6 +137,33 @@ PhysicsWorld::~PhysicsWorld() {
         }
 }
 
+void PhysicsWorld::sceneStarting(Engine&) {
+    std::vector<Collider*> colliders;
+    std::vector<Rigidbody*> bodies;
+    std::vector<Joint*> joints;
+    for (auto& r : impl_->recs)
+        if (r->collider && !r->removed) colliders.push_back(r->collider);
+    for (auto& b : impl_->bodies)
+        if (b->body) bodies.push_back(b->body);
+    for (auto& j : impl_->joints)
+        if (j->joint) joints.push_back(j->joint);
+    for (Joint* j : joints)
+        removeJoint(*j);
+    for (Collider* c : colliders)
+        removeCollider(*c);
+    for (Rigidbody* b : bodies)
+        removeBody(*b);
+    impl_ = std::make_unique<Impl>(*this);
+    structureDirty_ = true;
+    syncedChanges_ = 0;
+    for (Rigidbody* b : bodies)
+        addBody(*b);
+    for (Collider* c : colliders)
+        addCollider(*c);
+    for (Joint* j : joints)
+        addJoint(*j);
+}
+
 btDiscreteDynamicsWorld& PhysicsWorld::bulletWorld() {
     return impl_->world;
 }

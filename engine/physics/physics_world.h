@@ -92,6 +92,11 @@ public:
 
     // Stage.
     void fixedStep(Engine&, float dt) override;
+    // A new scene gets a new Bullet world: its broadphase tree, pair cache,
+    // solver and pools hold nothing of the scene before, and its colliders
+    // are numbered from the start. Colliders, bodies and joints of objects
+    // that survive the load are registered in the new world in their order.
+    void sceneStarting(Engine&) override;
 
     // Called by the components.
     void addCollider(Collider& c);

@@ -115,6 +115,8 @@ struct PairState {
 
 struct JointRec {
     Joint* joint = nullptr;
+    // What drives it each step, found once when its constraint is built.
+    enum class Drive { None, Hinge, Configurable } drive = Drive::None;
     std::unique_ptr<btTypedConstraint> constraint;
     btJointFeedback feedback;
     Entry* a = nullptr;

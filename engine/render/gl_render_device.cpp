@@ -55,6 +55,7 @@ struct GpuTexture {
 struct Program {
     GLuint id = 0;
     bool ok = false;
+    uint64_t version = 0; // of the shader it was built from
     std::unordered_map<std::string, GLint> uniforms;
     std::vector<std::string> samplers;
     // Material-driven uniforms: a material that lacks one gets its default
@@ -155,12 +156,31 @@ struct GlRenderDevice::Impl {
         return s;
     }
 
+    // The program of a shader, built again when its sources changed (a file
+    // reloaded while running); a change that does not build leaves the last
+    // good program in use.
     Program* program(const Shader* shader, bool skinned) {
         if (!shader) return nullptr;
         uint64_t key = shader->serial() * 2 + (skinned ? 1 : 0);
         auto it = programs.find(key);
-        if (it != programs.end()) return it->second.ok ? &it->second : nullptr;
-        Program& p = programs[key];
+        if (it != programs.end() && it->second.version == shader->version())
+            return it->second.ok ? &it->second : nullptr;
+        Program fresh;
+        fresh.version = shader->version();
+        build(shader, skinned, fresh);
+        if (it == programs.end()) it = programs.emplace(key, Program{}).first;
+        Program& old = it->second;
+        if (!fresh.ok && old.ok) {
+            if (fresh.id) glDeleteProgram(fresh.id);
+            old.version = shader->version();
+            return &old;
+        }
+        if (old.id) glDeleteProgram(old.id);
+        old = std::move(fresh);
+        return old.ok ? &old : nullptr;
+    }
+
+    void build(const Shader* shader, bool skinned, Program& p) {
         std::string bones = "#define MAX_BONES " + std::to_string(SkinnedMeshRenderer::MaxBones) + "\n";
         std::string defines = skinned ? "#define SKINNED 1\n" + bones : bones;
         if (gles) defines += "#define GLES 1\n";
@@ -169,7 +189,7 @@ struct GlRenderDevice::Impl {
         if (!vs || !fs) {
             if (vs) glDeleteShader(vs);
             if (fs) glDeleteShader(fs);
-            return nullptr;
+            return;
         }
         p.id = glCreateProgram();
         glAttachShader(p.id, vs);
@@ -190,7 +210,7 @@ struct GlRenderDevice::Impl {
             char logText[4096];
             glGetProgramInfoLog(p.id, sizeof logText, nullptr, logText);
             logError(cat("Shader ", shader->name, ": link failed: ", logText));
-            return nullptr;
+            return;
         }
         GLint count = 0;
         glGetProgramiv(p.id, GL_ACTIVE_UNIFORMS, &count);
@@ -208,7 +228,6 @@ struct GlRenderDevice::Impl {
             }
         }
         p.ok = true;
-        return &p;
     }
 
     uint64_t uploadedBytes = 0;

@@ -162,6 +162,19 @@ std::shared_ptr<Material> Material::fromJson(const std::string& text, const std:
     return m;
 }
 
+bool Material::takeContentsOf(const Asset& fresh) {
+    auto* m = dynamic_cast<const Material*>(&fresh);
+    if (!m) return false;
+    shader = m->shader;
+    renderQueue = m->renderQueue;
+    colors_ = m->colors_;
+    vectors_ = m->vectors_;
+    floats_ = m->floats_;
+    textures_ = m->textures_;
+    ++version_;
+    return true;
+}
+
 std::shared_ptr<Material> Material::load(const std::string& path, std::string& error) {
     auto r = readAssetJson(path, error);
     if (!r) return nullptr;

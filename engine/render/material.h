@@ -62,6 +62,8 @@ public:
     const std::map<std::string, float>& floats() const { return floats_; }
     const std::map<std::string, TextureSlot>& textures() const { return textures_; }
 
+    bool takeContentsOf(const Asset& fresh) override;
+
     int queue() const { return renderQueue >= 0 ? renderQueue : (shader ? shader->renderQueue : 2000); }
     // Bumps on every change, so the device re-sends uniforms only when needed.
     uint64_t version() const { return version_; }

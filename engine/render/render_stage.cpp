@@ -106,6 +106,7 @@ void RenderStage::collect(Engine& engine, const Camera& camera, float aspect, st
 }
 
 void RenderStage::render(Engine& engine) {
+    const uint64_t frame = ++drawn_;
     RenderDevice& d = *device_;
     Scene& scene = engine.scene();
     d.beginFrame();
@@ -163,7 +164,6 @@ void RenderStage::render(Engine& engine) {
     }
     d.endFrame();
 
-    uint64_t frame = engine.time().frameCount;
     for (size_t i = 0; i < shots_.size();) {
         if (shots_[i].frame != frame) {
             ++i;

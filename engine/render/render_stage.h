@@ -27,7 +27,8 @@ public:
     // (the inspector); the frame's screenshot has it too.
     void setOverlay(std::function<void(Engine&)> draw) { overlay_ = std::move(draw); }
 
-    // Writes the screen of frame `frame` (the engine's frame count) as a PNG.
+    // Writes the screen of the `frame`th frame drawn as a PNG (frames the game
+    // stood still in, held by a tool or in edit mode, count too).
     void requestScreenshot(std::string path, uint64_t frame);
     bool screenshotPending() const { return !shots_.empty(); }
 
@@ -45,6 +46,7 @@ private:
         uint64_t frame;
     };
     std::vector<Shot> shots_;
+    uint64_t drawn_ = 0;
     std::vector<Renderer*> renderers_;
     std::vector<LODGroup*> lodGroups_;
     std::vector<DrawCall> calls_;

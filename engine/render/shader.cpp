@@ -38,10 +38,45 @@ std::shared_ptr<Shader> Shader::find(const std::string& path) {
     return s;
 }
 
-std::shared_ptr<Shader> Shader::load(const std::string& path, std::string& error) {
+namespace {
+std::map<std::string, std::weak_ptr<Shader>>& shaderCache() {
     static std::map<std::string, std::weak_ptr<Shader>> cache;
+    return cache;
+}
+} // namespace
+
+std::shared_ptr<Shader> Shader::load(const std::string& path, std::string& error) {
+    auto& cache = shaderCache();
     if (auto it = cache.find(path); it != cache.end())
         if (auto s = it->second.lock()) return s;
+    auto s = read(path, error);
+    if (s) cache[path] = s;
+    return s;
+}
+
+bool Shader::reload(const std::string& path, std::string& error) {
+    auto& cache = shaderCache();
+    auto it = cache.find(path);
+    std::shared_ptr<Shader> used = it != cache.end() ? it->second.lock() : nullptr;
+    if (!used) return true; // nothing draws with it
+    auto fresh = read(path, error);
+    return fresh && used->takeContentsOf(*fresh);
+}
+
+bool Shader::takeContentsOf(const Asset& fresh) {
+    auto* s = dynamic_cast<const Shader*>(&fresh);
+    if (!s) return false;
+    vertexSource = s->vertexSource;
+    fragmentSource = s->fragmentSource;
+    blend = s->blend;
+    depthWrite = s->depthWrite;
+    cull = s->cull;
+    renderQueue = s->renderQueue;
+    touch();
+    return true;
+}
+
+std::shared_ptr<Shader> Shader::read(const std::string& path, std::string& error) {
     std::string base = assetFile(path);
     if (base.empty()) {
         error = cat("Shader ", path, ": not a path under assets/");
@@ -76,7 +111,6 @@ std::shared_ptr<Shader> Shader::load(const std::string& path, std::string& error
     }
     s->name = path;
     s->path = path;
-    cache[path] = s;
     return s;
 }
 

@@ -27,6 +27,15 @@ public:
     static std::shared_ptr<Shader> find(const std::string& path);
     // The same, leaving the reason in `error` instead of the log.
     static std::shared_ptr<Shader> load(const std::string& path, std::string& error);
+    // The shader of `path`, if one is in use, read again from its files in
+    // place: the device builds it anew. False (with the error) when the files
+    // cannot be read; the shader in use is then left as it was.
+    static bool reload(const std::string& path, std::string& error);
+
+    bool takeContentsOf(const Asset& fresh) override;
+
+private:
+    static std::shared_ptr<Shader> read(const std::string& path, std::string& error);
 };
 
 // The folder assets are read from (PEELRUN_ASSETS, else the source tree's).

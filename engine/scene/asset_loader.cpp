@@ -138,4 +138,34 @@ void clearAssetCache() {
     t.cache.clear();
 }
 
+AssetReload reloadAsset(const std::string& path, std::string& error) {
+    auto& t = table();
+    std::vector<std::pair<std::shared_ptr<Asset>, AssetLoaderFn>> loaded;
+    {
+        std::lock_guard lock(t.mutex);
+        for (auto& [key, asset] : t.cache)
+            if (key.second == path && !asset->destroyed()) loaded.emplace_back(asset, t.loaders[key.first]);
+    }
+    if (loaded.empty()) return AssetReload::NotLoaded;
+    AssetReload result = AssetReload::Swapped;
+    for (auto& [asset, loader] : loaded) {
+        std::string why;
+        std::shared_ptr<Asset> fresh;
+        try {
+            fresh = resolveAssetPath(path, why) ? loader(path, why) : nullptr;
+        } catch (const std::exception& e) {
+            why = e.what();
+        }
+        if (!fresh) {
+            error = "cannot load \"" + path + "\"" + (why.empty() ? "" : ": " + why);
+            return AssetReload::Failed;
+        }
+        if (asset->takeContentsOf(*fresh)) continue;
+        std::lock_guard lock(t.mutex);
+        std::erase_if(t.cache, [&](const auto& entry) { return entry.second == asset; });
+        result = AssetReload::Forgotten;
+    }
+    return result;
+}
+
 } // namespace peel

@@ -50,4 +50,14 @@ std::optional<JsonReader> readAssetJson(const std::string& relativePath, std::st
 // Forgets every cached asset (holders keep theirs).
 void clearAssetCache();
 
+// What reading an asset file again did to the assets loaded from it.
+enum class AssetReload {
+    NotLoaded, // no asset was loaded from that path
+    Swapped,   // each took the new contents in place: every holder sees them
+    Forgotten, // a kind that cannot change in place: the next load reads the file again
+    Failed,    // the file no longer loads (see the error); the assets keep what they had
+};
+// The assets loaded from `path` (relative to assets/), after its file changed.
+AssetReload reloadAsset(const std::string& path, std::string& error);
+
 } // namespace peel

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/core/file_replace.h"
+
 namespace peel {
 
 FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
@@ -19,16 +21,6 @@ FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
 FileHandle::~FileHandle() {
     if (fd_ >= 0) ::close(fd_);
 }
-
-namespace {
-std::string kindOf(mode_t mode) {
-    if (S_ISDIR(mode)) return "a folder";
-    if (S_ISFIFO(mode)) return "a FIFO";
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-    if (S_ISSOCK(mode)) return "a socket";
-    return "not a file";
-}
-} // namespace
 
 std::string describeBytes(std::uintmax_t bytes) {
     if (bytes >= (1u << 20) && bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + " MB";
@@ -62,7 +54,7 @@ std::optional<FileHandle> openRegularFile(const std::filesystem::path& file, std
     }
     if (!S_ISREG(st.st_mode)) {
         kind = FileRefusal::NotRegular;
-        why = "not a regular file (" + kindOf(st.st_mode) + ")";
+        why = "not a regular file (" + describeFileType(st.st_mode) + ")";
         return std::nullopt;
     }
     if (std::uintmax_t(st.st_size) > maxBytes) {

@@ -236,6 +236,7 @@ void SceneBuilder::recordNode(SceneOrigin& o, ObjectPlan& p) {
     SceneOrigin::Node n;
     n.id = p.ownId;
     n.comments = comments(p.comments);
+    n.pointer = p.ptr;
     size_t first = 0;
     if (!p.templatePath.empty()) {
         n.instance = recordInstance(o, p);
@@ -244,7 +245,7 @@ void SceneBuilder::recordNode(SceneOrigin& o, ObjectPlan& p) {
         for (auto& c : p.components) {
             ObjectId id = c->built->id();
             n.components.push_back(id);
-            o.components[id] = {c->ownId, comments(c->comments), comments(c->fieldComments)};
+            o.components[id] = {c->ownId, comments(c->comments), comments(c->fieldComments), c->ptr};
             recordProperties(o, *c);
         }
     }

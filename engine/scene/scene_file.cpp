@@ -86,7 +86,10 @@ SceneLoadResult loadSceneText(Scene& scene, std::string_view text, const std::st
     auto origin = std::make_shared<SceneOrigin>();
     SceneLoadResult result = builder.build(nullptr, &options, origin.get());
     result.warnings = parser.warnings;
-    if (result.ok()) result.origin = std::move(origin);
+    if (result.ok()) {
+        origin->text = std::string(text);
+        result.origin = std::move(origin);
+    }
     return result;
 }
 

@@ -84,6 +84,15 @@ bool SceneManager::loadNow(Engine& engine, const std::string& path) {
     return load(engine, *r);
 }
 
+bool SceneManager::reloadFromText(Engine& engine, const std::string& text) {
+    if (!origin_) {
+        lastErrors_ = {"there is no scene loaded to load again"};
+        return false;
+    }
+    Request r{origin_->file, activePath_, activeIndex_, &text};
+    return load(engine, r);
+}
+
 void SceneManager::endFrame(Engine& engine) {
     if (!pending_) return;
     Request r = std::move(*pending_);
@@ -106,12 +115,17 @@ bool SceneManager::load(Engine& engine, const Request& request) {
         }
         for (auto& d : doomed)
             if (d) scene.destroyImmediate(*d);
+        // Nothing of the old scene's run carries into the new one's.
+        engine.startScene();
         // The new scene's creation hooks already see it as the active scene.
         activeIndex_ = request.index;
         activePath_ = request.display;
         origin_.reset();
     };
-    SceneLoadResult result = loadSceneFile(scene, request.file, options);
+    SceneLoadResult result = request.text
+                                 ? loadSceneText(scene, *request.text, displayPath(request.file), options)
+                                 : loadSceneFile(scene, request.file, options);
+    if (result.origin && request.text) result.origin->file = request.file;
     for (auto& w : result.warnings)
         logWarning(w);
     lastErrors_ = std::move(result.errors);

@@ -37,6 +37,14 @@ public:
     const std::string& activeScenePath() const { return activePath_; }
     // What that file made, for writing the scene back (engine/scene/scene_writer.h).
     std::shared_ptr<const SceneOrigin> activeSceneOrigin() const { return origin_; }
+    // The same, for the tools that record the author's edits in it.
+    std::shared_ptr<SceneOrigin> authorSceneOrigin() const { return origin_; }
+
+    // Loads the active scene again at once, from `text` instead of its file
+    // (the file with the author's edits written in): the scene's path, index
+    // and file stay. False, with lastErrors(), when the text has errors; the
+    // scene is then unchanged.
+    bool reloadFromText(Engine& engine, const std::string& text);
 
     // Requests for the end of the frame. False (and an error logged) for an
     // index outside the list or a path that names no file.
@@ -68,6 +76,7 @@ private:
         std::filesystem::path file;
         std::string display;
         int index = -1;
+        const std::string* text = nullptr; // read instead of the file
     };
     std::optional<Request> requestFor(int buildIndex);
     std::optional<Request> requestFor(const std::string& path);
@@ -77,7 +86,7 @@ private:
     std::optional<Request> pending_;
     int activeIndex_ = -1;
     std::string activePath_;
-    std::shared_ptr<const SceneOrigin> origin_;
+    std::shared_ptr<SceneOrigin> origin_;
     std::vector<std::string> lastErrors_;
     int loadCount_ = 0;
     int failedLoads_ = 0;

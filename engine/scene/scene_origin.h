@@ -1,7 +1,9 @@
 #pragma once
 // What a scene file made, remembered by the loader so that the live scene can
-// be written back as that file: the ids it gave, which objects are template
-// instances (and what their template made), and the templates held for fields.
+// be written back as that file: the text it was read from and where in it each
+// object and component stands, the ids it gave, which objects are template
+// instances (and what their template made), the templates held for fields,
+// and what the author has changed since (author_edits.h).
 #include <filesystem>
 #include <map>
 #include <string>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/object.h"
+#include "engine/scene/author_edits.h"
 
 namespace peel {
 
@@ -25,10 +28,14 @@ struct SceneOrigin {
         int instance = -1;                // an instance of instances[instance], or a plain object
         std::vector<ObjectId> components; // a plain object's components as the file lists them
         Comments comments;
+        // Where the object stands in `text` ("/objects/2/children/0"); "" for
+        // an object the author added after loading.
+        std::string pointer;
     };
     struct ComponentNode {
         std::string id;
         Comments comments, fieldComments;
+        std::string pointer; // in `text`; "" for a component the author added
     };
     // One template instance the file places.
     struct Instance {
@@ -44,6 +51,7 @@ struct SceneOrigin {
 
     std::string fileName;       // as messages name it
     std::filesystem::path file; // where it was read from (empty for text in memory)
+    std::string text;           // what was read: a save writes the author's edits into it
     Comments documentComments;
     std::vector<ObjectId> roots; // the file's top-level objects, in file order
     std::unordered_map<ObjectId, Node> nodes;
@@ -58,6 +66,8 @@ struct SceneOrigin {
     // The properties (not fields) the file or a template sets on a component, by name:
     // a property stands for state a field does not hold (a body's starting velocity).
     std::unordered_map<ObjectId, std::vector<std::string>> propertiesSet;
+
+    AuthorEdits edits;
 
     // The key of a transform among a template's objects: the object's key and this.
     static constexpr const char* transformSuffix = ":transform";

@@ -290,6 +290,7 @@ std::unique_ptr<ObjectPlan> SceneParser::parseObject(const json& j, const std::s
     auto plan = std::make_unique<ObjectPlan>();
     plan->ownId = registerId(scope, j, file, ptr, plan.get(), -1);
     plan->comments = commentsOf(j);
+    plan->ptr = ptr;
     if (auto it = j.find("id"); it != j.end() && it->is_string()) plan->name = it->get<std::string>();
     applyObjectKeys(*plan, j, file, ptr);
 
@@ -362,6 +363,7 @@ std::unique_ptr<ComponentPlan> SceneParser::parseComponent(const json& j, const 
     plan->type = type;
     plan->ownId = registerId(scope, j, file, ptr, &owner, int(owner.components.size()));
     plan->comments = commentsOf(j);
+    plan->ptr = ptr;
     if (auto e = j.find("enabled"); e != j.end()) {
         std::string why;
         if (auto v = jsonBool(*e, why))
@@ -493,6 +495,7 @@ std::unique_ptr<ObjectPlan> SceneParser::parseInstance(const json& j, const std:
     // The template root's id and comments belong to the template; the instance has its own.
     plan->ownId.clear();
     plan->comments = commentsOf(j);
+    plan->ptr = ptr;
     plan->templatePath = path.get<std::string>();
     plan->inner = inner;
     plan->templateChildren = plan->children.size();

@@ -86,6 +86,7 @@ struct ComponentPlan {
     // Kept for writing the scene back.
     std::string ownId;
     Json comments = Json::object(), fieldComments = Json::object();
+    std::string ptr; // where the file describes it
 };
 
 struct ObjectPlan {
@@ -108,6 +109,7 @@ struct ObjectPlan {
     IdScope* inner = nullptr;
     size_t templateChildren = 0;
     Json comments = Json::object();
+    std::string ptr; // where the file describes it (the instance, for a template instance)
 };
 
 // Everything one file (or one template instance) describes.

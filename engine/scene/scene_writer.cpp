@@ -242,7 +242,116 @@ public:
         return doc;
     }
 
+    // -----------------------------------------------------------------------
+    // Pieces, for writing the author's edits into the loaded text
+
+    void beginPieces() {
+        notes_.clear();
+        noted_.clear();
+        errors_.clear();
+    }
+    const std::vector<std::string>& notes() const { return notes_; }
+    const std::vector<std::string>& errors() const { return errors_; }
+    const std::unordered_map<ObjectId, std::string>& idsGiven() const { return madeIds_; }
+    json objectPiece(const GameObject& go) { return node(go); }
+    json componentPiece(Component& c) { return componentJson(c); }
+
+    // The live value of a member at `path` (a field's name, then record
+    // fields and list indices), written against what the file's loader fills
+    // it over: a new component's value, or what the template makes.
+    std::optional<json> memberPiece(Object& target, const std::vector<std::string>& path) {
+        if (path.empty()) return std::nullopt;
+        const std::string& name = path.front();
+        if (auto* go = dynamic_cast<GameObject*>(&target)) {
+            if (name == "name") return json(go->name());
+            if (name == "tag") return json(go->tag());
+            if (name == "layer") return json(go->layer());
+            if (name == "activeSelf") return json(go->activeSelf());
+            return std::nullopt;
+        }
+        Where where{describeTarget(target) + "." + name};
+        if (auto* t = dynamic_cast<Transform*>(&target)) {
+            if (name == "localPosition")
+                return toJson(Value(t->localPosition()), ValueKind::Vec3, nullptr, where);
+            if (name == "localEulerAngles")
+                return toJson(Value(t->localRotation()), ValueKind::Quat, nullptr, where);
+            if (name == "localScale") return toJson(Value(t->localScale()), ValueKind::Vec3, nullptr, where);
+            return std::nullopt;
+        }
+        auto* c = dynamic_cast<Component*>(&target);
+        if (!c || !c->type()) return std::nullopt;
+        if (name == "enabled" && path.size() == 1) return json(c->enabled());
+        const TypeInfo& type = *c->type();
+        void* self = static_cast<void*>(static_cast<Object*>(c));
+        ValueType declared;
+        Value live;
+        std::optional<Value> base;
+        if (const FieldInfo* f = type.findField(name)) {
+            declared = f->type;
+            live = f->get(self);
+            const SceneOrigin::Instance* in = instanceMaking(c->id());
+            const std::map<std::string, Value>* fields = nullptr;
+            if (in) {
+                const Baseline& b = baseline(in->templatePath);
+                if (auto bc = b.components.find(in->keyOf.at(c->id())); bc != b.components.end())
+                    fields = &bc->second.fields;
+            } else {
+                fields = &defaultsOf(type);
+            }
+            if (fields)
+                if (auto it = fields->find(name); it != fields->end()) base = it->second;
+        } else if (const PropertyInfo* p = type.findProperty(name)) {
+            declared = p->type;
+            live = p->get(self);
+        } else {
+            return std::nullopt;
+        }
+        for (size_t i = 1; i < path.size(); ++i) {
+            const std::string& part = path[i];
+            if (auto* r = live.as<RecordValue>()) {
+                const TypeInfo* rt = declared.type ? declared.type : r->type;
+                const FieldInfo* f = rt ? rt->findField(part) : nullptr;
+                const Value* v = r->find(part);
+                if (!f || !v) return std::nullopt;
+                const Value* b =
+                    base && base->as<RecordValue>() ? base->as<RecordValue>()->find(part) : nullptr;
+                base = b ? std::optional<Value>(*b) : std::nullopt;
+                declared = f->type;
+                live = *v;
+            } else if (auto* sv = live.as<SharedValue>(); sv && sv->pointer && sv->type) {
+                const FieldInfo* f = sv->type->findField(part);
+                if (!f) return std::nullopt;
+                declared = f->type;
+                live = f->get(sv->pointer.get());
+                base.reset();
+            } else if (auto* items = live.as<std::vector<Value>>()) {
+                size_t index = 0;
+                auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), index);
+                if (ec != std::errc() || end != part.data() + part.size() || index >= items->size())
+                    return std::nullopt;
+                ValueType element = declared.element ? *declared.element : ValueType{};
+                declared = element;
+                live = (*items)[index];
+                base.reset();
+            } else {
+                return std::nullopt;
+            }
+        }
+        if (declared.kind == ValueKind::List && declared.element &&
+            declared.element->kind == ValueKind::Record &&
+            declared.element->type == &TypeRegistry::of<PersistentCall>())
+            if (auto* items = live.as<std::vector<Value>>()) return eventsJson(*items, where);
+        return toJson(live, declared, base ? &*base : nullptr, where);
+    }
+
 private:
+    static std::string describeTarget(const Object& target) {
+        if (auto* c = dynamic_cast<const Component*>(&target))
+            return objectPath(c->gameObject()) + ": " + (c->type() ? c->type()->name : "Component");
+        if (auto* go = dynamic_cast<const GameObject*>(&target)) return objectPath(*go);
+        return "object";
+    }
+
     Scene& scene_;
     const SceneOrigin& o_;
     std::unordered_map<ObjectId, std::string> address_; // the shortest id the file gives each target
@@ -733,17 +842,7 @@ private:
         RefKey live = [this](ObjectId x) { return liveKey(x, nullptr); };
         for (auto& c : go.components()) {
             if (!listed.count(c->id()) || !c->type()) continue;
-            json cj = json::object();
-            cj["type"] = c->type()->name;
-            if (std::string cid = componentId(*c, false); !cid.empty()) cj["id"] = cid;
-            const SceneOrigin::ComponentNode& cn = o_.components.at(c->id());
-            addComments(cj, cn.comments);
-            if (!c->enabled()) cj["enabled"] = false;
-            json fields = json::object();
-            addComments(fields, cn.fieldComments);
-            fields.update(fieldsJson(*c, defaultsOf(*c->type()), live, live));
-            if (!fields.empty()) cj["fields"] = std::move(fields);
-            components.push_back(std::move(cj));
+            components.push_back(componentJson(*c));
         }
         for (auto& c : go.components())
             if (!dynamic_cast<Transform*>(c.get()) && !listed.count(c->id())) ++runtimeComponents_;
@@ -756,6 +855,22 @@ private:
             runtimeComponents_ = 0;
         }
         return j;
+    }
+
+    // A component the file lists, with the fields that differ from a new one.
+    json componentJson(Component& c) {
+        RefKey live = [this](ObjectId x) { return liveKey(x, nullptr); };
+        json cj = json::object();
+        cj["type"] = c.type()->name;
+        if (std::string cid = componentId(c, false); !cid.empty()) cj["id"] = cid;
+        const SceneOrigin::ComponentNode& cn = o_.components.at(c.id());
+        addComments(cj, cn.comments);
+        if (!c.enabled()) cj["enabled"] = false;
+        json fields = json::object();
+        addComments(fields, cn.fieldComments);
+        fields.update(fieldsJson(c, defaultsOf(*c.type()), live, live));
+        if (!fields.empty()) cj["fields"] = std::move(fields);
+        return cj;
     }
 
     json instanceNode(const GameObject& go, const SceneOrigin::Node& n, const SceneOrigin::Instance& in) {
@@ -821,6 +936,45 @@ private:
 
 } // namespace
 
+struct ScenePieceWriter::Impl : Writer {
+    using Writer::Writer;
+};
+
+ScenePieceWriter::ScenePieceWriter(Scene& scene, const SceneOrigin& origin)
+    : impl_(std::make_unique<Impl>(scene, origin)) {}
+
+ScenePieceWriter::~ScenePieceWriter() = default;
+
+void ScenePieceWriter::begin() {
+    impl_->beginPieces();
+}
+
+std::string ScenePieceWriter::object(const GameObject& go) {
+    return layoutJson(impl_->objectPiece(go));
+}
+
+std::string ScenePieceWriter::component(Component& c) {
+    return layoutJson(impl_->componentPiece(c));
+}
+
+std::optional<std::string> ScenePieceWriter::member(Object& target, const std::vector<std::string>& path) {
+    auto j = impl_->memberPiece(target, path);
+    if (!j) return std::nullopt;
+    return layoutJson(*j);
+}
+
+const std::unordered_map<ObjectId, std::string>& ScenePieceWriter::idsGiven() const {
+    return impl_->idsGiven();
+}
+
+const std::vector<std::string>& ScenePieceWriter::notes() const {
+    return impl_->notes();
+}
+
+const std::vector<std::string>& ScenePieceWriter::errors() const {
+    return impl_->errors();
+}
+
 SceneWriteResult writeScene(Scene& scene, const SceneOrigin& origin) {
     SceneWriteResult result;
     Writer writer(scene, origin);
@@ -829,19 +983,26 @@ SceneWriteResult writeScene(Scene& scene, const SceneOrigin& origin) {
     json doc = writer.document(result.notes, result.errors);
     if (!result.errors.empty()) return result;
     result.text = layoutJson(doc);
-    std::string name = origin.fileName.empty() ? std::string("scene.json") : origin.fileName;
-    for (auto& e : checkSceneText(result.text, name))
-        result.errors.push_back("the saved text would be refused: " + e);
+    checkWrittenScene(result, origin);
     return result;
 }
 
-SceneWriteResult saveScene(Scene& scene, const SceneOrigin& origin, const fs::path& file) {
-    SceneWriteResult result = writeScene(scene, origin);
+void checkWrittenScene(SceneWriteResult& result, const SceneOrigin& origin) {
+    std::string name = origin.fileName.empty() ? std::string("scene.json") : origin.fileName;
+    for (auto& e : checkSceneText(result.text, name))
+        result.errors.push_back("the saved text would be refused: " + e);
+}
+
+SceneWriteResult replaceWithWritten(SceneWriteResult result, const fs::path& file) {
     if (!result.ok()) return result;
     std::string why;
     if (!replaceFile(file, result.text, why))
         result.errors.push_back(displayPath(file) + ": cannot be written: " + why);
     return result;
+}
+
+SceneWriteResult saveScene(Scene& scene, const SceneOrigin& origin, const fs::path& file) {
+    return replaceWithWritten(writeScene(scene, origin), file);
 }
 
 } // namespace peel

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <ctime>
+#include <limits>
 #include <signal.h>
 #include <unistd.h>
 
@@ -31,6 +32,21 @@ fs::path asideName(const fs::path& file) {
     return candidate;
 }
 
+// A copy kept aside earlier ("settings.json.bad-...") holding exactly `text`.
+fs::path earlierCopy(const fs::path& file, const std::string& text) {
+    std::error_code ec;
+    fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    std::string prefix = file.filename().string() + ".bad-";
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().filename().string().rfind(prefix, 0) != 0) continue;
+        std::error_code sized;
+        if (!it->is_regular_file(sized) || it->file_size(sized) != text.size() || sized) continue;
+        std::string why;
+        if (readRegularFile(it->path(), why, text.size()) == text) return it->path();
+    }
+    return {};
+}
+
 // "settings.json.tmp-1234": what a write in process 1234 renames into place.
 std::optional<pid_t> temporaryOwner(const std::string& name, const std::string& base) {
     std::string prefix = base + ".tmp-";
@@ -53,9 +69,13 @@ std::string KeptFile::subject() const {
 void KeptFile::removeStaleTemporaries() {
     // A write killed between creating its temporary file and renaming it
     // leaves the file behind; its process is gone, so nothing else will.
+    // Writes go beside the file a link leads to, so that is where to look.
+    std::string why;
+    fs::path target = followLinks(path_, why);
+    if (target.empty()) return;
     std::error_code ec;
-    fs::path folder = path_.has_parent_path() ? path_.parent_path() : fs::path(".");
-    std::string base = path_.filename().string();
+    fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    std::string base = target.filename().string();
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         auto owner = temporaryOwner(it->path().filename().string(), base);
         if (!owner || !it->is_regular_file(ec)) continue;
@@ -67,16 +87,30 @@ void KeptFile::removeStaleTemporaries() {
     }
 }
 
+std::string KeptFile::problemAt(const fs::path& file, const std::string& label) {
+    std::string why;
+    FileRefusal refusal{};
+    if (openRegularFile(file, why, std::numeric_limits<std::uintmax_t>::max(), &refusal)) return {};
+    if (refusal != FileRefusal::NotRegular && refusal != FileRefusal::Unreadable) return {};
+    return cat(label, " ", file.string(), ": ", why);
+}
+
 std::optional<std::string> KeptFile::read() {
     problem_.clear();
     std::string why;
     FileRefusal refusal{};
+    read_.clear();
+    tooLarge_ = false;
     auto text = readRegularFile(path_, why, MaxBytes, &refusal);
-    if (text) return text;
+    if (text) {
+        read_ = *text;
+        return text;
+    }
     switch (refusal) {
     case FileRefusal::Missing:
         break; // a first start: defaults
     case FileRefusal::TooLarge:
+        tooLarge_ = true;
         setAside("is " + why);
         break;
     case FileRefusal::NotRegular:
@@ -90,32 +124,53 @@ std::optional<std::string> KeptFile::read() {
     return std::nullopt;
 }
 
-void KeptFile::setAside(const std::string& reason) {
-    fs::path aside = asideName(path_);
+fs::path KeptFile::keepAside(std::string& why, bool& earlier) {
     std::error_code ec;
-    fs::rename(path_, aside, ec);
-    if (ec) {
-        badFilePending_ = true;
-        logWarning(cat(subject(), " ", reason, "; defaults are used. It could not be moved aside (",
-                       ec.message(), "), so it will not be overwritten"));
-        return;
+    earlier = false;
+    if (!tooLarge_) {
+        if (fs::path copy = earlierCopy(path_, read_); !copy.empty()) {
+            earlier = true;
+            return copy;
+        }
+        fs::path copy = asideName(path_);
+        // The copy keeps the file's permissions: a private file stays private.
+        fs::copy_file(path_, copy, ec);
+        if (!ec) return copy;
+        why = ec.message();
+        return {};
     }
-    movedAside_ = aside;
-    logWarning(cat(subject(), " ", reason, "; defaults are used and the file was moved to ", aside.string()));
+    // Too large to copy: the file itself goes aside (through a link, the file
+    // it leads to, which the next write makes again).
+    fs::path target = followLinks(path_, why);
+    if (target.empty()) return {};
+    fs::path aside = asideName(target);
+    fs::rename(target, aside, ec);
+    if (!ec) return aside;
+    why = ec.message();
+    return {};
+}
+
+void KeptFile::setAside(const std::string& reason) {
+    keep(" " + reason + "; defaults are used");
 }
 
 void KeptFile::keepCopy(const std::string& what) {
-    fs::path copy = asideName(path_);
-    std::error_code ec;
-    fs::copy_file(path_, copy, ec);
-    if (ec) {
+    keep(": " + what);
+}
+
+void KeptFile::keep(const std::string& said) {
+    std::string why;
+    bool earlier = false;
+    fs::path aside = keepAside(why, earlier);
+    if (aside.empty()) {
         badFilePending_ = true;
-        logWarning(cat(subject(), ": ", what, ". A copy could not be kept (", ec.message(),
-                       "), so the file will not be overwritten"));
+        logWarning(
+            cat(subject(), said, ". It could not be kept aside (", why, "), so it will not be overwritten"));
         return;
     }
-    movedAside_ = copy;
-    logWarning(cat(subject(), ": ", what, " and the file is kept as ", copy.string()));
+    movedAside_ = aside;
+    logWarning(cat(subject(), said, earlier ? "; it was kept before as " : "; the file is kept as ",
+                   aside.string()));
 }
 
 bool KeptFile::write(std::string_view text) {
@@ -125,24 +180,33 @@ bool KeptFile::write(std::string_view text) {
         return false;
     }
     std::error_code ec;
-    if (badFilePending_) {
+    if (badFilePending_ && fs::exists(path_, ec)) {
         // The bad file could not be kept aside earlier: try once more before writing over it.
-        fs::path aside = asideName(path_);
-        if (fs::exists(path_, ec)) fs::rename(path_, aside, ec);
-        if (ec) {
-            logWarning(cat(subject(), " is not written: the earlier file could not be moved aside"));
+        std::string why;
+        bool earlier = false;
+        fs::path aside = keepAside(why, earlier);
+        if (aside.empty()) {
+            warnWriteFailure(
+                cat(subject(), " is not written: the earlier file could not be kept aside (", why, ")"));
             return false;
         }
         movedAside_ = aside;
-        badFilePending_ = false;
     }
+    badFilePending_ = false;
     if (path_.has_parent_path()) fs::create_directories(path_.parent_path(), ec);
     std::string why;
     if (!replaceFile(path_, text, why)) {
-        logWarning(cat(subject(), " could not be written: ", why));
+        warnWriteFailure(cat(subject(), " could not be written: ", why));
         return false;
     }
+    lastWriteFailure_.clear();
     return true;
+}
+
+void KeptFile::warnWriteFailure(const std::string& message) {
+    // A read-only file refuses every save of the run: once is enough to tell.
+    if (message != lastWriteFailure_) logWarning(message);
+    lastWriteFailure_ = message;
 }
 
 } // namespace peel

@@ -1,5 +1,6 @@
 #include "engine/services/settings_store.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "engine/core/log.h"
@@ -42,31 +43,47 @@ void SettingsStore::load() {
     JsonReader reader(file_.path().string());
     if (!reader.parse(*text)) {
         file_.setAside("is not valid JSON (" + reader.summary() + ")");
+        save();
         return;
     }
     const Json& doc = reader.root();
     if (!doc.is_object()) {
         file_.setAside("does not hold a JSON object");
+        save();
         return;
     }
-    // Duplicate keys were reported by the parser; the first value of each stands.
-    std::vector<std::string> rejected;
+    // The parser reported keys that appear twice ("/level: the key ... appears
+    // twice") and kept the first value of each.
+    std::vector<std::string> duplicates;
     for (auto& e : reader.errors())
-        rejected.push_back(e.substr(reader.fileName().size() + 2));
+        duplicates.push_back(e.substr(reader.fileName().size() + 2));
+    std::vector<std::string> notes;
     for (auto it = doc.begin(); it != doc.end(); ++it) {
+        std::string at = jsonAt("", it.key());
+        bool twice = std::any_of(duplicates.begin(), duplicates.end(),
+                                 [&](const std::string& d) { return d.rfind(at + ": ", 0) == 0; });
         std::string ignored;
-        if (auto v = jsonInt(it.value(), ignored))
-            values_[it.key()] = *v;
-        else
-            rejected.push_back(inQuotes(it.key()) + " is not an integer");
+        std::optional<int> value = jsonInt(it.value(), ignored);
+        if (value) values_[it.key()] = *value;
+        if (twice && value)
+            notes.push_back(cat(at, ": the key ", inQuotes(it.key()),
+                                " appears more than once; its first value, ", *value, ", is used"));
+        else if (twice)
+            notes.push_back(
+                cat(at, ": the key ", inQuotes(it.key()),
+                    " appears more than once and its first value is not an integer; it is not used"));
+        else if (!value)
+            notes.push_back(inQuotes(it.key()) + " is not an integer and is not used");
     }
-    if (rejected.empty()) return;
-    // The good keys stay in use; a copy of the whole file is kept, since the
-    // next write drops the keys that were refused.
-    std::string keys;
-    for (auto& k : rejected)
-        keys += (keys.empty() ? "" : ", ") + k;
-    file_.keepCopy(keys + "; those keys are ignored");
+    if (notes.empty()) return;
+    // The good keys stay in use. A copy of the whole file is kept, and the
+    // file is written back with only them, so the same warning does not
+    // come at every start.
+    std::string said;
+    for (auto& n : notes)
+        said += (said.empty() ? "" : "; ") + n;
+    file_.keepCopy(said);
+    save();
 }
 
 int SettingsStore::getInt(const std::string& key, int defaultValue) const {

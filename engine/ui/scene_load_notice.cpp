@@ -22,19 +22,28 @@ RectTransform& stretch(GameObject& go, Vec2 anchorMin, Vec2 anchorMax, Vec2 inse
 }
 
 void show(Engine& engine, SceneManager& scenes, int index) {
+    std::string title =
+        index >= 0 ? cat("Level ", index, " could not be loaded") : "The scene could not be loaded";
+    std::string reason = scenes.lastErrors().empty() ? std::string() : scenes.lastErrors().front();
+    std::string more =
+        scenes.lastErrors().size() > 1 ? cat(" (and ", scenes.lastErrors().size() - 1, " more)") : "";
+    showNotice(engine, title, (reason.empty() ? scenes.failedScenePath() : reason), more);
+}
+} // namespace
+
+void clearNotice(Engine& engine) {
     Scene& scene = engine.scene();
     std::vector<Ref<GameObject>> earlier;
     for (Transform* root : scene.roots())
         if (root->gameObject().name() == sceneLoadNoticeName) earlier.emplace_back(root->gameObject());
     for (auto& notice : earlier)
         if (notice) scene.destroyImmediate(*notice);
-    std::string title =
-        index >= 0 ? cat("Level ", index, " could not be loaded") : "The scene could not be loaded";
-    std::string reason = scenes.lastErrors().empty() ? std::string() : scenes.lastErrors().front();
-    if (reason.size() > 240) reason = reason.substr(0, 240) + "...";
-    std::string more =
-        scenes.lastErrors().size() > 1 ? cat(" (and ", scenes.lastErrors().size() - 1, " more)") : "";
+}
 
+void showNotice(Engine& engine, const std::string& title, std::string reason, const std::string& more) {
+    clearNotice(engine);
+    Scene& scene = engine.scene();
+    if (reason.size() > 240) reason = reason.substr(0, 240) + "...";
     GameObject& root = scene.createObject(sceneLoadNoticeName);
     Canvas& canvas = root.addComponent<Canvas>();
     canvas.sortingOrder = 1000; // over everything the running scene draws
@@ -44,13 +53,11 @@ void show(Engine& engine, SceneManager& scenes, int index) {
     GameObject& label = scene.createObject("Message", &panel.transform());
     Text& text = label.addComponent<Text>();
     // The first error names the file and the place; the log has the others.
-    text.text = title + "\n\n" + (reason.empty() ? scenes.failedScenePath() : reason) + more +
-                "\n\nThe full report is in the log.";
+    text.text = title + "\n\n" + reason + more + "\n\nThe full report is in the log.";
     text.fontSize = 36;
     text.color = Color(1, 0.85f, 0.8f, 1);
     stretch(label, {0, 0}, {1, 1}, {30, 30});
 }
-} // namespace
 
 void showSceneLoadFailures(Engine& engine) {
     SceneManager* scenes = engine.find<SceneManager>();

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 
 namespace peel {
 
@@ -9,6 +10,12 @@ class Engine;
 // failed and why; the log has every error. The notice goes with the next
 // scene that loads.
 void showSceneLoadFailures(Engine& engine);
+
+// The same notice for any file that did not load: the title, the first
+// problem (shortened) and what follows it ("(and 2 more)"). It replaces an
+// earlier one and goes with the next scene that loads.
+void showNotice(Engine& engine, const std::string& title, std::string reason, const std::string& more = "");
+void clearNotice(Engine& engine);
 
 // The name of the notice's root object.
 inline constexpr const char* sceneLoadNoticeName = "[scene load failed]";

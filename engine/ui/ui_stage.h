@@ -16,7 +16,8 @@ struct UiOptions {
 
 // The UI in the frame: at the frame start (after the input) pointers are
 // routed to the UI; after the late updates every canvas is laid out and the
-// draw list (engine.find<UiDrawList>()) is filled for the renderer. Headless
+// draw list (engine.find<UiDrawList>()) is filled for the renderer (in a held
+// frame, at its start). Headless
 // runs do the same, so layout and events behave as on screen.
 class UiStage final : public Stage {
 public:
@@ -24,6 +25,9 @@ public:
 
     void beginFrame(Engine& engine) override;
     void lateUpdate(Engine& engine) override;
+    // A frame the game stands still in (held, or edit mode) still shows the
+    // canvases as they are now; pointers do not reach them.
+    void beginHeldFrame(Engine& engine) override { draw(engine); }
 
     EventSystem& eventSystem() { return events_; }
     FontLibrary& fonts() { return fonts_; }

@@ -71,7 +71,19 @@ bool AutoplayStage::clickPanel(Engine& engine, GameObject& panel) {
     return events && events->clickButton(*button);
 }
 
+void AutoplayStage::setPlaying(Engine& engine, bool playing) {
+    if (!playing) press(engine, false);
+    playing_ = playing;
+}
+
+void AutoplayStage::sceneStarting(Engine& engine) {
+    press(engine, false);
+    releasedFrames_ = 0;
+    panelFrames_ = 0;
+}
+
 void AutoplayStage::update(Engine& engine) {
+    if (!playing_) return;
     if (mouseDown_) {
         if (auto* input = engine.find<InputStage>()) input->inject(InputEvent::mouseButton(0, false));
         mouseDown_ = false;

@@ -17,9 +17,16 @@ public:
     explicit AutoplayStage(const AutoplayOptions& options = {})
         : clickThroughInput_(options.clickThroughInput), missLastWall_(options.missLastWall) {}
     void update(Engine& engine) override;
+    // Each level is played from a fresh plan: the press counts from a
+    // release, as at the game's start.
+    void sceneStarting(Engine& engine) override;
 
     // What the bot does with the press this frame (for tests and tools).
     bool holding() const { return holding_; }
+    // A tool or a test takes the press over (false) or hands it back; taking
+    // it over lets go of a press the bot held.
+    void setPlaying(Engine& engine, bool playing);
+    bool playing() const { return playing_; }
 
     // Frames a panel stays on screen before the bot clicks its button.
     static constexpr int PanelDelayFrames = 45;
@@ -35,6 +42,7 @@ private:
     void press(Engine& engine, bool down);
     bool clickPanel(Engine& engine, GameObject& panel);
 
+    bool playing_ = true;
     bool clickThroughInput_ = false;
     bool missLastWall_ = false;
     bool mouseDown_ = false; // a button press through the input, released next frame

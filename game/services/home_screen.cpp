@@ -7,12 +7,13 @@
 #include "engine/scene/scene_manager.h"
 #include "engine/services/settings_store.h"
 #include "engine/ui/text.h"
+#include "game/services/level_progression.h"
 
 namespace peel {
 
 void HomeScreen::start() {
     const SettingsStore* store = engine().find<SettingsStore>();
-    const int number = store ? store->getInt("levelnumber", 1) : 1;
+    const int number = LevelProgression::shownNumber(store ? store->getInt("levelnumber", 1) : 1);
     if (levelLabel) levelLabel->setText("Level " + std::to_string(number));
 }
 

@@ -15,7 +15,12 @@ int LevelProgression::bootIndex(int storedLevel, int sceneCount) {
 }
 
 int LevelProgression::advanced(int stored) {
+    stored = shownNumber(stored);
     return stored < std::numeric_limits<int>::max() ? stored + 1 : stored;
+}
+
+int LevelProgression::shownNumber(int stored) {
+    return stored < 1 ? 1 : stored;
 }
 
 int LevelProgression::nextIndex(int storedLevel, int activeIndex, int sceneCount, Random& random) {

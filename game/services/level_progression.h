@@ -16,7 +16,11 @@ struct LevelProgression {
     static int nextIndex(int storedLevel, int activeIndex, int sceneCount, Random& random);
     // A stored counter ("level", "levelnumber") after a completed level: one
     // more, held at the largest integer rather than wrapping to a negative.
+    // Progress below the first level (a hand-edited or damaged file) counts
+    // from the first, so it never replays level 1 until it has climbed back.
     static int advanced(int stored);
+    // The stored "levelnumber" as shown to the player: at least 1.
+    static int shownNumber(int stored);
 };
 
 } // namespace peel

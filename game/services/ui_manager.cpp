@@ -66,7 +66,7 @@ void UIManager::awake() {
 
 void UIManager::start() {
     SettingsStore* store = settings(engine());
-    int number = store ? store->getInt("levelnumber", 1) : 1;
+    int number = LevelProgression::shownNumber(store ? store->getInt("levelnumber", 1) : 1);
     levelAtStart_ = store ? store->getInt("level", 1) : 1;
     label_ = "Level " + std::to_string(number);
     if (levelnum1) levelnum1->setText(label_);
@@ -133,7 +133,8 @@ void UIManager::next() {
     int level = progressKept_ ? levelBeforeWin_ : store ? store->getInt("level", 1) : 1;
     if (SceneManager* scenes = sceneManager(engine())) {
         int count = scenes->sceneCount();
-        int index = LevelProgression::nextIndex(level, scenes->activeSceneIndex(), count, engine().random());
+        int index =
+            LevelProgression::nextIndex(level, scenes->activeSceneIndex(), count, engine().sessionRandom());
         // Past the end of the list (a level played out of order): the boot
         // scene sends the player to the stored level.
         if (index < 0 || index >= count) index = 0;

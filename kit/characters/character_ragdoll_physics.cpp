@@ -59,6 +59,20 @@ void CharacterRagdollPhysics::build() {
                          Ref<Rigidbody>(bone->gameObject().getComponent<Rigidbody>()),
                          Ref<Collider>(bone->gameObject().getComponent<Collider>())});
     }
+    findParentLinks();
+}
+
+// Links come parent before child, so a link's parent link is always earlier.
+void CharacterRagdollPhysics::findParentLinks() {
+    posed.assign(links.size(), {});
+    for (size_t i = 0; i < links.size(); ++i) {
+        Transform* from = links[i].AnimatorBone.get();
+        Transform* to = links[i].RagdollBone.get();
+        if (!from || !to) continue;
+        for (size_t j = 0; j < i; ++j)
+            if (links[j].AnimatorBone.get() == from->parent() && links[j].RagdollBone.get() == to->parent())
+                posed[i].parentLink = int(j);
+    }
 }
 
 void CharacterRagdollPhysics::CreateRagdollInstance() {
@@ -89,11 +103,36 @@ void CharacterRagdollPhysics::onDisable() {
     EnableRagdoll(true);
 }
 
+// Each ragdoll bone takes its animated bone's world pose. Where both bones'
+// parents stand in the same world frame (a pair already posed alike, or two
+// objects placed alike such as the roots' holders), that is the animated
+// bone's local pose, copied as it is; elsewhere (the parents differ in place
+// or scale) it is worked out from the parent's frame.
 void CharacterRagdollPhysics::lateUpdate() {
-    for (const RagdollLink& link : links) {
-        Transform* from = link.AnimatorBone.get();
-        Transform* to = link.RagdollBone.get();
-        if (from && to) to->setPositionAndRotation(from->position(), from->rotation());
+    if (posed.size() != links.size()) findParentLinks();
+    for (size_t i = 0; i < links.size(); ++i) {
+        Posed& now = posed[i];
+        Transform* from = links[i].AnimatorBone.get();
+        Transform* to = links[i].RagdollBone.get();
+        now = {now.parentLink, from, to, false};
+        if (!from || !to) continue;
+        const Transform* fromParent = from->parent();
+        const Transform* toParent = to->parent();
+        bool parentsAlike = false;
+        if (now.parentLink >= 0) {
+            // (The pair checked again: a bone may have been moved to another parent since.)
+            const Posed& up = posed[size_t(now.parentLink)];
+            parentsAlike = up.alike && up.from == fromParent && up.to == toParent;
+        } else if (fromParent && toParent) {
+            parentsAlike = fromParent->localToWorldMatrix() == toParent->localToWorldMatrix();
+        }
+        if (parentsAlike) {
+            to->setLocalPositionAndRotation(from->localPosition(), from->localRotation());
+            now.alike = from->localScale() == to->localScale();
+        } else {
+            to->setPositionAndRotation(from->position(), from->rotation());
+            now.alike = from->lossyScale() == to->lossyScale();
+        }
     }
 }
 
@@ -106,6 +145,7 @@ void CharacterRagdollPhysics::DetachCollider(Collider& collider) {
     for (auto it = freed; it != links.end(); ++it)
         it->SetKinematic(false, Vec3(0), DisableCollidersWhenKinematic);
     links.erase(freed, links.end());
+    findParentLinks();
 }
 
 PEEL_REFLECT(CharacterRagdollPhysics::RagdollLink, "CharacterRagdollPhysics.RagdollLink") {

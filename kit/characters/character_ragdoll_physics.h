@@ -53,10 +53,21 @@ public:
 private:
     PEEL_REFLECT_PRIVATE(CharacterRagdollPhysics);
     void build();
+    void findParentLinks();
     void EnableRagdoll(bool active);
 
     Ref<GameObject> ragdollInstance;
     std::vector<RagdollLink> links;
+    // Per link: the link of both bones' parents (-1 when the parents are not
+    // a pair), and what this frame's copy met: the two bones and whether it
+    // left their world frames equal, scale included.
+    struct Posed {
+        int parentLink = -1;
+        const Transform* from = nullptr;
+        const Transform* to = nullptr;
+        bool alike = false;
+    };
+    std::vector<Posed> posed;
     Ref<Rigidbody> RootBody;
 };
 

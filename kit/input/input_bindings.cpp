@@ -4,6 +4,7 @@
 
 #include "engine/core/log.h"
 #include "engine/scene/json_reader.h"
+#include "kit/input/named_control.h"
 
 namespace peel {
 namespace {
@@ -12,14 +13,24 @@ namespace {
 constexpr const char* expectedAt[] = {"expected an object of virtual inputs", "expected an object of devices",
                                       "expected an object of control-name fields"};
 
+constexpr const char* label = "Bindings file";
+
 } // namespace
 
 std::string InputBindings::Binding::pointer() const {
     return jsonAt(jsonAt(jsonAt(jsonAt("", player), input), device), field);
 }
 
+std::filesystem::path InputBindings::besideSettings(const std::filesystem::path& settingsFile) {
+    return settingsFile.parent_path() / "bindings.json";
+}
+
+std::string InputBindings::problemAt(const std::filesystem::path& file) {
+    return KeptFile::problemAt(file, label);
+}
+
 InputBindings::InputBindings(std::filesystem::path file)
-    : file_(KeptFile(std::move(file), "Bindings file", "rebindings of this run are not kept")) {
+    : file_(KeptFile(std::move(file), label, "rebindings of this run are not kept")) {
     read();
 }
 
@@ -29,11 +40,13 @@ void InputBindings::read() {
     JsonReader reader(file_->path().string());
     if (!reader.parse(*text)) {
         file_->setAside("is not valid JSON (" + reader.summary() + ")");
+        save();
         return;
     }
     Json doc = reader.root();
     if (!doc.is_object()) {
         file_->setAside("does not hold a JSON object");
+        save();
         return;
     }
     // Four levels of objects down to the control names; anything else is
@@ -53,6 +66,11 @@ void InputBindings::read() {
             } else if (!it->is_string()) {
                 reader.error(at, "expected a control name (a string), got " + describeJson(*it));
                 bad = true;
+            } else if (!namesControl(it->get_ref<const std::string&>())) {
+                // A name that reads nothing would leave the input dead: the scene's own control stays.
+                reader.error(at, "expected a control name, got " + showJson(*it) +
+                                     ", which names no key, button or axis; the scene's control is kept");
+                bad = true;
             }
             if (bad)
                 it = node.erase(it);
@@ -67,6 +85,8 @@ void InputBindings::read() {
         logWarning(e);
     size_t n = reader.errorCount();
     file_->keepCopy(cat(n, n == 1 ? " entry is" : " entries are", " not bindings and left out"));
+    // What was used goes back clean, so the warnings do not come at every start.
+    save();
 }
 
 void InputBindings::forEach(const std::function<void(const Binding&)>& fn) const {

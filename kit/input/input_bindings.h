@@ -29,10 +29,18 @@ public:
 
     // Without a file: bindings last for the run only.
     InputBindings() = default;
-    // Reads the file: missing means none; a broken file is moved aside with
-    // a warning and none are used; broken entries are left out (the file is
-    // copied aside first) and named in one warning each: "FILE: /pointer: what".
+    // Reads the file: missing means none; a broken file is copied aside with
+    // a warning and none are used; broken entries (a control name that names
+    // no control among them) are left out, the scene's own control staying,
+    // and named in one warning each: "FILE: /pointer: what". Either way a
+    // copy of the file is kept aside first and what was used is written back.
     explicit InputBindings(std::filesystem::path file);
+
+    // Where the bindings are kept for a settings file: beside it.
+    static std::filesystem::path besideSettings(const std::filesystem::path& settingsFile);
+    // Why `file` cannot hold bindings at all (a folder, a FIFO, unreadable),
+    // in the words of the warning a start would log; empty when it can.
+    static std::string problemAt(const std::filesystem::path& file);
 
     const std::filesystem::path* path() const { return file_ ? &file_->path() : nullptr; }
     // Where a broken file (or the copy of a partly used one) was put; empty when none was.

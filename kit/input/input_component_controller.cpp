@@ -8,13 +8,6 @@
 
 namespace peel {
 
-bool InputComponentController::IsActive() const {
-    if (!VirtualInput) return false;
-    const VirtualInputComponent& v = *VirtualInput;
-    // The squared-length test is made in single precision: 1e-10 there is 9.9999994e-11.
-    return v.Axis != 0 || glm::dot(v.Direction, v.Direction) >= 1e-10f || v.isPressed();
-}
-
 const Input& InputComponentController::input() const {
     if (!input_) input_ = &Input::of(engine());
     return *input_;

@@ -28,7 +28,12 @@ public:
     }
     // Something is pressed or moved: an axis off zero, a direction of squared
     // length 1e-10 or more, or a pressed button.
-    bool IsActive() const;
+    bool IsActive() const {
+        if (!VirtualInput) return false;
+        const VirtualInputComponent& v = *VirtualInput;
+        // The squared-length test is made in single precision: 1e-10 there is 9.9999994e-11.
+        return v.Axis != 0 || glm::dot(v.Direction, v.Direction) >= 1e-10f || v.isPressed();
+    }
 
 protected:
     const Input& input() const;

@@ -61,11 +61,9 @@ void InputHubController::Process() {
     // Touch first: on a phone the screen wins over a pad that rests in a
     // stand, and a pad over the keyboard beside it.
     constexpr Mode order[] = {Mode::Touchscreen, Mode::Gamepad, Mode::Mouse, Mode::Keyboard};
-    InputComponentController* devices[4];
-    for (int i = 0; i < 4; ++i) {
-        devices[i] = device(order[i]);
-        if (devices[i]) devices[i]->Process(); // enabled or not
-    }
+    InputComponentController* devices[4] = {Touchscreen.get(), Gamepad.get(), Mouse.get(), Keyboard.get()};
+    for (InputComponentController* d : devices)
+        if (d) d->Process(); // enabled or not
     int chosen = -1;
     for (int i = 0; i < 4 && chosen < 0; ++i)
         if (devices[i] && devices[i]->IsActive()) chosen = i;

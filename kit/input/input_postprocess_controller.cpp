@@ -25,7 +25,8 @@ AvatarOverallInput* InputPostprocessController::input() const {
 }
 
 AvatarOverallInput::VirtualInputComponent* InputPostprocessController::entryOf(AvatarOverallInput& avatar) {
-    if (entry_ && entryAvatar_.get() == &avatar && entryName_ == AvatarInputName) return entry_;
+    // The avatar is live: its id alone tells whether it is the one found last.
+    if (entry_ && entryAvatar_.id() == avatar.id() && sameName(entryName_, AvatarInputName)) return entry_;
     entry_ = avatar.input(AvatarInputName);
     entryAvatar_ = Ref<AvatarOverallInput>(&avatar);
     entryName_ = AvatarInputName;

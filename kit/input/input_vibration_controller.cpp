@@ -56,7 +56,7 @@ void InputVibrationController::Vibrate(float lowFrequency, float highFrequency) 
         break;
     case InputHubController::Mode::Gamepad:
         // Pads without a motor ignore it; the request is recorded either way.
-        Input::of(engine()).rumble(-1, lowFrequency, highFrequency, frame);
+        if (RumbleGamepad) Input::of(engine()).rumble(-1, lowFrequency, highFrequency, frame);
         break;
     default:
         break;
@@ -69,6 +69,7 @@ PEEL_REFLECT(InputVibrationController, "InputVibrationController") {
         .field("DeviceIndex", &V::DeviceIndex)
         .field("Power", &V::Power)
         .field("Hub", &V::Hub)
+        .field("RumbleGamepad", &V::RumbleGamepad)
         .operation("Vibrate", &V::Vibrate);
 }
 

@@ -10,8 +10,9 @@ namespace peel {
 
 // A vibration request for the length of the current frame (wired to events:
 // a hit, a bump). It reaches the phone's vibrator while the hub's player is
-// on the touchscreen, and the gamepads' rumble motors while the player is on
-// a gamepad; keyboard and mouse have nothing to shake.
+// on the touchscreen; keyboard, mouse and gamepad stay still. With
+// RumbleGamepad set it also shakes the gamepads' rumble motors while the
+// player is on a gamepad.
 class InputVibrationController : public Component {
 public:
     // The phone's vibrator through the Android Java bridge (on the desktop
@@ -35,6 +36,7 @@ public:
     int DeviceIndex = 0; // nothing reads it
     float Power = 1;     // only tested against 0
     Ref<InputHubController> Hub;
+    bool RumbleGamepad = false; // a gamepad in use rumbles too
 
     void Vibrate(float lowFrequency, float highFrequency);
 };

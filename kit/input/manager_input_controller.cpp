@@ -9,6 +9,7 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/services/settings_store.h"
 #include "kit/input/input_configuration_controller.h"
+#include "kit/input/named_control.h"
 
 namespace peel {
 namespace {
@@ -33,7 +34,7 @@ void ManagerInputController::awake() {
     // Beside the settings, where the player's other saved data lives; a run
     // without a settings store (a test, a tool) keeps bindings for the run only.
     if (auto* settings = engine().find<SettingsStore>())
-        bindings_ = InputBindings(settings->path().parent_path() / "bindings.json");
+        bindings_ = InputBindings(InputBindings::besideSettings(settings->path()));
     bindings_.forEach([&](const InputBindings::Binding& b) {
         Transform* player = child(&transform(), b.player);
         Transform* input = child(player, b.input);
@@ -101,6 +102,11 @@ bool ManagerInputController::Rebind(int playerIndex, const std::string& inputNam
                                     const std::string& control) {
     std::string player = playerName(playerIndex);
     std::string where = InputBindings::Binding{player, inputName, deviceName, field, control}.pointer();
+    if (!namesControl(control)) {
+        // Saved, it would leave the input dead at every start.
+        logWarning(cat("Input rebinding: ", where, ": ", inQuotes(control), " names no key, button or axis"));
+        return false;
+    }
     InputComponentController* device = findTemplate(playerIndex, inputName, deviceName);
     if (!device) {
         logWarning(cat("Input rebinding: ", where, ": no configuration template ", player, "/", inputName,

@@ -50,6 +50,12 @@ NamedControl NamedControl::parse(std::string_view name) {
     return c;
 }
 
+bool namesControl(std::string_view name) {
+    NamedControl c = NamedControl::parse(name);
+    if (c.kind != NamedControl::Kind::Key) return c.kind != NamedControl::Kind::None;
+    return c.code > 0 && c.code < KeyCodeCount && !keyCodeName(KeyCode(c.code)).empty();
+}
+
 float NamedControl::read(const Input& input, bool invert) const {
     switch (kind) {
     case Kind::None:

@@ -30,12 +30,26 @@ struct NamedControl {
     float read(const Input& input, bool invert) const;
 };
 
+// Whether a name a cache holds is still the field's, checked every step:
+// byte by byte in place, as the names are a few characters long (a library
+// comparison would be a call into memcmp each time).
+inline bool sameName(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+// Whether `name` reads a control: what a saved binding may hold. Empty,
+// "None", a key code no key has and anything unknown read nothing.
+bool namesControl(std::string_view name);
+
 // A device component's name field, resolved again only when the name changes
 // (a rebinding), so that a step reads its controls without looking names up.
 class NamedControlCache {
 public:
     const NamedControl& operator()(const std::string& name) {
-        if (name != name_) {
+        if (!sameName(name, name_)) {
             name_ = name;
             control_ = NamedControl::parse(name_);
         }
@@ -56,7 +70,7 @@ public:
         bool same = true;
     };
     const Pair& operator()(const std::string& negative, const std::string& positive) {
-        if (negative != negativeName_ || positive != positiveName_) {
+        if (!sameName(negative, negativeName_) || !sameName(positive, positiveName_)) {
             negativeName_ = negative;
             positiveName_ = positive;
             pair_ = {NamedControl::parse(negative), NamedControl::parse(positive), negative == positive};

@@ -31,8 +31,10 @@ void ObjectPickupController::start() {
     }
     Ref<ObjectPickupController> self(this);
     receiver->OnInteractionPerform.addListener([self](Ref<InteractionSenderController> sender) {
-        // The holder's own press is heard on its button and drops the object.
-        if (self && sender && sender != self->holder) self->pickUp(*sender);
+        if (!self || !sender) return;
+        // Listening for the holder's button, its own press drops the object instead.
+        if (self->dropListener >= 0 && sender == self->holder) return;
+        self->pickUp(*sender);
     });
 }
 
@@ -47,21 +49,24 @@ void ObjectPickupController::pickUp(InteractionSenderController& sender) {
             refreshAvatarColliders(previous->transform());
     } else {
         formerParent = Ref<Transform>(transform().parent());
-        if (Rigidbody* body = gameObject().getComponent<Rigidbody>()) {
-            wasKinematic = body->isKinematic;
-            wasDetectingCollisions = body->detectCollisions;
-        }
     }
     carried = true;
     holder = Ref<InteractionSenderController>(&sender);
     transform().setParent(&sender.transform(), true);
     refreshAvatarColliders(sender.transform());
-    if (Rigidbody* body = gameObject().getComponent<Rigidbody>()) {
+    Rigidbody* body = gameObject().getComponent<Rigidbody>();
+    if (HoldBodyStill && body) {
+        if (!bodyHeld) {
+            wasKinematic = body->isKinematic;
+            wasDetectingCollisions = body->detectCollisions;
+            bodyHeld = true;
+        }
         // Carried, the body moves with the holder and pushes nothing.
         body->isKinematic = true;
         body->detectCollisions = false;
         body->sleep();
     }
+    if (!DropOnNextPress) return;
     // A listener added while the button is pressing is first called by its next press.
     AvatarOverallInput* avatar = sender.gameObject().getComponentInParent<AvatarOverallInput>();
     auto* button = avatar ? avatar->input(sender.InteractButton) : nullptr;
@@ -84,7 +89,10 @@ void ObjectPickupController::drop() {
     formerParent = {};
     if (sender) refreshAvatarColliders(sender->transform());
     Rigidbody* body = gameObject().getComponent<Rigidbody>();
-    if (!body) return;
+    bool restore = bodyHeld;
+    bodyHeld = false;
+    // A body that was never held still is left as it is.
+    if (!body || !restore) return;
     body->isKinematic = wasKinematic;
     body->detectCollisions = wasDetectingCollisions;
     // It leaves with the velocity of the avatar that carried it.
@@ -103,7 +111,11 @@ void ObjectPickupController::stopListening() {
 
 struct ObjectPickupControllerAccess {
     static void describe(TypeBuilder<ObjectPickupController>& type) {
-        type.base<Component>().property("held", &ObjectPickupController::held);
+        using P = ObjectPickupController;
+        type.base<Component>()
+            .field("DropOnNextPress", &P::DropOnNextPress)
+            .field("HoldBodyStill", &P::HoldBodyStill)
+            .property("held", &P::held);
     }
 };
 

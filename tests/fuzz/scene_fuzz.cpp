@@ -150,8 +150,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SceneLoadResult loaded = loadSceneText(scene, text, "fuzz.json");
     if (checked != loaded.errors) std::abort();                      // the checker and the loader disagree
     if (!loaded.ok() && scene.objectCount() != before) std::abort(); // a refused file made objects
-    for (const std::string& e : loaded.errors)
-        if (e.rfind("fuzz.json: /", 0) != 0 && e.find(".json: /") == std::string::npos) std::abort();
+    // Every message is "FILE: /pointer: what", FILE being the scene or a
+    // file it names (a template path may name anything, a folder included).
+    for (const std::string& e : loaded.errors) {
+        size_t pointer = e.find(": /");
+        if (pointer == 0 || pointer == std::string::npos || e.find(": ", pointer + 2) == std::string::npos)
+            std::abort();
+    }
 
     static const bool verbose = std::getenv("PEELRUN_FUZZ_VERBOSE") != nullptr;
     if (verbose) {

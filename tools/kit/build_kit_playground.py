@@ -209,7 +209,9 @@ BENCH = {"id": "bench", "name": "Bench", "position": [-5, 0.3, 3], "components":
 def crate(i, pos):
     return {"name": "Crate %d" % i, "position": list(pos), "scale": [0.5, 0.5, 0.5], "components": [
         {"type": "Rigidbody", "fields": {"mass": 0.5}},
-        {"type": "BoxCollider"}, cube("red"), receiver("crateGlow%d" % i), {"type": "ObjectPickupController"}],
+        {"type": "BoxCollider"}, cube("red"), receiver("crateGlow%d" % i),
+        # Carried, a crate rests on the walker; F again drops it.
+        {"type": "ObjectPickupController", "fields": {"DropOnNextPress": True, "HoldBodyStill": True}}],
         "children": [highlight("crateGlow%d" % i, [1.25, 1.25, 1.25])]}
 
 def post(pos): return box("Post", pos, [0.5, 1.2, 0.5], "dark")

@@ -21,6 +21,9 @@ SPIRAL_LAYER = 8
 # The bones of ragdoll figures meet none of these (see ragdoll_template).
 FIGURE_LAYER = 7
 FIGURE_IGNORES = (SPIRAL_LAYER, RUBBLE_LAYER, SCRAPER_LAYER)
+# A figure's own trigger shares the spiral's layer: it meets all the spiral
+# meets, and never the bones it encloses.
+FIGURE_TRIGGER_LAYER = SPIRAL_LAYER
 
 def mat(name): return {"asset": "materials/game/%s.json" % name}
 def mesh(name): return {"asset": "meshes/%s" % name}
@@ -284,7 +287,9 @@ IRON = {"//": "An iron block (tag iron): nothing removes it; the scraper crashes
 # The bones lie on FIGURE_LAYER, which neither the spiral, the
 # scraper nor the rubble of burst walls meets, so a flying limb never
 # changes the run; the figure's trigger (tag stickman) is what the spiral
-# and the scraper touch.
+# and the scraper touch. The trigger lies on FIGURE_TRIGGER_LAYER, kept from
+# FIGURE_LAYER like the spiral: it never tests its own bones (17 full
+# shape tests a step for nothing while the figure stands).
 FIGURE_MASS_SCALE = 4
 FIGURE_LIMB_BREAK_FORCE, FIGURE_LIMB_BREAK_TORQUE = 6000, 3000
 
@@ -322,7 +327,7 @@ def ragdoll_template():
         return o
     return {"//": "A ragdoll figure (tag stickman): a skinned humanoid on held bodies; the spiral sends them flying and "
                   "cuts off its head and the limbs it overloads. The scraper must not touch it.",
-      "object": {"id": "ragdoll", "name": "Ragdoll", "tag": "stickman",
+      "object": {"id": "ragdoll", "name": "Ragdoll", "tag": "stickman", "layer": FIGURE_TRIGGER_LAYER,
       "components": [box([1.3, 2.1, 1.2], center=[0, 1.05, -0.2], trigger=True, cid="ragdollTrigger"),
                      {"type": "Animator", "id": "ragdollAnimator"},
                      {"type": "ragdoll", "id": "ragdollReact",

@@ -51,9 +51,9 @@ protected:
 TEST_F(CommandLine, HelpListsEveryOption) {
     Outcome r = peelrun("--help");
     EXPECT_EQ(r.code, 0);
-    for (const char* option :
-         {"--scene", "--headless", "--frames", "--dt", "--seed", "--log", "--settings", "--input", "--record",
-          "--analytics", "--offline", "--autoplay", "--screenshot", "--inspect", "--select"})
+    for (const char* option : {"--scene", "--headless", "--frames", "--dt", "--seed", "--log", "--settings",
+                               "--input", "--record", "--analytics", "--offline", "--autoplay",
+                               "--screenshot", "--inspect", "--select", "--edit", "--watch"})
         EXPECT_NE(r.output.find(option), std::string::npos) << option;
     EXPECT_NE(r.output.find("check PATH..."), std::string::npos);
 }
@@ -70,7 +70,11 @@ TEST_F(CommandLine, BadOptionsNameWhatAndExitTwo) {
           Case{"--seed 1.5", "--seed: expected a whole number"},
           Case{"--width 3", "--width: expected a size"}, Case{"--bogus", "unknown option '--bogus'"},
           Case{"--headless=yes", "--headless takes no value"}, Case{"check", "check: name at least one"},
-          Case{"--headless --inspect", "--inspect: the inspector needs a window, not --headless"}}) {
+          Case{"--headless --inspect", "--inspect: the inspector needs a window, not --headless"},
+          Case{"--headless --edit scenes/level1.json",
+               "--edit: edit mode is the inspector's and needs a window"},
+          Case{"--edit scenes/level1.json --scene scenes/level2.json", "--edit: it names the scene itself"},
+          Case{"--edit", "--edit: expected SCENE"}}) {
         SCOPED_TRACE(c.args);
         Outcome r = peelrun(c.args);
         EXPECT_EQ(r.code, 2);
@@ -139,6 +143,10 @@ TEST_F(CommandLine, SpecialFilesAreRefusedWhereverAFileEnters) {
     auto fifo = dir / "pipe.json";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     std::string profile = (dir / "profile").string();
+    // The bindings beside the settings: a folder in one place, a FIFO in another.
+    std::filesystem::create_directories(dir / "bound-folder" / "bindings.json");
+    std::filesystem::create_directories(dir / "bound-fifo");
+    ASSERT_EQ(::mkfifo((dir / "bound-fifo" / "bindings.json").c_str(), 0600), 0);
     struct Case {
         std::string args, says;
     };
@@ -146,6 +154,12 @@ TEST_F(CommandLine, SpecialFilesAreRefusedWhereverAFileEnters) {
         {"--settings " + profile, "--settings: Settings file " + profile + ": not a regular file (a folder)"},
         {"--settings /dev/zero", "--settings: Settings file /dev/zero: not a regular file (a device)"},
         {"--settings " + fifo.string(), "not a regular file (a FIFO)"},
+        {"--settings " + (dir / "bound-folder" / "settings.json").string(),
+         "--settings: Bindings file " + (dir / "bound-folder" / "bindings.json").string() +
+             ": not a regular file (a folder)"},
+        {"--settings " + (dir / "bound-fifo" / "settings.json").string(),
+         "--settings: Bindings file " + (dir / "bound-fifo" / "bindings.json").string() +
+             ": not a regular file (a FIFO)"},
         {"--input /dev/zero", "/dev/zero: /: not a regular file (a device)"},
         {"--input " + fifo.string(), "pipe.json: /: not a regular file (a FIFO)"},
     };
@@ -158,6 +172,9 @@ TEST_F(CommandLine, SpecialFilesAreRefusedWhereverAFileEnters) {
     EXPECT_TRUE(std::filesystem::is_directory(dir / "profile"));
     EXPECT_EQ(slurp(dir / "profile" / "notes.txt"), "mine");
     EXPECT_EQ(std::filesystem::status(fifo).type(), std::filesystem::file_type::fifo);
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "bound-folder" / "bindings.json"));
+    EXPECT_TRUE(std::filesystem::is_fifo(dir / "bound-fifo" / "bindings.json"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "bound-fifo" / "settings.json"));
     for (auto& e : std::filesystem::directory_iterator(dir))
         EXPECT_EQ(e.path().filename().string().find(".bad-"), std::string::npos) << e.path();
 }

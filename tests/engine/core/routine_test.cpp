@@ -356,5 +356,32 @@ TEST(Routine, AwaitsAPromiseCompletedByHand) {
     EXPECT_THROW(orphan.get(), TaskAbandoned);
 }
 
+// A new scene restarts the scaled clocks, the fixed-step phase and the
+// random stream; what a surviving object waits for keeps the time it had
+// left, on both the routine and the delayed-destruction side.
+TEST(Routine, ANewSceneRestartsTheClocksAndWaitsKeepWhatTheyHadLeft) {
+    test::Harness h(0.0625f);
+    auto& host = h.scene().createObject("host").addComponent<Host>();
+    GameObject& doomed = h.scene().createObject("doomed");
+    Ref<GameObject> watched(doomed);
+    float done = -1;
+    h.step(7); // 0.4375 s: part-way between two fixed steps of 0.02 s
+    const uint32_t first = Random(h.engine().random().seed()).nextU32();
+    h.engine().random().nextU32();
+    host.startRoutine(waitScaled(0.25f, done, h.engine()));
+    h.scene().destroy(doomed, 0.25f);
+    h.engine().startScene();
+    EXPECT_EQ(h.time().time, 0.0);
+    EXPECT_EQ(h.time().fixedTime, 0.0);
+    EXPECT_EQ(h.time().fixedStepLag, 0.0f);
+    EXPECT_EQ(h.engine().random().nextU32(), first);
+    h.step(3);
+    EXPECT_LT(done, 0);
+    EXPECT_TRUE(watched);
+    h.step();
+    EXPECT_EQ(done, 0.25f);
+    EXPECT_FALSE(watched);
+}
+
 } // namespace
 } // namespace peel

@@ -13,6 +13,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/stage.h"
@@ -167,17 +169,103 @@ TEST_F(SettingsStoreTest, NonIntegerValuesAreIgnoredAndTheFileIsKept) {
 }
 
 TEST_F(SettingsStoreTest, KeysThatAppearTwiceKeepTheFirstValueAndTheFile) {
-    const std::string text = R"({"level": 3, "level": "x", "levelnumber": 7, "levelnumber": 9})";
+    const std::string text =
+        R"({"level": 3, "level": "x", "levelnumber": 7, "levelnumber": 9, "coins": "a", "coins": 4})";
     write(text);
     LogCapture log;
     SettingsStore store(file);
     EXPECT_EQ(store.getInt("level", 1), 3);
     EXPECT_EQ(store.getInt("levelnumber", 1), 7);
-    EXPECT_TRUE(log.contains(LogLevel::Warning, "/level: the key \"level\" appears twice"));
-    EXPECT_TRUE(log.contains(LogLevel::Warning, "/levelnumber: the key \"levelnumber\" appears twice"));
+    EXPECT_FALSE(store.hasKey("coins"));
+    // The warning says what loads, not that the key is ignored.
+    EXPECT_TRUE(log.contains(
+        LogLevel::Warning, "/level: the key \"level\" appears more than once; its first value, 3, is used"));
+    EXPECT_TRUE(log.contains(
+        LogLevel::Warning,
+        "/levelnumber: the key \"levelnumber\" appears more than once; its first value, 7, is used"));
+    EXPECT_TRUE(log.contains(LogLevel::Warning, "/coins: the key \"coins\" appears more than once and its "
+                                                "first value is not an integer; it is not used"));
     auto aside = asideFiles();
     ASSERT_EQ(aside.size(), 1u);
     EXPECT_EQ(read(aside[0]), text);
+}
+
+// A file with one bad entry is copied aside once and written back with what
+// loaded, so later starts neither warn again nor pile up copies; a file that
+// cannot be written back (read-only) still keeps a single copy.
+TEST_F(SettingsStoreTest, ABadEntryIsKeptAsideOnceAndTheFileWrittenBackClean) {
+    const std::string text = R"({"level": 4, "levelnumber": "four"})";
+    for (bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "read-only" : "writable");
+        for (auto& p : asideFiles())
+            fs::remove(p);
+        fs::remove(file);
+        write(text);
+        if (readOnly) fs::permissions(file, fs::perms::owner_read | fs::perms::group_read);
+        for (int start = 0; start < 3; ++start) {
+            LogCapture log;
+            SettingsStore store(file);
+            EXPECT_EQ(store.getInt("level", 1), 4);
+            EXPECT_EQ(store.getInt("levelnumber", 1), 1);
+            EXPECT_EQ(log.count(LogLevel::Warning) > 0, readOnly || start == 0) << "start " << start;
+        }
+        auto aside = asideFiles();
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(read(aside[0]), text);
+        if (readOnly) {
+            EXPECT_EQ(read(file), text);
+            fs::permissions(file, fs::perms::owner_all);
+        } else {
+            EXPECT_EQ(nlohmann::json::parse(read(file)), nlohmann::json::parse(R"({"level": 4})"));
+        }
+    }
+}
+
+// Saving over the player's file keeps what it is: a link stays a link and
+// its target gets the text, the permissions stay, and a file made read-only
+// is refused (named in one warning) and left as it was.
+TEST_F(SettingsStoreTest, SavingOverAFileKeepsWhatItIs) {
+    fs::create_directories(dir / "real");
+    fs::path target = dir / "real" / "progress.json";
+    std::ofstream(target) << R"({"level": 2})";
+    fs::create_symlink("real/progress.json", dir / "middle.json");
+    fs::create_symlink(dir / "middle.json", file); // a link to a link
+    {
+        SettingsStore store(file);
+        EXPECT_EQ(store.getInt("level"), 2);
+        EXPECT_TRUE(store.setInt("level", 3));
+    }
+    EXPECT_TRUE(fs::is_symlink(file));
+    EXPECT_TRUE(fs::is_symlink(dir / "middle.json"));
+    EXPECT_EQ(fs::read_symlink(dir / "middle.json"), "real/progress.json");
+    EXPECT_EQ(SettingsStore(target).getInt("level"), 3);
+    EXPECT_TRUE(filesStartingWith("settings.json.").empty());
+
+    fs::path secret = dir / "secret.json";
+    std::ofstream(secret) << R"({"level": 2})";
+    fs::permissions(secret, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_TRUE(SettingsStore(secret).setInt("level", 5));
+    EXPECT_EQ(fs::status(secret).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(SettingsStore(secret).getInt("level"), 5);
+
+    fs::path locked = dir / "locked.json";
+    std::ofstream(locked) << R"({"level": 2})";
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    {
+        LogCapture log;
+        SettingsStore store(locked);
+        EXPECT_FALSE(store.setInt("level", 6));
+        EXPECT_FALSE(store.setInt("level", 7));
+        EXPECT_EQ(store.getInt("level"), 7); // kept for the run
+        EXPECT_EQ(log.count(LogLevel::Warning), 1);
+        EXPECT_TRUE(
+            log.contains(LogLevel::Warning, locked.string() + " could not be written: it is read-only"));
+    }
+    EXPECT_EQ(read(locked), R"({"level": 2})");
+    EXPECT_EQ(fs::status(locked).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(locked, fs::perms::owner_all);
 }
 
 // What the player's path names is theirs: a folder, a pipe or a device is

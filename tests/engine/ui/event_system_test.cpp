@@ -271,5 +271,16 @@ TEST_F(EventSystemTest, TheHoverFollowsWhatAFrameMovedOrHid) {
     EXPECT_EQ(take(), (Trace{"exit"}));
 }
 
+TEST_F(EventSystemTest, AHeldFrameShowsTheCanvasesAsTheyAreNow) {
+    Canvas& canvas = f.canvas();
+    Image& img = f.element("panel", canvas, {0, 0}, {1, 1}, {0, 0});
+    f.h.engine().setHeld(true);
+    f.h.step();
+    ASSERT_EQ(f.ui->drawList().quads.size(), 1u) << "drawn while nothing of the game runs";
+    img.color = Color(0, 0, 1, 1);
+    f.h.step();
+    EXPECT_FLOAT_EQ(f.ui->drawList().quads[0].color.b, 1) << "an edit made while held shows";
+}
+
 } // namespace
 } // namespace peel

@@ -72,7 +72,7 @@ public:
                 << nlohmann::json{{"level", o.storedLevel}, {"levelnumber", o.storedLevel}}.dump();
         }
         engine_ = std::make_unique<Engine>();
-        engine_->random().setSeed(o.seed);
+        engine_->setSeed(o.seed);
         PlatformOptions p;
         p.headless = !o.window;
         p.sound = o.sound;

@@ -92,6 +92,37 @@ TEST_F(RagdollFigure, StandsStillUntilTheSpiralThrowsItApartLimbsDrawnOnTheirOwn
     EXPECT_LT(hips.position().x, -0.2f);
 }
 
+// Who the figure's trigger hears, in the levels' layer matrix: whatever of
+// the spiral's, the rubble's and the scraper's layers comes into it, never
+// the bones it encloses (which it would otherwise test every step).
+TEST_F(RagdollFigure, ItsTriggerHearsWhatComesInButNeverItsOwnBones) {
+    struct Heard : Component {
+        std::vector<std::string> names;
+        void onTriggerEnter(Collider& c) override { names.push_back(c.gameObject().name()); }
+    };
+    physics().ignoreLayerCollision(SpiralLayer, ScraperLayer, false); // this fixture's own pair
+    constexpr int Spiral = 8, Rubble = 9, Scraper = 10;
+    for (auto [a, b] :
+         {std::pair{Rubble, Scraper}, {FigureLayer, Spiral}, {FigureLayer, Rubble}, {FigureLayer, Scraper}})
+        physics().ignoreLayerCollision(a, b);
+    GameObject& doll = figure();
+    auto& heard = doll.addComponent<Heard>();
+    h.step(30);
+    EXPECT_TRUE(heard.names.empty()) << "heard " << heard.names.front();
+    for (int layer : {Spiral, Rubble, Scraper}) {
+        SCOPED_TRACE(layer);
+        heard.names.clear();
+        GameObject& visitor = object("Visitor", {0, 1, 3});
+        visitor.setLayer(layer);
+        visitor.addComponent<Rigidbody>().isKinematic = true;
+        visitor.addComponent<BoxCollider>().size = Vec3(0.3f);
+        h.step(2);
+        EXPECT_EQ(heard.names, std::vector<std::string>{"Visitor"});
+        h.scene().destroyImmediate(visitor);
+        h.step();
+    }
+}
+
 // A limp figure (its bodies let go), with or without a saw beside it whose
 // first swing passes through it.
 class LimpFigure : public RagdollFigure, public ::testing::WithParamInterface<bool> {};

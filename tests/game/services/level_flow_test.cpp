@@ -182,6 +182,27 @@ TEST(LevelFlow, NextGoesToTheFollowingSceneAndRaisesBothKeys) {
               (Progression{{"start", "Level 3"}, {"complete", "Level 3"}, {"start", "Level 4"}}));
 }
 
+// Progress below the first level (a damaged or hand-edited file) is read as
+// the first level: the label never shows a number below 1, and the next win
+// moves on from there instead of climbing back through level 1.
+TEST(LevelFlow, ProgressBelowTheFirstLevelIsReadAsTheFirst) {
+    Game game;
+    game.settings->setInt("level", -5);
+    game.settings->setInt("levelnumber", -3);
+    game.boot();
+    ASSERT_EQ(game.active(), 1);
+    EXPECT_EQ(game.label(), "Level 1");
+    UIManager::instance->_won();
+    UIManager::instance->next();
+    EXPECT_EQ(game.level(), 2);
+    EXPECT_EQ(game.levelNumber(), 2);
+    game.h.step(2);
+    EXPECT_EQ(game.active(), 2);
+    EXPECT_EQ(game.label(), "Level 2");
+    EXPECT_EQ(game.progression(),
+              (Progression{{"start", "Level 1"}, {"complete", "Level 1"}, {"start", "Level 2"}}));
+}
+
 TEST(LevelFlow, ProgressAtTheLargestNumberStaysThereInsteadOfWrapping) {
     constexpr int top = std::numeric_limits<int>::max();
     for (int start : {top - 1, top}) {

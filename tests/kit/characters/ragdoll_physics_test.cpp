@@ -1,4 +1,5 @@
 #include "character_fixture.h"
+#include "engine/anim/animator.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 
@@ -42,6 +43,59 @@ TEST_F(RagdollPhysics, FollowsTheAnimatedPoseKinematicallyWhileEnabled) {
             }
         }
         h.scene().destroyImmediate(*r.character);
+    }
+}
+
+// The kit's humanoid walking, its ragdoll following: every ragdoll bone
+// ends each frame at its animated bone's world position and rotation (what
+// setting the world pose bone by bone gives), also where a bone's scale
+// differs between the two skeletons and the local pose alone would not do.
+TEST_F(RagdollPhysics, TheKitHumanoidsRagdollTakesTheAnimatedWorldPose) {
+    const char* scene = R"({"objects": [{
+      "name": "Hero", "position": [1.5, 0.2, -3], "rotation": [0, 40, 0],
+      "children": [
+        {"template": "templates/kit/humanoid_animated.json", "id": "figure", "name": "Figure",
+         "position": [0, 0.05, 0.1], "rotation": [0, -10, 0]},
+        {"name": "Ragdoll", "components": [{"type": "CharacterRagdollPhysics", "fields": {
+          "RagdollTemplate": {"template": "templates/kit/humanoid_ragdoll.json"},
+          "RagdollRootBonePath": "Hips", "AnimatorRootBone": {"ref": "figure/Hips"}}}]}]}]})";
+    struct Case {
+        const char* name;
+        const char* animatedScaled; // an animated bone scaled, or null
+        const char* ragdollScaled;  // a ragdoll bone scaled, or null
+    };
+    const Case cases[] = {{"same skeletons", nullptr, nullptr},
+                          {"an animated bone scaled", "Chest", nullptr},
+                          {"a ragdoll bone scaled", nullptr, "LeftUpperArm"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto result = load(scene);
+        ASSERT_TRUE(result.errors.empty()) << joined(result.errors);
+        auto* ragdoll = find("Hero/Ragdoll")->getComponent<CharacterRagdollPhysics>();
+        ASSERT_EQ(ragdoll->Links().size(), 17u);
+        for (auto& l : ragdoll->Links()) {
+            if (c.animatedScaled && l.AnimatorBone->gameObject().name() == c.animatedScaled)
+                l.AnimatorBone->setLocalScale(Vec3(1.25f, 0.8f, 1.1f));
+            if (c.ragdollScaled && l.RagdollBone->gameObject().name() == c.ragdollScaled)
+                l.RagdollBone->setLocalScale(Vec3(0.5f));
+        }
+        auto* animator = find("Hero/Figure")->getComponent<Animator>();
+        ASSERT_TRUE(animator);
+        float worstDistance = 0, worstTurn = 0; // metres; quaternion components
+        for (int frame = 0; frame < 40; ++frame) {
+            animator->setFloat("Speed", 0.6f);
+            find("Hero")->transform().rotate(Vec3(0, 3, 0));
+            h.step();
+            for (auto& l : ragdoll->Links()) {
+                worstDistance = std::max(
+                    worstDistance, glm::distance(l.RagdollBone->position(), l.AnimatorBone->position()));
+                Quat a = l.RagdollBone->rotation(), b = l.AnimatorBone->rotation();
+                worstTurn = std::max(worstTurn, std::min(glm::length(a - b), glm::length(a + b)));
+            }
+        }
+        EXPECT_LT(worstDistance, 1e-5f);
+        EXPECT_LT(worstTurn, 1e-5f);
+        h.scene().destroyImmediate(*find("Hero"));
     }
 }
 

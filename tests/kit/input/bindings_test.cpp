@@ -119,8 +119,9 @@ TEST_F(Bindings, ABrokenFileIsKeptAsideAndTheScenesControlsAreUsed) {
               "{\"Player2\": {\"Jump\": ");
     EXPECT_TRUE(game.f.h.log().contains(LogLevel::Warning,
                                         "Bindings file " + file().string() + " is not valid JSON"));
-    EXPECT_TRUE(game.f.h.log().contains("defaults are used and the file was moved to " + aside[0].string()));
+    EXPECT_TRUE(game.f.h.log().contains("defaults are used; the file is kept as " + aside[0].string()));
     EXPECT_EQ(game.device<MechanicalButtonController>("Jump/Keyboard").Name, "Space");
+    EXPECT_EQ(readFile(), nlohmann::json::object()); // written back clean
     // The next rebinding starts a fresh file; the kept one stays.
     game.manager().Rebind(2, "Jump", "Keyboard", "Name", "J");
     EXPECT_EQ(readFile()["Player2"]["Jump"]["Keyboard"]["Name"], "J");
@@ -145,12 +146,48 @@ TEST_F(Bindings, EntriesThatAreNotBindingsAreNamedAndLeftOutWithACopyKept) {
         log.contains(LogLevel::Warning, "bindings.json: /Player3: expected an object of virtual inputs"));
     ASSERT_EQ(keptAside().size(), 1u);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(std::ifstream(keptAside()[0]).rdbuf()), {}), text);
-    EXPECT_TRUE(log.contains("4 entries are not bindings and left out and the file is kept as " +
+    EXPECT_TRUE(log.contains("4 entries are not bindings and left out; the file is kept as " +
                              keptAside()[0].string()));
     EXPECT_EQ(game.device<MechanicalDirection2DController>("Movement/Keyboard").HorizontalPositiveName, "L");
     EXPECT_EQ(game.device<MechanicalButtonController>("Jump/Keyboard").Name, "Space");
     EXPECT_EQ(game.device<MechanicalButtonController>("Jump/Gamepad").Name,
               "JoystickButton3"); // the first stands
+}
+
+// A name that reads no control would leave the input dead: each is refused
+// with a warning naming its entry, the scene's control stays, and the file
+// goes back without it (one copy of the old one kept).
+TEST_F(Bindings, ControlNamesThatNameNoControlAreRefusedAndTheScenesControlKept) {
+    struct Case {
+        const char* title;
+        std::string name;
+    };
+    const Case refused[] = {{"an unknown key", "NoSuchKey"},
+                            {"an empty name", ""},
+                            {"a control character", "Sp\\u0001ace"},
+                            {"a gamepad past the last", "Joystick99Button99"},
+                            {"a key code no key has", "999"}};
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.title);
+        for (auto& p : keptAside())
+            fs::remove(p);
+        const std::string text = R"({"Player2": {"Jump": {"Keyboard": {"Name": ")" + c.name +
+                                 R"("}, "Gamepad": {"Name": "Joystick2Button5"}}}})";
+        writeFile(text);
+        {
+            Start game(folder());
+            EXPECT_TRUE(game.f.h.log().contains(
+                LogLevel::Warning, "bindings.json: /Player2/Jump/Keyboard/Name: expected a control "
+                                   "name, got "));
+            EXPECT_EQ(game.device<MechanicalButtonController>("Jump/Keyboard").Name, "Space");
+            EXPECT_EQ(game.device<MechanicalButtonController>("Jump/Gamepad").Name, "Joystick2Button5");
+        }
+        EXPECT_EQ(readFile(), nlohmann::json::parse(
+                                  R"({"Player2": {"Jump": {"Gamepad": {"Name": "Joystick2Button5"}}}})"));
+        ASSERT_EQ(keptAside().size(), 1u);
+        Start again(folder());
+        EXPECT_EQ(again.f.h.log().count(LogLevel::Warning), 0);
+    }
 }
 
 // A folder (or a pipe, a device) where the file should be is the player's,
@@ -179,6 +216,11 @@ TEST_F(Bindings, ARebindingOfNothingIsRefused) {
     EXPECT_FALSE(game.manager().Rebind(2, "Jump", "Keyboard", "Threshold", "J"));
     EXPECT_FALSE(game.manager().Rebind(2, "Dance", "Keyboard", "Name", "J"));
     EXPECT_FALSE(game.manager().Rebind(0, "Jump", "Keyboard", "Name", "J"));
+    EXPECT_FALSE(game.manager().Rebind(2, "Jump", "Keyboard", "Name", "NoSuchKey"));
+    EXPECT_EQ(game.device<MechanicalButtonController>("Jump/Keyboard").Name, "Space");
+    EXPECT_TRUE(game.f.h.log().contains(
+        LogLevel::Warning,
+        "Input rebinding: /Player2/Jump/Keyboard/Name: \"NoSuchKey\" names no key, button or axis"));
     EXPECT_TRUE(game.f.h.log().contains(
         LogLevel::Warning, "Input rebinding: /Player2/Jump/Keyboard/Threshold: MechanicalButtonController "
                            "has no control-name field \"Threshold\""));

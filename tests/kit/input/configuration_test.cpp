@@ -232,7 +232,9 @@ TEST_F(Configuration, RebindingTheRigHandsThePlayerOverAfterCloningTheNewLayout)
     EXPECT_TRUE(avatar->transform().find("Rig") == nullptr);
 }
 
-TEST_F(Configuration, VibrationReachesThePhoneOnTheTouchscreenAndThePadOnAGamepad) {
+// The phone vibrates while the touchscreen is in use; a gamepad in use rumbles only when
+// RumbleGamepad asks for it, and the keyboard never shakes anything.
+TEST_F(Configuration, VibrationReachesThePhoneOnTheTouchscreenAndThePadOnlyWhenAskedTo) {
     auto& bridge = static_cast<RecordingAndroidBridge&>(
         f.h.engine().own<AndroidBridge>(std::make_unique<RecordingAndroidBridge>()));
     load();
@@ -245,8 +247,13 @@ TEST_F(Configuration, VibrationReachesThePhoneOnTheTouchscreenAndThePadOnAGamepa
               {"frame": 6, "type": "gamepadButton", "button": 0, "action": "down"})");
     f.h.step(2);
     ASSERT_EQ(hub->inputMode(), InputHubController::Mode::Keyboard);
-    vibration.Vibrate(1, 1); // keyboard: nothing to shake
+    for (bool rumble : {false, true}) {
+        vibration.RumbleGamepad = rumble;
+        vibration.Vibrate(1, 1); // keyboard: nothing to shake
+    }
+    vibration.RumbleGamepad = false;
     EXPECT_TRUE(bridge.calls().empty());
+    EXPECT_TRUE(f.input->rumbleRequests().empty());
     f.h.step(2);
     ASSERT_EQ(hub->inputMode(), InputHubController::Mode::Touchscreen);
     vibration.Vibrate(0, 0.5f);
@@ -259,10 +266,14 @@ TEST_F(Configuration, VibrationReachesThePhoneOnTheTouchscreenAndThePadOnAGamepa
     vibration.Power = 1;
     f.h.step(2);
     ASSERT_EQ(hub->inputMode(), InputHubController::Mode::Gamepad);
+    vibration.Vibrate(1, 1); // by default a gamepad does not vibrate
+    EXPECT_TRUE(f.input->rumbleRequests().empty());
+    vibration.RumbleGamepad = true;
     vibration.Vibrate(0.25f, 0.75f);
     ASSERT_EQ(f.input->rumbleRequests().size(), 1u);
     EXPECT_EQ(f.input->rumbleRequests()[0].low, 0.25f);
-    EXPECT_EQ(bridge.calls().size(), 4u);
+    EXPECT_EQ(f.input->rumbleRequests()[0].high, 0.75f);
+    EXPECT_EQ(bridge.calls().size(), 4u) << "the phone stays still while the gamepad is in use";
     // The vibrator's other calls reuse the handles fetched the first time.
     InputVibrationController::AndroidVibration::Vibrate({0, 40, 20, 40}, -1);
     InputVibrationController::AndroidVibration::Cancel();

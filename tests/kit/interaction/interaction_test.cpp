@@ -225,22 +225,62 @@ TEST_F(Seats, AMissingExitNameIsLoggedAndEnteringStillWorks) {
     EXPECT_TRUE(h.log().contains(LogLevel::Error, "\"Leave\""));
 }
 
-TEST_F(Interaction, APickedUpObjectHangsOnTheSenderWhereItWasAndTheNextPressDropsItBack) {
+// By default a picked-up object just hangs on the sender that performed: later presses leave it
+// there, its body keeps moving as it did, and only another sender performing on it takes it.
+TEST_F(Interaction, APickedUpObjectHangsOnTheSenderWhereItWasAndItsBodyIsLeftAsItIs) {
+    world.setGravity(Vec3(0));
+    GameObject& shelf = h.scene().createObject("Shelf");
+    GameObject& thing = box("Thing", {0, 0.5f, 3}, {0.5f, 0.5f, 0.5f}, true, &shelf.transform());
+    thing.setActive(false);
+    thing.addComponent<InteractionReceiverController>();
+    auto& pickup = thing.addComponent<ObjectPickupController>();
+    thing.setActive(true);
+    Rigidbody& body = *thing.getComponent<Rigidbody>();
+    Sender s = sender("S", {0, 0.5f, 0});
+    Sender other = sender("Other", {0, 0.5f, 6});
+    s.press("Interact"); // nothing focused yet
+    EXPECT_EQ(thing.transform().parent(), &shelf.transform());
+    body.setVelocity({0.25f, 0, 0});
+    s.lookAt({0, 0.5f, 3});
+    h.step();
+    Vec3 before = thing.transform().position();
+    s.press("Interact");
+    EXPECT_EQ(thing.transform().parent(), &s.sender->transform());
+    EXPECT_TRUE(pickup.held());
+    EXPECT_EQ(pickup.heldBy(), s.sender);
+    EXPECT_LT(glm::distance(thing.transform().position(), before), 1e-5f) << "it stays where it was";
+    s.press("Interact"); // still looking at it
+    s.lookAt({0, 0.5f, -5});
+    h.step();
+    s.press("Interact"); // looking away
+    EXPECT_EQ(thing.transform().parent(), &s.sender->transform()) << "no press drops it";
+    EXPECT_FALSE(body.isKinematic);
+    EXPECT_TRUE(body.detectCollisions);
+    EXPECT_FALSE(body.isSleeping());
+    EXPECT_NEAR(body.velocity().x, 0.25f, 1e-4) << "its body moves on as it did";
+    other.lookAt(thing.transform().position());
+    h.step();
+    other.press("Interact");
+    EXPECT_EQ(thing.transform().parent(), &other.sender->transform()) << "taken over";
+    EXPECT_EQ(pickup.heldBy(), other.sender);
+    EXPECT_FALSE(body.isKinematic);
+    EXPECT_EQ(h.log().count(LogLevel::Error), 0);
+}
+
+TEST_F(Interaction, DroppingOnTheNextPressPutsTheObjectBackUnderItsParent) {
     GameObject& shelf = h.scene().createObject("Shelf");
     GameObject& thing = box("Thing", {0, 0.5f, 3}, {0.5f, 0.5f, 0.5f}, false, &shelf.transform());
     thing.setActive(false);
     thing.addComponent<InteractionReceiverController>();
     auto& pickup = thing.addComponent<ObjectPickupController>();
+    pickup.DropOnNextPress = true;
     thing.setActive(true);
     Sender s = sender("S", {0, 0.5f, 0});
-    s.press("Interact"); // nothing focused yet
-    EXPECT_EQ(thing.transform().parent(), &shelf.transform());
     s.lookAt({0, 0.5f, 3});
     h.step();
     s.press("Interact");
     EXPECT_EQ(thing.transform().parent(), &s.sender->transform()) << "the press that picks it up keeps it";
     EXPECT_TRUE(pickup.held());
-    EXPECT_LT(glm::distance(thing.transform().position(), Vec3(0, 0.5f, 3)), 1e-5f);
     s.sender->transform().setPosition({2, 0.5f, 0});
     EXPECT_LT(glm::distance(thing.transform().position(), Vec3(2, 0.5f, 3)), 1e-5f);
     s.press("Interact");
@@ -254,16 +294,24 @@ TEST_F(Interaction, APickedUpObjectHangsOnTheSenderWhereItWasAndTheNextPressDrop
     EXPECT_EQ(h.log().count(LogLevel::Error), 0);
 }
 
-// A body picked up rests on its holder; dropped, it falls again moving as its holder did, whether the
-// holder still looks at it or looks away, and another sender can take it from the holder first.
-TEST_F(Interaction, ADroppedBodyGetsItsPhysicsBackWithTheHoldersVelocity) {
+// Held still, a carried body rests on its holder (taken from another sender first); dropped, it falls
+// again moving as its holder did, whether the holder still looks at it or looks away. Each choice
+// works without the other: held still but never dropped, or dropped with its body left alone.
+TEST_F(Interaction, ACarriedBodyIsHeldStillAndDroppedOnlyWhenAskedTo) {
     world.setGravity(Vec3(0));
-    for (bool lookAway : {false, true}) {
-        SCOPED_TRACE(lookAway ? "looking away" : "still looking at it");
+    struct Case {
+        bool drop, hold, lookAway;
+    };
+    for (Case c : {Case{true, true, false}, Case{true, true, true}, Case{false, true, false},
+                   Case{true, false, false}, Case{true, false, true}}) {
+        SCOPED_TRACE(cat(c.drop ? "dropping" : "not dropping", c.hold ? ", held still" : ", body left alone",
+                         c.lookAway ? ", looking away" : ""));
         GameObject& thing = box("Thing", {0, 0.5f, 3}, {0.5f, 0.5f, 0.5f}, true);
         thing.setActive(false);
         thing.addComponent<InteractionReceiverController>();
         auto& pickup = thing.addComponent<ObjectPickupController>();
+        pickup.DropOnNextPress = c.drop;
+        pickup.HoldBodyStill = c.hold;
         thing.setActive(true);
         Rigidbody& body = *thing.getComponent<Rigidbody>();
         Sender s = sender("S", {0, 0.5f, 0});
@@ -279,21 +327,26 @@ TEST_F(Interaction, ADroppedBodyGetsItsPhysicsBackWithTheHoldersVelocity) {
         h.step();
         other.press("Interact"); // no longer its holder, nor looking at it: nothing
         EXPECT_EQ(thing.transform().parent(), &s.sender->transform());
-        EXPECT_TRUE(body.isKinematic);
-        EXPECT_FALSE(body.detectCollisions);
+        EXPECT_EQ(body.isKinematic, c.hold);
+        EXPECT_EQ(body.detectCollisions, !c.hold);
         carrier.setVelocity({0, 0, 2});
         h.step();
-        if (lookAway) {
+        if (c.lookAway) {
             s.lookAt({0, 0.5f, -5});
             h.step();
         }
         s.press("Interact");
-        EXPECT_FALSE(pickup.held());
-        EXPECT_EQ(thing.transform().parent(), nullptr);
-        EXPECT_FALSE(body.isKinematic);
-        EXPECT_TRUE(body.detectCollisions);
+        EXPECT_EQ(pickup.held(), !c.drop);
+        EXPECT_EQ(thing.transform().parent(), c.drop ? nullptr : &s.sender->transform());
+        bool stillHeld = c.hold && !c.drop;
+        EXPECT_EQ(body.isKinematic, stillHeld);
+        EXPECT_EQ(body.detectCollisions, !stillHeld);
         h.step();
-        EXPECT_NEAR(body.velocity().z, 2, 1e-3) << "it keeps moving with its holder";
+        if (c.drop && c.hold) {
+            EXPECT_NEAR(body.velocity().z, 2, 1e-3) << "it keeps moving with its holder";
+        } else if (!c.hold) {
+            EXPECT_NEAR(body.velocity().z, 0, 1e-3) << "a body left alone gets no push";
+        }
         for (GameObject* go : {&thing, &s.input->gameObject(), &other.input->gameObject()})
             h.scene().destroy(*go);
         h.step();
