@@ -14,16 +14,22 @@ const repo = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const site = process.argv[2] ? resolve(process.argv[2]) : join(repo, 'build-web/site');
 const kb = (n) => `${(n / 1024).toFixed(0)} KB`;
 
-let raw = 0, gz = 0;
+// The game's page downloads the program and the game's pack; the kit's page
+// the program and the kit's.
 console.log(`${site}:`);
-for (const name of readdirSync(site).filter((n) => /\.(js|wasm|data)$/.test(n) && n !== 'sw.js').sort()) {
-  const bytes = readFileSync(join(site, name));
-  const packed = gzipSync(bytes, { level: 9 }).length;
-  raw += bytes.length;
-  gz += packed;
-  console.log(`  ${name.padEnd(32)} ${kb(bytes.length).padStart(8)} raw ${kb(packed).padStart(8)} gzip`);
+for (const pack of ['game', 'kit']) {
+  let raw = 0, gz = 0;
+  const mine = (n) => /\.(js|wasm|data)$/.test(n) &&
+    (/^peelrun\./.test(n) || n.startsWith(`${pack}-data.`) || n.startsWith(`${pack}.`));
+  for (const name of readdirSync(site).filter(mine).sort()) {
+    const bytes = readFileSync(join(site, name));
+    const packed = gzipSync(bytes, { level: 9 }).length;
+    raw += bytes.length;
+    gz += packed;
+    console.log(`  ${name.padEnd(32)} ${kb(bytes.length).padStart(8)} raw ${kb(packed).padStart(8)} gzip`);
+  }
+  console.log(`  ${(pack + "'s page, all told").padEnd(32)} ${kb(raw).padStart(8)} raw ${kb(gz).padStart(8)} gzip`);
 }
-console.log(`  ${'script, program and data'.padEnd(32)} ${kb(raw).padStart(8)} raw ${kb(gz).padStart(8)} gzip`);
 
 const { server, url } = await serve({ root: site, port: 0 });
 const browser = await launch({ device: phone });

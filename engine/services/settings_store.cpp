@@ -134,8 +134,11 @@ void SettingsStore::setMerge(const std::string& key, SettingsMerge rule) {
 }
 
 void SettingsStore::mergeStored(const std::string& storedText) {
-    SettingsValues stored;
+    // No stored copy: nothing was stored since this run's values were read
+    // (a first start, or progress taken over from an older layout).
+    SettingsValues stored = base_;
     if (!storedText.empty()) {
+        stored.clear();
         JsonReader reader(file_.path().string() + " (stored copy)");
         if (reader.parse(storedText) && reader.root().is_object()) {
             for (auto it = reader.root().begin(); it != reader.root().end(); ++it) {

@@ -56,7 +56,7 @@ public:
     // (the browser's, between tabs) merges.
     void setMerge(const std::string& key, SettingsMerge rule);
     // Joins `storedText` (the settings as the shared copy holds them now;
-    // empty: it holds none) into this run's values by the keys' rules, and
+    // empty: it holds none, so this run's values stand) into this run's values by the keys' rules, and
     // rewrites the file when that changed anything. Then storedWritten()
     // says whether the joined values reached the shared copy.
     void mergeStored(const std::string& storedText);

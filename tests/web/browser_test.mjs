@@ -331,6 +331,41 @@ test('the game on a phone in headless Chromium', { timeout: 15 * 60 * 1000 }, as
       await bare.close();
     });
 
+    await t.test('progress stored by the build before this one is taken over', async () => {
+      const { server: other, url: otherUrl } = await serve({ root: site, port: 0 });
+      servers.push(other);
+      const old = await context.newPage();
+      listen(old, 'old');
+      // The older build kept the folder in the file-system layer's database,
+      // named after the folder, one entry per path.
+      await old.goto(otherUrl + 'manifest.webmanifest');
+      await old.evaluate(() => new Promise((done, fail) => {
+        const folder = '/home/web_user/.local/share/peelrun';
+        const open = indexedDB.open(folder, 21);
+        open.onupgradeneeded = () => open.result.createObjectStore('FILE_DATA');
+        open.onerror = () => fail(open.error);
+        open.onsuccess = () => {
+          const tx = open.result.transaction('FILE_DATA', 'readwrite');
+          const text = new TextEncoder().encode('{"coins": 17, "level": 3, "levelnumber": 3}');
+          tx.objectStore('FILE_DATA').put({ timestamp: new Date(), mode: 33206, contents: text }, folder + '/settings.json');
+          tx.oncomplete = () => { open.result.close(); done(); };
+          tx.onabort = () => fail(tx.error);
+        };
+      }));
+      await old.goto(otherUrl + '?ratio=0.5&hold=5');
+      const s = await waitFor(old, 'the stored level', (x) => x.frame >= 5 && x.stored);
+      assert.equal(s.scene, 'scenes/level3.json');
+      assert.equal(s.coins, 17);
+      await old.evaluate(() => new Promise((done) => {
+        const gone = indexedDB.deleteDatabase('/home/web_user/.local/share/peelrun');
+        gone.onsuccess = gone.onerror = gone.onblocked = () => done();
+      }));
+      await old.goto(otherUrl + '?ratio=0.5&hold=5');
+      const again = await waitFor(old, 'the level again', (x) => x.frame >= 5);
+      assert.equal(again.scene, 'scenes/level3.json', 'stored the new way too');
+      await old.close();
+    });
+
     await t.test("the kit's demo scenes have a page of their own", async () => {
       const kit = await context.newPage();
       listen(kit, 'kit');

@@ -113,6 +113,21 @@ TEST_F(SharedSettingsTest, AnOlderTabNeverTakesProgressBack) {
     EXPECT_EQ(newer->getInt("level"), 3);
 }
 
+TEST_F(SharedSettingsTest, ProgressWithNoStoredCopyYetIsStoredAsItIs) {
+    // A file that holds progress the shared copy never had (taken over
+    // from an older layout of the storage).
+    {
+        SettingsStore old(scratch.path() / "a" / "settings.json");
+        old.setInt("level", 3);
+        old.setInt("coins", 17);
+    }
+    auto a = tab("a");
+    write(*a);
+    EXPECT_EQ(a->getInt("coins"), 17);
+    EXPECT_EQ(a->getInt("level"), 3);
+    EXPECT_EQ(SettingsStore(a->path()).getInt("coins"), 17);
+}
+
 TEST_F(SharedSettingsTest, FailedWritesCountEachCoinOnce) {
     auto a = tab("a");
     auto b = tab("b");
