@@ -214,6 +214,15 @@ test('the game on a phone in headless Chromium', { timeout: 15 * 60 * 1000 }, as
   const servers = [server];
   try {
     await t.test('a full storage: level 1 is won by touch, the page says progress is not saved', async () => {
+      // The phone's vibrator, as the game asks for it.
+      await page.addInitScript(() => {
+        window.vibrations = [];
+        const real = navigator.vibrate ? navigator.vibrate.bind(navigator) : () => false;
+        navigator.vibrate = (ms) => {
+          window.vibrations.push({ ms, active: navigator.userActivation.hasBeenActive });
+          return real(ms);
+        };
+      });
       await openHeld(page, url);
       let s = await waitFor(page, 'the start to be stored', (x) => x.stored);
       assert.equal(s.scene, 'scenes/level1.json', 'a fresh browser starts at level 1');
@@ -233,6 +242,10 @@ test('the game on a phone in headless Chromium', { timeout: 15 * 60 * 1000 }, as
       assert.equal(notices.length, 1, `the page says it once: ${JSON.stringify(notices)}`);
       assert.match(notices[0], /not being saved/);
       assert.ok(await page.isVisible('#notice'), 'the notice is on the screen');
+      const vibrations = await page.evaluate(() => window.vibrations);
+      assert.ok(vibrations.length > 0, 'the run vibrates the phone');
+      assert.ok(vibrations.every((v) => v.active), 'never before the first gesture');
+      assert.deepEqual(lines.filter((l) => /vibrate/i.test(l)), [], 'the browser never complains of it');
     });
 
     await t.test('with room again the progress is stored, and a reload finds it', async () => {
