@@ -135,6 +135,7 @@ json describeType(const TypeInfo& t) {
     out["name"] = t.name;
     out["kind"] = kindOf(t);
     if (t.base) out["base"] = t.base->name;
+    if (!t.doc.empty()) out["description"] = t.doc;
     Sample sample = sampleOf(t);
     json fields = json::array(), events = json::array();
     for (const FieldInfo& f : t.fields) {
@@ -146,12 +147,14 @@ json describeType(const TypeInfo& t) {
             for (auto& a : f.eventArguments)
                 args.push_back(a.describe());
             json e{{"name", f.name}, {"arguments", args}};
+            if (!f.doc.empty()) e["description"] = f.doc;
             if (!f.isPublic) e["private"] = true;
             if (!attributes.empty()) e["attributes"] = attributes;
             events.push_back(e);
             continue;
         }
         json field{{"name", f.name}, {"type", f.type.describe()}};
+        if (!f.doc.empty()) field["description"] = f.doc;
         if (sample.self()) field["default"] = toJson(f.get(sample.self()));
         if (!f.isPublic) field["private"] = true;
         if (!attributes.empty()) field["attributes"] = attributes;
@@ -162,6 +165,7 @@ json describeType(const TypeInfo& t) {
     json properties = json::array();
     for (const PropertyInfo& p : t.properties) {
         json property{{"name", p.name}, {"type", p.type.describe()}, {"writable", bool(p.set)}};
+        if (!p.doc.empty()) property["description"] = p.doc;
         properties.push_back(property);
     }
     if (!properties.empty()) out["properties"] = properties;
@@ -171,6 +175,7 @@ json describeType(const TypeInfo& t) {
         for (auto& p : op.parameters)
             params.push_back(p.describe());
         json operation{{"name", op.name}, {"parameters", params}};
+        if (!op.doc.empty()) operation["description"] = op.doc;
         if (op.result) operation["result"] = op.result->describe();
         operations.push_back(operation);
     }
@@ -250,6 +255,10 @@ std::string notesOf(const json& member) {
     return notes;
 }
 
+std::string descriptionOf(const json& member) {
+    return member.value("description", std::string());
+}
+
 // Heading anchors as Markdown renderers make them from "`Name`".
 std::string anchor(const std::string& name) {
     std::string out;
@@ -270,36 +279,39 @@ void writeType(std::ostream& out, const json& t) {
         out << " deriving from [`" << base << "`](#" << anchor(base) << ")";
     }
     out << "\n\n";
+    if (t.contains("description")) out << t["description"].get<std::string>() << "\n\n";
     if (t.contains("fields")) {
-        out << "| field | type | default | notes |\n| --- | --- | --- | --- |\n";
+        out << "| field | type | default | description | notes |\n| --- | --- | --- | --- | --- |\n";
         for (auto& f : t["fields"]) {
             std::string def = f.contains("default") ? code(inlineJson(f["default"])) : "";
             out << "| " << code(f["name"]) << " | " << cell(f["type"]) << " | " << def << " | "
-                << cell(notesOf(f)) << " |\n";
+                << cell(descriptionOf(f)) << " | " << cell(notesOf(f)) << " |\n";
         }
         out << "\n";
     }
     if (t.contains("events")) {
-        out << "| event | arguments | notes |\n| --- | --- | --- |\n";
+        out << "| event | arguments | description | notes |\n| --- | --- | --- | --- |\n";
         for (auto& e : t["events"]) {
             std::string args = e["arguments"].empty() ? "none" : joinedStrings(e["arguments"]);
-            out << "| " << code(e["name"]) << " | " << cell(args) << " | " << cell(notesOf(e)) << " |\n";
+            out << "| " << code(e["name"]) << " | " << cell(args) << " | " << cell(descriptionOf(e)) << " | "
+                << cell(notesOf(e)) << " |\n";
         }
         out << "\n";
     }
     if (t.contains("properties")) {
-        out << "| property | type | access |\n| --- | --- | --- |\n";
+        out << "| property | type | access | description |\n| --- | --- | --- | --- |\n";
         for (auto& p : t["properties"])
             out << "| " << code(p["name"]) << " | " << cell(p["type"]) << " | "
-                << (p["writable"].get<bool>() ? "read, write" : "read") << " |\n";
+                << (p["writable"].get<bool>() ? "read, write" : "read") << " | " << cell(descriptionOf(p))
+                << " |\n";
         out << "\n";
     }
     if (t.contains("operations")) {
-        out << "| operation | parameters | result |\n| --- | --- | --- |\n";
+        out << "| operation | parameters | result | description |\n| --- | --- | --- | --- |\n";
         for (auto& op : t["operations"]) {
             std::string params = op["parameters"].empty() ? "none" : joinedStrings(op["parameters"]);
             out << "| " << code(op["name"]) << " | " << cell(params) << " | "
-                << cell(op.value("result", std::string())) << " |\n";
+                << cell(op.value("result", std::string())) << " | " << cell(descriptionOf(op)) << " |\n";
         }
         out << "\n";
     }
@@ -313,9 +325,11 @@ void writeType(std::ostream& out, const json& t) {
 
 void writeMarkdown(std::ostream& out, const json& all) {
     out << "# Components and types\n\n"
-           "Every type a scene file can name, by that name: components with their fields (type, default "
-           "value,\n"
-           "inspector attributes), the events designers wire listeners to, their properties and their\n"
+           "Every type a scene file can name, by that name, with what it is for: components with their "
+           "fields\n"
+           "(type, default value, what each does and in which unit, inspector attributes: `Range` is what\n"
+           "the inspector and `peelrun check` accept, `NeedsValue` a field whose default leaves the\n"
+           "component doing nothing), the events designers wire listeners to, their properties and their\n"
            "operations (the targets of event listeners and UI buttons); then records, enumerations, assets\n"
            "and the engine's value types. Members a type inherits are listed with its base. How files use\n"
            "these names is in [scene-format.md](scene-format.md).\n\n"

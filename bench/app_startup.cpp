@@ -11,46 +11,28 @@
 // (ours_over_baseline, ours_over_floor) with the mean times.
 //   PEELRUN_BASELINE=/path/to/old/peelrun build/bench_app_startup
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "quiet_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Seconds from spawning `argv` (output discarded) to its exit; negative when
+// Seconds from spawning `args` (output discarded) to its exit; negative when
 // it could not be started or did not exit with 0.
 double timeRun(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t io;
-    posix_spawn_file_actions_init(&io);
-    posix_spawn_file_actions_addopen(&io, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&io, 2, "/dev/null", O_WRONLY, 0);
     const auto t0 = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    const int started = posix_spawn(&pid, argv[0], &io, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&io);
-    if (started != 0) return -1;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    const peel::bench::QuietRun run = peel::bench::quietRun(args);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
+    return run.ok ? seconds : -1;
 }
 
 // A headless start of `binary` with its settings in a fresh folder, so every

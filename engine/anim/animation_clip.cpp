@@ -126,8 +126,12 @@ std::shared_ptr<AnimationClip> AnimationClip::load(const std::string& path, std:
 }
 
 PEEL_REFLECT(AnimationClip, "AnimationClip") {
+    type.doc("Keyframed bone motion: per bone (a \"/\"-separated path of child names from the animated "
+             "object) local rotations and positions at times, interpolated linearly (rotations by slerp).");
     type.field("length", &AnimationClip::length, ValidRange(NumberRange::atLeast(0)))
-        .field("loop", &AnimationClip::loop);
+        .doc("Duration of the clip, seconds.")
+        .field("loop", &AnimationClip::loop)
+        .doc("Whether playback wraps around at the end.");
 }
 
 } // namespace peel

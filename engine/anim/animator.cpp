@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/anim/animator_parameter_name.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -54,12 +55,19 @@ static bool fits(AnimatorParameterType have, AnimatorParameterType want, bool nu
 
 Animator::State* Animator::state(const std::string& name, AnimatorParameterType type, bool numeric) {
     int i = find(name);
+    // Said once per name: a component that sets a missing parameter every frame
+    // would otherwise fill the log.
+    auto once = [&](const char* why) {
+        if (std::find(reported_.begin(), reported_.end(), name) != reported_.end()) return;
+        reported_.push_back(name);
+        logWarning(cat("Animator on ", gameObject().name(), ": parameter '", name, "' ", why));
+    };
     if (i < 0) {
-        logWarning(cat("Animator on ", gameObject().name(), ": parameter '", name, "' does not exist"));
+        once("does not exist");
         return nullptr;
     }
     if (!fits(states_[size_t(i)].type, type, numeric)) {
-        logWarning(cat("Animator on ", gameObject().name(), ": parameter '", name, "' is not of that type"));
+        once("is not of that type");
         return nullptr;
     }
     return &states_[size_t(i)];
@@ -257,6 +265,8 @@ void Animator::animationUpdate() {
 }
 
 PEEL_REFLECT(AnimatorParameterType, "AnimatorParameterType") {
+    type.doc("The kind of an animator parameter: a float, an integer, a bool or a trigger (a bool that "
+             "clears itself once used).");
     type.enumerator("Float", AnimatorParameterType::Float)
         .enumerator("Int", AnimatorParameterType::Int)
         .enumerator("Bool", AnimatorParameterType::Bool)
@@ -264,27 +274,48 @@ PEEL_REFLECT(AnimatorParameterType, "AnimatorParameterType") {
 }
 
 PEEL_REFLECT(AnimatorParameter, "AnimatorParameter") {
+    type.doc("A named parameter as declared in the scene, with its starting value.");
     type.field("name", &AnimatorParameter::name)
+        .doc("The parameter's name, as components and links name it.")
         .field("type", &AnimatorParameter::type)
+        .doc("Float, integer, bool or trigger.")
         .field("defaultFloat", &AnimatorParameter::defaultFloat)
+        .doc("Starting value of a float parameter.")
         .field("defaultInt", &AnimatorParameter::defaultInt)
-        .field("defaultBool", &AnimatorParameter::defaultBool);
+        .doc("Starting value of an integer parameter.")
+        .field("defaultBool", &AnimatorParameter::defaultBool)
+        .doc("Starting value of a bool parameter.");
 }
 
 PEEL_REFLECT(AnimatorMotion, "AnimatorMotion") {
+    type.doc("One clip of the blend: it plays fully at threshold of the blend parameter and fades out "
+             "towards its neighbours' thresholds.");
     type.field("clip", &AnimatorMotion::clip)
+        .doc("The clip played.")
         .field("threshold", &AnimatorMotion::threshold)
-        .field("speed", &AnimatorMotion::speed);
+        .doc("Value of the blend parameter at which this clip plays fully.")
+        .field("speed", &AnimatorMotion::speed)
+        .doc("Playback speed factor of this clip.");
 }
 
 PEEL_REFLECT(Animator, "Animator") {
+    type.doc("Named float, integer, bool and trigger parameters, and clip playback: the motions form a "
+             "one-dimensional blend over the float blendParameter (an idle at 0 and a walk at 1, say).");
     type.base<Component>()
         .field("parameters", &Animator::parameters)
+        .doc("The named parameters with their kinds and starting values.")
         .field("motions", &Animator::motions)
+        .doc("The clips of the one-dimensional blend, by threshold.")
         .field("blendParameter", &Animator::blendParameter)
+        .doc("Name of the float (or integer) parameter that blends between the motions; empty: the blend "
+             "stays at 0.")
+        .mark(AnimatorParameterName())
         .field("speed", &Animator::speed)
+        .doc("Playback speed factor of every motion.")
         .operation("SetTrigger", &Animator::setTrigger)
-        .operation("ResetTrigger", &Animator::resetTrigger);
+        .doc("Sets the trigger parameter of this name.")
+        .operation("ResetTrigger", &Animator::resetTrigger)
+        .doc("Clears the trigger parameter of this name.");
 }
 
 } // namespace peel

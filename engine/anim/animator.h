@@ -97,6 +97,7 @@ private:
 
     std::vector<State> states_;
     std::vector<std::string> names_;
+    std::vector<std::string> reported_; // names whose misuse was logged
     struct Binding {
         Transform* bone;
         Ref<Transform> ref;

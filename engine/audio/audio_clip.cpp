@@ -64,11 +64,18 @@ std::shared_ptr<AudioClip> loadAudioClipAsset(const std::string& relativePath, s
 }
 
 PEEL_REFLECT(AudioClip, "AudioClip") {
+    type.doc("Sound data in memory: interleaved float frames in [-1, 1]. Loaded from WAV, OGG or FLAC files, "
+             "or synthesized from a sound recipe.");
     type.property("length", &AudioClip::length)
+        .doc("Seconds.")
         .property("samples", &AudioClip::samples)
+        .doc("Number of frames (known before a clip made on first use is made).")
         .property("frequency", [](const AudioClip& c) { return c.frequency; })
+        .doc("Frames per second.")
         .property("channels", [](const AudioClip& c) { return c.channels; })
-        .property("name", [](const AudioClip& c) { return c.name; });
+        .doc("Number of interleaved channels.")
+        .property("name", [](const AudioClip& c) { return c.name; })
+        .doc("The clip's name (its file name without the extension).");
 }
 
 static const AssetLoaderRegistration

@@ -48,10 +48,16 @@ std::shared_ptr<AudioMixerGroup> loadAudioMixerGroupAsset(const std::string& rel
 }
 
 PEEL_REFLECT(AudioMixerGroup, "AudioMixerGroup") {
+    type.doc("An output group of audio sources with its own volume; groups nest, and a source is heard at "
+             "its own volume times that of its group and the group's parents.");
     type.field("volume", &AudioMixerGroup::volume, ValidRange(NumberRange::between(0, 4)))
+        .doc("The group's volume factor, 0 to 1.")
         .field("mute", &AudioMixerGroup::mute)
+        .doc("Silence every source of the group and of the groups below it.")
         .field("parent", &AudioMixerGroup::parent)
-        .property("name", [](const AudioMixerGroup& g) { return g.name; });
+        .doc("The group this one feeds into; none: the master output.")
+        .property("name", [](const AudioMixerGroup& g) { return g.name; })
+        .doc("The group's name.");
 }
 
 static const AssetLoaderRegistration mixerGroupLoader("AudioMixerGroup",

@@ -206,22 +206,38 @@ void AudioSource::advance(float dt, uint64_t frame) {
 }
 
 PEEL_REFLECT(AudioSource, "AudioSource") {
+    type.doc("Plays clips on its scene object. The clip played by play() is one sound that restarts when "
+             "played again; playOneShot() adds overlapping sounds beside it.");
     type.base<Component>()
         .field("clip", &AudioSource::clip)
+        .doc("The clip Play plays.")
         .field("volume", &AudioSource::volume)
+        .doc("Volume factor, 0 to 1.")
         .field("pitch", &AudioSource::pitch)
+        .doc("Playback speed and pitch factor (1: as recorded).")
         .field("loop", &AudioSource::loop)
+        .doc("Play the clip again and again until stopped.")
         .field("playOnAwake", &AudioSource::playOnAwake)
+        .doc("Play the clip when the object wakes.")
         .field("mute", &AudioSource::mute)
+        .doc("Silence the source (it keeps playing).")
         .field("outputAudioMixerGroup", &AudioSource::outputAudioMixerGroup)
+        .doc("The mixer group whose volume also applies; none: the master output.")
         .property("isPlaying", &AudioSource::isPlaying)
+        .doc("True while clip or a one-shot is sounding (false while paused).")
         .property("time", &AudioSource::time, &AudioSource::setTime)
+        .doc("Seconds into clip (0 when it is not playing).")
         .operation("Play", &AudioSource::play)
+        .doc("Plays the clip from its start.")
         .operation("Pause", &AudioSource::pause)
+        .doc("Pauses the clip where it is.")
         .operation("UnPause", &AudioSource::unPause)
+        .doc("Goes on with a paused clip.")
         .operation("Stop", &AudioSource::stop)
+        .doc("Stops the clip and its one-shots.")
         .operation("PlayOneShot", static_cast<void (AudioSource::*)(std::shared_ptr<AudioClip>, float)>(
-                                      &AudioSource::playOneShot));
+                                      &AudioSource::playOneShot))
+        .doc("Plays the clip at this volume factor beside whatever plays, once.");
 }
 
 } // namespace peel

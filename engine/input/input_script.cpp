@@ -210,85 +210,97 @@ ReadEvent readEntry(JsonReader& r, const JsonAt& at) {
 }
 
 // Frame-keyed scripts can be checked for sequences a device cannot produce.
-void checkSequences(JsonReader& r, const std::vector<InputScript::Entry>& entries,
-                    const std::vector<std::string>& wheres) {
+// Only touches have an order to keep: the check looks at them alone, and
+// names an event by its place in the file when it reports one.
+void checkSequences(JsonReader& r, const JsonAt& events, const std::vector<InputScript::Entry>& entries) {
     struct Timed {
         uint64_t frame;
-        size_t order;
-        InputEvent e;
-        std::string where;
+        size_t order; // twice the file position, plus 1 for a tap's end
+        size_t entry;
     };
     std::vector<Timed> timeline;
     for (size_t i = 0; i < entries.size(); ++i) {
         const auto& en = entries[i];
-        if (!en.frame) continue;
-        timeline.push_back({*en.frame, 2 * en.order, en.event, wheres[i]});
-        if (en.releaseAfterFrames > 0) {
-            InputEvent up = en.event;
-            up.down = false;
-            if (up.type == InputEvent::Type::Touch) up.phase = TouchPhase::Ended;
-            timeline.push_back({*en.frame + en.releaseAfterFrames, 2 * en.order + 1, up, wheres[i]});
-        }
+        if (!en.frame || en.event.type != InputEvent::Type::Touch) continue;
+        timeline.push_back({*en.frame, 2 * en.order, i});
+        if (en.releaseAfterFrames > 0)
+            timeline.push_back({*en.frame + en.releaseAfterFrames, 2 * en.order + 1, i});
     }
-    std::stable_sort(timeline.begin(), timeline.end(), [](const Timed& a, const Timed& b) {
+    std::sort(timeline.begin(), timeline.end(), [](const Timed& a, const Timed& b) {
         return a.frame != b.frame ? a.frame < b.frame : a.order < b.order;
     });
     std::set<int> fingers;
     for (const Timed& t : timeline) {
-        if (t.e.type != InputEvent::Type::Touch) continue;
-        bool down = fingers.count(t.e.code) > 0;
-        std::string f = "finger " + std::to_string(t.e.code);
-        if (t.e.phase == TouchPhase::Began) {
+        const InputScript::Entry& en = entries[t.entry];
+        TouchPhase phase = t.order % 2 ? TouchPhase::Ended : en.event.phase;
+        int finger = en.event.code;
+        bool down = fingers.count(finger) > 0;
+        std::string f = "finger " + std::to_string(finger);
+        std::string where = jsonAt(events.pointer, en.order);
+        if (phase == TouchPhase::Began) {
             if (down)
-                r.error(t.where,
+                r.error(where,
                         f + " lands again at frame " + std::to_string(t.frame) + " without lifting first");
-            fingers.insert(t.e.code);
+            fingers.insert(finger);
         } else if (!down) {
-            r.error(t.where, f + " is not on the screen at frame " + std::to_string(t.frame) +
-                                 " (it needs a \"began\" first)");
-        } else if (t.e.phase == TouchPhase::Ended || t.e.phase == TouchPhase::Canceled) {
-            fingers.erase(t.e.code);
+            r.error(where, f + " is not on the screen at frame " + std::to_string(t.frame) +
+                               " (it needs a \"began\" first)");
+        } else if (phase == TouchPhase::Ended || phase == TouchPhase::Canceled) {
+            fingers.erase(finger);
         }
     }
 }
 
-InputScriptResult readScript(JsonReader& r) {
-    InputScriptResult result;
-    InputScript script;
-    JsonAt top = r.top();
-    if (r.isObject(top, "an object {\"events\": [...]}")) {
-        r.onlyKeys(top, {"version", "screen", "frameLength", "events"}, "an input script", false);
-        if (JsonAt v = r.member(top, "version"); v && *v != 1)
-            r.error(v, "only version 1 is known, got " + v->dump());
-        if (auto s = r.getVec2(r.member(top, "screen"))) {
-            if (s->x < 1 || s->y < 1)
-                r.error(r.member(top, "screen"), "width and height must be at least 1");
-            else
-                script.screen = *s;
-        }
-        if (auto f = r.getFloat(r.member(top, "frameLength"), NumberRange::above(0))) script.frameLength = *f;
-        JsonAt events = r.member(top, "events");
-        if (r.require(events, "an array of events") && r.isArray(events, "an array of events")) {
-            // Every problem is listed: the touch order is checked on every
-            // event that could be read, even while others have errors.
-            std::vector<InputScript::Entry> timeline;
-            std::vector<std::string> wheres;
-            for (size_t i = 0; i < events->size(); ++i) {
-                JsonAt at = r.item(events, i);
-                ReadEvent read = readEntry(r, at);
-                if (!read.entry) continue;
-                read.entry->order = i;
-                timeline.push_back(*read.entry);
-                wheres.push_back(at.pointer);
-                if (read.complete) script.entries.push_back(*read.entry);
-            }
-            checkSequences(r, timeline, wheres);
-        }
+// The events are read one at a time while the file is parsed, straight into
+// the script's list, so that a long script never stands in memory as a whole
+// document as well. Every problem is listed: the touch order is checked on
+// every event that could be read, even while others have errors (one with a
+// problem makes the whole script fail, so it may stay in the list).
+class ScriptReader {
+public:
+    explicit ScriptReader(JsonReader& r) : r_(r) {
+        r_.streamItems("/events", [this](const JsonAt& at) {
+            size_t order = count_++;
+            ReadEvent one = readEntry(r_, at);
+            if (!one.entry) return;
+            one.entry->order = order;
+            read_.push_back(std::move(*one.entry));
+        });
     }
-    if (r.ok()) result.script = std::move(script);
-    result.errors = r.takeErrors();
-    return result;
-}
+    // `made`: whether the parse made a document.
+    InputScriptResult finish(bool made) {
+        if (!made) return InputScriptResult{std::nullopt, r_.takeErrors()};
+        InputScriptResult result;
+        InputScript script;
+        JsonAt top = r_.top();
+        if (r_.isObject(top, "an object {\"events\": [...]}")) {
+            r_.onlyKeys(top, {"version", "screen", "frameLength", "events"}, "an input script", false);
+            if (JsonAt v = r_.member(top, "version"); v && *v != 1)
+                r_.error(v, "only version 1 is known, got " + v->dump());
+            if (auto s = r_.getVec2(r_.member(top, "screen"))) {
+                if (s->x < 1 || s->y < 1)
+                    r_.error(r_.member(top, "screen"), "width and height must be at least 1");
+                else
+                    script.screen = *s;
+            }
+            if (auto f = r_.getFloat(r_.member(top, "frameLength"), NumberRange::above(0)))
+                script.frameLength = *f;
+            JsonAt events = r_.member(top, "events");
+            if (r_.require(events, "an array of events") && r_.isArray(events, "an array of events")) {
+                checkSequences(r_, events, read_);
+                script.entries = std::move(read_);
+            }
+        }
+        if (r_.ok()) result.script = std::move(script);
+        result.errors = r_.takeErrors();
+        return result;
+    }
+
+private:
+    JsonReader& r_;
+    std::vector<InputScript::Entry> read_;
+    size_t count_ = 0; // events met, read or not
+};
 
 } // namespace
 
@@ -301,14 +313,14 @@ uint64_t InputScript::lastFrame() const {
 
 InputScriptResult parseInputScript(const std::string& text, const std::string& fileLabel) {
     JsonReader r(fileLabel, MaxErrors);
-    if (!r.parse(text)) return InputScriptResult{std::nullopt, r.takeErrors()};
-    return readScript(r);
+    ScriptReader script(r);
+    return script.finish(r.parse(text));
 }
 
 InputScriptResult loadInputScript(const std::string& path) {
     JsonReader r(path, MaxErrors);
-    if (!r.readFile(path)) return InputScriptResult{std::nullopt, r.takeErrors()};
-    return readScript(r);
+    ScriptReader script(r);
+    return script.finish(r.readFile(path));
 }
 
 static OrderedJson eventJson(const InputEvent& e) {

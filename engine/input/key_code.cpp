@@ -156,6 +156,10 @@ std::optional<KeyCode> parseKeyCode(std::string_view text) {
 }
 
 PEEL_REFLECT(KeyCode, "KeyCode") {
+    type.doc("Key codes with the numbering designers know: letters are their lower-case character codes, the "
+             "top-row digits \"Alpha0\"..\"Alpha9\" are 48..57, the mouse buttons \"Mouse0\"..\"Mouse6\" are "
+             "323..329, \"JoystickButton0\".. (any gamepad) start at 330 and \"Joystick<K>Button<N>\" "
+             "(gamepad K, 1 to 8) is 350 + 20 * (K - 1) + N.");
     const KeyNames& table = names();
     for (int c = 0; c < KeyCodeCount; ++c)
         if (!table.byCode[c].empty()) type.enumerator(table.byCode[c].c_str(), KeyCode(c));

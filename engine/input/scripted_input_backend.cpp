@@ -1,6 +1,7 @@
 #include "engine/input/scripted_input_backend.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "engine/core/engine.h"
 
@@ -28,38 +29,40 @@ void ScriptedInputBackend::poll(Engine& engine, std::vector<InputEvent>& out) {
         screenSent_ = true;
         if (script_.screen) out.push_back(InputEvent::screenSize(*script_.screen));
     }
+    // Only the events due in this frame are touched: the entries are sorted,
+    // the releases are a heap.
     auto& due = due_;
-    auto& newReleases = newReleases_;
     due.clear();
-    newReleases.clear();
-    auto take = [&](const InputScript::Entry& e) {
+    auto& entries = script_.entries;
+    while (!releases_.empty() && releases_.front().frame <= frame) {
+        std::pop_heap(releases_.begin(), releases_.end(), std::greater<>{});
+        const Pending& p = releases_.back();
+        InputEvent up = entries[p.entry].event;
+        up.down = false;
+        if (up.type == InputEvent::Type::Touch) up.phase = TouchPhase::Ended;
+        due.push_back({p.order, 1, up});
+        releases_.pop_back();
+    }
+    // Releases scheduled now are due in a later frame, so they join the heap
+    // at once.
+    auto take = [&](size_t index) {
+        const InputScript::Entry& e = entries[index];
         due.push_back({e.order, 0, e.event});
         if (e.releaseAfterFrames > 0) {
-            InputEvent up = e.event;
-            up.down = false;
-            if (up.type == InputEvent::Type::Touch) up.phase = TouchPhase::Ended;
-            newReleases.push_back({frame + uint64_t(e.releaseAfterFrames), e.order, up});
+            releases_.push_back({frame + uint64_t(e.releaseAfterFrames), index, e.order});
+            std::push_heap(releases_.begin(), releases_.end(), std::greater<>{});
         }
     };
-    while (nextFrame_ < byFrame_.size() && *script_.entries[byFrame_[nextFrame_]].frame <= frame)
-        take(script_.entries[byFrame_[nextFrame_++]]);
-    while (nextTime_ < byTime_.size() && *script_.entries[byTime_[nextTime_]].time <= now)
-        take(script_.entries[byTime_[nextTime_++]]);
-    for (auto it = releases_.begin(); it != releases_.end();) {
-        if (it->frame <= frame) {
-            due.push_back({it->order, 1, it->event});
-            it = releases_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    while (nextFrame_ < byFrame_.size() && *entries[byFrame_[nextFrame_]].frame <= frame)
+        take(byFrame_[nextFrame_++]);
+    while (nextTime_ < byTime_.size() && *entries[byTime_[nextTime_]].time <= now)
+        take(byTime_[nextTime_++]);
     // Releases of earlier presses come before this frame's new events.
     std::stable_sort(due.begin(), due.end(), [](const Due& a, const Due& b) {
         return a.part != b.part ? a.part > b.part : a.order < b.order;
     });
     for (auto& d : due)
         out.push_back(d.event);
-    releases_.insert(releases_.end(), newReleases.begin(), newReleases.end());
 }
 
 bool ScriptedInputBackend::finished() const {

@@ -22,10 +22,16 @@ public:
     void setCompanion(std::unique_ptr<InputBackend> companion) { companion_ = std::move(companion); }
 
 private:
+    // The release of a press or tap, due at `frame`: the entry's event
+    // turned up. Kept in a heap, soonest (then first in the file) on top, so
+    // that a frame only looks at the releases due in it.
     struct Pending {
         uint64_t frame;
+        size_t entry;
         size_t order;
-        InputEvent event;
+        bool operator>(const Pending& o) const {
+            return frame != o.frame ? frame > o.frame : order > o.order;
+        }
     };
     struct Due {
         size_t order;
@@ -36,12 +42,11 @@ private:
     std::vector<size_t> byFrame_; // indices of frame-keyed entries, by frame
     std::vector<size_t> byTime_;  // indices of time-keyed entries, by time
     size_t nextFrame_ = 0, nextTime_ = 0;
-    std::vector<Pending> releases_; // the second half of presses and taps
+    std::vector<Pending> releases_; // a min-heap: the second half of presses and taps
     bool screenSent_ = false;
     std::unique_ptr<InputBackend> companion_;
     std::vector<InputEvent> dropped_;
     std::vector<Due> due_; // scratch, kept between frames
-    std::vector<Pending> newReleases_;
 };
 
 } // namespace peel

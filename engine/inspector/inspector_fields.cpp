@@ -154,27 +154,8 @@ std::optional<Value> convertTo(const Value& v, const ValueType& t) {
     return Value(EnumValue{t.type, *number});
 }
 
-std::string number(float v) {
-    char buffer[32];
-    auto [end, ec] = toChars(buffer, buffer + sizeof buffer, v);
-    return std::string(buffer, end);
-}
-
 InspectorEdit checkLimits(const AttributeList& attributes, const ValueType& t, const Value& v) {
-    if (auto* range = findAttribute<InspectorRange>(attributes)) {
-        float x = v.as<int>() ? float(*v.as<int>()) : v.as<float>() ? *v.as<float>() : 0;
-        if ((v.as<int>() || v.as<float>()) && (x < range->min || x > range->max))
-            return InspectorEdit::refused("outside its range, " + number(range->min) + " to " +
-                                          number(range->max));
-    }
-    for (auto& a : attributes) {
-        float low = 0, high = 0;
-        auto* pair = v.as<Vec2>();
-        if (!pair || !a->minMaxLimits(low, high)) continue;
-        if (pair->x < low || pair->y > high)
-            return InspectorEdit::refused("outside its limits, " + number(low) + " to " + number(high));
-        if (pair->x > pair->y) return InspectorEdit::refused("its minimum is above its maximum");
-    }
+    if (std::string why; !withinInspectorLimits(attributes, v, why)) return InspectorEdit::refused(why);
     return {};
 }
 

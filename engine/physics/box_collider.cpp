@@ -22,9 +22,12 @@ Bounds BoxCollider::localBounds(const Vec3& scale) const {
 }
 
 PEEL_REFLECT(BoxCollider, "BoxCollider") {
+    type.doc("A box of size around center, in the object's local axes.");
     type.base<Collider>()
         .field("center", &BoxCollider::center)
-        .field("size", &BoxCollider::size, ValidRange(NumberRange::above(0)));
+        .doc("Centre of the box in the object's local axes.")
+        .field("size", &BoxCollider::size, ValidRange(NumberRange::above(0)))
+        .doc("Edge lengths of the box, local units.");
 }
 
 } // namespace peel

@@ -44,11 +44,17 @@ Bounds CapsuleCollider::localBounds(const Vec3& scale) const {
 }
 
 PEEL_REFLECT(CapsuleCollider, "CapsuleCollider") {
+    type.doc("A capsule around center: height end to end (caps included) along the axis direction (0 = x, 1 "
+             "= y, 2 = z), of radius.");
     type.base<Collider>()
         .field("center", &CapsuleCollider::center)
+        .doc("Centre of the capsule in the object's local axes.")
         .field("radius", &CapsuleCollider::radius, ValidRange(NumberRange::above(0)))
+        .doc("Radius of the capsule, local units.")
         .field("height", &CapsuleCollider::height, ValidRange(NumberRange::above(0)))
-        .field("direction", &CapsuleCollider::direction, ValidRange(NumberRange::between(0, 2)));
+        .doc("Length end to end, caps included, local units.")
+        .field("direction", &CapsuleCollider::direction, ValidRange(NumberRange::between(0, 2)))
+        .doc("The axis the capsule lies along: 0 = x, 1 = y, 2 = z.");
 }
 
 } // namespace peel

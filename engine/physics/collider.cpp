@@ -72,11 +72,16 @@ void Collider::onTransformParentChanged() {
 }
 
 PEEL_REFLECT(Collider, "Collider") {
+    type.doc("Base of the colliders. A collider without a rigid body in its parent chain is static; the "
+             "colliders under one body form that body's compound shape.");
     type.base<Component>()
         .field("isTrigger", &Collider::isTrigger)
+        .doc("Report overlaps instead of colliding.")
         .field("material", &Collider::sharedMaterial)
+        .doc("The collider's physic material: its friction and bounciness.")
         .property("attachedRigidbody",
                   [](const Collider& c) { return Ref<Rigidbody>(c.attachedRigidbody()); })
+        .doc("The rigid body this collider moves with: the nearest in its parent chain.")
         .abstract();
 }
 

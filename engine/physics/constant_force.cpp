@@ -16,11 +16,17 @@ void ConstantForce::fixedUpdate() {
 }
 
 PEEL_REFLECT(ConstantForce, "ConstantForce") {
+    type.doc("Adds the same force and torque to the rigid body on its object every step (world axes, and the "
+             "relative ones in the body's own axes).");
     type.base<Component>()
         .field("force", &ConstantForce::force)
+        .doc("Force added every step, world axes.")
         .field("relativeForce", &ConstantForce::relativeForce)
+        .doc("Force added every step, in the body's own axes.")
         .field("torque", &ConstantForce::torque)
-        .field("relativeTorque", &ConstantForce::relativeTorque);
+        .doc("Torque added every step, world axes.")
+        .field("relativeTorque", &ConstantForce::relativeTorque)
+        .doc("Torque added every step, in the body's own axes.");
 }
 
 } // namespace peel

@@ -75,9 +75,14 @@ Bounds MeshCollider::localBounds(const Vec3& scale) const {
 }
 
 PEEL_REFLECT(MeshCollider, "MeshCollider") {
+    type.doc("A triangle mesh. Static colliders use the triangles as they are; a collider that moves with a "
+             "rigid body needs convex and uses the convex hull of the vertices (a concave one on a body is "
+             "treated as convex, with a warning).");
     type.base<Collider>()
         .field("sharedMesh", &MeshCollider::sharedMesh)
-        .field("convex", &MeshCollider::convex);
+        .doc("The mesh whose triangles make the shape.")
+        .field("convex", &MeshCollider::convex)
+        .doc("Use the convex hull (needed on a moving body).");
 }
 
 } // namespace peel

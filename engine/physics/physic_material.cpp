@@ -18,6 +18,7 @@ std::shared_ptr<PhysicMaterial> PhysicMaterial::instanceOf(const PhysicMaterial&
 }
 
 PEEL_REFLECT(PhysicMaterialCombine, "PhysicMaterialCombine") {
+    type.doc("How the values of two touching surfaces combine: average, smaller, product or larger.");
     type.enumerator("Average", PhysicMaterialCombine::Average)
         .enumerator("Minimum", PhysicMaterialCombine::Minimum)
         .enumerator("Multiply", PhysicMaterialCombine::Multiply)
@@ -25,12 +26,19 @@ PEEL_REFLECT(PhysicMaterialCombine, "PhysicMaterialCombine") {
 }
 
 PEEL_REFLECT(PhysicMaterial, "PhysicMaterial") {
+    type.doc("The surface of a collider: friction and bounciness under a name.");
     type.field("dynamicFriction", &PhysicMaterial::dynamicFriction, ValidRange(NumberRange::atLeast(0)))
+        .doc("Friction while sliding, 0 and up.")
         .field("staticFriction", &PhysicMaterial::staticFriction, ValidRange(NumberRange::atLeast(0)))
+        .doc("Friction at rest, 0 and up.")
         .field("bounciness", &PhysicMaterial::bounciness, ValidRange(NumberRange::between(0, 1)))
+        .doc("Fraction of speed kept on a bounce, 0 to 1.")
         .field("frictionCombine", &PhysicMaterial::frictionCombine)
+        .doc("How the frictions of two touching surfaces combine.")
         .field("bounceCombine", &PhysicMaterial::bounceCombine)
-        .property("name", [](const PhysicMaterial& m) { return m.name; });
+        .doc("How the bounciness of two touching surfaces combines.")
+        .property("name", [](const PhysicMaterial& m) { return m.name; })
+        .doc("The material's name, as collision material events name it.");
 }
 
 namespace {

@@ -37,7 +37,12 @@ void PhysicsLayerSettings::onDestroy() {
 }
 
 PEEL_REFLECT(PhysicsLayerSettings, "PhysicsLayerSettings") {
-    type.base<Component>().field("ignoredPairs", &PhysicsLayerSettings::ignoredPairs);
+    type.doc(
+        "The collision matrix as scene data: each pair of layers listed here stops colliding while the "
+        "component lives (a scene's own settings: when the scene goes, the matrix is as it was before).");
+    type.base<Component>()
+        .field("ignoredPairs", &PhysicsLayerSettings::ignoredPairs)
+        .doc("(layer a, layer b) pairs, layers 0 to 31.");
 }
 
 } // namespace peel

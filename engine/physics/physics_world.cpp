@@ -42,6 +42,9 @@ PhysicsWorld::Impl::~Impl() {
 }
 
 bool PhysicsWorld::Impl::Filter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
+    // The budget first: in a heap the broadphase offers the square of the
+    // bodies' number every step, and this test touches nothing but the cache.
+    if (!impl->pairFits()) return false;
     auto* o0 = static_cast<btCollisionObject*>(p0->m_clientObject);
     auto* o1 = static_cast<btCollisionObject*>(p1->m_clientObject);
     auto* e0 = static_cast<Entry*>(o0->getUserPointer());
@@ -50,6 +53,20 @@ bool PhysicsWorld::Impl::Filter::needBroadphaseCollision(btBroadphaseProxy* p0, 
         return (p0->m_collisionFilterGroup & p1->m_collisionFilterMask) &&
                (p1->m_collisionFilterGroup & p0->m_collisionFilterMask);
     return impl->pairAllowed(*e0, *e1);
+}
+
+bool PhysicsWorld::Impl::pairFits() {
+    int pairs = broadphase.getOverlappingPairCache()->getNumOverlappingPairs();
+    int budget = pairBudget();
+    if (pairs < budget) return true;
+    if (!pairBudgetTold) {
+        pairBudgetTold = true;
+        logWarning(cat("Physics: ", pairs, " overlapping pairs of ", world.getNumCollisionObjects(),
+                       " objects reached the pair budget of ", budget,
+                       "; further pairs are refused, so some bodies pass through each other (are many of "
+                       "them placed inside each other?)"));
+    }
+    return false;
 }
 
 void PhysicsWorld::Impl::bury(std::unique_ptr<ColliderRec> r) {
@@ -135,6 +152,14 @@ PhysicsWorld::~PhysicsWorld() {
             j->joint->world_ = nullptr;
             j->joint->record_ = nullptr;
         }
+}
+
+int PhysicsWorld::overlappingPairs() const {
+    return impl_->broadphase.getOverlappingPairCache()->getNumOverlappingPairs();
+}
+
+int PhysicsWorld::pairBudget() const {
+    return impl_->pairBudget();
 }
 
 void PhysicsWorld::sceneStarting(Engine&) {

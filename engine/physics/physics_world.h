@@ -61,6 +61,12 @@ public:
     // Brings pending changes into the simulation without stepping.
     void syncTransforms();
     uint64_t stepCount() const { return stepCount_; }
+    // Overlapping pairs the broadphase keeps now, and the most it keeps at
+    // once: a budget that grows with the objects in the world, past which
+    // new pairs are refused (logged once), so that bodies heaped inside one
+    // another cost memory in proportion to their number.
+    int overlappingPairs() const;
+    int pairBudget() const;
     // Seconds spent inside Bullet's own step so far (benchmarks set our work against it).
     double bulletSeconds() const { return bulletSeconds_; }
 

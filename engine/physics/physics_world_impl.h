@@ -145,11 +145,27 @@ struct PhysicsWorld::Impl {
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
-    // Lets Bullet pair two objects only when the layer matrix and the bodies' settings allow it.
+    // Lets Bullet pair two objects only when the layer matrix and the bodies'
+    // settings allow it, and while the pair budget holds.
     struct Filter : btOverlapFilterCallback {
         Impl* impl = nullptr;
         bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
     } filter;
+
+    // Every overlapping pair costs Bullet a pair, an algorithm and a manifold
+    // (about 1.5 KB), so bodies heaped at one point, each overlapping every
+    // other, would take memory in the square of their number. The pairs kept
+    // at once are capped at a budget that grows with the objects: a floor
+    // that small worlds never reach, and more pairs per object than a dense
+    // pile makes (the levels' worlds keep under six). Beyond it new pairs are
+    // refused at the broadphase (those formed already stay), and that is
+    // logged once for the world (each scene starts a fresh one).
+    static constexpr int pairFloor = 4096;
+    static constexpr int pairsPerObject = 16;
+    int pairBudget() const { return pairFloor + pairsPerObject * world.getNumCollisionObjects(); }
+    // False (logged the first time) once the pair cache holds the budget.
+    bool pairFits();
+    bool pairBudgetTold = false;
 
     std::vector<std::unique_ptr<ColliderRec>> recs; // by sequence
     std::vector<std::unique_ptr<Entry>> bodies;     // by registration

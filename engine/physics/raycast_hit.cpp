@@ -14,6 +14,7 @@ Transform* RaycastHit::transform() const {
 }
 
 PEEL_REFLECT(QueryTriggerInteraction, "QueryTriggerInteraction") {
+    type.doc("Whether a cast hits trigger colliders: as the physics settings say, never or always.");
     type.enumerator("UseGlobal", QueryTriggerInteraction::UseGlobal)
         .enumerator("Ignore", QueryTriggerInteraction::Ignore)
         .enumerator("Collide", QueryTriggerInteraction::Collide);

@@ -144,6 +144,7 @@ void Rigidbody::onTransformParentChanged() {
 }
 
 PEEL_REFLECT(ForceMode, "ForceMode") {
+    type.doc("How addForce and addTorque treat their vector.");
     type.enumerator("Force", ForceMode::Force)
         .enumerator("Acceleration", ForceMode::Acceleration)
         .enumerator("Impulse", ForceMode::Impulse)
@@ -151,23 +152,41 @@ PEEL_REFLECT(ForceMode, "ForceMode") {
 }
 
 PEEL_REFLECT(Rigidbody, "Rigidbody") {
+    type.doc("A simulated body. Its pose is the transform's: writes to the transform reach the simulation "
+             "before the next step, and simulated poses come back to the transform after it.");
     type.base<Component>()
         .field("mass", &Rigidbody::mass, ValidRange(NumberRange::above(0)))
+        .doc("Mass, kilograms.")
         .field("drag", &Rigidbody::drag, ValidRange(NumberRange::atLeast(0)))
+        .doc("Linear damping, per second.")
         .field("angularDrag", &Rigidbody::angularDrag, ValidRange(NumberRange::atLeast(0)))
+        .doc("Angular damping, per second.")
         .field("useGravity", &Rigidbody::useGravity)
+        .doc("The world's gravity pulls the body.")
         .field("isKinematic", &Rigidbody::isKinematic)
+        .doc("Moved only by its transform, not by forces or contacts.")
         .field("detectCollisions", &Rigidbody::detectCollisions)
+        .doc("Its colliders take part in collisions.")
         .field("freezeRotation", &Rigidbody::freezeRotation)
+        .doc("Contacts and forces do not turn the body.")
         .property("velocity", &Rigidbody::velocity, &Rigidbody::setVelocity)
+        .doc("Linear velocity, world units per second.")
         .property("speed", [](const Rigidbody& b) { return glm::length(b.velocity()); })
+        .doc("Length of the velocity, world units per second.")
         .property("angularVelocity", &Rigidbody::angularVelocity, &Rigidbody::setAngularVelocity)
+        .doc("Radians per second, world axes.")
         .property("position", &Rigidbody::position, &Rigidbody::movePosition)
+        .doc("The body's world position.")
         .property("rotation", &Rigidbody::rotation, &Rigidbody::moveRotation)
+        .doc("The body's world rotation.")
         .property("isSleeping", &Rigidbody::isSleeping)
+        .doc("Whether the simulation has put the body to rest.")
         .operation("AddForce", static_cast<void (Rigidbody::*)(const Vec3&, ForceMode)>(&Rigidbody::addForce))
+        .doc("Adds a force (or impulse, or velocity change) at the centre of mass.")
         .operation("Sleep", &Rigidbody::sleep)
-        .operation("WakeUp", &Rigidbody::wakeUp);
+        .doc("Puts the body to rest until something touches it.")
+        .operation("WakeUp", &Rigidbody::wakeUp)
+        .doc("Wakes a resting body.");
 }
 
 } // namespace peel

@@ -31,9 +31,12 @@ Bounds SphereCollider::localBounds(const Vec3& scale) const {
 }
 
 PEEL_REFLECT(SphereCollider, "SphereCollider") {
+    type.doc("A sphere of radius around center; the largest scale axis scales it.");
     type.base<Collider>()
         .field("center", &SphereCollider::center)
-        .field("radius", &SphereCollider::radius, ValidRange(NumberRange::above(0)));
+        .doc("Centre of the sphere in the object's local axes.")
+        .field("radius", &SphereCollider::radius, ValidRange(NumberRange::above(0)))
+        .doc("Radius, local units.");
 }
 
 } // namespace peel

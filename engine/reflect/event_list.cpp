@@ -5,9 +5,14 @@
 namespace peel {
 
 PEEL_REFLECT(PersistentCall, "PersistentCall") {
+    type.doc("A listener wired in scene data: an operation (or settable member) of a target object, called "
+             "with the event's arguments or with a constant.");
     type.field("target", &PersistentCall::target)
+        .doc("The object or component called.")
         .field("method", &PersistentCall::method)
-        .field("argument", &PersistentCall::argument);
+        .doc("The operation (or settable member) called by name.")
+        .field("argument", &PersistentCall::argument)
+        .doc("Nothing: pass the event's own arguments.");
 }
 
 bool invokePersistentCall(const PersistentCall& call, std::span<const Value> eventArgs) {
@@ -15,6 +20,8 @@ bool invokePersistentCall(const PersistentCall& call, std::span<const Value> eve
     if (!target) return false; // the target is gone: nothing to call
     const TypeInfo* type = typeOf(*target);
     if (!type) return false;
+    EventCall guard(*target, call.method);
+    if (!guard) return false;
     bool constant = !call.argument.isNone();
     std::span<const Value> args = constant ? std::span<const Value>(&call.argument, 1) : eventArgs;
     if (const OperationInfo* op = type->findOperation(call.method)) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/reflect/event_chain.h"
 #include "engine/reflect/value_traits.h"
 
 namespace peel {
@@ -18,7 +19,8 @@ struct PersistentCall {
     Value argument; // nothing: pass the event's own arguments
 };
 
-// Calls one persistent listener; false (with a warning) when it cannot.
+// Calls one persistent listener; false (with a warning) when it cannot, and
+// false when the call would close an event loop (see EventCall).
 bool invokePersistentCall(const PersistentCall& call, std::span<const Value> eventArgs);
 
 // A list of callbacks with 0 to 4 typed arguments, invoked in order: the
@@ -78,7 +80,7 @@ public:
             for (size_t i = 0; i < persistent.size(); ++i) {
                 PersistentCall call = persistent[i];
                 invokePersistentCall(call, values);
-                if (!*alive) return;
+                if (!*alive || EventCall::stopped()) return;
             }
         }
         if (listeners_.empty()) return;
@@ -87,11 +89,15 @@ public:
         // A listener that throws ends the pass, and the pass still closes:
         // otherwise the list would stay "being invoked" for good, holding
         // back additions and holes forever.
+        // The pass is one call of the event chain: a list invoked again
+        // from its own listeners, without end, is stopped there.
+        EventCall call(this);
+        if (!call) return;
         Pass pass(*this);
         size_t n = listeners_.size();
         for (size_t i = 0; i < n; ++i) {
             if (!listeners_[i].removed && listeners_[i].fn) listeners_[i].fn(args...);
-            if (!*pass.alive) return;
+            if (!*pass.alive || EventCall::stopped()) return;
         }
     }
 

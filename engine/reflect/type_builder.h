@@ -96,6 +96,7 @@ public:
             p.plain = std::make_shared<Access>(getter, setter);
         }
         info_.properties.push_back(std::move(p));
+        last_ = Last::Property;
         return *this;
     }
 
@@ -121,11 +122,54 @@ public:
             }
         };
         info_.operations.push_back(std::move(op));
+        last_ = Last::Operation;
         return *this;
     }
 
     TypeBuilder& enumerator(const char* name, T value) {
         info_.enumerators.emplace_back(name, int(value));
+        last_ = Last::Enumerator;
+        return *this;
+    }
+
+    // One line for designers (what it does, its unit), for the member added
+    // last, or for the type when no member has been added yet.
+    TypeBuilder& doc(const char* text) {
+        switch (last_) {
+        case Last::Type:
+            info_.doc = text;
+            break;
+        case Last::Field:
+            info_.fields.back().doc = text;
+            break;
+        case Last::Property:
+            info_.properties.back().doc = text;
+            break;
+        case Last::Operation:
+            info_.operations.back().doc = text;
+            break;
+        case Last::Enumerator:
+            break; // the enumeration's own doc says what its values mean
+        }
+        return *this;
+    }
+    // Attributes for the member added last, as if given with it: a field's or
+    // a property's, or an operation's for its one parameter.
+    template <class... Attrs> TypeBuilder& mark(Attrs&&... attrs) {
+        static_assert(sizeof...(Attrs) > 0);
+        AttributeList* list = last_ == Last::Field       ? &info_.fields.back().attributes
+                              : last_ == Last::Property  ? &info_.properties.back().attributes
+                              : last_ == Last::Operation ? &info_.operations.back().attributes
+                                                         : nullptr;
+        if (list) (list->push_back(std::make_shared<std::decay_t<Attrs>>(std::forward<Attrs>(attrs))), ...);
+        return *this;
+    }
+    // The field added last does nothing until a scene sets it.
+    TypeBuilder& needsValue() { return mark(NeedsValue()); }
+    // A check of a live component of this type, run by `peelrun check` on the
+    // scene built but asleep (see TypeInfo::checks).
+    template <class F> TypeBuilder& check(F fn) {
+        info_.checks.push_back([fn](Object& self, CheckReport& report) { fn(*selfAs<T>(&self), report); });
         return *this;
     }
 
@@ -169,15 +213,19 @@ private:
         f.address = [member](void* self) -> void* { return &(selfAs<T>(self)->*member); };
         f.plain = std::is_same_v<M, bool> || std::is_same_v<M, int> || std::is_same_v<M, float>;
         info_.fields.push_back(std::move(f));
+        last_ = Last::Field;
         return *this;
     }
 
     TypeInfo& info_;
+    enum class Last { Type, Field, Property, Operation, Enumerator } last_ = Last::Type;
 };
 
-template <class T> bool defineType(const char* name, void (*describe)(TypeBuilder<T>&)) {
+template <class T>
+bool defineType(const char* name, void (*describe)(TypeBuilder<T>&), const char* source = "") {
     TypeInfo& info = TypeRegistry::of<T>();
     info.name = name;
+    info.source = source;
     info.defined = true;
     if constexpr (std::is_enum_v<T>) {
         info.category = TypeInfo::Category::Enum;
@@ -212,6 +260,6 @@ template <class T> bool defineType(const char* name, void (*describe)(TypeBuilde
 #define PEEL_REFLECT_IMPL(Type, Name, Id)                                                                    \
     void peelDescribe(::peel::TypeBuilder<Type>& type);                                                      \
     [[maybe_unused]] static const bool PEEL_CONCAT(peelDefined_, Id) =                                       \
-        ::peel::defineType<Type>(Name, &peelDescribe);                                                       \
+        ::peel::defineType<Type>(Name, &peelDescribe, __FILE__);                                             \
     void peelDescribe([[maybe_unused]] ::peel::TypeBuilder<Type>& type)
 #define PEEL_REFLECT(Type, Name) PEEL_REFLECT_IMPL(Type, Name, __COUNTER__)

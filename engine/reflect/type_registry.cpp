@@ -26,6 +26,33 @@ std::string InspectorRange::describe() const {
     return "Range(" + Value(min).toString() + ", " + Value(max).toString() + ")";
 }
 
+bool withinInspectorLimits(const AttributeList& attributes, const Value& value, std::string& why) {
+    auto number = [](float v) { return Value(v).toString(); };
+    if (auto* range = findAttribute<InspectorRange>(attributes)) {
+        auto* i = value.as<int>();
+        auto* f = value.as<float>();
+        float x = i ? float(*i) : f ? *f : 0;
+        if ((i || f) && (x < range->min || x > range->max)) {
+            why = "outside its range, " + number(range->min) + " to " + number(range->max);
+            return false;
+        }
+    }
+    for (auto& a : attributes) {
+        float low = 0, high = 0;
+        auto* pair = value.as<Vec2>();
+        if (!pair || !a->minMaxLimits(low, high)) continue;
+        if (pair->x < low || pair->y > high) {
+            why = "outside its limits, " + number(low) + " to " + number(high);
+            return false;
+        }
+        if (pair->x > pair->y) {
+            why = "its minimum is above its maximum";
+            return false;
+        }
+    }
+    return true;
+}
+
 bool TypeInfo::isA(const TypeInfo& other) const {
     for (const TypeInfo* t = this; t; t = t->base)
         if (t == &other) return true;
@@ -183,6 +210,14 @@ const TypeInfo* typeOfValue(const Value& value) {
         auto& a = *value.as<std::shared_ptr<Asset>>();
         return a ? TypeRegistry::find(typeid(*a)) : nullptr;
     }
+    default:
+        return typeOfDeclared(ValueType(value.kind()));
+    }
+}
+
+const TypeInfo* typeOfDeclared(const ValueType& type) {
+    if (type.type) return type.type;
+    switch (type.kind) {
     case ValueKind::Vec2:
         return TypeRegistry::find("Vector2");
     case ValueKind::Vec3:

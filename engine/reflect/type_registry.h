@@ -12,7 +12,9 @@
 
 namespace peel {
 
+class CheckReport;
 class Component;
+class Object;
 
 // The platform's field-attribute base: marks carried by a field for the
 // inspector. Run-time code does not read them.
@@ -32,6 +34,21 @@ public:
     // How the attribute reads in the type listing: its name and arguments,
     // as in `MinMaxField(-180, 180)`.
     virtual std::string describe() const;
+    // A mark that names something (a virtual input, an animator parameter)
+    // checks the value it marks on a live component of a scene built for
+    // `peelrun check`: `member` is where the value sits ("Inputs/2").
+    virtual void checkValue(Object& owner, const std::string& member, const Value& value,
+                            CheckReport& report) const {}
+};
+
+// Where the checks of a scene built for `peelrun check` report: a member of a
+// component by a path of member names and list indices ("Links/2/SourceObjectPath"),
+// which the report turns into the file and JSON pointer that set it.
+class CheckReport {
+public:
+    virtual ~CheckReport() = default;
+    virtual void error(const Object& owner, const std::string& member, const std::string& what) = 0;
+    virtual void warning(const Object& owner, const std::string& member, const std::string& what) = 0;
 };
 
 // An inspector heading shown above the field.
@@ -58,7 +75,21 @@ public:
     float min, max;
 };
 
+// A field whose default leaves its component doing nothing: a scene that
+// does not set it is pointed out by `peelrun check` (a camera mode whose
+// DistanceLerp stays 0 never leaves its pivot).
+class NeedsValue : public FieldAttribute {
+public:
+    std::string describe() const override { return "NeedsValue"; }
+};
+
 using AttributeList = std::vector<std::shared_ptr<const FieldAttribute>>;
+
+// Whether a number (or a (minimum, maximum) pair) keeps to the limits the
+// inspector gives the member: its Range, its MinMaxField. `why` says how not,
+// "outside its range, 0 to 1". The inspector refuses such an edit and
+// `peelrun check` such a value.
+bool withinInspectorLimits(const AttributeList& attributes, const Value& value, std::string& why);
 
 template <class A> const A* findAttribute(const AttributeList& list) {
     for (auto& a : list)
@@ -79,6 +110,7 @@ inline bool isRunTimeState(const AttributeList& list) {
 struct FieldInfo {
     std::string name;
     ValueType type;
+    std::string doc; // one line for designers: what it does, its unit
     bool isPublic = true;
     // An event list: designers wire listeners under its name; it passes
     // these arguments to them.
@@ -98,6 +130,7 @@ struct FieldInfo {
 struct PropertyInfo {
     std::string name;
     ValueType type;
+    std::string doc;
     AttributeList attributes;
     std::function<Value(const void*)> get;
     std::function<bool(void*, const Value&)> set; // empty for a read-only property
@@ -114,6 +147,8 @@ struct PropertyInfo {
 
 struct OperationInfo {
     std::string name;
+    std::string doc;
+    AttributeList attributes; // marks of its one parameter (what a constant argument names)
     std::vector<ValueType> parameters;
     std::optional<ValueType> result; // none for an operation that returns nothing
     std::function<Value(void*, std::span<const Value>)> invoke;
@@ -136,6 +171,8 @@ struct TypeInfo {
     enum class Category { Unknown, Object, Record, Enum, Builtin };
 
     std::string name;
+    std::string doc;    // one line for designers: what the type is for
+    std::string source; // the source file of its registration, as the compiler named it
     std::type_index cppType = typeid(void);
     Category category = Category::Unknown;
     const TypeInfo* base = nullptr;
@@ -149,6 +186,10 @@ struct TypeInfo {
     std::vector<PropertyInfo> properties;  // own
     std::vector<OperationInfo> operations; // own
     std::vector<std::pair<std::string, int>> enumerators;
+    // Checks of a live component of this type that `peelrun check` runs on
+    // the scene built but asleep: names it holds that must resolve (paths,
+    // member names) and the like. Registered with TypeBuilder::check.
+    std::vector<std::function<void(Object&, CheckReport&)>> checks;
 
     std::function<std::unique_ptr<Component>()> createComponent; // empty for abstract types
     std::function<std::shared_ptr<void>()> createShared;         // a fresh record held by reference
@@ -189,6 +230,9 @@ std::string demangledName(const std::type_info& type);
 const TypeInfo* typeOf(const Object& object);
 // The registry's view of a value's payload (vectors, records, objects...).
 const TypeInfo* typeOfValue(const Value& value);
+// The registry's view of a declared member type: its own type, or the value
+// type of a vector, rotation or colour; null for numbers, text and lists.
+const TypeInfo* typeOfDeclared(const ValueType& type);
 // A record's fields as a new one holds them (none when the type cannot make one).
 RecordValue newRecord(const TypeInfo& type);
 

@@ -72,6 +72,7 @@ Camera* Camera::main() {
 }
 
 PEEL_REFLECT(CameraClearFlags, "CameraClearFlags") {
+    type.doc("What a camera fills its picture with before drawing.");
     type.enumerator("Skybox", CameraClearFlags::Skybox)
         .enumerator("SolidColor", CameraClearFlags::SolidColor)
         .enumerator("Depth", CameraClearFlags::Depth)
@@ -79,36 +80,59 @@ PEEL_REFLECT(CameraClearFlags, "CameraClearFlags") {
 }
 
 PEEL_REFLECT(Camera, "Camera") {
+    type.doc("Looks along its object's forward axis (left-handed: +z). Draws into the window, or into "
+             "targetTexture when one is set.");
     type.base<Component>()
         .field("fieldOfView", &Camera::fieldOfView)
+        .doc("Vertical, degrees.")
         .field("nearClipPlane", &Camera::nearClipPlane)
+        .doc("Nearest distance drawn, world units.")
         .field("farClipPlane", &Camera::farClipPlane)
+        .doc("Farthest distance drawn, world units.")
         .field("clearFlags", &Camera::clearFlags)
+        .doc("What fills the picture before drawing: the sky, the background colour, only depth, or nothing.")
         .field("backgroundColor", &Camera::backgroundColor)
+        .doc("The colour a SolidColor camera clears to.")
         .field("depth", &Camera::depth)
+        .doc("Drawing order among cameras: lower draws first.")
         .field("cullingMask", &Camera::cullingMask)
+        .doc("Layers drawn, one bit per layer (-1: all).")
         .field("orthographic", &Camera::orthographic)
+        .doc("Parallel projection instead of perspective.")
         .field("orthographicSize", &Camera::orthographicSize)
-        .field("targetTexture", &Camera::targetTexture);
+        .doc("Half the view's height in world units, for an orthographic camera.")
+        .field("targetTexture", &Camera::targetTexture)
+        .doc("The texture drawn into; none: the window.");
 }
 
 PEEL_REFLECT(LightType, "LightType") {
+    type.doc("The kind of a light.");
     type.enumerator("Directional", LightType::Directional);
 }
 
 PEEL_REFLECT(Light, "Light") {
+    type.doc(
+        "The scene's directional light: its colour and strength; it shines along its object's forward axis.");
     type.base<Component>()
         .field("type", &Light::type)
+        .doc("The kind of light (directional only).")
         .field("color", &Light::color)
-        .field("intensity", &Light::intensity);
+        .doc("Colour of the light.")
+        .field("intensity", &Light::intensity)
+        .doc("Brightness factor.");
 }
 
 PEEL_REFLECT(RenderSettings, "RenderSettings") {
+    type.doc("The scene's ambient light and sky colours.");
     type.base<Component>()
         .field("ambientLight", &RenderSettings::ambientLight)
+        .doc("Light that reaches every surface from everywhere.")
         .field("skyColor", &RenderSettings::skyColor)
+        .doc("Colour of the sky overhead.")
         .field("horizonColor", &RenderSettings::horizonColor)
-        .field("groundColor", &RenderSettings::groundColor);
+        .doc("Colour of the sky at the horizon.")
+        .field("groundColor", &RenderSettings::groundColor)
+        .doc("Colour below the horizon.");
 }
 
 } // namespace peel

@@ -68,15 +68,25 @@ RenderSource LineRenderer::source() const {
 }
 
 PEEL_REFLECT(LineRenderer, "LineRenderer") {
+    type.doc("A ribbon through a list of points that always faces the camera (the device widens it in the "
+             "vertex shader).");
     type.base<Renderer>()
         .field("positions", &LineRenderer::positions)
+        .doc("The points the line runs through.")
         .field("startColor", &LineRenderer::startColor)
+        .doc("Colour at the first point.")
         .field("endColor", &LineRenderer::endColor)
+        .doc("Colour at the last point.")
         .field("startWidth", &LineRenderer::startWidth)
+        .doc("Width at the first point, world units.")
         .field("endWidth", &LineRenderer::endWidth)
+        .doc("Width at the last point, world units.")
         .field("useWorldSpace", &LineRenderer::useWorldSpace)
+        .doc("Points are world positions; off, they are in the object's local axes.")
         .field("loop", &LineRenderer::loop)
-        .property("positionCount", &LineRenderer::positionCount, &LineRenderer::setPositionCount);
+        .doc("Join the last point back to the first.")
+        .property("positionCount", &LineRenderer::positionCount, &LineRenderer::setPositionCount)
+        .doc("Number of points.");
 }
 
 } // namespace peel

@@ -26,16 +26,26 @@ int LODGroup::levelFor(const Camera& camera, float aspect) const {
 }
 
 PEEL_REFLECT(LOD, "LOD") {
+    type.doc("One level: drawn while the object's height on screen (a fraction of the view's height) is at "
+             "least screenRelativeTransitionHeight.");
     type.field("screenRelativeTransitionHeight", &LOD::screenRelativeTransitionHeight)
+        .doc("The fraction of the view's height at or above which this level is drawn.")
         .field("fadeTransitionWidth", &LOD::fadeTransitionWidth)
-        .field("renderers", &LOD::renderers);
+        .doc("Width of the cross-fade band towards the next level.")
+        .field("renderers", &LOD::renderers)
+        .doc("The renderers drawn at this level.");
 }
 
 PEEL_REFLECT(LODGroup, "LODGroup") {
+    type.doc("Draws one level of detail at a time, by the object's size on screen; below the last level's "
+             "height nothing is drawn.");
     type.base<Component>()
         .field("lods", &LODGroup::lods)
+        .doc("The levels, most detailed first.")
         .field("size", &LODGroup::size)
-        .property("lodCount", &LODGroup::lodCount);
+        .doc("In the object's local units.")
+        .property("lodCount", &LODGroup::lodCount)
+        .doc("Number of levels.");
 }
 
 } // namespace peel

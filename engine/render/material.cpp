@@ -196,8 +196,12 @@ std::shared_ptr<Material> Material::load(const std::string& path) {
 }
 
 PEEL_REFLECT(Material, "Material") {
+    type.doc("A shader and its property values by name: textures (with offset and scale), colours, vectors "
+             "and floats.");
     type.property("color", &Material::color, [](Material& m, Color c) { m.setColor(c); })
-        .property("renderQueue", &Material::queue);
+        .doc("The main colour and texture (\"_Color\", \"_MainTex\").")
+        .property("renderQueue", &Material::queue)
+        .doc("-1: the shader's.");
 }
 
 } // namespace peel

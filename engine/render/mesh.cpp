@@ -437,18 +437,33 @@ void Mesh::clear() {
 }
 
 PEEL_REFLECT(BoneWeight, "BoneWeight") {
+    type.doc("Skinning of one vertex: up to four bones and their weights.");
     type.field("boneIndex0", &BoneWeight::boneIndex0)
+        .doc("Index into the renderer's bones of the first bone.")
         .field("boneIndex1", &BoneWeight::boneIndex1)
+        .doc("Index of the second bone.")
         .field("boneIndex2", &BoneWeight::boneIndex2)
+        .doc("Index of the third bone.")
         .field("boneIndex3", &BoneWeight::boneIndex3)
+        .doc("Index of the fourth bone.")
         .field("weight0", &BoneWeight::weight0)
+        .doc("Weight of the first bone (the four add up to 1).")
         .field("weight1", &BoneWeight::weight1)
+        .doc("Weight of the second bone.")
         .field("weight2", &BoneWeight::weight2)
-        .field("weight3", &BoneWeight::weight3);
+        .doc("Weight of the third bone.")
+        .field("weight3", &BoneWeight::weight3)
+        .doc("Weight of the fourth bone.");
 }
 
 PEEL_REFLECT(Mesh, "Mesh") {
-    type.property("vertexCount", &Mesh::vertexCount).property("subMeshCount", &Mesh::subMeshCount);
+    type.doc("Vertex data and index lists. Everything may change every frame: the renderer uploads a mesh "
+             "again when its version changed since the last draw, and only the parts that changed when it "
+             "can tell which (changesSince).");
+    type.property("vertexCount", &Mesh::vertexCount)
+        .doc("Number of vertices.")
+        .property("subMeshCount", &Mesh::subMeshCount)
+        .doc("Number of index lists (one material each).");
 }
 
 } // namespace peel

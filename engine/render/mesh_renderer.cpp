@@ -19,11 +19,16 @@ RenderSource MeshRenderer::source() const {
 }
 
 PEEL_REFLECT(MeshFilter, "MeshFilter") {
-    type.base<Component>().field("mesh", &MeshFilter::sharedMesh);
+    type.doc("Holds the mesh that the MeshRenderer on the same object draws.");
+    type.base<Component>().field("mesh", &MeshFilter::sharedMesh).doc("The mesh drawn.");
 }
 
 PEEL_REFLECT(MeshRenderer, "MeshRenderer") {
-    type.base<Renderer>().field("mesh", &MeshRenderer::mesh);
+    type.doc("Draws the mesh of the MeshFilter on the same object (or its own mesh when set, for scene files "
+             "that give the mesh on the renderer).");
+    type.base<Renderer>()
+        .field("mesh", &MeshRenderer::mesh)
+        .doc("A mesh drawn instead of the MeshFilter's, when set.");
 }
 
 } // namespace peel

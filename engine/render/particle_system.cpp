@@ -175,41 +175,72 @@ Bounds ParticleSystem::bounds() const {
 }
 
 PEEL_REFLECT(ParticleSimulationSpace, "ParticleSimulationSpace") {
+    type.doc("Whether particles move with the emitter (Local) or stay where they were emitted (World).");
     type.enumerator("Local", ParticleSimulationSpace::Local)
         .enumerator("World", ParticleSimulationSpace::World);
 }
 
 PEEL_REFLECT(ParticleSystem, "ParticleSystem") {
+    type.doc("Emits camera-facing quads from a cone along its object's forward axis.");
     type.base<Renderer>()
         .field("duration", &ParticleSystem::duration)
+        .doc("Length of one emission cycle, seconds.")
         .field("loop", &ParticleSystem::loop)
+        .doc("Start the next cycle when one ends.")
         .field("playOnAwake", &ParticleSystem::playOnAwake)
+        .doc("Start playing when the object wakes.")
         .field("startLifetime", &ParticleSystem::startLifetime)
+        .doc("Seconds each particle lives.")
         .field("startSpeed", &ParticleSystem::startSpeed)
+        .doc("Speed particles leave the emitter at, world units per second.")
         .field("startSize", &ParticleSystem::startSize)
+        .doc("Size of a new particle, world units.")
         .field("endSize", &ParticleSystem::endSize)
+        .doc("Size at the end of its life.")
         .field("startColor", &ParticleSystem::startColor)
+        .doc("Colour of a new particle.")
         .field("endColor", &ParticleSystem::endColor)
+        .doc("Colour at the end of its life.")
         .field("gravityModifier", &ParticleSystem::gravityModifier)
+        .doc("Factor of the world's gravity applied to particles.")
         .field("emissionEnabled", &ParticleSystem::emissionEnabled)
+        .doc("Off: no emission over time (Emit and bursts still work).")
         .field("emissionRate", &ParticleSystem::emissionRate)
+        .doc("Particles per second.")
         .field("burstCount", &ParticleSystem::burstCount)
+        .doc("Emitted at once when playing starts.")
         .field("maxParticles", &ParticleSystem::maxParticles)
+        .doc("Most particles alive at once.")
         .field("shapeAngle", &ParticleSystem::shapeAngle)
+        .doc("Cone half angle, degrees.")
         .field("shapeRadius", &ParticleSystem::shapeRadius)
+        .doc("Radius of the cone's base, world units.")
         .field("simulationSpace", &ParticleSystem::simulationSpace)
+        .doc("Particles move with the emitter (Local) or stay in the world (World).")
         .field("collision", &ParticleSystem::collision)
+        .doc("Particles collide with colliders.")
         .field("collidesWith", &ParticleSystem::collidesWith)
+        .doc("Layers particles collide with, one bit per layer.")
         .field("bounce", &ParticleSystem::bounce)
+        .doc("Fraction of speed kept on a bounce.")
         .field("lifetimeLoss", &ParticleSystem::lifetimeLoss)
+        .doc("Fraction of the lifetime lost per hit.")
         .field("sendCollisionMessages", &ParticleSystem::sendCollisionMessages)
+        .doc("Report particle hits to the object's particle sensors.")
         .property("isPlaying", &ParticleSystem::isPlaying)
+        .doc("Whether the system plays now.")
         .property("isEmitting", &ParticleSystem::isEmitting)
+        .doc("Whether it emits now.")
         .property("particleCount", &ParticleSystem::particleCount)
+        .doc("Particles alive now.")
         .operation("Play", &ParticleSystem::Play)
+        .doc("Starts playing.")
         .operation("Stop", &ParticleSystem::Stop)
+        .doc("Stops emitting; live particles run out.")
         .operation("Clear", &ParticleSystem::Clear)
-        .operation("Emit", &ParticleSystem::Emit);
+        .doc("Removes every live particle.")
+        .operation("Emit", &ParticleSystem::Emit)
+        .doc("Emits this many particles at once.");
 }
 
 } // namespace peel

@@ -99,12 +99,20 @@ void Renderer::all(const Scene& scene, std::vector<Renderer*>& out) {
 }
 
 PEEL_REFLECT(Renderer, "Renderer") {
+    type.doc("Base of everything drawn: its material list and its own material instances. sharedMaterials "
+             "are the assets as set in the scene; material() and materials() give this renderer its own "
+             "copies, named \"<name> (Instance)\", so that changing them does not change other renderers.");
     type.base<Component>()
         .field("materials", &Renderer::sharedMaterials)
+        .doc("Instances of every slot.")
         .field("sortingOrder", &Renderer::sortingOrder)
+        .doc("Drawing order among transparent renderers: higher draws later.")
         .property("material", &Renderer::sharedMaterial, &Renderer::setSharedMaterial)
+        .doc("The renderer's own instance of slot 0 (made at the first call).")
         .property("sharedMaterial", &Renderer::sharedMaterial, &Renderer::setSharedMaterial)
+        .doc("The first material as set in the scene (shared with other renderers).")
         .property("isVisible", &Renderer::isVisible)
+        .doc("Whether a camera drew it in the last frame.")
         .abstract();
 }
 

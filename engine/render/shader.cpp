@@ -114,6 +114,9 @@ std::shared_ptr<Shader> Shader::read(const std::string& path, std::string& error
     return s;
 }
 
-PEEL_REFLECT(Shader, "Shader") {}
+PEEL_REFLECT(Shader, "Shader") {
+    type.doc("A GLSL program: a vertex and a fragment body written to compile both as \"#version 330 core\" "
+             "and as \"#version 300 es\" (the device adds the version line and the precision statement).");
+}
 
 } // namespace peel

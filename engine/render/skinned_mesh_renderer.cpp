@@ -40,10 +40,15 @@ Bounds SkinnedMeshRenderer::bounds() const {
 }
 
 PEEL_REFLECT(SkinnedMeshRenderer, "SkinnedMeshRenderer") {
+    type.doc("A mesh deformed by bones on the device: each vertex follows up to four bones through (bone "
+             "world matrix x bind pose).");
     type.base<Renderer>()
         .field("sharedMesh", &SkinnedMeshRenderer::sharedMesh)
+        .doc("The skinned mesh drawn.")
         .field("bones", &SkinnedMeshRenderer::bones)
-        .field("rootBone", &SkinnedMeshRenderer::rootBone);
+        .doc("The bones the mesh's bone weights index.")
+        .field("rootBone", &SkinnedMeshRenderer::rootBone)
+        .doc("The bone the drawn bounds follow.");
 }
 
 } // namespace peel

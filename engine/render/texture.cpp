@@ -156,12 +156,19 @@ void RenderTexture::release() {
 }
 
 PEEL_REFLECT(Texture, "Texture") {
-    type.property("width", &Texture::width).property("height", &Texture::height);
+    type.doc("A 2D RGBA8 image. Pixels are stored bottom row first (as the device wants them).");
+    type.property("width", &Texture::width)
+        .doc("Width in pixels.")
+        .property("height", &Texture::height)
+        .doc("Height in pixels.");
 }
 PEEL_REFLECT(RenderTexture, "RenderTexture") {
+    type.doc("A texture a camera draws into.");
     type.base<Texture>()
         .property("depth", &RenderTexture::depth)
-        .property("isCreated", &RenderTexture::isCreated);
+        .doc("Bits of its depth buffer.")
+        .property("isCreated", &RenderTexture::isCreated)
+        .doc("Whether its GPU storage exists.");
 }
 
 } // namespace peel

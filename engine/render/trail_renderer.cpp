@@ -53,16 +53,27 @@ RenderSource TrailRenderer::source() const {
 }
 
 PEEL_REFLECT(TrailRenderer, "TrailRenderer") {
+    type.doc("A ribbon left behind by its object: while emitting, a point is added whenever the object has "
+             "moved minVertexDistance; points fade out over time seconds of scaled time.");
     type.base<Renderer>()
         .field("time", &TrailRenderer::time)
+        .doc("Seconds a point of the trail lasts.")
         .field("minVertexDistance", &TrailRenderer::minVertexDistance)
+        .doc("Distance the object moves before a new point is added, world units.")
         .field("startWidth", &TrailRenderer::startWidth)
+        .doc("Width at the newest point, world units.")
         .field("endWidth", &TrailRenderer::endWidth)
+        .doc("Width at the oldest point, world units.")
         .field("startColor", &TrailRenderer::startColor)
+        .doc("Colour at the newest point.")
         .field("endColor", &TrailRenderer::endColor)
+        .doc("Colour at the oldest point.")
         .field("emitting", &TrailRenderer::emitting)
+        .doc("Add points while the object moves.")
         .property("positionCount", &TrailRenderer::positionCount)
-        .operation("Clear", &TrailRenderer::Clear);
+        .doc("Number of points in the trail.")
+        .operation("Clear", &TrailRenderer::Clear)
+        .doc("Removes every point of the trail.");
 }
 
 } // namespace peel

@@ -99,8 +99,11 @@ std::shared_ptr<Asset> loadAsset(const TypeInfo& type, const std::string& path, 
         asset = nullptr;
     }
     if (!asset) {
+        std::error_code ec;
+        auto file = resolveAssetPath(path, error);
+        bool missing = file && !std::filesystem::exists(*file, ec);
         error = "cannot load " + nameOf(type) + " \"" + path + "\"" +
-                (loaderError.empty() ? "" : ": " + loaderError);
+                (loaderError.empty() ? "" : ": " + loaderError) + (missing ? nearestAssetPath(path) : "");
         return nullptr;
     }
     const TypeInfo* actual = TypeRegistry::find(typeid(*asset));

@@ -1,8 +1,12 @@
 #include "engine/scene/asset_paths.h"
 
+#include <vector>
+
 #include <mutex>
 #include <sys/stat.h>
 #include <system_error>
+
+#include "engine/scene/json_reader.h"
 
 #ifndef PEELRUN_SOURCE_ASSETS
 #define PEELRUN_SOURCE_ASSETS "assets"
@@ -152,6 +156,44 @@ std::string displayPath(const fs::path& file) {
         if (!rel.empty()) return rel.generic_string();
     }
     return file.generic_string();
+}
+
+std::string nearestAssetPath(std::string_view relative) {
+    std::string error;
+    if (!checkAssetPathSyntax(relative, error)) return "";
+    std::string wanted(relative);
+    size_t slash = wanted.rfind('/');
+    std::string folder = slash == std::string::npos ? "" : wanted.substr(0, slash);
+    std::error_code ec;
+    if (fs::is_directory(assetsRoot() / folder, ec)) {
+        // The folder is right: the nearest name among its files of the same kind.
+        fs::path name = wanted.substr(slash == std::string::npos ? 0 : slash + 1);
+        std::vector<std::string> stems;
+        for (fs::directory_iterator it(assetsRoot() / folder, ec), end; !ec && it != end; it.increment(ec)) {
+            std::error_code fec;
+            if (it->is_regular_file(fec) && it->path().extension() == name.extension())
+                stems.push_back(it->path().stem().string());
+        }
+        const std::string* near = nearestName(name.stem().string(), stems);
+        if (!near) return "";
+        return " (did you mean " +
+               inQuotes((folder.empty() ? "" : folder + "/") + *near + name.extension().string()) + "?)";
+    }
+    // A folder is misspelt: every file below the deepest one of the path that exists.
+    while (!folder.empty() && !fs::is_directory(assetsRoot() / folder, ec)) {
+        size_t up = folder.rfind('/');
+        folder = up == std::string::npos ? "" : folder.substr(0, up);
+    }
+    std::vector<std::string> candidates;
+    fs::recursive_directory_iterator it(assetsRoot() / folder, fs::directory_options::skip_permission_denied,
+                                        ec),
+        end;
+    for (; !ec && it != end && candidates.size() < 5000; it.increment(ec)) {
+        std::error_code fec;
+        if (it->is_regular_file(fec))
+            candidates.push_back(it->path().lexically_relative(assetsRoot()).generic_string());
+    }
+    return didYouMean(wanted, candidates);
 }
 
 } // namespace peel

@@ -22,6 +22,11 @@ bool checkAssetPathSyntax(std::string_view relative, std::string& error);
 // The file need not exist.
 std::optional<std::filesystem::path> resolveAssetPath(std::string_view relative, std::string& error);
 
+// " (did you mean "models/crate.json"?)" for a relative asset path that names
+// no file: the nearest path among the files of the deepest folder of it that
+// exists; "" when none is near.
+std::string nearestAssetPath(std::string_view relative);
+
 // Whether `file` lies inside `folder` once both are made canonical (links
 // followed): the one rule by which a file reached below a folder may be read.
 bool liesInside(const std::filesystem::path& file, const std::filesystem::path& folder);

@@ -17,8 +17,11 @@ namespace {
 // appears twice is seen (the DOM parser silently keeps the last one).
 class StrictBuilder {
 public:
-    StrictBuilder(Json& root, std::vector<JsonProblem>& problems, int maxDepth)
-        : root_(root), problems_(problems), maxDepth_(maxDepth) {}
+    StrictBuilder(Json& root, std::vector<JsonProblem>& problems, int maxDepth,
+                  const JsonItemStream* stream = nullptr)
+        : root_(root), problems_(problems), maxDepth_(maxDepth), stream_(stream),
+          streamDepth_(stream ? size_t(std::count(stream->pointer.begin(), stream->pointer.end(), '/')) : 0) {
+    }
 
     bool null() { return put(Json()); }
     bool boolean(bool v) { return put(Json(v)); }
@@ -64,6 +67,7 @@ private:
         std::string key;  // of the member about to be read (moved into it once it is)
         // Objects with many keys look duplicates up here instead of scanning.
         std::unique_ptr<std::unordered_set<std::string>> keys;
+        bool streamed = false; // the array whose items are handed over
     };
     static constexpr size_t scanLimit = 32;
 
@@ -119,7 +123,18 @@ private:
             return true;
         }
         *slot() = std::move(v);
+        handOver();
         return true;
+    }
+
+    // The item just finished, when it belongs to the streamed array: given
+    // away, and dropped from the document.
+    void handOver() {
+        if (stack_.empty() || !stack_.back().streamed) return;
+        Frame& f = stack_.back();
+        auto& items = f.container->get_ref<Json::array_t&>();
+        stream_->each(items.back(), f.count - 1);
+        items.pop_back();
     }
 
     bool open(bool array) {
@@ -133,26 +148,33 @@ private:
             ++skip_;
             return true;
         }
+        bool streamed =
+            array && stream_ && stack_.size() == streamDepth_ && pointer(true) == stream_->pointer;
         Json* place = slot();
         *place = array ? Json::array() : Json::object();
         Frame f;
         f.container = place;
         f.array = array;
+        f.streamed = streamed;
         stack_.push_back(std::move(f));
         return true;
     }
 
     bool close() {
-        if (skip_ > 0)
+        if (skip_ > 0) {
             --skip_;
-        else
-            stack_.pop_back();
+            return true;
+        }
+        stack_.pop_back();
+        handOver();
         return true;
     }
 
     Json& root_;
     std::vector<JsonProblem>& problems_;
     int maxDepth_;
+    const JsonItemStream* stream_;
+    size_t streamDepth_; // containers around the streamed array
     std::vector<Frame> stack_;
     int skip_ = 0;          // depth inside the value of a duplicate key
     bool skipNext_ = false; // the next value belongs to a duplicate key
@@ -211,9 +233,12 @@ std::optional<Color> hexColor(const std::string& s) {
 
 } // namespace
 
-bool parseStrictJson(std::string_view text, Json& out, std::vector<JsonProblem>& problems, int maxDepth) {
+namespace {
+
+bool parseWith(std::string_view text, Json& out, std::vector<JsonProblem>& problems, int maxDepth,
+               const JsonItemStream* stream) {
     out = Json();
-    StrictBuilder builder(out, problems, maxDepth);
+    StrictBuilder builder(out, problems, maxDepth, stream);
     bool ok = false;
     try {
         ok = Json::sax_parse(text.begin(), text.end(), &builder, nlohmann::detail::input_format_t::json, true,
@@ -224,6 +249,17 @@ bool parseStrictJson(std::string_view text, Json& out, std::vector<JsonProblem>&
     }
     if (!ok) out = Json();
     return ok;
+}
+
+} // namespace
+
+bool parseStrictJson(std::string_view text, Json& out, std::vector<JsonProblem>& problems, int maxDepth) {
+    return parseWith(text, out, problems, maxDepth, nullptr);
+}
+
+bool parseStrictJson(std::string_view text, Json& out, std::vector<JsonProblem>& problems,
+                     const JsonItemStream& stream, int maxDepth) {
+    return parseWith(text, out, problems, maxDepth, &stream);
 }
 
 std::string jsonAt(const std::string& pointer, std::string_view key) {
@@ -298,7 +334,7 @@ std::string inQuotes(std::string_view s) {
     return out + "\"";
 }
 
-std::string didYouMean(std::string_view wrong, const std::vector<std::string>& candidates) {
+const std::string* nearestName(std::string_view wrong, const std::vector<std::string>& candidates) {
     const std::string* best = nullptr;
     size_t bestDistance = std::max<size_t>(2, wrong.size() / 3) + 1;
     for (auto& c : candidates) {
@@ -308,6 +344,11 @@ std::string didYouMean(std::string_view wrong, const std::vector<std::string>& c
             best = &c;
         }
     }
+    return best;
+}
+
+std::string didYouMean(std::string_view wrong, const std::vector<std::string>& candidates) {
+    const std::string* best = nearestName(wrong, candidates);
     return best ? " (did you mean " + inQuotes(*best) + "?)" : "";
 }
 
@@ -492,11 +533,29 @@ bool JsonReader::readFile(const std::filesystem::path& file, std::uintmax_t maxB
     return parse(*text);
 }
 
+void JsonReader::streamItems(std::string pointer, std::function<void(const JsonAt& item)> each) {
+    streamPointer_ = std::move(pointer);
+    streamEach_ = std::move(each);
+}
+
 bool JsonReader::parse(std::string_view text) {
     std::vector<JsonProblem> problems;
-    bool made = parseStrictJson(text, root_, problems);
-    for (auto& p : problems)
-        error(p.pointer, p.what);
+    auto flush = [&] {
+        for (auto& p : problems)
+            error(p.pointer, p.what);
+        problems.clear();
+    };
+    bool made;
+    if (streamEach_) {
+        JsonItemStream stream{streamPointer_, [&](Json& item, size_t index) {
+                                  flush();
+                                  streamEach_(JsonAt{&item, jsonAt(streamPointer_, index)});
+                              }};
+        made = parseStrictJson(text, root_, problems, stream);
+    } else {
+        made = parseStrictJson(text, root_, problems);
+    }
+    flush();
     return made;
 }
 

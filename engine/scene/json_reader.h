@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -42,6 +43,18 @@ struct JsonProblem {
 bool parseStrictJson(std::string_view text, Json& out, std::vector<JsonProblem>& problems,
                      int maxDepth = maxJsonDepth);
 
+// The items of one array, handed over as the parser finishes each instead of
+// being kept in the document: a long list then takes the memory of one item
+// at a time. `each` is given the item and its index; the problems found so
+// far are in `problems` when it is called.
+struct JsonItemStream {
+    std::string pointer; // of the array: "/events"
+    std::function<void(Json& item, size_t index)> each;
+};
+// As above; the array at `stream.pointer` is left empty in `out`.
+bool parseStrictJson(std::string_view text, Json& out, std::vector<JsonProblem>& problems,
+                     const JsonItemStream& stream, int maxDepth = maxJsonDepth);
+
 // JSON pointers (RFC 6901): "/objects/0/name"; "~" and "/" in keys become "~0" and "~1".
 std::string jsonAt(const std::string& pointer, std::string_view key);
 std::string jsonAt(const std::string& pointer, size_t index);
@@ -57,6 +70,8 @@ std::string showJson(const Json& value);
 std::string inQuotes(std::string_view text);
 // " (did you mean "speed"?)" when one candidate is close to `wrong`, else empty.
 std::string didYouMean(std::string_view wrong, const std::vector<std::string>& candidates);
+// The candidate that didYouMean would name, or null.
+const std::string* nearestName(std::string_view wrong, const std::vector<std::string>& candidates);
 // "a, b or c" of quoted names.
 std::string listChoices(const std::vector<std::string>& names);
 // A range as it follows "expected a number": "of 0 or more", "above 0", "from 0 to 4".
@@ -103,6 +118,12 @@ public:
     // (the errors say why); true with duplicate-key errors still listed.
     bool readFile(const std::filesystem::path& file, std::uintmax_t maxBytes = maxFileBytes);
     bool parse(std::string_view text);
+    // From now on the items of the array at `pointer` are read by `each` one
+    // at a time as the file is parsed (in file order, and before the rest of
+    // the document is known), and that array stays empty in the document.
+    // Problems found while parsing are reported as they are met, so the
+    // errors keep file order.
+    void streamItems(std::string pointer, std::function<void(const JsonAt& item)> each);
 
     const std::string& fileName() const { return fileName_; }
     const Json& root() const { return root_; }
@@ -161,6 +182,8 @@ private:
     std::string fileName_;
     size_t maxErrors_;
     Json root_;
+    std::string streamPointer_;
+    std::function<void(const JsonAt&)> streamEach_;
     std::vector<std::string> errors_;
     size_t reported_ = 0;
 };

@@ -11,6 +11,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
 #include "engine/scene/asset_paths.h"
+#include "engine/scene/built_check.h"
 #include "engine/scene/json_reader.h"
 #include "engine/scene/regular_file.h"
 #include "engine/scene/scene_builder.h"
@@ -62,19 +63,27 @@ SceneFileKind classifySceneFile(const fs::path& file) {
 }
 
 std::vector<std::string> checkSceneText(std::string_view text, const std::string& fileName,
-                                        std::vector<std::string>* warnings) {
+                                        std::vector<std::string>* warnings, CheckDepth depth) {
     SceneParser parser;
+    parser.checking = depth == CheckDepth::Full;
     parseText(parser, text, fileName, "checked");
-    if (warnings) *warnings = parser.warnings;
-    return parser.errors;
+    std::vector<std::string> errors = parser.errors;
+    std::vector<std::string> found = parser.warnings;
+    // What the names resolve to is seen on the scene as built; a file with
+    // errors is built without what was refused, so that a name that would
+    // not resolve is said in the same run as the rest.
+    if (depth == CheckDepth::Full) checkBuiltScene(parser.plan(), fileName, errors, found);
+    if (warnings) *warnings = found;
+    return errors;
 }
 
-std::vector<std::string> checkSceneFile(const fs::path& file, std::vector<std::string>* warnings) {
+std::vector<std::string> checkSceneFile(const fs::path& file, std::vector<std::string>* warnings,
+                                        CheckDepth depth) {
     std::string why;
     std::string name = displayPath(file);
     auto text = readRegularFile(file, why);
     if (!text) return {fileProblem(name, "", why)};
-    return checkSceneText(*text, name, warnings);
+    return checkSceneText(*text, name, warnings, depth);
 }
 
 SceneLoadResult loadSceneText(Scene& scene, std::string_view text, const std::string& fileName,

@@ -27,15 +27,24 @@ enum class SceneFileKind {
 SceneFileKind classifySceneJson(std::string_view text);
 SceneFileKind classifySceneFile(const std::filesystem::path& file);
 
-// Checks a scene or template file completely (types, members, values,
-// references, templates, assets) without making any object. Needs no Engine.
-// Values that are legitimate but probably unintended (a mirrored collider)
-// go to `warnings`, in the same form; they do not make the file fail.
+// How far a check goes. Loader: what loading the file would refuse (types,
+// members, values, references, templates, assets), with no object made.
+// Full, `peelrun check`: that, and beyond it numbers outside the limits the
+// inspector gives them and names that resolve to nothing on the scene as it
+// would be built (made asleep in an engine of its own, so no running Engine
+// is needed or touched).
+enum class CheckDepth { Loader, Full };
+
+// Checks a scene or template file. Values that are legitimate but probably
+// unintended (a mirrored collider, a field left where it does nothing) go to
+// `warnings`, in the same form; they do not make the file fail.
 std::vector<std::string> checkSceneFile(const std::filesystem::path& file,
-                                        std::vector<std::string>* warnings = nullptr);
+                                        std::vector<std::string>* warnings = nullptr,
+                                        CheckDepth depth = CheckDepth::Full);
 // The same for text in memory; `fileName` names it in the messages.
 std::vector<std::string> checkSceneText(std::string_view text, const std::string& fileName,
-                                        std::vector<std::string>* warnings = nullptr);
+                                        std::vector<std::string>* warnings = nullptr,
+                                        CheckDepth depth = CheckDepth::Full);
 
 struct SceneLoadResult {
     std::vector<std::string> errors;

@@ -41,7 +41,8 @@ std::optional<SceneList> readList(JsonReader& r, std::vector<std::string>& error
         if (!full)
             r.error(entry, why);
         else if (!fs::is_regular_file(*full, ec))
-            r.error(entry, "scene file " + inQuotes(*path) + " not found under assets/");
+            r.error(entry,
+                    "scene file " + inQuotes(*path) + " not found under assets/" + nearestAssetPath(*path));
         else if (!seen.insert(*path).second)
             r.error(entry, inQuotes(*path) + " is listed twice");
         else

@@ -96,6 +96,7 @@ void SceneParser::parseDocument(std::string_view text, const std::string& file) 
         return;
     }
     resolveAll();
+    if (hasObjects) checkStartOverlaps(file, "/objects");
 }
 
 // One instance of a template under assets/.
@@ -159,7 +160,8 @@ SceneParser::TemplateDoc* SceneParser::templateDoc(const std::string& path, cons
     }
     TemplateDoc* doc = it->second.get();
     if (doc->missing) {
-        error(file, ptr, "template file " + inQuotes(path) + " not found under assets/");
+        error(file, ptr,
+              "template file " + inQuotes(path) + " not found under assets/" + nearestAssetPath(path));
         return nullptr;
     }
     if (!doc->ok) {
@@ -361,9 +363,10 @@ std::unique_ptr<ComponentPlan> SceneParser::parseComponent(const json& j, const 
     }
     auto plan = std::make_unique<ComponentPlan>();
     plan->type = type;
+    plan->file = file;
+    plan->ptr = ptr;
     plan->ownId = registerId(scope, j, file, ptr, &owner, int(owner.components.size()));
     plan->comments = commentsOf(j);
-    plan->ptr = ptr;
     if (auto e = j.find("enabled"); e != j.end()) {
         std::string why;
         if (auto v = jsonBool(*e, why))
@@ -754,7 +757,10 @@ std::optional<ValuePlan> SceneParser::parseEvents(const json& j, const std::stri
 bool SceneParser::inRange(const AttributeList& attributes, const ValuePlan& v, const std::string& file,
                           const std::string& ptr) {
     std::string why;
-    if (v.kind != ValuePlan::Kind::Plain || withinDeclaredRange(attributes, v.plain, why)) return true;
+    if (v.kind != ValuePlan::Kind::Plain) return true;
+    if (withinDeclaredRange(attributes, v.plain, why) &&
+        (!checking || withinInspectorLimits(attributes, v.plain, why)))
+        return true;
     error(file, ptr, why);
     return false;
 }

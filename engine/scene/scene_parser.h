@@ -24,6 +24,9 @@ class SceneParser {
 public:
     std::vector<std::string> errors;
     std::vector<std::string> warnings; // legitimate but probably unintended, "FILE: /pointer: what"
+    // For `peelrun check`: numbers are held to the inspector's limits as well
+    // (a Range, a MinMaxField), as an edit in the inspector would be.
+    bool checking = false;
 
     void error(const std::string& file, const std::string& ptr, const std::string& what);
     bool failed() const { return !errors.empty(); }
@@ -116,6 +119,9 @@ private:
     void resolveAll();
     // A scale that matters to colliders, on this object or one below it.
     bool checkScale(ObjectPlan& o);
+    // Bodies placed inside one another in numbers (scene_start_overlaps.cpp);
+    // `rootsPointer` is where the file lists its top-level objects.
+    void checkStartOverlaps(const std::string& file, const std::string& rootsPointer);
     void resolveObject(ObjectPlan& o);
     void resolveValue(ValuePlan& v);
     bool lookup(RefPlan& r, ObjectPlan*& object, int& component);

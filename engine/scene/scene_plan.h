@@ -82,11 +82,11 @@ struct ComponentPlan {
     const TypeInfo* type = nullptr;
     bool enabled = true;
     std::vector<MemberPlan> members;
+    std::string file, ptr; // where the file describes it
     Component* built = nullptr;
     // Kept for writing the scene back.
     std::string ownId;
     Json comments = Json::object(), fieldComments = Json::object();
-    std::string ptr; // where the file describes it
 };
 
 struct ObjectPlan {

@@ -989,7 +989,9 @@ SceneWriteResult writeScene(Scene& scene, const SceneOrigin& origin) {
 
 void checkWrittenScene(SceneWriteResult& result, const SceneOrigin& origin) {
     std::string name = origin.fileName.empty() ? std::string("scene.json") : origin.fileName;
-    for (auto& e : checkSceneText(result.text, name))
+    // What loading would refuse: a name that resolves to nothing is check's
+    // to point out, and saving it keeps what the author has.
+    for (auto& e : checkSceneText(result.text, name, nullptr, CheckDepth::Loader))
         result.errors.push_back("the saved text would be refused: " + e);
 }
 

@@ -82,6 +82,8 @@ float evaluateEase(Ease ease, float t) {
 }
 
 PEEL_REFLECT(Ease, "Ease") {
+    type.doc("Easing curves: f(0) = 0, f(1) = 1. Default is the tweens' own default, a gentle ease-out "
+             "(OutQuad).");
     type.enumerator("Default", Ease::Default)
         .enumerator("Linear", Ease::Linear)
         .enumerator("InSine", Ease::InSine)

@@ -385,13 +385,21 @@ void LocalAdProvider::render(Engine&) {
 }
 
 PEEL_REFLECT(AdError, "AdError") {
-    type.field("code", &AdError::code).field("description", &AdError::description);
+    type.doc("Why an advertisement failed, as the ad service reports it.");
+    type.field("code", &AdError::code)
+        .doc("The service's error number.")
+        .field("description", &AdError::description)
+        .doc("The service's explanation.");
 }
 
 PEEL_REFLECT(AdPlacement, "AdPlacement") {
+    type.doc("A rewarded-video placement and its reward, as the ad service reports it.");
     type.field("placementName", &AdPlacement::placementName)
+        .doc("Name of the placement.")
         .field("rewardName", &AdPlacement::rewardName)
-        .field("rewardAmount", &AdPlacement::rewardAmount);
+        .doc("Name of the reward granted.")
+        .field("rewardAmount", &AdPlacement::rewardAmount)
+        .doc("How much of the reward is granted.");
 }
 
 } // namespace peel

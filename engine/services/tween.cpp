@@ -367,12 +367,15 @@ void TweenManager::sweep() {
 }
 
 PEEL_REFLECT(LoopType, "LoopType") {
+    type.doc(
+        "How a looping tween starts its next round: from the start, backwards, or on from where it ended.");
     type.enumerator("Restart", LoopType::Restart)
         .enumerator("Yoyo", LoopType::Yoyo)
         .enumerator("Incremental", LoopType::Incremental);
 }
 
 PEEL_REFLECT(RotateMode, "RotateMode") {
+    type.doc("How a rotation tween turns: the short way, or through every degree of the angles given.");
     type.enumerator("Fast", RotateMode::Fast).enumerator("FastBeyond360", RotateMode::FastBeyond360);
 }
 

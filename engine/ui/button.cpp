@@ -53,15 +53,24 @@ void Button::onPointerEvent(PointerEventType type, const PointerEventData&) {
 }
 
 PEEL_REFLECT(Button, "Button") {
+    type.doc("A clickable UI element: a press and a release of the same pointer over it invokes onClick.");
     type.base<Component>()
         .field("interactable", &Button::interactable)
+        .doc("Whether the button takes clicks; off, it shows disabledColor.")
         .field("onClick", &Button::onClick)
+        .doc("Invoked when a press and release of the same pointer happen over the button.")
         .field("targetGraphic", &Button::targetGraphic)
+        .doc("None: the graphic on the same object.")
         .field("normalColor", &Button::normalColor)
+        .doc("Tint of the target graphic at rest.")
         .field("pressedColor", &Button::pressedColor)
+        .doc("Tint while pressed.")
         .field("disabledColor", &Button::disabledColor)
+        .doc("Tint while not interactable.")
         .property("pressed", &Button::pressed)
-        .operation("Click", &Button::Click);
+        .doc("Whether a pointer holds the button down now.")
+        .operation("Click", &Button::Click)
+        .doc("Invokes onClick as a click would (when interactable and active).");
 }
 
 } // namespace peel

@@ -67,18 +67,27 @@ bool Canvas::isRootCanvas() const {
 }
 
 PEEL_REFLECT(CanvasScaleMode, "CanvasScaleMode") {
+    type.doc("How a canvas maps its units to screen pixels.");
     type.enumerator("ConstantPixelSize", CanvasScaleMode::ConstantPixelSize)
         .enumerator("ScaleWithScreenSize", CanvasScaleMode::ScaleWithScreenSize);
 }
 
 PEEL_REFLECT(Canvas, "Canvas") {
+    type.doc("The root of a UI: a screen-space overlay whose rect covers the screen.");
     type.base<Component>()
         .field("scaleMode", &Canvas::scaleMode)
+        .doc("How canvas units map to pixels: a constant factor, or scaled so the reference resolution fills "
+             "the screen.")
         .field("referenceResolution", &Canvas::referenceResolution)
+        .doc("The screen size, in canvas units, that ScaleWithScreenSize fits.")
         .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
+        .doc("Fit the reference width (0), height (1) or a blend of both.")
         .field("scaleFactor", &Canvas::scaleFactor)
+        .doc("ConstantPixelSize: pixels per canvas unit.")
         .field("sortingOrder", &Canvas::sortingOrder)
-        .field("worldCamera", &Canvas::worldCamera);
+        .doc("Higher draws on top and takes pointers first.")
+        .field("worldCamera", &Canvas::worldCamera)
+        .doc("Accepted for screen-space-camera canvases.");
 }
 
 } // namespace peel

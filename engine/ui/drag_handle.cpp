@@ -51,7 +51,11 @@ void DragHandle::onDisable() {
 }
 
 PEEL_REFLECT(DragHandle, "DragHandle") {
-    type.base<Component>().field("onDrop", &DragHandle::onDrop);
+    type.doc("Lets a pointer drag its UI element around: a press on the element grabs it, the element "
+             "follows the pointer while it stays pressed, and the release drops it.");
+    type.base<Component>()
+        .field("onDrop", &DragHandle::onDrop)
+        .doc("Invoked once per drop with the element's new anchoredPosition.");
 }
 
 } // namespace peel

@@ -32,11 +32,22 @@ void Image::draw(const UiBox& box, UiDrawContext& context) {
 }
 
 PEEL_REFLECT(Graphic, "Graphic") {
-    type.base<Component>().field("color", &Graphic::color).field("raycastTarget", &Graphic::raycastTarget);
+    type.doc("Something drawn in a UI rect with a colour. raycastTarget: it takes pointers (and hides what "
+             "lies under it from them).");
+    type.base<Component>()
+        .field("color", &Graphic::color)
+        .doc("Colour (and tint) of what is drawn.")
+        .field("raycastTarget", &Graphic::raycastTarget)
+        .doc("Takes pointers, and hides what lies under it from them.");
 }
 
 PEEL_REFLECT(Image, "Image") {
-    type.base<Graphic>().field("uvMin", &Image::uvMin).field("uvMax", &Image::uvMax);
+    type.doc("A rectangle drawn in a UI rect: its colour, or a part of a texture.");
+    type.base<Graphic>()
+        .field("uvMin", &Image::uvMin)
+        .doc("Lower-left corner of the part of the texture shown, 0 to 1.")
+        .field("uvMax", &Image::uvMax)
+        .doc("Upper-right corner of the part of the texture shown, 0 to 1.");
 }
 
 } // namespace peel

@@ -29,6 +29,7 @@ void PointerEventReceiver::onPointerEvent(PointerEventType type, const PointerEv
 }
 
 PEEL_REFLECT(PointerEventType, "PointerEventType") {
+    type.doc("A pointer event on a UI element: enter, exit, down, up or click.");
     type.enumerator("PointerEnter", PointerEventType::PointerEnter)
         .enumerator("PointerExit", PointerEventType::PointerExit)
         .enumerator("PointerDown", PointerEventType::PointerDown)
@@ -37,12 +38,19 @@ PEEL_REFLECT(PointerEventType, "PointerEventType") {
 }
 
 PEEL_REFLECT(PointerEventReceiver::Entry, "PointerEventEntry") {
+    type.doc("One pointer event type and what it calls.");
     type.field("eventID", &PointerEventReceiver::Entry::eventID)
-        .field("callback", &PointerEventReceiver::Entry::callback);
+        .doc("The pointer event this entry answers.")
+        .field("callback", &PointerEventReceiver::Entry::callback)
+        .doc("Invoked when that event happens on the object.");
 }
 
 PEEL_REFLECT(PointerEventReceiver, "PointerEventReceiver") {
-    type.base<Component>().field("triggers", &PointerEventReceiver::triggers);
+    type.doc("Turns pointer events on its object into event lists: each entry names an event type and a "
+             "callback; entries run in list order, each for its own type.");
+    type.base<Component>()
+        .field("triggers", &PointerEventReceiver::triggers)
+        .doc("The entries, run in list order.");
 }
 
 } // namespace peel

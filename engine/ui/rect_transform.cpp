@@ -87,17 +87,29 @@ bool rectangleContainsScreenPoint(const RectTransform& rect, Vec2 screenPoint, c
 }
 
 PEEL_REFLECT(RectTransform, "RectTransform") {
+    type.doc("The 2D layout of a UI element; it sits beside the object's Transform, whose local scale (x, y) "
+             "scales the element about its pivot.");
     type.base<Component>()
         .field("anchorMin", &RectTransform::anchorMin)
+        .doc("Lower-left anchor, as a fraction of the parent's rect.")
         .field("anchorMax", &RectTransform::anchorMax)
+        .doc("Upper-right anchor, as a fraction of the parent's rect.")
         .field("pivot", &RectTransform::pivot)
+        .doc("The point the element is placed and scaled by, as a fraction of its own rect.")
         .field("anchoredPosition", &RectTransform::anchoredPosition)
+        .doc("Offset of the pivot from the anchors, canvas units.")
         .field("sizeDelta", &RectTransform::sizeDelta)
+        .doc("Size beyond the anchors' span, canvas units (the size itself when both anchors meet).")
         .property("rect", &RectTransform::rect)
+        .doc("The rect in its own units, relative to the pivot: (x, y, width, height) with x = -pivot.x * "
+             "width.")
         .property("offsetMin", &RectTransform::offsetMin, &RectTransform::setOffsetMin)
+        .doc("The corners' distances from their anchors: bottom-left, top-right.")
         .property("offsetMax", &RectTransform::offsetMax, &RectTransform::setOffsetMax)
+        .doc("Upper-right corner's offset from anchorMax, canvas units.")
         .property("anchoredPosition3D", &RectTransform::anchoredPosition3D,
-                  &RectTransform::setAnchoredPosition3D);
+                  &RectTransform::setAnchoredPosition3D)
+        .doc("anchoredPosition with the depth.");
 }
 
 } // namespace peel

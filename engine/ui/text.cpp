@@ -42,6 +42,7 @@ void Text::draw(const UiBox& box, UiDrawContext& context) {
 }
 
 PEEL_REFLECT(FontStyle, "FontStyle") {
+    type.doc("Weight and slant of a text.");
     type.enumerator("Normal", FontStyle::Normal)
         .enumerator("Bold", FontStyle::Bold)
         .enumerator("Italic", FontStyle::Italic)
@@ -49,6 +50,7 @@ PEEL_REFLECT(FontStyle, "FontStyle") {
 }
 
 PEEL_REFLECT(TextAnchor, "TextAnchor") {
+    type.doc("Where a text sits in its rect: top, middle or bottom, by left, centre or right.");
     type.enumerator("UpperLeft", TextAnchor::UpperLeft)
         .enumerator("UpperCenter", TextAnchor::UpperCenter)
         .enumerator("UpperRight", TextAnchor::UpperRight)
@@ -61,18 +63,28 @@ PEEL_REFLECT(TextAnchor, "TextAnchor") {
 }
 
 PEEL_REFLECT(Text, "Text") {
+    type.doc("A text label drawn with the DejaVu font. fontSize is in canvas units.");
     type.base<Graphic>()
         .field("text", &Text::text)
+        .doc("The text shown.")
         .field("fontSize", &Text::fontSize)
+        .doc("Height of a line of text, canvas units.")
         .field("fontStyle", &Text::fontStyle)
+        .doc("Normal, bold, italic or both.")
         .field("alignment", &Text::alignment)
+        .doc("Where the text sits in its rect.")
         .field("supportRichText", &Text::supportRichText)
+        .doc("Apply <b>, <i>, <color> and <size> tags.")
         .field("wrap", &Text::wrap)
+        .doc("Break lines at the rect's width.")
         .field("lineSpacing", &Text::lineSpacing)
-        .operation("SetText", &Text::setText);
+        .doc("Line height factor.")
+        .operation("SetText", &Text::setText)
+        .doc("Sets the text shown.");
 }
 
 PEEL_REFLECT(RichTextLabel, "RichTextLabel") {
+    type.doc("A text label whose tags always apply: \"Level <b>3</b>\".");
     type.base<Text>();
 }
 

@@ -27,11 +27,16 @@ void basketball::onTriggerEnter(Collider& other) {
 }
 
 PEEL_REFLECT(basketball, "basketball") {
+    type.doc("A goal hoop that pays out when the spiral drops through it.");
     type.base<Component>()
         .field("basket", &basketball::basket)
+        .doc("The hoop, pulsed on a score.")
         .field("board", &basketball::board)
+        .doc("The backboard, turned on a score.")
         .field("coins", &basketball::coins)
-        .field("partypopers", &basketball::partypopers);
+        .doc("Coin burst.")
+        .field("partypopers", &basketball::partypopers)
+        .doc("Confetti.");
 }
 
 } // namespace peel

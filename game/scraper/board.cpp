@@ -13,7 +13,12 @@ void board::onCollisionEnter(const Collision& collision) {
 }
 
 PEEL_REFLECT(board, "board") {
-    type.base<Component>().field("popers", &board::popers).field("coins", &board::coins);
+    type.doc("A board the spiral shoves aside: confetti and its reward when hit.");
+    type.base<Component>()
+        .field("popers", &board::popers)
+        .doc("Confetti played when the spiral hits the board.")
+        .field("coins", &board::coins)
+        .doc("Reward shown when the spiral hits the board.");
 }
 
 } // namespace peel

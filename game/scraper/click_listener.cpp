@@ -116,20 +116,36 @@ void ClickListener::endStroke() {
 }
 
 PEEL_REFLECT(ClickListener, "ClickListener") {
+    type.doc("The one-button control of a level: holding the press lowers the blade and peels a spiral, "
+             "releasing lifts it and lets the spiral go.");
     type.base<Component>()
         .field("scraper", &ClickListener::scraper)
+        .doc("The scraper blade that is lowered and raised.")
         .field("spiralGeneratorTemplate", &ClickListener::spiralGeneratorTemplate)
+        .doc("The template cloned for each stroke.")
         .field("spiralGenerator", &ClickListener::spiralGenerator)
+        .doc("The generator of the current or last stroke.")
         .field("scraperDown", &ClickListener::scraperDown)
+        .doc("The blade is down and a stroke is running.")
         .field("trail", &ClickListener::trail)
+        .doc("Trail behind the blade; emits during a stroke.")
         .field("downtime_", &ClickListener::downtime_)
+        .doc("How long the press has been held (scaled time).")
         .field("_scrapermovement", &ClickListener::_scrapermovement)
+        .doc("The scraper body, for its boost and shock effects.")
         .field("maincam", &ClickListener::maincam)
+        .doc("Camera whose field of view widens during a boost.")
         .field("canscrap", &ClickListener::canscrap)
+        .doc("True inside a no-scraping zone: presses start no stroke.")
         .field("stop", &ClickListener::stop)
+        .doc("The run is stopped (zone end or crash); a released stroke is not stopped again.")
         .field("_input", &ClickListener::_input)
+        .doc("Press handling is on; must be true in the inspector at level start, since nothing else sets it "
+             "before the first press.")
         .field("trigered", &ClickListener::trigered)
-        .field("boost", &ClickListener::boost);
+        .doc("The stop of the current no-scraping zone has been handled.")
+        .field("boost", &ClickListener::boost)
+        .doc("The boost of the current hold has started.");
 }
 
 } // namespace peel

@@ -92,11 +92,17 @@ void CoinCounter::update() {
 }
 
 PEEL_REFLECT(CoinCounter, "CoinCounter") {
+    type.doc("The level's coin counter: a collected coin pops where it was and a coin flies from that spot "
+             "on the screen to the counter, which bumps when it lands.");
     type.base<Component>()
         .field("target", &CoinCounter::target)
+        .doc("Where the coins land (the counter's icon).")
         .field("flyers", &CoinCounter::flyers)
+        .doc("The coin images that fly from a collected coin to the counter's icon.")
         .field("flightTime", &CoinCounter::flightTime)
-        .field("bumpScale", &CoinCounter::bumpScale);
+        .doc("Seconds a coin takes to fly to the icon.")
+        .field("bumpScale", &CoinCounter::bumpScale)
+        .doc("How much the icon swells when a coin lands (1: not at all).");
 }
 
 } // namespace peel

@@ -69,11 +69,16 @@ void coins::pop() {
 }
 
 PEEL_REFLECT(coins, "coins") {
+    type.doc("A spinning coin that the spiral, or a flying brick, sends to the collection point.");
     type.base<Component>()
         .field("movepoint", &coins::movepoint)
+        .doc("Where a collected coin flies.")
         .field("cointext", &coins::cointext)
+        .doc("The level's coin label.")
         .field("look", &coins::look)
-        .field("coincount_", &coins::coincount_);
+        .doc("What the coin looks like (a child): popped and hidden when collected.")
+        .field("coincount_", &coins::coincount_)
+        .doc("The coin's counter (see Left to the implementer).");
 }
 
 } // namespace peel

@@ -11,7 +11,8 @@ void DiamondRotate::update() {
 }
 
 PEEL_REFLECT(DiamondRotate, "DiamondRotate") {
-    type.base<Component>().field("speed", &DiamondRotate::speed);
+    type.doc("A decoration spinning about its local y axis.");
+    type.base<Component>().field("speed", &DiamondRotate::speed).doc("Spin rate.");
 }
 
 } // namespace peel

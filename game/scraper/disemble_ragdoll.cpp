@@ -26,6 +26,8 @@ void DisembleRagdoll::onJointBreak(float) {
 }
 
 PEEL_REFLECT(DisembleRagdoll, "DisembleRagdoll") {
+    type.doc("On a ragdoll's neck bone: its joint gives way at the first load, and when it does the head "
+             "comes off and the body is thrown up and forward.");
     type.base<Component>();
 }
 

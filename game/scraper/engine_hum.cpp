@@ -32,13 +32,22 @@ void EngineHum::update() {
 }
 
 PEEL_REFLECT(EngineHum, "EngineHum") {
+    type.doc("The scraper's engine: a low hum that runs while the scraper drives, rises while the blade "
+             "peels (higher still in a boost) and falls silent while the level waits, is paused, or once the "
+             "run is over.");
     type.base<Component>()
         .field("source", &EngineHum::source)
+        .doc("The looping audio source of the hum.")
         .field("movement", &EngineHum::movement)
+        .doc("The scraper whose state sets the pitch.")
         .field("drivePitch", &EngineHum::drivePitch)
+        .doc("Pitch while the scraper only drives.")
         .field("peelPitch", &EngineHum::peelPitch)
+        .doc("Pitch while it peels.")
         .field("boostPitch", &EngineHum::boostPitch)
-        .field("pitchRate", &EngineHum::pitchRate);
+        .doc("Pitch while it boosts.")
+        .field("pitchRate", &EngineHum::pitchRate)
+        .doc("How fast the pitch follows, per second.");
 }
 
 } // namespace peel

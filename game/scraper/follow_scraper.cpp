@@ -9,7 +9,13 @@ void FollowScraper::update() {
 }
 
 PEEL_REFLECT(FollowScraper, "FollowScraper") {
-    type.base<Component>().field("scraper", &FollowScraper::scraper).field("offset", &FollowScraper::offset);
+    type.doc("Keeps this object at offset from the followed transform (position only; the rotation stays the "
+             "object's own).");
+    type.base<Component>()
+        .field("scraper", &FollowScraper::scraper)
+        .doc("The blade the object follows.")
+        .field("offset", &FollowScraper::offset)
+        .doc("The object's offset from the blade, world units.");
 }
 
 } // namespace peel

@@ -67,7 +67,12 @@ void GrassCameraControl::onCollisionExit(const Collision& collision) {
 }
 
 PEEL_REFLECT(GrassCameraControl, "GrassCameraControl") {
-    type.base<Component>().field("CollisionObject", &GrassCameraControl::CollisionObject);
+    type.doc("The other way to keep a bend map: cameras below this object render touch markers (clones of "
+             "CollisionObject placed at every touching object) into the map, which the renderers below read "
+             "as \"_MainTex\".");
+    type.base<Component>()
+        .field("CollisionObject", &GrassCameraControl::CollisionObject)
+        .doc("Template of the touch marker placed at each touching object (inspector).");
 }
 
 } // namespace peel

@@ -60,11 +60,17 @@ void GrassMapPainter::onCollisionExit(const Collision& collision) {
 }
 
 PEEL_REFLECT(GrassMapPainter, "GrassMapPainter") {
+    type.doc("Keeps the grass patch's bend map: every frame the whole map relaxes through MapMaterial, then "
+             "each object touching the patch stamps a bend through BendMaterial at its place on the patch.");
     type.base<Component>()
         .stored("MeshScale", &GrassMapPainter::MeshScale)
+        .doc("Size of the patch along its local x (first component) and local z (second component).")
         .stored("MapMaterial", &GrassMapPainter::MapMaterial)
+        .doc("Applied to the whole map once per frame (relaxes earlier bends).")
         .stored("BendMaterial", &GrassMapPainter::BendMaterial)
-        .stored("GrassRenderer", &GrassMapPainter::GrassRenderer);
+        .doc("Stamps one bend; reads its position from the vector property \"_BendPos\".")
+        .stored("GrassRenderer", &GrassMapPainter::GrassRenderer)
+        .doc("The grass whose material receives the map.");
 }
 
 } // namespace peel

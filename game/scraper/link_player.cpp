@@ -52,13 +52,22 @@ void Link_Player::moveOut(GameObject& scraper, const Transform& point, float dur
 }
 
 PEEL_REFLECT(Link_Player, "Link_Player") {
+    type.doc("On the scraper rig: a multiplier gate adds three scrapers; the first two of the rig move out "
+             "to point1 and point2, and the later ones glide to places of their own behind the scraper, two "
+             "abreast, so that no two ride on top of each other.");
     type.base<Component>()
         .field("scraper_spwan", &Link_Player::scraper_spwan)
+        .doc("Template of an extra scraper.")
         .field("parent", &Link_Player::parent)
+        .doc("The rig under which extra scrapers are placed.")
         .field("spwand_scraper", &Link_Player::spwand_scraper)
+        .doc("The rig's scrapers, oldest first.")
         .field("point1", &Link_Player::point1)
+        .doc("Target of the first listed scraper.")
         .field("point2", &Link_Player::point2)
-        .field("spacing", &Link_Player::spacing);
+        .doc("Target of the second listed scraper.")
+        .field("spacing", &Link_Player::spacing)
+        .doc("Between two places behind: across (x) and back (z), in the parent's space.");
 }
 
 } // namespace peel

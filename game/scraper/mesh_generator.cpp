@@ -126,31 +126,57 @@ void MeshGenerator::UpdateMesh() {
 }
 
 PEEL_REFLECT(MeshGenerator, "MeshGenerator") {
+    type.doc("Peels the ground into a curled strip: once per rendered frame the whole strip turns by "
+             "rotation about the origin, is pushed along local +y by unitLength plus a tenth of the seconds "
+             "scraped, and gains a fresh cross-section at the origin, where the blade is.");
     type.base<Component>()
         .field("mesh", &MeshGenerator::mesh)
+        .doc("The strip's mesh, created at start and owned by the generator.")
         .property("vertices", [](const MeshGenerator& g) { return g.vertices(); })
+        .doc("All strip vertices in the generator's local space; replaced by a longer array every frame "
+             "while scraping.")
         .property("triangles",
                   [](const MeshGenerator& g) {
                       return std::vector<int>(g.triangles().begin(), g.triangles().end());
                   })
+        .doc("Triangle index list into vertices, three entries per triangle.")
         .field("unitLength", &MeshGenerator::unitLength)
+        .doc("Length of the first block and the constant part of the per-frame push.")
         .field("thickness", &MeshGenerator::thickness)
+        .doc("Distance between the strip's front and back faces, along local z.")
         .field("startingEulerAngles", &MeshGenerator::startingEulerAngles)
+        .doc("World rotation given to the generator at start.")
         .field("rotationEulerAngles", &MeshGenerator::rotationEulerAngles)
+        .doc("The rotation applied to the whole strip once per frame while scraping.")
         .field("spiralVelocity", &MeshGenerator::spiralVelocity)
+        .doc("Velocity given to the rigid body when scraping stops.")
         .field("spiralLifeSpan", &MeshGenerator::spiralLifeSpan)
+        .doc("How long a stopped spiral stays before it is destroyed.")
         .field("tZero", &MeshGenerator::tZero)
+        .doc("Game time at which scraping started.")
         .field("tEnd", &MeshGenerator::tEnd)
+        .doc("Game time at which scraping stopped.")
         .field("scrape", &MeshGenerator::scrape)
+        .doc("True while the strip grows.")
         .field("rotation", &MeshGenerator::rotation)
+        .doc("RotationEulerAngles as a rotation, computed once at start.")
         .field("frontColor", &MeshGenerator::frontColor)
+        .doc("The colours of the strip's two faces, as vertex colours: the front face (z = 0, which turns to "
+             "the inside of the curl) and the back face.")
         .field("backColor", &MeshGenerator::backColor)
+        .doc("Vertex colour of the strip's back face.")
         .operation("StopScraping", &MeshGenerator::StopScraping)
+        .doc("Ends the growth, fits the collider and launches the spiral.")
         .operation("Rotate", &MeshGenerator::Rotate)
+        .doc("Turns every vertex about the centre by the rotation.")
         .operation("Shift", &MeshGenerator::Shift)
+        .doc("Moves every vertex by the offset.")
         .operation("CreateMesh", &MeshGenerator::CreateMesh)
+        .doc("Builds the first cross-section of the strip.")
         .operation("ExtrudeSpiral", &MeshGenerator::ExtrudeSpiral)
-        .operation("UpdateMesh", &MeshGenerator::UpdateMesh);
+        .doc("Adds one cross-section to the strip.")
+        .operation("UpdateMesh", &MeshGenerator::UpdateMesh)
+        .doc("Hands the vertices and triangles to the mesh and recomputes its normals.");
 }
 
 } // namespace peel

@@ -21,9 +21,13 @@ void PressHint::update() {
 }
 
 PEEL_REFLECT(PressHint, "PressHint") {
+    type.doc("The first level's lesson: a hint that pulses gently while the level waits for the player, and "
+             "goes away for good once the player has held the press and let it go.");
     type.base<Component>()
         .field("pulseAmount", &PressHint::pulseAmount)
-        .field("pulseSpeed", &PressHint::pulseSpeed);
+        .doc("Relative size change of the pulse.")
+        .field("pulseSpeed", &PressHint::pulseSpeed)
+        .doc("Radians per real second.");
 }
 
 } // namespace peel

@@ -20,7 +20,8 @@ void ragdoll::onTriggerEnter(Collider& other) {
 }
 
 PEEL_REFLECT(ragdoll, "ragdoll") {
-    type.base<Component>().field("rb", &ragdoll::rb);
+    type.doc("A ragdoll figure whose bodies are flung forward, up and left by a spiral.");
+    type.base<Component>().field("rb", &ragdoll::rb).doc("The bodies that are flung.");
 }
 
 } // namespace peel

@@ -22,6 +22,8 @@ void saw::start() {
 }
 
 PEEL_REFLECT(saw, "saw") {
+    type.doc(
+        "A saw swinging back and forth along x: from its start to 2.5 units left and back, 0.5 s a leg.");
     type.base<Component>();
 }
 

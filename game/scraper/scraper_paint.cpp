@@ -32,7 +32,12 @@ void ScraperPaint::repaintAll(Scene& scene) {
 }
 
 PEEL_REFLECT(ScraperPaint, "ScraperPaint") {
-    type.base<Component>().field("renderers", &ScraperPaint::renderers);
+    type.doc(
+        "Paints a scraper in the colour the player chose in the shop: the listed renderers' own materials "
+        "take its colour when the scraper starts, and again whenever the shop changes the choice.");
+    type.base<Component>()
+        .field("renderers", &ScraperPaint::renderers)
+        .doc("The renderers painted in the chosen colour.");
 }
 
 } // namespace peel

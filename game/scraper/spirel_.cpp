@@ -101,9 +101,14 @@ void Spirel_::onTriggerEnter(Collider& other) {
 }
 
 PEEL_REFLECT(Spirel_, "Spirel_") {
+    type.doc("The spiral's side of an impact: bursts the first brick wall it meets unless the wall is "
+             "tougher than the coil is old; on a wall it cannot burst (a second one, or one too tough) it "
+             "crumbles and the wall stands.");
     type.base<Component>()
         .field("forwardforce_brick", &Spirel_::forwardforce_brick)
-        .field("istrigger", &Spirel_::istrigger);
+        .doc("Bound of the random y and z force components on burst brick pieces.")
+        .field("istrigger", &Spirel_::istrigger)
+        .doc("This spiral has already burst a wall.");
 }
 
 } // namespace peel

@@ -25,7 +25,12 @@ void stickman::onTriggerEnter(Collider& other) {
 }
 
 PEEL_REFLECT(stickman, "stickman") {
-    type.base<Component>().field("moveup", &stickman::moveup).field("partypopers", &stickman::partypopers);
+    type.doc("A stick figure that tips over when a spiral reaches it.");
+    type.base<Component>()
+        .field("moveup", &stickman::moveup)
+        .doc("The part of the figure that is tipped over.")
+        .field("partypopers", &stickman::partypopers)
+        .doc("Confetti played once the figure has tipped.");
 }
 
 } // namespace peel

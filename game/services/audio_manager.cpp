@@ -81,12 +81,19 @@ void AudioManager::HitMethod() {
 }
 
 PEEL_REFLECT(AudioManager, "AudioManager") {
+    type.doc("Plays the game's sound effects by name. The first manager created keeps its object across "
+             "scene loads and serves every level; a later one removes its own object.");
     type.base<Component>()
         .field("mixerGroup", &AudioManager::mixerGroup)
+        .doc("Output group of every sound's audio source.")
         .field("sounds", &AudioManager::sounds)
+        .doc("The catalogue, in inspector order.")
         .operation("Play", &AudioManager::Play)
+        .doc("Plays the named sound from its start with a slightly varied volume and pitch.")
         .operation("Pause", &AudioManager::Pause)
-        .operation("HitMethod", &AudioManager::HitMethod);
+        .doc("Pauses the named sound's source.")
+        .operation("HitMethod", &AudioManager::HitMethod)
+        .doc("Plays \"hit0\" to \"hit5\" in rotation.");
 }
 
 } // namespace peel

@@ -39,10 +39,15 @@ void GAScript::LevelCompleted(std::string levelname) {
 }
 
 PEEL_REFLECT(GAScript, "GAScript") {
+    type.doc("Reports the player's progression to the analytics service. Lives from the first scene that "
+             "holds one to the end of the game; copies in later scenes remove their object at once.");
     type.base<Component>()
         .operation("LevelStart", &GAScript::LevelStart)
+        .doc("Reports the start of the current level to the analytics service.")
         .operation("LevelFail", &GAScript::LevelFail)
-        .operation("LevelCompleted", &GAScript::LevelCompleted);
+        .doc("Reports that the current level was lost.")
+        .operation("LevelCompleted", &GAScript::LevelCompleted)
+        .doc("Reports that the current level was won.");
 }
 
 } // namespace peel

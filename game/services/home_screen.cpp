@@ -23,7 +23,13 @@ void HomeScreen::Play() {
 }
 
 PEEL_REFLECT(HomeScreen, "HomeScreen") {
-    type.base<Component>().field("levelLabel", &HomeScreen::levelLabel).operation("Play", &HomeScreen::Play);
+    type.doc("The home screen, outside the level list: the level the player stands at and PLAY, which goes "
+             "through the boot scene to the stored level.");
+    type.base<Component>()
+        .field("levelLabel", &HomeScreen::levelLabel)
+        .doc("The text that shows the level the player goes on with.")
+        .operation("Play", &HomeScreen::Play)
+        .doc("Loads the stored level.");
 }
 
 } // namespace peel

@@ -38,6 +38,7 @@ void ISBanner::onDestroy() {
 }
 
 PEEL_REFLECT(ISBanner, "ISBanner") {
+    type.doc("Logs the banner's events and asks for a new banner after a failed load or a dismissed screen.");
     type.base<Component>();
 }
 

@@ -39,6 +39,8 @@ void ISInterstitial::onDestroy() {
 }
 
 PEEL_REFLECT(ISInterstitial, "ISInterstitial") {
+    type.doc("Asks for the next interstitial, and brings the banner back, whenever one failed to load or "
+             "show or was closed.");
     type.base<Component>();
 }
 

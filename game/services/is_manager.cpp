@@ -119,26 +119,48 @@ void ISManager::PrintOut(std::string txt) {
 }
 
 PEEL_REFLECT(ISManager, "ISManager") {
+    type.doc("Talks to the advertising service: banners at the bottom of the screen and an interstitial "
+             "between levels, once the network is up and a start-up delay of play has passed.");
     type.base<Component>()
         .field("canShowAds", &ISManager::canShowAds)
+        .doc("Recomputed every frame: network reachable and the start-up delay used up.")
         .field("validateAdNetworks", &ISManager::validateAdNetworks)
+        .doc("Designer switch: ask the advertising service to validate its integration at start.")
         .field("isRewardedVideoAvaliable", &ISManager::isRewardedVideoAvaliable)
+        .doc("Last answer of the service's rewarded-video availability query.")
         .field("isInterstitialAdsAvaliable", &ISManager::isInterstitialAdsAvaliable)
+        .doc("Last answer of the service's interstitial readiness query.")
         .field("timeGap", &ISManager::timeGap)
+        .doc("Start-up delay in seconds before advertisements may be shown; counts down and is never "
+             "restored.")
         .field("appKey", &ISManager::appKey)
+        .doc("The application key passed to the advertising service at initialisation.")
         .operation("Init", &ISManager::Init)
+        .doc("Initialises the advertising service with appKey, once per ad unit.")
         .operation("LoadAds", &ISManager::LoadAds)
+        .doc("Loads a banner and an interstitial, then shows the banner.")
         .operation("LoadBannerAds", &ISManager::LoadBannerAds)
+        .doc("Requests a banner at the bottom of the screen, when the network is reachable.")
         .operation("ShowBannerAds", &ISManager::ShowBannerAds)
+        .doc("Shows the banner, when the network is reachable.")
         .operation("HideBannerAds", &ISManager::HideBannerAds)
+        .doc("Hides the banner, when the network is reachable.")
         .operation("LoadInterstitialAds", &ISManager::LoadInterstitialAds)
+        .doc("Requests an interstitial, when ads can be shown.")
         .operation("ShowInterstitialAds", &ISManager::ShowInterstitialAds)
+        .doc("Shows an interstitial, when ads can be shown.")
         .operation("ShowRewadedVideo", &ISManager::ShowRewadedVideo)
+        .doc("Hides the banner and shows a rewarded video, when one can be shown.")
         .operation("Connectivity", &ISManager::Connectivity)
+        .doc("Whether the network is reachable and the time gap between ads has run out.")
         .operation("ConnectedToInternet", &ISManager::ConnectedToInternet)
+        .doc("Whether the network is reachable.")
         .operation("TimeGapFinished", &ISManager::TimeGapFinished)
+        .doc("Counts the frame off the gap between ads; true once it has run out.")
         .operation("RewardCallBacks", &ISManager::RewardCallBacks)
-        .operation("PrintOut", &ISManager::PrintOut);
+        .doc("Called when a reward is granted; does nothing.")
+        .operation("PrintOut", &ISManager::PrintOut)
+        .doc("Logs the text.");
 }
 
 } // namespace peel

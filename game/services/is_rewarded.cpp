@@ -30,6 +30,7 @@ void ISRewarded::onDestroy() {
 }
 
 PEEL_REFLECT(ISRewarded, "ISRewarded") {
+    type.doc("Brings the banner back after a rewarded video granted its reward or failed to show.");
     type.base<Component>();
 }
 

@@ -29,6 +29,7 @@ void LevelLoader::start() {
 }
 
 PEEL_REFLECT(LevelLoader, "LevelLoader") {
+    type.doc("The boot scene's one job: load the level the player has reached.");
     type.base<Component>();
 }
 

@@ -31,10 +31,15 @@ void MusicPlayer::start() {
 }
 
 PEEL_REFLECT(MusicPlayer, "MusicPlayer") {
+    type.doc("The game's music: one loop that starts with the first scene and plays on across scene loads "
+             "(it sits on the persistent managers' object).");
     type.base<Component>()
         .field("music", &MusicPlayer::music)
+        .doc("The music clip, looped.")
         .field("mixerGroup", &MusicPlayer::mixerGroup)
-        .field("volume", &MusicPlayer::volume);
+        .doc("The mixer group the music plays through.")
+        .field("volume", &MusicPlayer::volume)
+        .doc("Music volume, 0 to 1.");
 }
 
 } // namespace peel

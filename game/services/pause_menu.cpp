@@ -6,6 +6,7 @@
 #include "engine/input/input.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_manager.h"
+#include "engine/scene/scene_path.h"
 #include "game/scraper/click_listener.h"
 #include "game/services/ui_manager.h"
 
@@ -70,15 +71,27 @@ void PauseMenu::Home() {
 }
 
 PEEL_REFLECT(PauseMenu, "PauseMenu") {
+    type.doc("Pauses a level: the pause button, Escape, P or the Android back key (the platform reports it "
+             "as Escape) freeze time, switch the press handler off and show the panel with the settings "
+             "switches and resume, restart and home; the same keys resume.");
     type.base<Component>()
         .field("panel", &PauseMenu::panel)
+        .doc("The pause panel shown while paused.")
         .field("pauseButton", &PauseMenu::pauseButton)
+        .doc("The button that pauses, hidden while paused.")
         .field("blockers", &PauseMenu::blockers)
+        .doc("Panels that take the keys while they are open.")
         .field("homeScene", &PauseMenu::homeScene)
+        .doc("Path of the home screen's scene, relative to assets/.")
+        .mark(ScenePath())
         .operation("Pause", &PauseMenu::Pause)
+        .doc("Stops time and shows the panel.")
         .operation("Resume", &PauseMenu::Resume)
+        .doc("Hides the panel and lets time run again.")
         .operation("Restart", &PauseMenu::Restart)
-        .operation("Home", &PauseMenu::Home);
+        .doc("Back to the level's start, or to the home screen.")
+        .operation("Home", &PauseMenu::Home)
+        .doc("Loads the home screen's scene.");
 }
 
 } // namespace peel

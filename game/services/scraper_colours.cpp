@@ -40,13 +40,22 @@ ScraperColours::Choice ScraperColours::choose(SettingsStore& store, int index) {
 }
 
 PEEL_REFLECT(ScraperColour, "ScraperColour") {
+    type.doc("One colour the scraper can be painted, and its price.");
     type.field("name", &ScraperColour::name)
+        .doc("The colour's name, shown in the shop.")
         .field("color", &ScraperColour::color)
-        .field("price", &ScraperColour::price);
+        .doc("The paint.")
+        .field("price", &ScraperColour::price)
+        .doc("Coins it costs (0: owned from the start).");
 }
 
 PEEL_REFLECT(ScraperColours, "ScraperColours") {
-    type.base<Component>().field("colours", &ScraperColours::colours);
+    type.doc(
+        "The scraper colours a player can buy with coins: which are owned and which one is chosen are kept "
+        "in the settings (\"skinsowned\", a bit per colour, and \"skin\", the chosen one's index).");
+    type.base<Component>()
+        .field("colours", &ScraperColours::colours)
+        .doc("The colours on offer, in shop order.");
 }
 
 } // namespace peel

@@ -85,12 +85,19 @@ void ScraperShop::show() {
 }
 
 PEEL_REFLECT(ScraperShop, "ScraperShop") {
+    type.doc("The shop panel: one swatch per scraper colour (a button whose child \"Face\" shows the colour, "
+             "with a label reading \"IN USE\", \"OWNED\" or the price) and a line for what just happened.");
     type.base<Component>()
         .field("swatches", &ScraperShop::swatches)
+        .doc("One button per colour, in the order of ScraperColours.")
         .field("message", &ScraperShop::message)
+        .doc("The text that says what a choice did (chosen, bought, too dear).")
         .operation("Open", &ScraperShop::Open)
+        .doc("Shows the shop.")
         .operation("Close", &ScraperShop::Close)
-        .operation("Choose", &ScraperShop::Choose);
+        .doc("Hides the shop.")
+        .operation("Choose", &ScraperShop::Choose)
+        .doc("Picks the colour with this index, buying it first when the wallet holds its price.");
 }
 
 } // namespace peel

@@ -28,13 +28,22 @@ void SettingsToggle::show() {
 }
 
 PEEL_REFLECT(SettingsToggle, "SettingsToggle") {
+    type.doc("A switch of the settings panel for one of the player's switches (the settings key \"sound\", "
+             "\"music\" or \"vibration\"): its label reads \"ON\" or \"OFF\" and its indicator takes the on "
+             "or off colour.");
     type.base<Component>()
         .field("key", &SettingsToggle::key)
+        .doc("The settings key the switch keeps (1 on, 0 off).")
         .field("label", &SettingsToggle::label)
+        .doc("The switch's text.")
         .field("indicator", &SettingsToggle::indicator)
+        .doc("The image coloured by the switch's state.")
         .field("onColor", &SettingsToggle::onColor)
+        .doc("Colour of the indicator when on.")
         .field("offColor", &SettingsToggle::offColor)
-        .operation("Toggle", &SettingsToggle::Toggle);
+        .doc("Colour of the indicator when off.")
+        .operation("Toggle", &SettingsToggle::Toggle)
+        .doc("Flips the switch, keeps it in the settings and applies it at once.");
 }
 
 } // namespace peel

@@ -11,6 +11,8 @@ void StartScreen::update() {
 }
 
 PEEL_REFLECT(StartScreen, "StartScreen") {
+    type.doc(
+        "What a level shows while it waits, frozen, for the first press (the wallet, the way to the shop).");
     type.base<Component>();
 }
 

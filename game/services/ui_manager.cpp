@@ -145,15 +145,26 @@ void UIManager::next() {
 }
 
 PEEL_REFLECT(UIManager, "UIManager") {
+    type.doc("The level's panels and its progression: shows the level number, the win and loss panels, and "
+             "moves on to the next level or replays this one.");
     type.base<Component>()
         .field("win", &UIManager::win)
+        .doc("Win panel, inactive while playing.")
         .field("lost", &UIManager::lost)
+        .doc("Loss panel, inactive while playing.")
         .field("Level_panel", &UIManager::Level_panel)
+        .doc("The in-play panel that carries the level label; hidden when the run ends.")
         .field("levelnum1", &UIManager::levelnum1)
+        .doc("Shows \"Level \" + the level number.")
         .operation("_won", &UIManager::_won)
+        .doc("The run is won: the progress moves on to the next level and the level's coins go into the "
+             "wallet, then the win panel shows at once.")
         .operation("_lost", &UIManager::_lost)
+        .doc("The run is lost: the loss panel shows 1.5 s later; the failure is reported.")
         .operation("restart", &UIManager::restart)
-        .operation("next", &UIManager::next);
+        .doc("Plays the current level again.")
+        .operation("next", &UIManager::next)
+        .doc("Reports the completed level and goes on to the next one.");
 }
 
 } // namespace peel

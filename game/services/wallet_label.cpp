@@ -23,7 +23,11 @@ void WalletLabel::update() {
 }
 
 PEEL_REFLECT(WalletLabel, "WalletLabel") {
-    type.base<Component>().field("label", &WalletLabel::label);
+    type.doc(
+        "Shows the coins in the wallet, kept up to date as they change (a win, a purchase in the shop).");
+    type.base<Component>()
+        .field("label", &WalletLabel::label)
+        .doc("The text that shows the coins in the wallet.");
 }
 
 } // namespace peel

@@ -56,12 +56,19 @@ void WinTally::show() {
 }
 
 PEEL_REFLECT(WinTally, "WinTally") {
+    type.doc("The win panel's tally: the stars the run earned, and the level's coins counted into the wallet "
+             "(\"+12\" running down while the total runs up), with a chime as they go.");
     type.base<Component>()
         .field("starsLabel", &WinTally::starsLabel)
+        .doc("The text that shows the stars earned.")
         .field("levelCoins", &WinTally::levelCoins)
+        .doc("The text that shows the coins of this run.")
         .field("walletTotal", &WinTally::walletTotal)
+        .doc("The text that counts the wallet up to its new total.")
         .field("countSeconds", &WinTally::countSeconds)
-        .field("chimeEvery", &WinTally::chimeEvery);
+        .doc("How long the count takes.")
+        .field("chimeEvery", &WinTally::chimeEvery)
+        .doc("Seconds between two chimes while counting.");
 }
 
 } // namespace peel

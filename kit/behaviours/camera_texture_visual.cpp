@@ -22,9 +22,14 @@ void CameraTextureVisual::start() {
 }
 
 PEEL_REFLECT(CameraTextureVisual, "CameraTextureVisual") {
+    type.doc("Renders the camera on its object into a texture of Resolution pixels and shows it as the main "
+             "texture of TargetRenderer's own material.");
     type.base<Component>()
         .field("TargetRenderer", &CameraTextureVisual::TargetRenderer)
-        .field("Resolution", &CameraTextureVisual::Resolution);
+        .doc("The renderer that shows the camera picture; none shows it nowhere.")
+        .needsValue()
+        .field("Resolution", &CameraTextureVisual::Resolution)
+        .doc("Texture width and height in pixels.");
 }
 
 } // namespace peel

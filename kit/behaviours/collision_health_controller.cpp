@@ -56,11 +56,19 @@ void CollisionHealthController::fixedUpdate() {
 }
 
 PEEL_REFLECT(CollisionHealthController, "CollisionHealthController") {
+    type.doc("Changes the health of what it touches: once per begin event (SetHealth), or every fixed step "
+             "while a touch lasts (AddCollision to RemoveCollision).");
     type.base<Component>()
         .field("HealthDelta", &CollisionHealthController::HealthDelta)
+        .doc("Health added to the touched object's health controller per call or per fixed step (negative "
+             "damages); 0 does nothing.")
+        .needsValue()
         .operation("SetHealth", &CollisionHealthController::SetHealth)
+        .doc("Adds HealthDelta once to the health of the object the contact record names.")
         .operation("AddCollision", &CollisionHealthController::AddCollision)
-        .operation("RemoveCollision", &CollisionHealthController::RemoveCollision);
+        .doc("Starts adding HealthDelta every fixed step to the touched object, until RemoveCollision.")
+        .operation("RemoveCollision", &CollisionHealthController::RemoveCollision)
+        .doc("Stops the per-step change started by AddCollision for that touch.");
 }
 
 } // namespace peel

@@ -30,18 +30,30 @@ void CollisionMaterialController::setMaterial(const std::string& name) {
 }
 
 PEEL_REFLECT(CollisionMaterialController::MaterialEvent, "CollisionMaterialController.MaterialEvent") {
+    type.doc("The reaction to one surface material.");
     type.field("name", &CollisionMaterialController::MaterialEvent::name)
-        .field("OnCollide", &CollisionMaterialController::MaterialEvent::OnCollide);
+        .doc("The physic material name this entry reacts to.")
+        .field("OnCollide", &CollisionMaterialController::MaterialEvent::OnCollide)
+        .doc("Invoked when a touch with that material is reported.");
 }
 
 PEEL_REFLECT(CollisionMaterialController, "CollisionMaterialController") {
+    type.doc("Fires a designer-defined event when the touched collider's surface material changes (or on "
+             "every report, with InvokeEveryCollision).");
     using C = CollisionMaterialController;
     type.base<Component>()
         .stored("material", &C::material, ReadOnlyField(false))
+        .doc("Name of the surface material last reported; read through the property Material (public get, "
+             "private set).")
         .field("InvokeEveryCollision", &C::InvokeEveryCollision)
+        .doc("When true, the material's event fires on every report, not only when the name changes.")
         .field("MaterialEvents", &C::MaterialEvents)
+        .doc("Designer-defined events by material name.")
         .property("Material", &C::Material)
-        .operation("UpdateMaterial", &C::UpdateMaterial);
+        .doc("Name of the surface material last reported (read only from outside).")
+        .operation("UpdateMaterial", &C::UpdateMaterial)
+        .doc("Reads the touched collider's surface material from the contact record and fires its event when "
+             "it changed (or always, with InvokeEveryCollision).");
 }
 
 } // namespace peel

@@ -31,16 +31,23 @@ Routine MaterialOffsetAnimator::animate() {
 }
 
 PEEL_REFLECT(MaterialOffsetAnimator::OffsetAxis, "MaterialOffsetAnimator.OffsetAxis") {
+    type.doc("Along which texture axis the frames of the strip lie.");
     type.enumerator("X", MaterialOffsetAnimator::OffsetAxis::X)
         .enumerator("Y", MaterialOffsetAnimator::OffsetAxis::Y);
 }
 
 PEEL_REFLECT(MaterialOffsetAnimator, "MaterialOffsetAnimator") {
+    type.doc("Steps \"_MainTex\" of the renderer's own material through the frames of a strip, one frame "
+             "every Framerate seconds of real time, while enabled.");
     type.base<Component>()
         .field("Frames", &MaterialOffsetAnimator::Frames)
+        .doc("Number of frames in the texture strip.")
         .field("Framerate", &MaterialOffsetAnimator::Framerate)
+        .doc("Seconds each frame is shown (real time).")
         .field("Axis", &MaterialOffsetAnimator::Axis)
-        .property("currentFrame", &MaterialOffsetAnimator::frame);
+        .doc("Direction of the strip.")
+        .property("currentFrame", &MaterialOffsetAnimator::frame)
+        .doc("Frame shown now; kept across disable and enable.");
 }
 
 } // namespace peel

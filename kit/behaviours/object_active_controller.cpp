@@ -14,8 +14,10 @@ void ObjectActiveController::setActive(bool value) {
 }
 
 PEEL_REFLECT(ObjectActiveController, "ObjectActiveController") {
-    type.base<Component>().property("Active", &ObjectActiveController::Active,
-                                    &ObjectActiveController::setActive);
+    type.doc("The object's own active flag as a property an event list can set.");
+    type.base<Component>()
+        .property("Active", &ObjectActiveController::Active, &ObjectActiveController::setActive)
+        .doc("The object's own active flag (not whether it is active in the hierarchy).");
 }
 
 } // namespace peel

@@ -28,6 +28,7 @@ void ObjectColliderPhysics::UpdateCollisionData(CollisionData& data, const Colli
 }
 
 PEEL_REFLECT(ObjectColliderPhysics, "ObjectColliderPhysics") {
+    type.doc("Turns solid contacts into touches: one record per touching collider.");
     type.base<ObjectCollisionPhysics>();
 }
 

@@ -26,11 +26,17 @@ void ObjectColorVisual::update() {
 }
 
 PEEL_REFLECT(ObjectColorVisual, "ObjectColorVisual") {
+    type.doc("Keeps the renderer's own material (at MaterialSlot) in step with the colour fields every "
+             "frame, or a line renderer's two colours.");
     type.base<Component>()
         .field("MaterialSlot", &ObjectColorVisual::MaterialSlot)
+        .doc("Index of the material among the renderer's materials.")
         .field("AlbedoColor", &ObjectColorVisual::AlbedoColor)
+        .doc("Main colour.")
         .field("EmissionColor", &ObjectColorVisual::EmissionColor)
-        .field("EmissionPower", &ObjectColorVisual::EmissionPower, InspectorRange(0, 1));
+        .doc("Emission colour before scaling.")
+        .field("EmissionPower", &ObjectColorVisual::EmissionPower, InspectorRange(0, 1))
+        .doc("Factor applied to all four channels of EmissionColor.");
 }
 
 } // namespace peel

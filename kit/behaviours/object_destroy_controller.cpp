@@ -36,9 +36,12 @@ void ObjectDestroyController::DestroyChildren() {
 }
 
 PEEL_REFLECT(ObjectDestroyController, "ObjectDestroyController") {
+    type.doc("Destruction as operations an event list can call. Both take effect at the end of the frame.");
     type.base<Component>()
         .operation("Destroy", &ObjectDestroyController::Destroy)
-        .operation("DestroyChildren", &ObjectDestroyController::DestroyChildren);
+        .doc("Destroys the object, component or asset given, at the end of the frame.")
+        .operation("DestroyChildren", &ObjectDestroyController::DestroyChildren)
+        .doc("Destroys every direct child of this object, at the end of the frame.");
 }
 
 } // namespace peel

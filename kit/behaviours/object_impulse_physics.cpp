@@ -15,9 +15,13 @@ void ObjectImpulsePhysics::onTriggerEnter(Collider& other) {
 }
 
 PEEL_REFLECT(ObjectImpulsePhysics, "ObjectImpulsePhysics") {
+    type.doc("Launches bodies entering its trigger: their velocity becomes Direction (in this object's axes, "
+             "normalised) times Power.");
     type.base<Component>()
         .field("Direction", &ObjectImpulsePhysics::Direction)
-        .field("Power", &ObjectImpulsePhysics::Power);
+        .doc("Launch direction in this object's axes (normalised; zero stops the body).")
+        .field("Power", &ObjectImpulsePhysics::Power)
+        .doc("Launch speed, world units per second.");
 }
 
 } // namespace peel

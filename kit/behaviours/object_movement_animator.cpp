@@ -1,5 +1,6 @@
 #include "kit/behaviours/object_movement_animator.h"
 
+#include "engine/anim/animator_parameter_name.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/reflect/type_builder.h"
@@ -40,12 +41,23 @@ void ObjectMovementAnimator::update() {
 }
 
 PEEL_REFLECT(ObjectMovementAnimator, "ObjectMovementAnimator") {
+    type.doc("Feeds the animator with the velocity of RootTransform measured from its motion between fixed "
+             "steps, in its own axes; motion of its parent (a platform, a vehicle) does not count.");
     type.base<Component>()
         .field("RootTransform", &ObjectMovementAnimator::RootTransform)
+        .doc("The transform whose motion is measured.")
         .field("VelocityXName", &ObjectMovementAnimator::VelocityXName, HeaderAttribute("Parameter names"))
+        .doc("Animator float receiving the sideways velocity.")
+        .mark(AnimatorParameterName())
         .field("VelocityYName", &ObjectMovementAnimator::VelocityYName)
+        .doc("Animator float receiving the vertical velocity.")
+        .mark(AnimatorParameterName())
         .field("VelocityZName", &ObjectMovementAnimator::VelocityZName)
-        .field("DampTimeName", &ObjectMovementAnimator::DampTimeName);
+        .doc("Animator float receiving the forward velocity.")
+        .mark(AnimatorParameterName())
+        .field("DampTimeName", &ObjectMovementAnimator::DampTimeName)
+        .doc("Animator float that holds the damping time.")
+        .mark(AnimatorParameterName());
 }
 
 } // namespace peel

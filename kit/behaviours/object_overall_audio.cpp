@@ -34,15 +34,23 @@ void ObjectOverallAudio::PlaySound(int index) {
 }
 
 PEEL_REFLECT(ObjectOverallAudio::SoundVariant, "ObjectOverallAudio.SoundVariant") {
+    type.doc("One numbered sound: clips picked from at random.");
     type.field("clips", &ObjectOverallAudio::SoundVariant::clips)
-        .property("Length", &ObjectOverallAudio::SoundVariant::Length);
+        .doc("The clips one of which plays.")
+        .property("Length", &ObjectOverallAudio::SoundVariant::Length)
+        .doc("Number of clips.");
 }
 
 PEEL_REFLECT(ObjectOverallAudio, "ObjectOverallAudio") {
+    type.doc("Numbered sound variants; PlaySound(i) plays a random clip of variant i as a one-shot, pitched "
+             "by the time scale.");
     type.base<Component>()
         .field("PlayOnAwake", &ObjectOverallAudio::PlayOnAwake)
+        .doc("Play variant 0 at creation.")
         .field("SoundVariants", &ObjectOverallAudio::SoundVariants)
-        .operation("PlaySound", &ObjectOverallAudio::PlaySound);
+        .doc("Numbered sounds.")
+        .operation("PlaySound", &ObjectOverallAudio::PlaySound)
+        .doc("Plays a random clip of the variant with this number as a one-shot.");
 }
 
 } // namespace peel

@@ -33,6 +33,7 @@ void ObjectParticlePhysics::onParticleCollision(GameObject& other) {
 }
 
 PEEL_REFLECT(ObjectParticlePhysics, "ObjectParticlePhysics") {
+    type.doc("Turns particle hits into begin events, one per hit; it keeps no touches.");
     type.base<ObjectCollisionPhysics>();
 }
 

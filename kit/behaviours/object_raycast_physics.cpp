@@ -78,26 +78,41 @@ void ObjectRaycastPhysics::onDisable() {
 }
 
 PEEL_REFLECT(ObjectRaycastPhysics::CastMode, "ObjectRaycastPhysics.CastMode") {
+    type.doc("How the cast is aimed: along the forward axis for MaxDistance, or along the path travelled "
+             "since the last fixed step.");
     type.enumerator("Default", ObjectRaycastPhysics::CastMode::Default)
         .enumerator("TrackDeltaPosition", ObjectRaycastPhysics::CastMode::TrackDeltaPosition);
 }
 
 PEEL_REFLECT(ObjectRaycastPhysics::HitDirectionMode, "ObjectRaycastPhysics.HitDirectionMode") {
+    type.doc("Where the hit marker's forward axis points: as the sensor's, along the hit normal, or along "
+             "the sensor's forward axis mirrored by the surface.");
     type.enumerator("SameAsTransform", ObjectRaycastPhysics::HitDirectionMode::SameAsTransform)
         .enumerator("AlongsideNormal", ObjectRaycastPhysics::HitDirectionMode::AlongsideNormal)
         .enumerator("Reflect", ObjectRaycastPhysics::HitDirectionMode::Reflect);
 }
 
 PEEL_REFLECT(ObjectRaycastPhysics, "ObjectRaycastPhysics") {
+    type.doc("A ray (or sphere) cast every fixed step, along the forward axis or along the path travelled "
+             "since the previous step; the collider under the ray is the one touch, and an optional marker "
+             "shows the hit point.");
     type.base<ObjectCollisionPhysics>()
         .field("Mask", &ObjectRaycastPhysics::Mask, HeaderAttribute("Ray parameters"))
+        .doc("Layers the cast can hit, one bit per layer (-1: all).")
         .field("TriggerOption", &ObjectRaycastPhysics::TriggerOption)
+        .doc("Passed to the cast.")
         .field("Thickness", &ObjectRaycastPhysics::Thickness)
+        .doc("Radius of a sphere cast; 0 or less means a thin ray.")
         .field("MaxDistance", &ObjectRaycastPhysics::MaxDistance)
+        .doc("Cast length in Default mode; also the Distance reported when nothing is hit.")
         .field("Mode", &ObjectRaycastPhysics::Mode)
+        .doc("How the cast is aimed.")
         .field("HitShot", &ObjectRaycastPhysics::HitShot, HeaderAttribute("Hit shot parameters"))
+        .doc("A marker object that is shown at the hit point.")
         .field("DirectionMode", &ObjectRaycastPhysics::DirectionMode)
-        .property("Distance", &ObjectRaycastPhysics::Distance);
+        .doc("How HitShot is turned.")
+        .property("Distance", &ObjectRaycastPhysics::Distance)
+        .doc("The latest hit's distance, or MaxDistance when the latest cast missed.");
 }
 
 } // namespace peel

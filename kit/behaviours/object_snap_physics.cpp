@@ -31,9 +31,14 @@ void ObjectSnapPhysics::Detach(CollisionRecord record) {
 }
 
 PEEL_REFLECT(ObjectSnapPhysics, "ObjectSnapPhysics") {
+    type.doc("Parents touching bodies to itself (Attach) and lets them go (Detach).");
     type.base<Component>()
         .operation("Attach", &ObjectSnapPhysics::Attach)
-        .operation("Detach", &ObjectSnapPhysics::Detach);
+        .doc("Parents the outermost body of the touched collider (from the contact record) to this object, "
+             "keeping its world pose.")
+        .operation("Detach", &ObjectSnapPhysics::Detach)
+        .doc("Lets a body attached for that collider go: it moves up to this object's parent, keeping its "
+             "world pose.");
 }
 
 } // namespace peel

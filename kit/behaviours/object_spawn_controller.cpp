@@ -11,7 +11,10 @@ void ObjectSpawnController::Instantiate(Ref<GameObject> original) {
 }
 
 PEEL_REFLECT(ObjectSpawnController, "ObjectSpawnController") {
-    type.base<Component>().operation("Instantiate", &ObjectSpawnController::Instantiate);
+    type.doc("Clones a template object as a child of its own object.");
+    type.base<Component>()
+        .operation("Instantiate", &ObjectSpawnController::Instantiate)
+        .doc("Clones the template under this object, keeping the template's local placement.");
 }
 
 } // namespace peel

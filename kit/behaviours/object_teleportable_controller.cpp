@@ -42,6 +42,8 @@ void ObjectTeleportableController::Teleport() {
 }
 
 PEEL_REFLECT(ObjectTeleportableController::TeleportMode, "ObjectTeleportableController.TeleportMode") {
+    type.doc("Where Teleport sends the object: where it started, to the teleport point entered last, or to a "
+             "random one of Teleports.");
     using M = ObjectTeleportableController::TeleportMode;
     type.enumerator("InitialPosition", M::InitialPosition)
         .enumerator("ActiveTeleport", M::ActiveTeleport)
@@ -49,13 +51,21 @@ PEEL_REFLECT(ObjectTeleportableController::TeleportMode, "ObjectTeleportableCont
 }
 
 PEEL_REFLECT(ObjectTeleportableController, "ObjectTeleportableController") {
+    type.doc("Moves its object to where it started, to the teleport point it entered last, or to one of a "
+             "list of points at random.");
     using T = ObjectTeleportableController;
     type.base<Component>()
         .field("Mode", &T::Mode)
+        .doc("Where Teleport sends the object.")
         .field("Teleports", &T::Teleports)
+        .doc("Candidate destinations for Random.")
         .stored("activeTeleport", &T::activeTeleport, ReadOnlyField(false))
+        .doc("The teleport point entered last.")
         .field("OnTeleport", &T::OnTeleport)
-        .operation("Teleport", &T::Teleport);
+        .doc("Invoked after each teleport.")
+        .operation("Teleport", &T::Teleport)
+        .doc("Moves the object as Mode says; an interpolated body is told of the jump, and a body keeps its "
+             "velocity.");
 }
 
 } // namespace peel

@@ -66,21 +66,37 @@ Routine ObjectTimerController::countdown() {
 }
 
 PEEL_REFLECT(ObjectTimerController::SequenceSection, "ObjectTimerController.SequenceSection") {
+    type.doc("One timed section of a sequence.");
     using S = ObjectTimerController::SequenceSection;
-    type.field("name", &S::name).field("Time", &S::Time).field("OnTimeElapsed", &S::OnTimeElapsed);
+    type.field("name", &S::name)
+        .doc("A label for the designer.")
+        .field("Time", &S::Time)
+        .doc("Length of the section, seconds of scaled time.")
+        .field("OnTimeElapsed", &S::OnTimeElapsed)
+        .doc("Invoked when the section ends.");
 }
 
 PEEL_REFLECT(ObjectTimerController, "ObjectTimerController") {
+    type.doc("Runs a sequence of timed sections, one after the other, and fires each section's event when it "
+             "ends; after the last it resets.");
     using T = ObjectTimerController;
     type.base<Component>()
         .field("PlayOnAwake", &T::PlayOnAwake)
+        .doc("Start the sequence in the creation hook.")
         .field("OnReset", &T::OnReset)
+        .doc("Invoked whenever the timer is reset, including at the end of the sequence.")
         .field("Sequence", &T::Sequence)
+        .doc("The sections, run in order.")
         .property("Timer", &T::Timer)
+        .doc("Seconds left in the current section.")
         .property("CurrentSection", &T::CurrentSection)
+        .doc("Index of the current section.")
         .property("NormalizedTime", &T::NormalizedTime)
+        .doc("Fraction of the current section that has run, 0 to 1.")
         .operation("StartTimer", &T::StartTimer)
-        .operation("ResetTimer", &T::ResetTimer);
+        .doc("Starts the sequence from its first section; does nothing while one runs.")
+        .operation("ResetTimer", &T::ResetTimer)
+        .doc("Stops the sequence and goes back to idle (fires OnReset).");
 }
 
 } // namespace peel

@@ -46,7 +46,10 @@ void ObjectTriggerPhysics::UpdateCollisionData(CollisionData& data, Collider& c)
 }
 
 PEEL_REFLECT(ObjectTriggerPhysics, "ObjectTriggerPhysics") {
-    type.base<ObjectCollisionPhysics>().field("RaycastDistance", &ObjectTriggerPhysics::RaycastDistance);
+    type.doc("Turns trigger overlaps into touches, measured every fixed step.");
+    type.base<ObjectCollisionPhysics>()
+        .field("RaycastDistance", &ObjectTriggerPhysics::RaycastDistance)
+        .doc("When above 0, the length of the probe ray used to measure each overlapping collider.");
 }
 
 } // namespace peel

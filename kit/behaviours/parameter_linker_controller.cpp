@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
 #include "engine/reflect/type_builder.h"
+#include "engine/scene/json_reader.h"
 #include "kit/foundations/transform_extensions.h"
 
 namespace peel {
@@ -117,6 +118,135 @@ void storePlain(void* address, const Value& v) {
 
 Animator* animatorOf(void* holder) {
     return static_cast<Animator*>(static_cast<Object*>(holder));
+}
+
+// What one side of a link names, followed through the types the registry
+// declares (and, where a reference holds an object, through that object's own
+// type): the member's type at the end, or what resolves to nothing. A value
+// that is empty now (a reference set by code) is followed by its declared type.
+struct Explained {
+    std::string problem; // empty when every name resolves
+    ValueType type;      // the type written or read at the end
+    bool known = false;  // the end was reached
+    bool writable = true;
+};
+
+void memberNames(const TypeInfo& type, std::vector<std::string>& out) {
+    for (const TypeInfo* t = &type; t; t = t->base) {
+        for (auto& f : t->fields)
+            if (f.isPublic && !f.isEvent) out.push_back(f.name);
+        for (auto& p : t->properties)
+            out.push_back(p.name);
+    }
+}
+
+// `asleep`: the scene is built for `peelrun check` and nothing in it is
+// active yet, so a scene-wide path looks among inactive objects too.
+Transform* findFrom(Transform& start, const std::string& path, bool asleep) {
+    if (asleep && path.starts_with("/")) {
+        GameObject* found = start.gameObject().scene().find(std::string_view(path).substr(1), true);
+        return found ? &found->transform() : nullptr;
+    }
+    return TransformExtensions::FindByPath(start, path);
+}
+
+Explained explainSide(Transform* start, const std::string& path, const std::string& typeName,
+                      const std::string& parameter, bool asleep) {
+    Explained e;
+    if (!start) return e; // a custom entry point that code provides
+    Transform* found = findFrom(*start, path, asleep);
+    if (!found) {
+        // The longest part of the path that does lead somewhere, and what follows it there.
+        std::string reached = path;
+        Transform* at = nullptr;
+        while (!at) {
+            size_t slash = reached.find_last_of('/');
+            if (slash == std::string::npos || slash == 0) {
+                reached.clear();
+                at = path.starts_with("/") ? nullptr : start;
+                break;
+            }
+            reached.resize(slash);
+            at = findFrom(*start, reached, asleep);
+        }
+        std::vector<std::string> names;
+        if (at)
+            for (Transform* c : at->children())
+                names.push_back(reached.empty() ? c->gameObject().name()
+                                                : reached + "/" + c->gameObject().name());
+        else if (reached.empty()) // a scene-wide path: the scene's top objects
+            for (Transform* r : start->gameObject().scene().roots())
+                names.push_back("/" + r->gameObject().name());
+        e.problem = "no object at the path " + inQuotes(path) + " from " +
+                    inQuotes(start->gameObject().name()) + didYouMean(path, names);
+        return e;
+    }
+    GameObject& object = found->gameObject();
+    Component* component = object.getComponent(typeName);
+    if (!component) {
+        std::vector<std::string> names;
+        for (auto& c : object.components())
+            names.push_back(c->typeName());
+        e.problem =
+            inQuotes(object.name()) + " has no component " + inQuotes(typeName) + didYouMean(typeName, names);
+        return e;
+    }
+    std::vector<std::string> parameters;
+    if (auto* animator = dynamic_cast<Animator*>(component)) {
+        for (const AnimatorParameter& p : animator->parameters) {
+            if (p.name == parameter && p.type != peel::AnimatorParameterType::Trigger) {
+                e.known = true;
+                e.type = p.type == peel::AnimatorParameterType::Float ? ValueType(ValueKind::Float)
+                         : p.type == peel::AnimatorParameterType::Int ? ValueType(ValueKind::Int)
+                                                                      : ValueType(ValueKind::Bool);
+                return e;
+            }
+            parameters.push_back(p.name);
+        }
+    }
+    const TypeInfo* type = component->type();
+    Value live(component->id());
+    std::string walked = typeName;
+    forEachSegment(parameter, [&](std::string_view segment, bool last) {
+        if (!e.problem.empty() || e.known) return;
+        const FieldInfo* f = type ? type->findPublicField(segment) : nullptr;
+        const PropertyInfo* p = type && !f ? type->findProperty(segment) : nullptr;
+        if (f && f->isEvent) f = nullptr;
+        if (!f && !p) {
+            std::vector<std::string> names = parameters;
+            if (type) memberNames(*type, names);
+            e.problem = (type ? type->name : walked) + " has no member " + inQuotes(std::string(segment)) +
+                        (parameters.empty() ? "" : " (nor is it a parameter of the Animator)") +
+                        didYouMean(std::string(segment), names);
+            return;
+        }
+        const ValueType& declared = f ? f->type : p->type;
+        if (last) {
+            e.known = true;
+            e.type = declared;
+            e.writable = f || p->set;
+            return;
+        }
+        // The next holder: the live value's own type where there is one.
+        Value next;
+        Held held = hold(live);
+        if (held.self) next = f ? f->get(held.self) : p->get(held.self);
+        const TypeInfo* nextType = isNothing(next) ? nullptr : typeOfValue(next);
+        type = nextType ? nextType : typeOfDeclared(declared);
+        live = isNothing(next) ? Value() : next;
+        walked = declared.describe();
+        parameters.clear();
+    });
+    return e;
+}
+
+// Whether a value of `from` can be written into a member of `to` by the link's conversion.
+bool converts(const ValueType& from, const ValueType& to) {
+    auto simple = [](ValueKind k) {
+        return k == ValueKind::Bool || k == ValueKind::Int || k == ValueKind::Float || k == ValueKind::String;
+    };
+    if (simple(from.kind) && simple(to.kind)) return true;
+    return from == to;
 }
 
 } // namespace
@@ -282,6 +412,57 @@ void Link::Init(Transform* thisTransform, Transform* customEntryPoint) {
     };
     resolve(source, startOf(SourceEntryPoint), SourceObjectPath, SourceComponentType, SourceParameterName);
     resolve(target, startOf(TargetEntryPoint), TargetObjectPath, TargetComponentType, TargetParameterName);
+    // A side that resolves to nothing is said once, with what is missing.
+    auto report = [&](Side& side, const char* which, EntryPointMode mode, const std::string& path,
+                      const std::string& type, const std::string& parameter) {
+        bool resolved =
+            side.holder() && (side.kind != AnimatorParameterType::None || side.field || side.property);
+        if (resolved || side.reported) return;
+        Transform* start = startOf(mode);
+        if (!start) return; // links from a custom entry point that was not found: said when looked up
+        side.reported = true;
+        Explained e = explainSide(start, path, type, parameter, false);
+        std::string what = e.problem.empty() ? "the member chain " + inQuotes(parameter) + " of " + type +
+                                                   " reaches an empty value"
+                                             : e.problem;
+        logWarning(cat("ParameterLinkerController on \"", thisTransform->gameObject().name(), "\": link \"",
+                       name, "\": the ", which, " resolves to nothing: ", what, "; the link copies nothing"));
+    };
+    report(source, "source", SourceEntryPoint, SourceObjectPath, SourceComponentType, SourceParameterName);
+    report(target, "target", TargetEntryPoint, TargetObjectPath, TargetComponentType, TargetParameterName);
+}
+
+void Link::checkNames(Transform* thisTransform, Transform* customEntryPoint, const Object& owner,
+                      const std::string& member, CheckReport& report) const {
+    auto startOf = [&](EntryPointMode mode) {
+        return mode == EntryPointMode::CustomEntryPoint ? customEntryPoint : thisTransform;
+    };
+    Explained from = explainSide(startOf(SourceEntryPoint), SourceObjectPath, SourceComponentType,
+                                 SourceParameterName, true);
+    Explained to = explainSide(startOf(TargetEntryPoint), TargetObjectPath, TargetComponentType,
+                               TargetParameterName, true);
+    // Each problem at the name that is wrong.
+    auto at = [&](const Explained& e, const char* side) {
+        if (e.problem.empty()) return;
+        std::string field = e.problem.find("no object at") == 0                       ? "ObjectPath"
+                            : e.problem.find("has no component") != std::string::npos ? "ComponentType"
+                                                                                      : "ParameterName";
+        report.error(owner, member + "/" + side + field, e.problem);
+    };
+    at(from, "Source");
+    at(to, "Target");
+    if (!to.known) return;
+    if (!to.writable) {
+        report.error(owner, member + "/TargetParameterName",
+                     TargetComponentType + "." + TargetParameterName +
+                         " is read-only: the link cannot write it");
+        return;
+    }
+    if (from.known && !converts(from.type, to.type))
+        report.error(owner, member + "/TargetParameterName",
+                     "a " + from.type.describe() + " (" + SourceComponentType + "." + SourceParameterName +
+                         ") cannot be converted to the " + to.type.describe() + " of " + TargetComponentType +
+                         "." + TargetParameterName);
 }
 
 namespace {
@@ -332,17 +513,33 @@ void Link::Update() {
     target.write(to, value);
 }
 
+Component* ParameterLinkerController::customEntryHolder(std::string& why) const {
+    Component* holder = CustomEntryComponent.get();
+    if (!holder) return nullptr;
+    const TypeInfo* type = holder->type();
+    Value v;
+    const FieldInfo* f = type ? type->findPublicField(CustomEntryParameter) : nullptr;
+    const PropertyInfo* p = type && !f ? type->findProperty(CustomEntryParameter) : nullptr;
+    if (f)
+        v = f->get(static_cast<Object*>(holder));
+    else if (p)
+        v = p->get(static_cast<Object*>(holder));
+    if (auto* held = dynamic_cast<Component*>(v.object())) return held;
+    if (!f && !p) {
+        std::vector<std::string> names;
+        if (type) memberNames(*type, names);
+        why = holder->typeName() + " has no field or property " + inQuotes(CustomEntryParameter) +
+              didYouMean(CustomEntryParameter, names);
+    }
+    return nullptr;
+}
+
 void ParameterLinkerController::findCustomEntryPoint() {
     customEntryPoint.reset();
     Component* holder = CustomEntryComponent.get();
     if (!holder) return;
-    const TypeInfo* type = holder->type();
-    Value v;
-    if (const FieldInfo* f = type ? type->findPublicField(CustomEntryParameter) : nullptr)
-        v = f->get(static_cast<Object*>(holder));
-    else if (const PropertyInfo* p = type ? type->findProperty(CustomEntryParameter) : nullptr)
-        v = p->get(static_cast<Object*>(holder));
-    auto* held = dynamic_cast<Component*>(v.object());
+    std::string why;
+    Component* held = customEntryHolder(why);
     if (!held) {
         logWarning(
             cat("ParameterLinkerController on '", gameObject().name(), "': CustomEntryParameter '",
@@ -352,6 +549,16 @@ void ParameterLinkerController::findCustomEntryPoint() {
         return;
     }
     customEntryPoint = Ref<Transform>(held->transform());
+}
+
+void ParameterLinkerController::checkNames(CheckReport& report) {
+    std::string why;
+    Component* held = customEntryHolder(why);
+    if (!why.empty()) report.error(*this, "CustomEntryParameter", why);
+    // A holder whose reference code fills in leaves the custom entry point unknown until play.
+    Transform* custom = held ? &held->transform() : nullptr;
+    for (size_t i = 0; i < Links.size(); ++i)
+        Links[i].checkNames(&transform(), custom, *this, "Links/" + std::to_string(i), report);
 }
 
 void ParameterLinkerController::initLinks() {
@@ -375,11 +582,13 @@ void ParameterLinkerController::update() {
 }
 
 PEEL_REFLECT(Link::EntryPointMode, "ParameterLinkerController.ParameterLink.EntryPointMode") {
+    type.doc("Where a link's object path starts: at the linker's own object or at the custom entry point.");
     type.enumerator("ThisTransform", Link::EntryPointMode::ThisTransform)
         .enumerator("CustomEntryPoint", Link::EntryPointMode::CustomEntryPoint);
 }
 
 PEEL_REFLECT(Link::AnimatorParameterType, "ParameterLinkerController.ParameterLink.AnimatorParameterType") {
+    type.doc("What a link side resolved to: a member (None) or an animator parameter of that kind.");
     using K = Link::AnimatorParameterType;
     type.enumerator("None", K::None)
         .enumerator("Boolean", K::Boolean)
@@ -388,26 +597,49 @@ PEEL_REFLECT(Link::AnimatorParameterType, "ParameterLinkerController.ParameterLi
 }
 
 PEEL_REFLECT(Link, "ParameterLinkerController.ParameterLink") {
+    type.doc("One link: a source value and a target member, each named by object path, component type and "
+             "member chain (or animator parameter).");
     type.field("name", &Link::name)
+        .doc("A label for the designer; not used by the linker.")
         .field("SourceObjectPath", &Link::SourceObjectPath, HeaderAttribute("Source"))
+        .doc("Path from the source entry point to the source scene object, in the form of "
+             "TransformExtensions.FindByPath.")
         .field("SourceComponentType", &Link::SourceComponentType)
+        .doc("Type name of the source component on that object.")
         .field("SourceParameterName", &Link::SourceParameterName)
+        .doc("The animator parameter's name, or a \".\"-separated chain of member names.")
         .field("SourceEntryPoint", &Link::SourceEntryPoint)
+        .doc("Where the source path starts.")
         .field("TargetObjectPath", &Link::TargetObjectPath, HeaderAttribute("Target"))
+        .doc("Path from the target entry point to the target object, as for the source.")
         .field("TargetComponentType", &Link::TargetComponentType)
+        .doc("Type name of the target component on that object.")
         .field("TargetParameterName", &Link::TargetParameterName)
+        .doc(
+            "The animator parameter's name, or a \".\"-separated chain of member names, written every frame.")
         .field("TargetEntryPoint", &Link::TargetEntryPoint)
+        .doc("Where the target path starts.")
         .property("SourceAnimatorParameterType", &Link::SourceAnimatorParameterType)
+        .doc("The kind of animator parameter, or None.")
         .property("TargetAnimatorParameterType", &Link::TargetAnimatorParameterType)
-        .property("FloatToStringFormat", [](const Link&) { return std::string(Link::FloatToStringFormat); });
+        .doc("The kind of animator parameter the target resolved to, or None.")
+        .property("FloatToStringFormat", [](const Link&) { return std::string(Link::FloatToStringFormat); })
+        .doc("Format of a float written into a text member.");
 }
 
 PEEL_REFLECT(ParameterLinkerController, "ParameterLinkerController") {
+    type.doc("Copies values between members of components (or animator parameters) named by text, every "
+             "frame, converting each to the target's type.");
     using P = ParameterLinkerController;
     type.base<Component>()
         .field("CustomEntryComponent", &P::CustomEntryComponent)
+        .doc("Optional; the object whose member supplies the custom entry point.")
         .field("CustomEntryParameter", &P::CustomEntryParameter)
-        .field("Links", &P::Links);
+        .doc("Name of the public field or property of CustomEntryComponent that holds a component; that "
+             "component's transform is the custom entry point.")
+        .field("Links", &P::Links)
+        .doc("The links, processed in array order.")
+        .check([](P& linker, CheckReport& report) { linker.checkNames(report); });
 }
 
 } // namespace peel

@@ -33,6 +33,7 @@ public:
             Side(const Side&) {}
             Side& operator=(const Side&) {
                 clear();
+                reported = false;
                 return *this;
             }
 
@@ -49,6 +50,7 @@ public:
             const FieldInfo* field = nullptr;
             const PropertyInfo* property = nullptr;
             std::shared_ptr<void> kept; // a shared record or asset, or the copy a chain reached
+            bool reported = false;      // that it resolves to nothing, logged once for the link's life
 
             void clear();
             // The holder now; null when there is none or its object is gone.
@@ -82,6 +84,10 @@ public:
         // Resolves both sides: paths from these starts, then component types,
         // then animator parameters or member chains.
         void Init(Transform* thisTransform, Transform* customEntryPoint);
+        // As Init, but for its names alone: what on each side resolves to
+        // nothing (or cannot be converted), for `peelrun check` at `member`.
+        void checkNames(Transform* thisTransform, Transform* customEntryPoint, const Object& owner,
+                        const std::string& member, CheckReport& report) const;
         // Copies the source value into the target once.
         void Update();
 
@@ -95,12 +101,19 @@ public:
 
     Transform* customEntry() const { return customEntryPoint.get(); }
 
+    // What every link names, resolved on the scene as built (`peelrun check`).
+    void checkNames(CheckReport& report);
+
     void start() override;
     void onTransformParentChanged() override;
     void update() override;
 
 private:
     void findCustomEntryPoint();
+    // The entry point's component as CustomEntryParameter names it; null (and
+    // what is wrong in `why`) when it names nothing that holds one.
+    Component* customEntryHolder(std::string& why) const;
+
     void initLinks();
 
     Ref<Transform> customEntryPoint;

@@ -18,11 +18,14 @@ struct CameraCollisionControllerAccess {
         using C = CameraCollisionController;
         type.base<Component>()
             .property("avatarColliders", &C::avatarColliders, nullptr, ReadOnlyField(false))
-            .operation("UpdateAvatarColliders", &C::UpdateAvatarColliders);
+            .doc("Every collider on the avatar root and its descendants, inactive ones included.")
+            .operation("UpdateAvatarColliders", &C::UpdateAvatarColliders)
+            .doc("Collects again every collider on this object and below it, inactive ones included.");
     }
 };
 
 PEEL_REFLECT(CameraCollisionController, "CameraCollisionController") {
+    type.doc("On an avatar's root: the avatar's own colliders, which the camera's casts pass through.");
     CameraCollisionControllerAccess::describe(type);
 }
 

@@ -15,6 +15,7 @@
 #include "kit/camera/player_camera_controller.h"
 #include "kit/foundations/inspector_attributes.h"
 #include "kit/input/avatar_overall_input.h"
+#include "kit/input/virtual_input_name.h"
 
 namespace peel {
 
@@ -284,17 +285,31 @@ struct CameraViewControllerAccess {
         using C = CameraViewController;
         type.base<Component>()
             .field("ViewDeltaDirection", &C::ViewDeltaDirection, HeaderAttribute("Input"))
+            .doc("Name of the avatar's direction input that turns the view.")
+            .mark(VirtualInputName())
             .field("Mode", &C::Mode, HeaderAttribute("General"))
+            .doc("The active camera mode's record, shared with the configuration's entry.")
             .field("Collision", &C::Collision, ReadOnlyField(false))
+            .doc("The avatar's collision controller; its transform is the avatar root; set by the binding.")
             .field("constantForce", &C::constantForce, ReadOnlyField(false))
+            .doc("The constant force on the avatar root, if any; set by the binding.")
             .field("PositionOffset", &C::PositionOffset, HideInInspector())
+            .doc("Extra camera displacement in view space; decays every late frame update.")
             .field("RotationOffset", &C::RotationOffset, HideInInspector(), QuaternionField())
+            .doc("Extra camera rotation after the look rotation; decays every late frame update.")
             .field("FOVOffset", &C::FOVOffset, HideInInspector())
-            .property("cameraDistance", &C::cameraDistance);
+            .doc("Extra field of view in degrees; decays every late frame update.")
+            .property("cameraDistance", &C::cameraDistance)
+            .doc("The camera's current distance behind the pivot, world units.");
     }
 };
 
 PEEL_REFLECT(CameraViewController, "CameraViewController") {
+    type.doc("Computes a player's view every frame from the active camera mode: a pivot rotation whose axes "
+             "come from configurable sources, a view rotation turned by the avatar's view input (limited or "
+             "free, drifting back after a timeout), the look rotation and look point published to the "
+             "avatar, then the camera placed behind the pivot, pulled in by a sphere cast against obstacles, "
+             "and the cameras' field of view eased.");
     CameraViewControllerAccess::describe(type);
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,5 +43,10 @@ protected:
 private:
     std::string activeMode_;
 };
+
+// The names of a configuration's modes (the keys of its "Configurations"),
+// as `peelrun check` holds mode names to them; none for a configuration that
+// keeps its modes otherwise.
+std::optional<std::vector<std::string>> modeNamesOf(Object& configuration);
 
 } // namespace peel

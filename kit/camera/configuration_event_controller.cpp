@@ -3,6 +3,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/reflect/type_builder.h"
+#include "engine/scene/listed_name.h"
 
 namespace peel {
 
@@ -30,13 +31,30 @@ void ConfigurationEventController::onModeSwitched(const std::string& name) {
 
 PEEL_REFLECT(ConfigurationEventController::ConfigurationEvent,
              "ConfigurationEventController.ConfigurationEvent") {
+    type.doc("The reaction to one mode of a configuration.");
     using E = ConfigurationEventController::ConfigurationEvent;
-    type.field("name", &E::name).field("Event", &E::Event);
+    type.field("name", &E::name)
+        .doc("The mode name this entry reacts to.")
+        .mark(ListedName::of<ConfigurationEventController>(
+            "mode",
+            [](ConfigurationEventController& c) {
+                Component* configuration = c.Configuration.get();
+                return configuration ? modeNamesOf(*configuration) : std::nullopt;
+            }))
+        .field("Event", &E::Event)
+        .doc("Invoked when that mode becomes active.");
 }
 
 PEEL_REFLECT(ConfigurationEventController, "ConfigurationEventController") {
+    type.doc("Turns a configuration's mode switches into designer-wired reactions: when a mode becomes "
+             "active, the first entry of that exact name fires.");
     using C = ConfigurationEventController;
-    type.base<Component>().field("Configuration", &C::Configuration).field("ModeEvents", &C::ModeEvents);
+    type.base<Component>()
+        .field("Configuration", &C::Configuration)
+        .doc("The configuration whose mode switches this follows; none means no event ever fires.")
+        .needsValue()
+        .field("ModeEvents", &C::ModeEvents)
+        .doc("Per-mode reactions.");
 }
 
 } // namespace peel

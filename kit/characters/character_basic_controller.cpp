@@ -9,6 +9,7 @@
 #include "engine/reflect/type_builder.h"
 #include "kit/foundations/inspector_attributes.h"
 #include "kit/input/avatar_overall_input.h"
+#include "kit/input/virtual_input_name.h"
 
 namespace peel {
 
@@ -72,15 +73,27 @@ void CharacterBasicController::fixedUpdate() {
 }
 
 PEEL_REFLECT(CharacterBasicController, "CharacterBasicController") {
+    type.doc("Walks and jumps a rigid-body character on its avatar's virtual inputs: the body faces the "
+             "avatar's look heading, the direction input sets the horizontal velocity, a short ray below the "
+             "feet tells ground from air, and the two events mark landing and take-off.");
     using C = CharacterBasicController;
     type.base<Component>()
         .field("MovementDirection", &C::MovementDirection, HeaderAttribute("Input"))
+        .doc("Name of the direction input in the avatar's inputs map.")
+        .mark(VirtualInputName())
         .field("JumpButton", &C::JumpButton)
+        .doc("Name of the button input in the avatar's inputs map.")
+        .mark(VirtualInputName())
         .field("MoveSpeed", &C::MoveSpeed, HeaderAttribute("Parameters"))
+        .doc("Horizontal speed, world units per second at full input.")
         .field("JumpPower", &C::JumpPower)
+        .doc("Vertical velocity given by a jump, world units per second.")
         .field("OnLand", &C::OnLand)
+        .doc("Ground state went from false to true.")
         .field("OnAirborne", &C::OnAirborne)
-        .property("IsGrounded", &C::IsGrounded);
+        .doc("Ground state went from true to false.")
+        .property("IsGrounded", &C::IsGrounded)
+        .doc("Whether the ray below the feet found ground at the last fixed step.");
 }
 
 } // namespace peel

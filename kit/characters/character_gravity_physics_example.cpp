@@ -33,12 +33,19 @@ void CharacterGravityPhysicsExample::update() {
 }
 
 PEEL_REFLECT(CharacterGravityPhysicsExample, "CharacterGravityPhysicsExample") {
+    type.doc("An example of a body with its own gravity: every few seconds the object's constant force "
+             "switches to one of a few fixed pulls, picked at random, and the object turns its up axis away "
+             "from the pull a fraction every frame.");
     using C = CharacterGravityPhysicsExample;
     type.base<Component>()
         .field("GUpdatePeriod", &C::GUpdatePeriod)
+        .doc("Seconds between gravity changes (scaled time).")
         .field("SlerpPower", &C::SlerpPower)
+        .doc("Fraction of the turn toward the new up direction made each frame.")
         .field("GDirections", &C::GDirections)
-        .property("IgnoreGravity", &C::IgnoreGravity);
+        .doc("The gravity forces to choose from.")
+        .property("IgnoreGravity", &C::IgnoreGravity)
+        .doc("Whether the world's gravity is switched off for the body (its own pull replaces it).");
 }
 
 } // namespace peel

@@ -149,23 +149,40 @@ void CharacterRagdollPhysics::DetachCollider(Collider& collider) {
 }
 
 PEEL_REFLECT(CharacterRagdollPhysics::RagdollLink, "CharacterRagdollPhysics.RagdollLink") {
+    type.doc("One animated bone paired with the ragdoll bone of the same name.");
     using L = CharacterRagdollPhysics::RagdollLink;
     type.field("AnimatorBone", &L::AnimatorBone)
+        .doc("Bone of the animated skeleton.")
         .field("RagdollBone", &L::RagdollBone)
+        .doc("Bone of the same name in the ragdoll.")
         .field("Body", &L::Body)
-        .field("BoneCollider", &L::BoneCollider);
+        .doc("The ragdoll bone's rigid body.")
+        .field("BoneCollider", &L::BoneCollider)
+        .doc("The ragdoll bone's collider.");
 }
 
 PEEL_REFLECT(CharacterRagdollPhysics, "CharacterRagdollPhysics") {
+    type.doc("A physical ragdoll beside an animated skeleton. While this component is enabled the ragdoll's "
+             "bones are kinematic and copy the animated pose every late frame; when it is disabled they go "
+             "limp under physics, starting at the character's velocity.");
     using C = CharacterRagdollPhysics;
     type.base<Component>()
         .field("RagdollTemplate", &C::RagdollTemplate)
+        .doc("The ragdoll to clone.")
         .stored("ragdollInstance", &C::ragdollInstance, ReadOnlyField(false))
+        .doc("The clone in use.")
         .field("RagdollRootBonePath", &C::RagdollRootBonePath)
+        .doc("Path from the clone's root to the ragdoll's root bone, in the form of "
+             "TransformExtensions.FindByPath.")
         .field("AnimatorRootBone", &C::AnimatorRootBone)
+        .doc("Root bone of the animated skeleton.")
         .field("DisableCollidersWhenKinematic", &C::DisableCollidersWhenKinematic)
+        .doc("Switch the ragdoll's colliders off while it copies the pose.")
         .operation("CreateRagdollInstance", &C::CreateRagdollInstance)
-        .operation("ResetRagdoll", &C::ResetRagdoll);
+        .doc("Clones RagdollTemplate under this object, when no clone exists yet.")
+        .operation("ResetRagdoll", &C::ResetRagdoll)
+        .doc(
+            "Destroys the ragdoll clone and builds the ragdoll again from a fresh one, every limb attached.");
 }
 
 } // namespace peel

@@ -20,7 +20,12 @@ void CollisionDismembermentPhysics::Dismember(ObjectCollisionPhysics::CollisionR
 }
 
 PEEL_REFLECT(CollisionDismembermentPhysics, "CollisionDismembermentPhysics") {
-    type.base<Component>().operation("Dismember", &CollisionDismembermentPhysics::Dismember);
+    type.doc("Wired to a sensor's begin event: cuts the ragdoll bone whose collider was touched, and cuts "
+             "that limb loose from the ragdoll's pose copy.");
+    type.base<Component>()
+        .operation("Dismember", &CollisionDismembermentPhysics::Dismember)
+        .doc("Cuts off the ragdoll bone whose collider the contact record names (wire a sensor's begin event "
+             "here).");
 }
 
 } // namespace peel

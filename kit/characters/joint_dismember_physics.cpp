@@ -51,11 +51,17 @@ void JointDismemberPhysics::onDestroy() {
 }
 
 PEEL_REFLECT(JointDismemberPhysics, "JointDismemberPhysics") {
+    type.doc("Watches the joint of a ragdoll bone: loaded beyond a force or torque limit it requests the cut "
+             "of the fragment named like its own object, then waits for that cut to complete to let the "
+             "joint break and leave.");
     using J = JointDismemberPhysics;
     type.base<Component>()
         .field("breakForce", &J::breakForce, ReadOnlyField(true), HeaderAttribute("Parameters"))
+        .doc("Joint force beyond which the fragment is cut off.")
         .field("breakTorque", &J::breakTorque, ReadOnlyField(true))
-        .operation("BreakJoint", &J::BreakJoint);
+        .doc("Joint torque beyond which the fragment is cut off.")
+        .operation("BreakJoint", &J::BreakJoint)
+        .doc("Requests the cut of the fragment named like this object and disables this component.");
 }
 
 } // namespace peel

@@ -248,27 +248,41 @@ Routine RagdollDismembermentVisual::DismemberManager() {
 }
 
 PEEL_REFLECT(RagdollDismembermentVisual::SelectionMode, "RagdollDismembermentVisual.SelectionMode") {
+    type.doc(
+        "How a selection treats the vertex mask: Add marks further vertices, Replace clears the mask first.");
     using M = RagdollDismembermentVisual::SelectionMode;
     type.enumerator("Add", M::Add).enumerator("Replace", M::Replace);
 }
 PEEL_REFLECT(RagdollDismembermentVisual::SelectionStatus, "RagdollDismembermentVisual.SelectionStatus") {
+    type.doc("How much of a mesh the current vertex mask selects: none, some or all.");
     using S = RagdollDismembermentVisual::SelectionStatus;
     type.enumerator("Empty", S::Empty).enumerator("Mixed", S::Mixed).enumerator("Full", S::Full);
 }
 PEEL_REFLECT(RagdollDismembermentVisual::BindposeReplacementMode,
              "RagdollDismembermentVisual.BindposeReplacementMode") {
+    type.doc("Which side of a cut takes new bind poses when a split mesh is rebound: the parents' side or "
+             "the children's.");
     using B = RagdollDismembermentVisual::BindposeReplacementMode;
     type.enumerator("ReplaceParents", B::ReplaceParents).enumerator("ReplaceChildren", B::ReplaceChildren);
 }
 
 PEEL_REFLECT(RagdollDismembermentVisual, "RagdollDismembermentVisual") {
+    type.doc("Cuts named parts off a skinned body. Requests queue up and are worked through one at a time "
+             "over the following frames: every renderer of the nearest enclosing part is split into what "
+             "stays and what leaves, each side is rebound to follow only its own bones, the cut effects are "
+             "spawned, the part's bone leaves the skeleton, and OnDismemberCompleted names the part.");
     using V = RagdollDismembermentVisual;
     type.base<Component>()
         .field("OnDismemberCompleted", &V::OnDismemberCompleted, HeaderAttribute("Events"))
+        .doc("Invoked with the fragment's Name when its cut is complete.")
         .field("Fragments", &V::Fragments)
+        .doc("The body description; entry 0 is the root fragment.")
         .field("SelectionMaskLength", &V::SelectionMaskLength)
+        .doc("Vertex count of the mesh of the latest selection: the valid prefix of SelectionMask.")
         .operation("Dismember", &V::Dismember)
-        .operation("Reset", &V::Reset);
+        .doc("Queues the cut of the fragment with this name; the cut runs over the following frames.")
+        .operation("Reset", &V::Reset)
+        .doc("Puts every cut part back: the body whole again.");
 }
 
 } // namespace peel

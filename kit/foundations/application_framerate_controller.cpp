@@ -10,7 +10,10 @@ void ApplicationFramerateController::awake() {
 }
 
 PEEL_REFLECT(ApplicationFramerateController, "ApplicationFramerateController") {
-    type.base<Component>().field("MaxFPS", &ApplicationFramerateController::MaxFPS);
+    type.doc("Sets the target frame rate when created.");
+    type.base<Component>()
+        .field("MaxFPS", &ApplicationFramerateController::MaxFPS)
+        .doc("The target frame rate set at creation.");
 }
 
 } // namespace peel

@@ -40,6 +40,8 @@ void ManagerSimulationPhysics::onDestroy() {
 }
 
 PEEL_REFLECT(ManagerSimulationPhysics, "ManagerSimulationPhysics") {
+    type.doc("Runs the physics simulation itself, one step per fixed step, so that the bodies in "
+             "Interpolators can be drawn between steps.");
     type.base<Component>();
 }
 

@@ -55,13 +55,22 @@ void RigidbodyInterpolationPhysics::onDestroy() {
 }
 
 PEEL_REFLECT(RigidbodyInterpolationPhysics, "RigidbodyInterpolationPhysics") {
+    type.doc("A body drawn between fixed steps: its local pose is recorded after each step and, every frame, "
+             "the transform is placed between the last two recorded poses.");
     type.base<Component>()
         .field("InterpolatePosition", &RigidbodyInterpolationPhysics::InterpolatePosition)
+        .doc("The local position is blended and restored.")
         .field("InterpolateRotation", &RigidbodyInterpolationPhysics::InterpolateRotation)
+        .doc("The local rotation is blended and restored.")
         .operation("UpdateTransform", &RigidbodyInterpolationPhysics::UpdateTransform)
+        .doc(
+            "Records a new pose: the previous one takes the current, the current is read from the transform.")
         .operation("Interpolate", &RigidbodyInterpolationPhysics::Interpolate)
+        .doc("Places the transform between the previous and the current pose.")
         .operation("RevertTransform", &RigidbodyInterpolationPhysics::RevertTransform)
-        .operation("ResetTransform", &RigidbodyInterpolationPhysics::ResetTransform);
+        .doc("Puts the transform back on the current recorded pose.")
+        .operation("ResetTransform", &RigidbodyInterpolationPhysics::ResetTransform)
+        .doc("Reads both poses from the transform now: call it after a jump in position.");
 }
 
 } // namespace peel

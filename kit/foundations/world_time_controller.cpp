@@ -18,10 +18,16 @@ void WorldTimeController::update() {
 }
 
 PEEL_REFLECT(WorldTimeController, "WorldTimeController") {
+    type.doc("Drives the global time scale and keeps the fixed step at the same real-time rate, so slow "
+             "motion still simulates smoothly.");
     type.base<Component>()
         .stored("timeScale", &WorldTimeController::timeScale, InspectorRange(0, 1))
+        .doc("The wanted global time scale.")
         .stored("initialFixedDeltaTime", &WorldTimeController::initialFixedDeltaTime)
-        .property("TimeScale", &WorldTimeController::TimeScale, &WorldTimeController::setTimeScale);
+        .doc("Fixed step length in seconds at time scale 1.")
+        .property("TimeScale", &WorldTimeController::TimeScale, &WorldTimeController::setTimeScale)
+        .doc("The global time scale; setting it also sets the fixed step to initialFixedDeltaTime times the "
+             "scale.");
 }
 
 } // namespace peel

@@ -22,7 +22,11 @@ void ConstraintRectUI::update() {
 }
 
 PEEL_REFLECT(ConstraintRectUI, "ConstraintRectUI") {
-    type.base<Component>().field("Source", &ConstraintRectUI::Source);
+    type.doc("Makes its rect follow another rect's layout every frame: anchored position (with depth), "
+             "anchors, size and local rotation, in that order.");
+    type.base<Component>()
+        .field("Source", &ConstraintRectUI::Source)
+        .doc("The rect whose layout this object's rect copies every frame.");
 }
 
 } // namespace peel

@@ -31,6 +31,8 @@ Routine CursorModeInput::CursorUpdater() {
 }
 
 PEEL_REFLECT(CursorModeInput, "CursorModeInput") {
+    type.doc("Keeps the mouse cursor locked and hidden while enabled: a cursor that something else unlocked "
+             "is locked again within refreshRate.");
     type.base<Component>();
 }
 

@@ -17,7 +17,11 @@ void InputButtonAnimator::update() {
 }
 
 PEEL_REFLECT(InputButtonAnimator, "InputButtonAnimator") {
-    type.base<Component>().field("hub", &InputButtonAnimator::hub);
+    type.doc("Drives the animator's bool \"IsPressed\" from a hub's active input, so a drawn button follows "
+             "whichever device presses it.");
+    type.base<Component>()
+        .field("hub", &InputButtonAnimator::hub)
+        .doc("The hub whose active device's pressed state drives the animator's \"IsPressed\".");
 }
 
 } // namespace peel

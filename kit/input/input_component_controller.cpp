@@ -54,8 +54,15 @@ float InputComponentController::axis(const NamedControl& negative, const NamedCo
 }
 
 PEEL_REFLECT(InputComponentController, "InputComponentController") {
+    type.doc(
+        "A device component: turns one control of one device kind into a virtual input record of its own.");
     using C = InputComponentController;
-    type.base<Component>().field("DeviceIndex", &C::DeviceIndex).field("VirtualInput", &C::VirtualInput);
+    type.base<Component>()
+        .field("DeviceIndex", &C::DeviceIndex)
+        .doc("Number of the device the component stands for; copied by the configuration; no kit operation "
+             "reads it.")
+        .field("VirtualInput", &C::VirtualInput)
+        .doc("The record that Process writes.");
 }
 
 } // namespace peel

@@ -60,7 +60,14 @@ void InputConfigurationController::apply(bool reportMissing) {
 }
 
 PEEL_REFLECT(InputConfigurationController, "InputConfigurationController") {
-    type.base<Component>().operation("Configure", &InputConfigurationController::Configure);
+    type.doc(
+        "At the root of a player's input layout: at its first frame every device component of the layout "
+        "takes the settings stored for this player in the scene's configuration (ManagerInputController), "
+        "found by the name of the device's parent object (the virtual input) and its own name (the device).");
+    type.base<Component>()
+        .operation("Configure", &InputConfigurationController::Configure)
+        .doc("Applies the configuration to every device of the layout, naming each device without a template "
+             "in the log (touchscreen devices excepted).");
 }
 
 } // namespace peel

@@ -8,6 +8,7 @@
 #include "engine/input/input.h"
 #include "engine/reflect/type_builder.h"
 #include "kit/camera/player_camera_controller.h"
+#include "kit/input/virtual_input_name.h"
 
 namespace peel {
 
@@ -67,10 +68,16 @@ void InputPostprocessController::fixedUpdate() {
 }
 
 PEEL_REFLECT(InputPostprocessController, "InputPostprocessController") {
+    type.doc("Beside each hub of a player's layout: once per fixed step it runs the hub and writes the "
+             "active device's value into the controlled avatar's entry named AvatarInputName, as that "
+             "entry's type says.");
     using P = InputPostprocessController;
     type.base<Component>()
         .field("AvatarInputName", &P::AvatarInputName)
-        .field("NormalizeMagnitude", &P::NormalizeMagnitude);
+        .doc("Name of the avatar entry this input writes, and the label of its prompt line.")
+        .mark(VirtualInputName())
+        .field("NormalizeMagnitude", &P::NormalizeMagnitude)
+        .doc("Clamp directions to length 1 and axes to [−1, 1] before writing.");
 }
 
 } // namespace peel

@@ -4,6 +4,7 @@
 #include "engine/input/input.h"
 #include "engine/reflect/type_builder.h"
 #include "kit/input/manager_input_controller.h"
+#include "kit/input/virtual_input_name.h"
 
 namespace peel {
 namespace {
@@ -62,16 +63,31 @@ void InputRebindButtonUI::update() {
 }
 
 PEEL_REFLECT(InputRebindButtonUI, "InputRebindButtonUI") {
+    type.doc("One line of a rebinding panel: shows the control a player's device is bound to for a virtual "
+             "input, and after StartRebind (a UI button's click) takes the next key, button or axis of that "
+             "device as the new binding, through ManagerInputController::Rebind (applied at once, saved for "
+             "the next start).");
     using R = InputRebindButtonUI;
     type.base<Component>()
         .field("PlayerIndex", &R::PlayerIndex)
+        .doc("Number of the player whose binding this line shows and changes.")
         .field("InputName", &R::InputName)
+        .doc("The virtual input (the object under \"Player<index>\" in the input configuration) whose "
+             "control is rebound.")
+        .mark(VirtualInputName())
         .field("DeviceName", &R::DeviceName)
+        .doc("The device whose control is rebound: \"Keyboard\", \"Mouse\" or \"Gamepad\".")
         .field("FieldNames", &R::FieldNames)
+        .doc("Control-name fields of the device component that take the new control (\"Name\"; both halves "
+             "of an axis).")
         .field("Label", &R::Label)
+        .doc("The text that shows the bound control, or a prompt while listening.")
         .operation("StartRebind", &R::StartRebind)
+        .doc("Starts listening for the next control of the device; Escape gives up.")
         .operation("CancelRebind", &R::CancelRebind)
-        .property("listening", &R::listening);
+        .doc("Stops listening and keeps the binding as it was.")
+        .property("listening", &R::listening)
+        .doc("Whether the line waits for the next key, button or axis.");
 }
 
 } // namespace peel

@@ -64,13 +64,21 @@ void InputVibrationController::Vibrate(float lowFrequency, float highFrequency) 
 }
 
 PEEL_REFLECT(InputVibrationController, "InputVibrationController") {
+    type.doc("A vibration request for the length of the current frame (wired to events: a hit, a bump).");
     using V = InputVibrationController;
     type.base<Component>()
         .field("DeviceIndex", &V::DeviceIndex)
+        .doc("Device number; no operation reads it.")
         .field("Power", &V::Power)
+        .doc("Strength; only tested against 0.")
         .field("Hub", &V::Hub)
+        .doc("The hub whose mode decides whether to vibrate.")
         .field("RumbleGamepad", &V::RumbleGamepad)
-        .operation("Vibrate", &V::Vibrate);
+        .doc("Shake the gamepads' rumble motors too while the hub's player is on a gamepad.")
+        .operation("Vibrate", &V::Vibrate)
+        .doc(
+            "Vibrates for this frame (low and high motor strength, 0 to 1): the phone while the hub's player "
+            "is on the touchscreen, the rumble motors on a gamepad with RumbleGamepad.");
 }
 
 } // namespace peel

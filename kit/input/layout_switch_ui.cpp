@@ -33,11 +33,16 @@ void LayoutSwitchUI::start() {
 }
 
 PEEL_REFLECT(LayoutSwitchUI, "LayoutSwitchUI") {
+    type.doc("At the root of a layout: turns the hubs' device changes into three events, so the layout can "
+             "show the controls and prompts that fit the device in use.");
     using L = LayoutSwitchUI;
     type.base<Component>()
         .field("OnKeyboardMouseInput", &L::OnKeyboardMouseInput)
+        .doc("A hub switched to keyboard or mouse.")
         .field("OnGamepadInput", &L::OnGamepadInput)
-        .field("OnTouchscreenInput", &L::OnTouchscreenInput);
+        .doc("A hub switched to gamepad.")
+        .field("OnTouchscreenInput", &L::OnTouchscreenInput)
+        .doc("A hub switched to touchscreen; also invoked once at the first frame.");
 }
 
 } // namespace peel

@@ -161,9 +161,18 @@ void ManagerInputController::reconfigure(int playerIndex) {
 }
 
 PEEL_REFLECT(ManagerInputController, "ManagerInputController") {
+    type.doc(
+        "The scene's input configuration: below its object, \"Player<index>\", then the virtual input's "
+        "name, then the device name (\"Keyboard\", \"Mouse\", \"Gamepad\", \"Touchscreen\") carrying a "
+        "device component, the template whose settings every layout of that player copies when it starts.");
     type.base<Component>()
         .operation("Rebind", &ManagerInputController::Rebind)
-        .operation("ResetBindings", &ManagerInputController::ResetBindings);
+        .doc("Sets a control-name field (MechanicalButtonController's \"Name\", \"NegativeName\"...) of a "
+             "template to control, saves it for the player and reconfigures the player's running layouts. "
+             "False, with a warning, when there is no such template or field.")
+        .operation("ResetBindings", &ManagerInputController::ResetBindings)
+        .doc("Back to the scene's own controls for a player, saved and applied at once; the player's "
+             "bindings of other scenes' inputs stay saved.");
 }
 
 } // namespace peel

@@ -9,12 +9,18 @@ void MechanicalAxisController::Process() {
 }
 
 PEEL_REFLECT(MechanicalAxisController, "MechanicalAxisController") {
+    type.doc("Two controls as one axis: the negative one towards -1, the positive one towards +1; one name "
+             "given twice reads that control's own signed value (a mouse or stick axis).");
     using C = MechanicalAxisController;
     type.base<InputComponentController>()
         .field("NegativeName", &C::NegativeName)
+        .doc("Control that drives the axis towards -1.")
         .field("PositiveName", &C::PositiveName)
+        .doc("Control that drives the axis towards +1.")
         .field("Invert", &C::Invert)
-        .field("Sensitivity", &C::Sensitivity);
+        .doc("Negate the result.")
+        .field("Sensitivity", &C::Sensitivity)
+        .doc("Factor applied to the result.");
 }
 
 } // namespace peel

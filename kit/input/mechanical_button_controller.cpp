@@ -9,11 +9,16 @@ void MechanicalButtonController::Process() {
 }
 
 PEEL_REFLECT(MechanicalButtonController, "MechanicalButtonController") {
+    type.doc("A key, mouse button or gamepad button as a pressed state; an axis name presses once its value "
+             "passes Threshold (with Invert: below -Threshold).");
     using C = MechanicalButtonController;
     type.base<InputComponentController>()
         .field("Name", &C::Name)
+        .doc("Control name.")
         .field("Threshold", &C::Threshold)
-        .field("Invert", &C::Invert);
+        .doc("A control value beyond it reads as pressed.")
+        .field("Invert", &C::Invert)
+        .doc("Test against the negative threshold instead.");
 }
 
 } // namespace peel

@@ -13,16 +13,26 @@ void MechanicalDirection2DController::Process() {
 }
 
 PEEL_REFLECT(MechanicalDirection2DController, "MechanicalDirection2DController") {
+    type.doc("Two axes as a direction: x from the horizontal pair, y from the vertical pair, each read as "
+             "MechanicalAxisController reads its pair.");
     using C = MechanicalDirection2DController;
     type.base<InputComponentController>()
         .field("HorizontalNegativeName", &C::HorizontalNegativeName)
+        .doc("Control that drives x towards -1 (one name given twice: that control's own signed value).")
         .field("HorizontalPositiveName", &C::HorizontalPositiveName)
+        .doc("Control that drives x towards +1.")
         .field("HorizontalInvert", &C::HorizontalInvert)
+        .doc("Negate x.")
         .field("HorizontalSensitivity", &C::HorizontalSensitivity)
+        .doc("Factor applied to x.")
         .field("VerticalNegativeName", &C::VerticalNegativeName)
+        .doc("Control that drives y towards -1 (one name given twice: that control's own signed value).")
         .field("VerticalPositiveName", &C::VerticalPositiveName)
+        .doc("Control that drives y towards +1.")
         .field("VerticalInvert", &C::VerticalInvert)
-        .field("VerticalSensitivity", &C::VerticalSensitivity);
+        .doc("Negate y.")
+        .field("VerticalSensitivity", &C::VerticalSensitivity)
+        .doc("Factor applied to y.");
 }
 
 } // namespace peel

@@ -88,7 +88,12 @@ void MechanicalPromptsUI::Refresh() {
 }
 
 PEEL_REFLECT(MechanicalPromptsUI, "MechanicalPromptsUI") {
-    type.base<Component>().operation("Refresh", &MechanicalPromptsUI::Refresh);
+    type.doc("A text that lists, for each virtual input of the layout, the keys and buttons bound to it on "
+             "the device in use (\"Jump = Space MouseRight\").");
+    type.base<Component>()
+        .operation("Refresh", &MechanicalPromptsUI::Refresh)
+        .doc("Writes the prompts of the device in use again, after its controls changed (a rebinding); "
+             "nothing before the first switch.");
 }
 
 } // namespace peel

@@ -6,6 +6,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/reflect/type_builder.h"
+#include "kit/input/virtual_input_name.h"
 
 namespace peel {
 
@@ -60,17 +61,31 @@ void SimpleAvatarMovement::fixedUpdate() {
 }
 
 PEEL_REFLECT(SimpleAvatarMovement, "SimpleAvatarMovement") {
+    type.doc("The plainest consumer of an avatar's inputs, for demos and tests: walks the body over the "
+             "ground by a direction input (world x and z, or the view's), turns it by an axis input and "
+             "jumps on a button while it stands on something.");
     using M = SimpleAvatarMovement;
     type.base<Component>()
         .field("MovementDirection", &M::MovementDirection)
+        .doc("Name of the avatar's direction input that walks the body.")
+        .mark(VirtualInputName())
         .field("JumpButton", &M::JumpButton)
+        .doc("Name of the avatar's button input that jumps.")
+        .mark(VirtualInputName())
         .field("SteerAxis", &M::SteerAxis)
+        .doc("Name of the avatar's axis input that turns the body; empty: no turning.")
         .field("Speed", &M::Speed)
+        .doc("Walking speed at full deflection, world units per second.")
         .field("JumpSpeed", &M::JumpSpeed)
+        .doc("Upward speed a jump starts with, world units per second.")
         .field("TurnSpeed", &M::TurnSpeed)
+        .doc("Turning speed at full lock, degrees per second.")
         .field("GroundCheck", &M::GroundCheck)
+        .doc("How far below its origin the body looks for ground to jump from, world units.")
         .field("MoveInView", &M::MoveInView)
-        .property("jumps", &M::jumps);
+        .doc("Turn the direction by the heading of the avatar's LookRotation.")
+        .property("jumps", &M::jumps)
+        .doc("How many jumps the body has made.");
 }
 
 } // namespace peel

@@ -24,6 +24,8 @@ Routine TouchscreenButtonController::ReleaseButton() {
 }
 
 PEEL_REFLECT(TouchscreenButtonController, "TouchscreenButtonController") {
+    type.doc("An on-screen button: pressed from the pointer-down on its UI button until the frame after the "
+             "pointer-up, so a tap within one frame still reads as one frame pressed.");
     type.base<InputComponentController>();
 }
 

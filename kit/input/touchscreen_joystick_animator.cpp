@@ -41,11 +41,17 @@ void TouchscreenJoystickAnimator::update() {
 }
 
 PEEL_REFLECT(TouchscreenJoystickAnimator, "TouchscreenJoystickAnimator") {
+    type.doc("Draws a joystick under the finger: the base ring where the touch began, the knob pushed by the "
+             "deflection; both hidden while the joystick is idle.");
     using A = TouchscreenJoystickAnimator;
     type.base<Component>()
         .field("Base", &A::Base)
+        .doc("The joystick's base ring; placed where the touch began.")
         .field("Button", &A::Button)
-        .field("Controller", &A::Controller);
+        .doc("The joystick's knob; placed by the deflection.")
+        .field("Controller", &A::Controller)
+        .doc("The joystick it draws; none draws nothing.")
+        .needsValue();
 }
 
 } // namespace peel

@@ -21,13 +21,20 @@ void TouchscreenJoystickController::Process() {
 }
 
 PEEL_REFLECT(TouchscreenJoystickController, "TouchscreenJoystickController") {
+    type.doc("An on-screen joystick: the finger's offset from where it landed, in pixels times the "
+             "sensitivities, as a direction no longer than 1.");
     using C = TouchscreenJoystickController;
     type.base<TouchscreenRegionController>()
         .field("HorizontalInvert", &C::HorizontalInvert)
+        .doc("Negate the x deflection.")
         .field("HorizontalSensitivity", &C::HorizontalSensitivity)
+        .doc("Factor from pixels to direction units, x.")
         .field("VerticalInvert", &C::VerticalInvert)
+        .doc("Negate the y deflection.")
         .field("VerticalSensitivity", &C::VerticalSensitivity)
-        .property("StartPosition", &C::StartPosition);
+        .doc("Factor from pixels to direction units, y.")
+        .property("StartPosition", &C::StartPosition)
+        .doc("Where the current touch began, screen pixels.");
 }
 
 } // namespace peel

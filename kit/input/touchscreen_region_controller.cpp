@@ -29,6 +29,9 @@ const Touch& TouchscreenRegionController::emptyTouch() {
 }
 
 PEEL_REFLECT(TouchscreenRegionController, "TouchscreenRegionController") {
+    type.doc("Base of the on-screen controls that read the touch list (joystick, steering wheel, trackpad): "
+             "each claims the part of the screen given by its own rect's anchors (its anchor region), so its "
+             "touch area is set by anchoring, not by its drawn size.");
     type.base<InputComponentController>().abstract();
 }
 

@@ -32,11 +32,17 @@ void TouchscreenSteerAnimator::update() {
 }
 
 PEEL_REFLECT(TouchscreenSteerAnimator, "TouchscreenSteerAnimator") {
+    type.doc("Draws a steering wheel under the finger, turned by the axis: SteerAngle degrees at full lock "
+             "(positive turns counter-clockwise on the screen); hidden while the wheel is idle.");
     using A = TouchscreenSteerAnimator;
     type.base<Component>()
         .field("Steer", &A::Steer)
+        .doc("The wheel graphic.")
         .field("SteerAngle", &A::SteerAngle)
-        .field("Controller", &A::Controller);
+        .doc("Wheel turn at full axis deflection, degrees.")
+        .field("Controller", &A::Controller)
+        .doc("The steering wheel it draws; none draws nothing.")
+        .needsValue();
 }
 
 } // namespace peel

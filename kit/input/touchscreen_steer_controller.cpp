@@ -16,11 +16,16 @@ void TouchscreenSteerController::Process() {
 }
 
 PEEL_REFLECT(TouchscreenSteerController, "TouchscreenSteerController") {
+    type.doc("An on-screen steering wheel: the finger's sideways offset from where it landed, in pixels "
+             "times Sensitivity, as an axis in [-1, 1]; vertical motion is ignored.");
     using C = TouchscreenSteerController;
     type.base<TouchscreenRegionController>()
         .field("Invert", &C::Invert)
+        .doc("Negate the axis.")
         .field("Sensitivity", &C::Sensitivity)
-        .property("StartPosition", &C::StartPosition);
+        .doc("Factor from pixels of sideways offset to axis units.")
+        .property("StartPosition", &C::StartPosition)
+        .doc("Where the current touch began, screen pixels.");
 }
 
 } // namespace peel

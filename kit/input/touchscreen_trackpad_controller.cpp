@@ -12,12 +12,18 @@ void TouchscreenTrackpadController::Process() {
 }
 
 PEEL_REFLECT(TouchscreenTrackpadController, "TouchscreenTrackpadController") {
+    type.doc("An on-screen trackpad: the finger's motion since the previous frame, in pixels times the "
+             "sensitivities, unbounded; a resting finger reads zero.");
     using C = TouchscreenTrackpadController;
     type.base<TouchscreenRegionController>()
         .field("HorizontalInvert", &C::HorizontalInvert)
+        .doc("Negate x.")
         .field("HorizontalSensitivity", &C::HorizontalSensitivity)
+        .doc("Factor from pixels of motion per frame to x.")
         .field("VerticalInvert", &C::VerticalInvert)
-        .field("VerticalSensitivity", &C::VerticalSensitivity);
+        .doc("Negate y.")
+        .field("VerticalSensitivity", &C::VerticalSensitivity)
+        .doc("Factor from pixels of motion per frame to y.");
 }
 
 } // namespace peel

@@ -55,7 +55,11 @@ void VirtualInputMonitorUI::update() {
 }
 
 PEEL_REFLECT(VirtualInputMonitorUI, "VirtualInputMonitorUI") {
-    type.base<Component>().field("Player", &VirtualInputMonitorUI::Player);
+    type.doc("A text showing every virtual input of the avatar a player controls, live: its value and the "
+             "device kind its hub is on now, one line per input (\"Movement  (0.71, 0.71)  Keyboard\").");
+    type.base<Component>()
+        .field("Player", &VirtualInputMonitorUI::Player)
+        .doc("The player whose avatar's inputs are shown.");
 }
 
 } // namespace peel

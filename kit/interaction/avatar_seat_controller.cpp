@@ -7,6 +7,7 @@
 #include "engine/reflect/type_builder.h"
 #include "kit/camera/camera_collision_controller.h"
 #include "kit/input/avatar_overall_input.h"
+#include "kit/input/virtual_input_name.h"
 #include "kit/interaction/interaction_receiver_controller.h"
 #include "kit/interaction/interaction_sender_controller.h"
 
@@ -86,14 +87,21 @@ struct AvatarSeatControllerAccess {
         using S = AvatarSeatController;
         type.base<Component>()
             .field("ExitButton", &S::ExitButton, HeaderAttribute("Input"))
+            .doc("Name of the button entry, in the avatar that owns the seat, that makes the occupant leave.")
+            .mark(VirtualInputName())
             .field("InteractionReceiver", &S::InteractionReceiver, HeaderAttribute("Parameters"))
+            .doc("The receiver whose perform event seats the sender.")
             .field("OnEnter", &S::OnEnter, HeaderAttribute("Events"))
+            .doc("Invoked when an occupant takes the seat, before it is moved.")
             .field("OnExit", &S::OnExit)
-            .property("occupied", &S::occupied);
+            .doc("Invoked when the occupant leaves, before it is moved.")
+            .property("occupied", &S::occupied)
+            .doc("Whether an avatar sits in the seat now.");
     }
 };
 
 PEEL_REFLECT(AvatarSeatController, "AvatarSeatController") {
+    type.doc("A seat in an avatar that carries others (a bench, a vehicle).");
     AvatarSeatControllerAccess::describe(type);
 }
 

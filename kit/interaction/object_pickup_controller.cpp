@@ -114,12 +114,18 @@ struct ObjectPickupControllerAccess {
         using P = ObjectPickupController;
         type.base<Component>()
             .field("DropOnNextPress", &P::DropOnNextPress)
+            .doc("Pressing the holder's interact button again drops the object back under the parent it had.")
             .field("HoldBodyStill", &P::HoldBodyStill)
-            .property("held", &P::held);
+            .doc("While carried, the body moves with the holder and pushes nothing; dropped, it gets its "
+                 "physics back with the holder's velocity.")
+            .property("held", &P::held)
+            .doc("Whether a sender holds the object now.");
     }
 };
 
 PEEL_REFLECT(ObjectPickupController, "ObjectPickupController") {
+    type.doc("On an object to pick up, beside its receiver: performing the interaction attaches the object "
+             "to the sender, keeping where it is in the world.");
     ObjectPickupControllerAccess::describe(type);
 }
 

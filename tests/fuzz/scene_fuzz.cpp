@@ -145,7 +145,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Scene& scene = engine.scene();
     std::string_view text(reinterpret_cast<const char*>(data), size);
 
-    std::vector<std::string> checked = checkSceneText(text, "fuzz.json");
+    std::vector<std::string> checked = checkSceneText(text, "fuzz.json", nullptr, CheckDepth::Loader);
+    // The full check builds what it can of the file, asleep: it must come back too.
+    (void)checkSceneText(text, "fuzz.json");
     size_t before = scene.objectCount();
     SceneLoadResult loaded = loadSceneText(scene, text, "fuzz.json");
     if (checked != loaded.errors) std::abort();                      // the checker and the loader disagree

@@ -46,6 +46,14 @@ TEST(AnimatorParameters, MissingOrMistypedNamesWarnAndChangeNothing) {
     EXPECT_FLOAT_EQ(a.getFloat("Speed"), 0);
     EXPECT_TRUE(h.log().contains(LogLevel::Warning, "parameter 'speed' does not exist"));
     EXPECT_TRUE(h.log().contains(LogLevel::Warning, "parameter 'Speed' is not of that type"));
+    // Each name is said once, however often it is used.
+    size_t said = h.log().count(LogLevel::Warning);
+    for (int frame = 0; frame < 3; ++frame) {
+        a.setFloat("speed", 1);
+        a.setBool("Speed", true);
+        a.getFloat("Missing");
+    }
+    EXPECT_EQ(h.log().count(LogLevel::Warning), said);
 }
 
 TEST(AnimatorParameters, DampedSettingApproachesSmoothlyAndZeroDampingSetsAtOnce) {

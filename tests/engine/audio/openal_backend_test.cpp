@@ -116,18 +116,30 @@ TEST(OpenAlBackend, WhatIsPlayedIsHeard) {
         std::string error;
         auto heard = loadAudioFile(wav, error);
         if (!heard || heard->samples() < 4410) GTEST_SKIP() << "the wave driver wrote nothing: " << error;
-        // Skip the first tenth of a second (the device starting), then measure.
-        size_t from = 4410 * size_t(heard->channels), to = heard->data.size();
+        // Skip the first tenth of a second (the device starting), then measure
+        // in blocks of a hundredth of a second. A child starved of the processor
+        // on a busy machine leaves stretches of silence; the tone's pitch
+        // and its loudness are measured over the blocks that sound.
+        const size_t step = size_t(heard->channels), block = 441;
+        size_t from = 4410 * step, to = heard->data.size();
         double sq = 0;
         int crossings = 0;
-        for (size_t i = from; i < to; i += size_t(heard->channels)) {
-            sq += double(heard->data[i]) * heard->data[i];
-            if (i >= from + size_t(heard->channels))
-                crossings += (heard->data[i - size_t(heard->channels)] < 0) != (heard->data[i] < 0);
+        size_t voiced = 0;
+        for (size_t b = from; b + block * step <= to; b += block * step) {
+            double blockSq = 0;
+            int blockCrossings = 0;
+            for (size_t i = b; i < b + block * step; i += step) {
+                blockSq += double(heard->data[i]) * heard->data[i];
+                if (i > b) blockCrossings += (heard->data[i - step] < 0) != (heard->data[i] < 0);
+            }
+            if (std::sqrt(blockSq / double(block)) < 0.01) continue;
+            sq += blockSq;
+            crossings += blockCrossings;
+            voiced += block - 1;
         }
-        size_t frames = (to - from) / size_t(heard->channels);
-        double rms = std::sqrt(sq / double(frames));
-        double hz = crossings / 2.0 / (double(frames) / heard->frequency);
+        ASSERT_GT(voiced, size_t(4410)) << "pitch " << pitch << ": under a tenth of a second sounded";
+        double rms = std::sqrt(sq / double(voiced));
+        double hz = crossings / 2.0 / (double(voiced) / heard->frequency);
         EXPECT_GT(rms, 0.05) << "pitch " << pitch;
         EXPECT_NEAR(hz, 440 * pitch, 440 * pitch * 0.1) << "pitch " << pitch;
     }

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/core/log.h"
 #include "engine/reflect/event_list.h"
 
 namespace peel {
@@ -97,6 +98,57 @@ TEST(EventList, AThrowInANestedInvokeUnwindsEveryLevel) {
     e.addListener([&](int depth) { seen.push_back(depth + 10); });
     e.invoke(5);
     EXPECT_EQ(seen, std::vector<int>{15});
+}
+
+int linesWith(const LogCapture& log, const std::string& text) {
+    int n = 0;
+    for (const auto& line : log.lines())
+        n += line.text.find(text) != std::string::npos;
+    return n;
+}
+
+// A listener that invokes its own list again is stopped once the list runs
+// maxReentry deep, and nothing more of that chain runs (not the listener
+// after it either); the loop is told once however often it is set off, and
+// each invoke runs afresh.
+TEST(EventList, AListenerThatReinvokesItsListIsStoppedAndToldOnce) {
+    LogCapture log;
+    EventList<> e;
+    int calls = 0, after = 0;
+    e.addListener([&] {
+        ++calls;
+        e.invoke();
+    });
+    e.addListener([&] { ++after; });
+    for (int round = 1; round <= 3; ++round) {
+        e.invoke();
+        EXPECT_EQ(calls, round * EventCall::maxReentry);
+    }
+    EXPECT_EQ(after, 0);
+    EXPECT_EQ(
+        linesWith(log, "Event loop stopped: an event's listeners added at run time was re-entered 16 times"),
+        1);
+    // An invoke outside any chain is not held back by the stopped one.
+    EventList<> other;
+    other.addListener([&] { ++after; });
+    other.invoke();
+    EXPECT_EQ(after, 1);
+}
+
+// A chain that never comes back to a call is still stopped at maxDepth, and
+// the line names both of its ends.
+TEST(EventList, AChainOfDistinctListsStopsAtTheDepthLimit) {
+    LogCapture log;
+    std::vector<EventList<>> lists(EventCall::maxDepth + 50);
+    int reached = 0;
+    for (size_t i = 0; i < lists.size(); ++i)
+        lists[i].addListener([&, i] {
+            reached = int(i) + 1;
+            if (i + 1 < lists.size()) lists[i + 1].invoke();
+        });
+    lists[0].invoke();
+    EXPECT_EQ(reached, EventCall::maxDepth);
+    EXPECT_EQ(linesWith(log, "Event chain stopped: 201 event-driven calls nested in one frame"), 1);
 }
 
 } // namespace

@@ -279,7 +279,7 @@ TEST_F(SceneTest, BrokenFilesAreReportedWithPointerAndMessage) {
         EXPECT_TRUE(matched) << "wanted " << c.place << ": ..." << c.message << "\ngot:\n"
                              << joined(result.errors);
         // The checker reports exactly what the loader does.
-        EXPECT_EQ(checkSceneText(c.text, "test.json"), result.errors);
+        EXPECT_EQ(checkSceneText(c.text, "test.json", nullptr, CheckDepth::Loader), result.errors);
     }
 }
 

@@ -329,7 +329,11 @@ TEST_F(SceneTest, ASetterThatThrowsRollsTheWholeFileBack) {
       {"id": "early", "components": [{"type": "TestProbe", "fields": {"count": 1}}]},
       {"id": "fussy", "components": [{"type": "TestFussy", "fields": {"strict": -1}}]}
     ]})";
-    EXPECT_TRUE(checkSceneText(text, "test.json").empty()); // only running the setter can tell
+    // Only running the setter can tell: check builds the scene (asleep) and so says it too.
+    EXPECT_EQ(
+        checkSceneText(text, "test.json"),
+        std::vector<std::string>{"test.json: /objects/1/components/0/fields/strict: TestFussy.strict refused "
+                                 "the value: strict must not be negative"});
     auto r = load(text);
     ASSERT_EQ(r.errors.size(), 1u);
     EXPECT_EQ(r.errors[0],

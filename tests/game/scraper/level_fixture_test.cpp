@@ -13,7 +13,10 @@ namespace {
 class ShortLevel : public ScraperTest {
 public:
     void SetUp() override {
-        const auto file = std::filesystem::path(__FILE__).parent_path() / "data" / "short_level.json";
+        // From the test data folder, not __FILE__: a cached compile may give
+        // that relative to another folder than the one the test runs in.
+        const auto file = std::filesystem::path(PEELRUN_TEST_DATA).parent_path() / "game" / "scraper" /
+                          "data" / "short_level.json";
         SceneLoadResult result = loadSceneFile(h.scene(), file);
         ASSERT_TRUE(result.ok()) << (result.errors.empty() ? "" : result.errors.front());
     }

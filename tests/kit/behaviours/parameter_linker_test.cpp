@@ -191,31 +191,44 @@ TEST_F(Linker, CopiesEveryFrameInLinkOrderAndWritesTheFieldOfANameThatIsBoth) {
     EXPECT_EQ(to.count, 6);
 }
 
-TEST_F(Linker, MissingPiecesLeaveTheLinkInactiveWithoutAWord) {
+TEST_F(Linker, MissingPiecesLeaveTheLinkInactiveAndAreSaidOnce) {
     struct Case {
         const char* name;
         Link l;
+        const char* said; // the missing piece, as the warning names it
     };
     const Case cases[] = {
-        {"missing source child", link("Nobody", "LinkProbe", "speed", "Target", "LinkProbe", "speed")},
-        {"missing component", link("Source", "Rigidbody", "velocity", "Target", "LinkProbe", "speed")},
-        {"missing member", link("Source", "LinkProbe", "nothing", "Target", "LinkProbe", "speed")},
-        {"broken chain", link("Source", "LinkProbe", "held.transform", "Target", "LinkProbe", "offset")},
-        {"missing target child", link("Source", "LinkProbe", "speed", "Target/Deeper", "LinkProbe", "speed")},
-        {"missing target member", link("Source", "LinkProbe", "speed", "Target", "LinkProbe", "Speed")},
+        {"missing source child", link("Nobody", "LinkProbe", "speed", "Target", "LinkProbe", "speed"),
+         "the source resolves to nothing: no object at the path \"Nobody\""},
+        {"missing component", link("Source", "Rigidbody", "velocity", "Target", "LinkProbe", "speed"),
+         "\"Source\" has no component \"Rigidbody\""},
+        {"missing member", link("Source", "LinkProbe", "nothing", "Target", "LinkProbe", "speed"),
+         "LinkProbe has no member \"nothing\""},
+        {"broken chain", link("Source", "LinkProbe", "held.transform", "Target", "LinkProbe", "offset"),
+         "\"held.transform\" of LinkProbe reaches an empty value"},
+        {"missing target child", link("Source", "LinkProbe", "speed", "Target/Deeper", "LinkProbe", "speed"),
+         "the target resolves to nothing: no object at the path \"Target/Deeper\""},
+        {"missing target member", link("Source", "LinkProbe", "speed", "Target", "LinkProbe", "Sped"),
+         "LinkProbe has no member \"Sped\" (did you mean \"speed\"?)"},
     };
     from.speed = 2;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         linker.Links = {c.l};
+        linker.Links[0].name = "probe link";
         to.speed = 7;
         to.offset = Vec3(7);
         h.log().clear();
         linker.start();
         h.step(2);
+        linker.onTransformParentChanged(); // resolved again: not said again
         EXPECT_EQ(to.speed, 7);
         EXPECT_EQ(to.offset, Vec3(7));
-        EXPECT_TRUE(h.log().lines().empty()) << h.log().lines().front().text;
+        ASSERT_EQ(h.log().lines().size(), 1u);
+        const std::string& line = h.log().lines().front().text;
+        EXPECT_NE(line.find("ParameterLinkerController on \""), std::string::npos) << line;
+        EXPECT_NE(line.find("link \"probe link\""), std::string::npos) << line;
+        EXPECT_NE(line.find(c.said), std::string::npos) << line;
     }
 }
 
