@@ -94,6 +94,8 @@ void PhysicsWorld::setBodyVelocity(Rigidbody& b, const Vec3* v, const Vec3* w) {
         return;
     }
     if (e->applied.kinematic) return; // becomes dynamic at the next sync, which applies it
+    // A resting body keeps its new velocity in the motion its box is predicted over.
+    impl_->world.markBounds(e->rb);
     if (v) {
         e->rb->setLinearVelocity(toBt(*v));
         b.velocityPending_ = false;
@@ -247,7 +249,7 @@ void PhysicsWorld::Impl::syncBodyPose(Entry& e) {
         e.rb->activate(true);
     }
     // Queries before the next step see the new place.
-    if ((moved || reshaped) && e.inWorld) world.updateSingleAabb(e.rb);
+    if ((moved || reshaped) && e.inWorld) world.refreshBounds(e.rb);
 }
 
 void PhysicsWorld::Impl::syncBodies() {

@@ -281,7 +281,7 @@ void PhysicsWorld::Impl::syncColliderPoses() {
         r.own->object->setWorldTransform(colliderWorld(r));
         if (r.own->object->getActivationState() != DISABLE_DEACTIVATION)
             r.own->object->forceActivationState(DISABLE_DEACTIVATION);
-        world.updateSingleAabb(r.own->object.get());
+        world.refreshBounds(r.own->object.get());
     }
 }
 

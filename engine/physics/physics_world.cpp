@@ -30,6 +30,7 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& w) : owner(w) {
     filter.impl = this;
     world.getPairCache()->setOverlapFilterCallback(&filter);
     world.setGravity(toBt(w.gravity()));
+    world.setRefreshAll(w.refreshAllBounds_);
 }
 
 PhysicsWorld::Impl::~Impl() {
@@ -191,6 +192,11 @@ void PhysicsWorld::sceneStarting(Engine&) {
 
 btDiscreteDynamicsWorld& PhysicsWorld::bulletWorld() {
     return impl_->world;
+}
+
+void PhysicsWorld::setRefreshAllBounds(bool on) {
+    refreshAllBounds_ = on;
+    impl_->world.setRefreshAll(on);
 }
 
 void PhysicsWorld::setGravity(const Vec3& g) {

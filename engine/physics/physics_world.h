@@ -69,6 +69,11 @@ public:
     int pairBudget() const;
     // Seconds spent inside Bullet's own step so far (benchmarks set our work against it).
     double bulletSeconds() const { return bulletSeconds_; }
+    // Bounding boxes are recomputed each step only for what moved, woke or
+    // changed; on, every object's box is recomputed every step, as Bullet does
+    // by itself. Both give the same simulation; the benchmark compares them.
+    void setRefreshAllBounds(bool on);
+    bool refreshAllBounds() const { return refreshAllBounds_; }
 
     // Queries. Directions need not be normalised; a zero direction hits nothing.
     bool raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance = Infinity,
@@ -141,6 +146,7 @@ private:
     std::unique_ptr<Impl> impl_;
     Vec3 gravity_{0, -9.81f, 0}; // Earth's, which the courses are tuned for (Bullet's own is -10)
     bool autoSimulation_ = true;
+    bool refreshAllBounds_ = false;
     bool structureDirty_ = true;
     uint64_t stepCount_ = 0;
     uint64_t syncedChanges_ = 0;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/hook.h"
+#include "engine/physics/bounds_world.h"
 #include "engine/physics/bullet_convert.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/collision.h"
@@ -143,7 +144,7 @@ struct PhysicsWorld::Impl {
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    physics_detail::BoundsWorld world{&dispatcher, &broadphase, &solver, &config};
 
     // Lets Bullet pair two objects only when the layer matrix and the bodies'
     // settings allow it, and while the pair budget holds.
