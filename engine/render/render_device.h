@@ -50,6 +50,8 @@ class RenderDevice {
 public:
     virtual ~RenderDevice() = default;
     virtual bool isNull() const = 0;
+    // The graphics context is gone for now: frames wait until it is back.
+    virtual bool lost() const { return false; }
     virtual void screenSize(int& width, int& height) const = 0;
     virtual void beginFrame() {}
     // Draws calls (already in order) for one camera.
