@@ -34,7 +34,7 @@ void BM_SandboxSubmit_NullDevice(benchmark::State& state) {
     Engine engine;
     if (!loadSandbox(engine, false)) return state.SkipWithError("sandbox did not load");
     auto* stage = engine.find<RenderStage>();
-    Camera* cam = Camera::main();
+    Camera* cam = Camera::main(engine.scene());
     std::vector<DrawCall> calls;
     for (auto _ : state) {
         stage->prepare(engine);

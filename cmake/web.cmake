@@ -33,11 +33,12 @@ endforeach()
 
 # C++ exceptions are caught at every hook's boundary, as on the desktop.
 # The standard library's coroutines are the experimental ones here.
-add_compile_options(-Wall -Wextra -Wno-unused-parameter -fexceptions -Wno-deprecated-experimental-coroutine)
+add_compile_options(-fexceptions)
 
 add_library(peelrun_headers INTERFACE)
 target_include_directories(peelrun_headers INTERFACE ${CMAKE_SOURCE_DIR})
 target_include_directories(peelrun_headers SYSTEM INTERFACE "${system_headers}")
+target_compile_options(peelrun_headers INTERFACE ${peelrun_warnings} -Wno-deprecated-experimental-coroutine)
 # The page's files: assets at /assets, the fonts where the desktop has them.
 target_compile_definitions(peelrun_headers INTERFACE GLM_FORCE_XYZW_ONLY GLM_ENABLE_EXPERIMENTAL
   PEELRUN_SOURCE_ASSETS="/assets")
@@ -55,39 +56,76 @@ if(NOT CMAKE_LINK_LIBRARY_USING_WHOLE_ARCHIVE_SUPPORTED)
 endif()
 peelrun_libraries()
 
-# The site: the page, its manifest and icon beside the program and its data.
+# The program links into program/; scripts/web-site.mjs lays out the site
+# from it: the program's files under hashed names, the page, its service
+# worker, manifest and icons.
 set(site "${CMAKE_BINARY_DIR}/site")
-foreach(file index.html manifest.webmanifest icon.svg)
-  configure_file("${CMAKE_SOURCE_DIR}/app/web/${file}" "${site}/${file}" COPYONLY)
-endforeach()
+set(program_dir "${CMAKE_BINARY_DIR}/program")
 
 file(GLOB app_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/*.cpp)
 list(FILTER app_sources EXCLUDE REGEX "/app/main\\.cpp$")
 add_executable(peelrun ${app_sources} ${CMAKE_SOURCE_DIR}/app/web/main.cpp)
-set_target_properties(peelrun PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${site}"
+set_target_properties(peelrun PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${program_dir}"
   # Debian's emscripten finds the JavaScript modules its linker runs only through NODE_PATH.
   CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=/usr/share/nodejs")
 target_link_libraries(peelrun PRIVATE peelrun_all)
 
-set(fonts /usr/share/fonts/truetype/dejavu)
-set(packed "${CMAKE_SOURCE_DIR}/assets@/assets")
-# Italic text falls back to the upright faces; the game sets none.
-foreach(face DejaVuSans.ttf DejaVuSans-Bold.ttf)
-  list(APPEND packed "${fonts}/${face}@${fonts}/${face}")
-endforeach()
-set(pack_options)
-foreach(item ${packed})
-  list(APPEND pack_options "SHELL:--preload-file ${item}")
-endforeach()
+# The program carries no data of its own: the game's page and the kit's page
+# each load a pack (file_packager: the files and a small loader) beside it.
 target_link_options(peelrun PRIVATE
   -fexceptions
   -sENVIRONMENT=web
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
-  -lopenal -lidbfs.js
+  -sFORCE_FILESYSTEM=1
+  -lopenal
   "-sEXPORTED_FUNCTIONS=[_main,_peelrun_status,_peelrun_hold_at]"
-  "-sEXPORTED_RUNTIME_METHODS=[ccall,UTF8ToString]"
-  ${pack_options})
-# The packed data follows the assets.
+  "-sEXPORTED_RUNTIME_METHODS=[ccall,UTF8ToString]")
+
+# The DejaVu faces with only the glyphs a page can show (Latin, punctuation,
+# arrows, shapes, stars): a tenth of their size. Italic text falls back to the
+# upright faces; the game sets none.
+find_program(PEELRUN_DEBIAN_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+set(fonts /usr/share/fonts/truetype/dejavu)
+set(font_dir "${CMAKE_BINARY_DIR}/fonts")
+set(subset_fonts)
+foreach(face DejaVuSans.ttf DejaVuSans-Bold.ttf)
+  add_custom_command(OUTPUT "${font_dir}/${face}"
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${font_dir}"
+    COMMAND "${PEELRUN_DEBIAN_PYTHON}" -m fontTools.subset "${fonts}/${face}"
+      "--unicodes=U+0020-007E,U+00A0-017F,U+2000-206F,U+20AC,U+2190-21FF,U+2500-25FF,U+2600-26FF"
+      --no-hinting "--layout-features=*" "--drop-tables+=FFTM" "--output-file=${font_dir}/${face}"
+    DEPENDS "${fonts}/${face}" VERBATIM)
+  list(APPEND subset_fonts "${font_dir}/${face}")
+endforeach()
+
+# The packs: the game's leaves out the kit's demo scenes and their scripts;
+# the kit's has every asset.
 file(GLOB_RECURSE asset_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
-set_property(TARGET peelrun APPEND PROPERTY LINK_DEPENDS ${asset_files})
+set(font_items)
+foreach(face DejaVuSans.ttf DejaVuSans-Bold.ttf)
+  list(APPEND font_items "${font_dir}/${face}@${fonts}/${face}")
+endforeach()
+set(kit_only "*/scenes/kit-*.json" "*/scenes/ui-demo.json" "*/scenes/physics-sandbox.json"
+  "*/scenes/render-sandbox.json" "*/replays/kit-*.json" "*/README.md")
+set(packer "${EMSCRIPTEN_ROOT_PATH}/tools/file_packager")
+add_custom_command(OUTPUT "${program_dir}/game.data" "${program_dir}/game-data.js"
+  COMMAND "${CMAKE_COMMAND}" -E env NODE_PATH=/usr/share/nodejs "${packer}" "${program_dir}/game.data"
+    --preload "${CMAKE_SOURCE_DIR}/assets@/assets" ${font_items} --exclude ${kit_only}
+    "--js-output=${program_dir}/game-data.js"
+  DEPENDS ${asset_files} ${subset_fonts} VERBATIM)
+add_custom_command(OUTPUT "${program_dir}/kit.data" "${program_dir}/kit-data.js"
+  COMMAND "${CMAKE_COMMAND}" -E env NODE_PATH=/usr/share/nodejs "${packer}" "${program_dir}/kit.data"
+    --preload "${CMAKE_SOURCE_DIR}/assets@/assets" ${font_items} --exclude "*/README.md"
+    "--js-output=${program_dir}/kit-data.js"
+  DEPENDS ${asset_files} ${subset_fonts} VERBATIM)
+file(GLOB page_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/web/*.html ${CMAKE_SOURCE_DIR}/app/web/*.js
+  ${CMAKE_SOURCE_DIR}/app/web/*.svg ${CMAKE_SOURCE_DIR}/app/web/*.webmanifest)
+find_program(PEELRUN_NODE node REQUIRED)
+add_custom_command(OUTPUT "${site}/index.html"
+  COMMAND "${PEELRUN_NODE}" "${CMAKE_SOURCE_DIR}/scripts/web-site.mjs" --program "${program_dir}"
+    --page "${CMAKE_SOURCE_DIR}/app/web" --out "${site}"
+  DEPENDS peelrun "${program_dir}/game.data" "${program_dir}/kit.data" ${page_files}
+    "${CMAKE_SOURCE_DIR}/scripts/web-site.mjs"
+  COMMENT "Laying out the site in ${site}" VERBATIM)
+add_custom_target(site ALL DEPENDS "${site}/index.html")

@@ -8,6 +8,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/render/render_device.h"
 
 namespace peel {
 namespace {
@@ -43,6 +44,11 @@ void tick(void*) {
     Engine& engine = *l.engine;
     if (l.holdAt && engine.time().frameCount >= l.holdAt) return;
     double now = emscripten_get_now();
+    // No graphics: the game waits, and the time away is not counted.
+    if (const RenderDevice* device = engine.find<RenderDevice>(); device && device->lost()) {
+        l.last = -1;
+        return;
+    }
     float dt = l.dt;
     if (dt <= 0) {
         // A rate the game asks for below the display's: skip early frames

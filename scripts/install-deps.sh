@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package the project needs. Quick when all are present.
 # --web adds the browser build's and its test's: emscripten, the tools that
-# unpack Bullet's source package, node and npm, and Chromium; then the browser
+# unpack Bullet's source package, node and npm, Chromium, and fonttools (the
+# page packs only the glyphs the game draws); then the browser
 # test's one npm package, playwright-core, at the version its lock file names
 # (it drives Debian's Chromium and never downloads a browser).
 set -euo pipefail
@@ -13,7 +14,7 @@ packages=(
   clang libclang-rt-dev
 )
 if [ "${1:-}" = "--web" ]; then
-  packages+=(emscripten dpkg-dev xz-utils chromium)
+  packages+=(emscripten dpkg-dev xz-utils chromium python3-fonttools)
   # A machine whose node came with its own npm keeps it.
   command -v node >/dev/null || packages+=(nodejs)
   command -v npm >/dev/null || packages+=(npm)

@@ -8,7 +8,9 @@
 # tests, many times longer, and the sanitizer's own allocator would hide what
 # the soak measures. The run whose sound is recorded in real time runs only in
 # the plain build: slowed down by the sanitizer it drops frames and its timing
-# is no longer the recorded one.
+# is no longer the recorded one. The long input script's memory bound
+# (LongScript.ManyPresses...) is measured in the plain build only, for the same reason as
+# the soak: the sanitizer's allocator keeps freed memory back.
 # PEELRUN_SANITIZE=0 skips it (scripts/test.sh calls this).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,7 +26,9 @@ sanitize="-fsanitize=address,undefined -fno-sanitize=alignment,null -fno-sanitiz
 if [ ! -f build-asan/build.ninja ]; then
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DPEELRUN_BENCH=OFF \
     -DCMAKE_C_FLAGS_SANITIZE="-O0 $sanitize" -DCMAKE_CXX_FLAGS_SANITIZE="-O0 $sanitize" \
-    -DCMAKE_EXE_LINKER_FLAGS_SANITIZE="$sanitize" "$@"
+    -DCMAKE_EXE_LINKER_FLAGS_SANITIZE="$sanitize" ${PEELRUN_WERROR:+-DPEELRUN_WERROR=$PEELRUN_WERROR} "$@"
+elif [ -n "${PEELRUN_WERROR:-}" ]; then
+  cmake -B build-asan -DPEELRUN_WERROR="$PEELRUN_WERROR" >/dev/null
 fi
 cmake --build build-asan -j "$jobs"
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
@@ -32,4 +36,4 @@ export ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=0:strict_string_checks=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/sanitizer/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-ctest --test-dir build-asan --output-on-failure -j "$jobs" -E '^(Endurance\.|Seeds/NoStall\.|Grid/BlindRhythm\.|FreshLevel\.|RunAudio\.)'
+ctest --test-dir build-asan --output-on-failure -j "$jobs" -E '^(Endurance\.|Seeds/NoStall\.|Grid/BlindRhythm\.|FreshLevel\.|RunAudio\.|LongScript\.ManyPresses)'

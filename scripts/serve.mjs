@@ -1,11 +1,15 @@
 // Serves the browser build's folder over HTTP: files only (no listings),
-// nothing outside the folder, compressed for browsers that take gzip.
+// nothing outside the folder, compressed for browsers that take gzip. Files
+// named by their content's hash (peelrun.0123456789ab.wasm) may be kept by
+// browsers for a year without asking again; every other file is asked about
+// on each use and answered "304 Not Modified" while its ETag still holds.
 //   node scripts/serve.mjs --root build-web/site [--host 127.0.0.1] [--port 8080]
 // Port 0 takes any free port. The browser test imports serve() from here.
 import { createServer } from 'node:http';
 import { readFile, stat } from 'node:fs/promises';
 import { resolve, sep, extname } from 'node:path';
 import { gzipSync } from 'node:zlib';
+import { createHash } from 'node:crypto';
 import { pathToFileURL } from 'node:url';
 
 const types = {
@@ -19,6 +23,12 @@ const types = {
   '.svg': 'image/svg+xml',
   '.png': 'image/png',
 };
+// A name that carries its content's hash never changes what it holds.
+export const hashedName = /\.[0-9a-f]{12}\.[a-z]+$/;
+export function cacheControl(file) {
+  return hashedName.test(file) ? 'public, max-age=31536000, immutable' : 'no-cache';
+}
+
 const compressible = new Set(['.html', '.js', '.mjs', '.wasm', '.data', '.json', '.webmanifest', '.svg']);
 
 // The file under root that a request path names, or null.
@@ -56,21 +66,33 @@ export async function serve({ root, host = '127.0.0.1', port = 8080, log = () =>
     let entry = cache.get(file);
     if (!entry || entry.mtimeMs !== info.mtimeMs) {
       const body = await readFile(file);
-      entry = { mtimeMs: info.mtimeMs, body, gzip: null };
+      const etag = '"' + createHash('sha256').update(body).digest('base64url').slice(0, 22) + '"';
+      entry = { mtimeMs: info.mtimeMs, body, gzip: null, etag };
       cache.set(file, entry);
     }
     const ext = extname(file);
     const headers = {
       'Content-Type': types[ext] || 'application/octet-stream',
-      'Cache-Control': 'no-cache',
+      'Cache-Control': cacheControl(file),
       'X-Content-Type-Options': 'nosniff',
     };
+    const gzip = compressible.has(ext) && /\bgzip\b/.test(req.headers['accept-encoding'] || '');
+    if (compressible.has(ext)) headers['Vary'] = 'Accept-Encoding';
+    // The compressed body is another representation: its own tag.
+    headers['ETag'] = gzip ? entry.etag.replace(/"$/, '-gz"') : entry.etag;
+    const asked = (req.headers['if-none-match'] || '').split(',').map((t) => t.trim().replace(/^W\//, ''));
+    if (asked.includes(headers['ETag']) || asked.includes('*')) {
+      delete headers['Content-Type'];
+      res.writeHead(304, headers);
+      res.end();
+      log(`${req.method} ${req.url} 304`);
+      return;
+    }
     let body = entry.body;
-    if (compressible.has(ext) && /\bgzip\b/.test(req.headers['accept-encoding'] || '')) {
+    if (gzip) {
       if (!entry.gzip) entry.gzip = gzipSync(entry.body, { level: 9 });
       body = entry.gzip;
       headers['Content-Encoding'] = 'gzip';
-      headers['Vary'] = 'Accept-Encoding';
     }
     headers['Content-Length'] = body.length;
     res.writeHead(200, headers);

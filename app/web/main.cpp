@@ -11,12 +11,17 @@
 
 #include "app/options.h"
 #include "app/run.h"
+#include "engine/core/device_info.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
+#include "engine/input/input.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/services/settings_store.h"
 #include "engine/services/web_storage.h"
 #include "engine/web_frame_loop.h"
+#include "game/services/coin_wallet.h"
+#include "game/services/pause_menu.h"
+#include "game/services/stored_progress.h"
 #include "game/services/ui_manager.h"
 
 namespace {
@@ -25,6 +30,17 @@ using namespace peel;
 
 app::Options g_options;
 WebStorage* g_storage = nullptr;
+
+// A phone's or tablet's browser, as the browser tells it (or, where it does
+// not, a coarse pointer that touches).
+// clang-format off
+EM_JS(int, peel_page_is_mobile, (), {
+    var ua = navigator.userAgentData;
+    if (ua && typeof ua.mobile === "boolean") return ua.mobile ? 1 : 0;
+    var coarse = window.matchMedia && window.matchMedia("(pointer: coarse)").matches;
+    return navigator.maxTouchPoints > 0 && coarse ? 1 : 0;
+});
+// clang-format on
 
 void tellPage(const std::string& message) {
     EM_ASM(
@@ -41,8 +57,18 @@ void start(bool) {
         tellPage("the game could not start (exit code " + std::to_string(exitCode) + "; see the console)");
         return;
     }
+    // A phone's page: the game's haptics go to its vibrator.
+    DeviceInfo::of(*engine).mobile = peel_page_is_mobile() != 0;
     // Last in the frame: after a scene load has stored the progress.
     g_storage = &engine->addStage(std::make_unique<WebStorage>(SettingsStore::userDataDirectory()));
+    // Another tab may have stored progress since this one loaded: the
+    // settings are joined with the stored copy in every write.
+    if (SettingsStore* settings = engine->find<SettingsStore>()) {
+        declareStoredProgress(*settings);
+        g_storage->mergeBeforeWriting(
+            settings->path(), [settings](const std::string& stored) { settings->mergeStored(stored); },
+            [settings](bool ok) { settings->storedWritten(ok); });
+    }
     runInBrowser(std::move(engine), g_options.frames, g_options.dt);
 }
 
@@ -71,13 +97,23 @@ EMSCRIPTEN_KEEPALIVE const char* peelrun_status() {
         if (auto* settings = engine->find<SettingsStore>()) {
             s["level"] = settings->getInt("level", 1);
             s["levelnumber"] = settings->getInt("levelnumber", 1);
+            s["coins"] = CoinWallet::balance(*settings);
         }
         UIManager* ui = UIManager::instance.get();
         s["won"] = ui && shown(ui->win);
         s["lost"] = ui && shown(ui->lost);
         s["timeScale"] = engine->time().timeScale;
+        const Input& input = Input::of(*engine);
+        s["pressed"] = input.touchCount() > 0 || input.getMouseButton(0);
+        bool paused = false;
+        engine->scene().forEachObject([&](GameObject& go) {
+            if (auto* menu = go.getComponent<PauseMenu>(); menu && menu->paused()) paused = true;
+        });
+        s["paused"] = paused;
     }
     s["stored"] = g_storage && browserEngine() ? g_storage->settled() : false;
+    s["keeping"] = g_storage && browserEngine() ? g_storage->keeping() : false;
+    s["writing"] = g_storage && browserEngine() ? g_storage->writing() : false;
     text = s.dump();
     return text.c_str();
 }

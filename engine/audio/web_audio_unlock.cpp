@@ -23,15 +23,42 @@ EM_JS(int, peel_web_resume_audio, (), {
     }
     return contexts > 0 && waiting == 0 ? 1 : 0;
 });
+
+// 1 when a context was playing (or on its way to) and is now suspended.
+EM_JS(int, peel_web_suspend_audio, (), {
+    if (typeof AL === "undefined" || !AL.contexts) return 0;
+    var any = 0;
+    for (var id in AL.contexts) {
+        var ctx = AL.contexts[id] && AL.contexts[id].audioCtx;
+        if (ctx && ctx.state !== "closed") {
+            if (ctx.state === "running") any = 1;
+            ctx.suspend().catch(function() {});
+        }
+    }
+    return any;
+});
 // clang-format on
 
 bool g_running = false;
+bool g_suspended = false; // hidden while it played
 
 } // namespace
 
 void resumeBrowserAudio() {
     if (g_running) return;
     g_running = peel_web_resume_audio() == 1;
+}
+
+void pageAudioHidden(bool hidden) {
+    if (hidden) {
+        // A resume asked for by a gesture may still be on its way: the
+        // contexts are suspended whatever they are doing.
+        if (peel_web_suspend_audio() || g_running) g_suspended = true;
+        g_running = false;
+    } else if (g_suspended) {
+        g_suspended = false;
+        resumeBrowserAudio();
+    }
 }
 
 } // namespace peel

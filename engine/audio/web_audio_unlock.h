@@ -8,4 +8,9 @@ namespace peel {
 // suspended, and does nothing once all of them play.
 void resumeBrowserAudio();
 
+// A hidden page goes quiet: its audio contexts are suspended, and resumed
+// when it shows again (only if they played before: the page's first sound
+// still waits for a gesture).
+void pageAudioHidden(bool hidden);
+
 } // namespace peel

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <thread>
 
+#include "engine/core/engine_assert.h"
+
 namespace peel {
 namespace {
 Engine* g_current = nullptr;
@@ -37,6 +39,44 @@ Engine* Engine::current() {
     return g_current;
 }
 
+namespace {
+constexpr unsigned phaseBit(FramePhase phase) {
+    return 1u << unsigned(phase);
+}
+// The frame has begun and no phase has ended yet.
+constexpr unsigned frameStart = 1u << framePhaseCount;
+} // namespace
+
+// A frame run from inside another (a hook stepping its own engine) shows as
+// the outer frame's next phase ending out of order.
+void Engine::frameBegan() {
+    lastPhase_ = frameStart;
+}
+
+// What may end just before each phase: the phases run in the frame's order,
+// fixed steps and physics alternate once per fixed step, and a held frame
+// ends its one fixed step before it draws (or draws without one).
+void Engine::checkPhase(FramePhase phase) {
+    using P = FramePhase;
+    static constexpr unsigned before[framePhaseCount] = {
+        frameStart,                                                // Input
+        phaseBit(P::Input) | phaseBit(P::Physics),                 // FixedSteps
+        phaseBit(P::FixedSteps),                                   // Physics
+        phaseBit(P::FixedSteps),                                   // Update
+        phaseBit(P::Update),                                       // Late
+        phaseBit(P::Late) | phaseBit(P::End) | phaseBit(P::Input), // Render
+        phaseBit(P::Render) | phaseBit(P::Physics),                // End
+    };
+    PEEL_ASSERT(before[unsigned(phase)] & lastPhase_, "a phase of the frame ended out of the loop's order");
+    lastPhase_ = phaseBit(phase);
+}
+
+void Engine::frameClosed() {
+    PEEL_ASSERT(lastPhase_ & (phaseBit(FramePhase::End) | phaseBit(FramePhase::Render)),
+                "a frame closed before its last phase ended");
+    lastPhase_ = 0;
+}
+
 void Engine::step(float realDeltaTime) {
     Engine* outer = g_current;
     g_current = this;
@@ -46,6 +86,7 @@ void Engine::step(float realDeltaTime) {
         return;
     }
     stepFrame_ = false;
+    frameBegan();
     if (probe_) probe_->frameStarted();
     Time& t = time_;
     if (realDeltaTime < 0) realDeltaTime = 0;
@@ -86,10 +127,12 @@ void Engine::step(float realDeltaTime) {
         s->endFrame(*this);
     phaseEnded(FramePhase::End);
     if (probe_) probe_->frameEnded();
+    frameClosed();
     g_current = outer;
 }
 
 void Engine::heldFrame() {
+    frameBegan();
     if (probe_) probe_->frameStarted();
     for (auto& s : stages_)
         s->beginHeldFrame(*this);
@@ -110,6 +153,7 @@ void Engine::heldFrame() {
             s->render(*this);
     phaseEnded(FramePhase::Render);
     if (probe_) probe_->frameEnded();
+    frameClosed();
 }
 
 void Engine::fixedStep() {

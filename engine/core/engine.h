@@ -94,8 +94,13 @@ private:
     void fixedStep();
     void heldFrame();
     void phaseEnded(FramePhase phase) {
+        checkPhase(phase);
         if (probe_) probe_->phaseEnded(phase);
     }
+    // Debug builds: the frame's phases end in the loop's order.
+    void frameBegan();
+    void checkPhase(FramePhase phase);
+    void frameClosed();
 
     Time time_;
     Random random_;
@@ -111,6 +116,7 @@ private:
     bool held_ = false, stepFrame_ = false, stepFixed_ = false;
     FrameProbe* probe_ = nullptr;
     Engine* previous_ = nullptr;
+    unsigned lastPhase_ = 0; // the phase last ended, as a bit; none between frames
 };
 
 } // namespace peel

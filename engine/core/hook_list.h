@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/engine_assert.h"
 
 namespace peel {
 
@@ -18,6 +19,8 @@ public:
     }
     void remove(int32_t& slot) {
         if (slot < 0) return;
+        PEEL_ASSERT(size_t(slot) < slots_.size() && slots_[size_t(slot)] == &slot,
+                    "a component left a hook list through a slot that is not its own in that list");
         items_[size_t(slot)] = nullptr;
         slots_[size_t(slot)] = nullptr;
         slot = -1;
@@ -28,6 +31,7 @@ public:
         size_t n = items_.size();
         for (size_t i = 0; i < n; ++i)
             if (Component* c = items_[i]) f(*c);
+        PEEL_ASSERT(passes_ > 0, "a hook list's pass ended more often than one began");
         --passes_;
         if (passes_ == 0 && holes_) compact();
     }

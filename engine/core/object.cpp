@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/engine_assert.h"
 #include "engine/core/log.h"
 #include "engine/core/misuse.h"
 #include "engine/reflect/type_registry.h"
@@ -45,6 +46,7 @@ ObjectId ObjectTable::add(Object* object) {
         slotCount_ = uint32_t(t.slots.size());
     }
     Slot& s = t.slots[index];
+    PEEL_ASSERT(!s.object, "a free slot of the handle table still holds an object");
     s.object = object;
     s.generation = s.generation + 1 == 0 ? 1 : s.generation + 1;
     ++t.live;
@@ -55,7 +57,11 @@ void ObjectTable::remove(ObjectId id) {
     auto& t = table();
     if (id.index == 0 || id.index >= t.slots.size()) return;
     Slot& s = t.slots[id.index];
+    // Only an object's destructor takes its id out, once.
+    PEEL_ASSERT(s.generation == id.generation && s.object,
+                "an id left the handle table that is not the live one of its slot");
     if (s.generation != id.generation) return;
+    PEEL_ASSERT(t.live > 0, "the handle table counts fewer live objects than leave it");
     s.object = nullptr;
     ++s.generation; // outstanding handles stop resolving at once
     if (s.generation == 0) s.generation = 1;

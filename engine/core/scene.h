@@ -2,6 +2,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/asset.h"
@@ -54,6 +56,13 @@ public:
 
     // Destroys every object that does not survive scene loads.
     void destroyNonPersistent();
+
+    // The enabled components of one kind that a stage walks each frame
+    // (cameras, renderers, canvases), in the order they were enabled. The
+    // kind adds itself when enabled and takes itself out when disabled; a
+    // handle whose target went away resolves to null and is skipped. Each
+    // scene keeps its own, so two engines never see each other's.
+    template <class T> std::vector<Ref<T>>& enabledList() const;
 
     // Objects made while a scope is open wake (creation and enable hooks) when
     // the outermost scope closes, after all their fields are in place.
@@ -119,7 +128,14 @@ private:
     std::vector<PendingAssetDestroy> pendingAssetDestroy_;
     int constructing_ = 0;
     std::vector<Ref<GameObject>> constructed_;
+    mutable std::unordered_map<std::type_index, std::shared_ptr<void>> enabledLists_;
 };
+
+template <class T> std::vector<Ref<T>>& Scene::enabledList() const {
+    std::shared_ptr<void>& list = enabledLists_[std::type_index(typeid(T))];
+    if (!list) list = std::make_shared<std::vector<Ref<T>>>();
+    return *static_cast<std::vector<Ref<T>>*>(list.get());
+}
 
 template <class F> void Scene::safeCall(Component& c, Hook hook, F&& f) {
     try {

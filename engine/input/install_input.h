@@ -10,10 +10,10 @@ class Engine;
 class Input;
 
 struct InputOptions {
-    std::string scriptPath;         // --input FILE: play this input script instead of the devices
-    std::string recordPath;         // --record FILE: write the session's input into this script
-    bool headless = false;          // --headless: no SDL; without a script nothing is pressed
-    std::optional<Vec2> screenSize; // screen size before any backend reports one
+    std::string scriptPath;           // --input FILE: play this input script instead of the devices
+    std::string recordPath;           // --record FILE: write the session's input into this script
+    bool headless = false;            // --headless: no SDL; without a script nothing is pressed
+    std::optional<Vec2> screenSize{}; // screen size before any backend reports one
 };
 
 // Adds the input state (engine.find<Input>()) and the input stage, which must

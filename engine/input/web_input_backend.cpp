@@ -5,6 +5,7 @@
 #include <array>
 
 #include "engine/audio/web_audio_unlock.h"
+#include "engine/core/app_presence.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/input/browser_input.h"
@@ -59,8 +60,14 @@ public:
 
     const char* name() const override { return "browser"; }
 
-    void poll(Engine&, std::vector<InputEvent>& out) override {
+    void poll(Engine& engine, std::vector<InputEvent>& out) override {
         if (!devices_) return;
+        // The frames stop while the page is hidden: a departure is told on
+        // the first frame back.
+        AppPresence& presence = AppPresence::of(engine);
+        if (left_) presence.setAway(true);
+        left_ = false;
+        presence.setAway(hidden_);
         readCanvas();
         pollGamepads();
         input_.take(out);
@@ -193,11 +200,18 @@ private:
     }
 
     static EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* user) {
-        if (e->hidden) static_cast<WebInputBackend*>(user)->input_.focusLost();
+        auto* self = static_cast<WebInputBackend*>(user);
+        self->hidden_ = e->hidden != 0;
+        if (e->hidden) {
+            self->input_.focusLost(); // every press is let go
+            self->left_ = true;
+        }
+        pageAudioHidden(e->hidden != 0);
         return EM_FALSE;
     }
 
     bool devices_;
+    bool hidden_ = false, left_ = false;
     bool gamepads_ = false;
     BrowserInput input_;
     Vec2 lastMouse_{0};

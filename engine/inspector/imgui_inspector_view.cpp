@@ -101,7 +101,7 @@ private:
         io.IniFilename = nullptr; // nothing written beside the game
         ImGui::StyleColorsDark();
         ImGui::GetStyle().Alpha = 0.96f;
-        std::string font = std::string(FontLibrary::DefaultDirectory) + "/DejaVuSans.ttf";
+        std::string font = cat(FontLibrary::DefaultDirectory, "/DejaVuSans.ttf");
         if (std::filesystem::exists(font)) io.Fonts->AddFontFromFileTTF(font.c_str(), 15.0f);
         ImGui_ImplSDL2_InitForOpenGL(window_, context_);
         int profile = 0;
@@ -206,7 +206,7 @@ private:
     }
 
     void drawDebugLines(ImVec2 size) {
-        Camera* camera = Camera::main();
+        Camera* camera = Camera::main(engine_.scene());
         if (!camera) {
             auto all = Camera::all(engine_.scene());
             if (all.empty()) return;

@@ -74,7 +74,7 @@ GameObject* Inspector::selected() const {
 }
 
 bool Inspector::selectAt(Vec2 point, Vec2 screen) {
-    Camera* camera = Camera::main();
+    Camera* camera = Camera::main(engine_.scene());
     if (!camera) {
         auto all = Camera::all(engine_.scene());
         if (all.empty()) return false;

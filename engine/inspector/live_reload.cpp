@@ -84,7 +84,7 @@ void LiveReload::check() {
     if (restart && !restartScene()) {
         for (auto& e : scenes->lastErrors())
             problems.push_back(e);
-        if (scenes->lastErrors().empty()) problems.push_back("the scene could not be loaded again");
+        if (scenes->lastErrors().empty()) problems.emplace_back("the scene could not be loaded again");
     }
     problems_ = std::move(problems);
     report();

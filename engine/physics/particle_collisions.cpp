@@ -1,5 +1,7 @@
 // Particles bounce off the physics world's colliders: the ray test the
 // renderer's particles ask for, answered by the physics world.
+#include "engine/physics/particle_collisions.h"
+
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/physics/collider.h"
@@ -7,17 +9,16 @@
 #include "engine/render/particle_collision_world.h"
 
 namespace peel {
-namespace {
 
-bool physicsRays(const Engine& engine, ParticleCollisionWorld& out) {
-    PhysicsWorld* physics = engine.find<PhysicsWorld>();
-    if (!physics) return false;
+void installParticleCollisions(Engine& engine, PhysicsWorld& physics) {
+    if (engine.find<ParticleCollisionWorld>()) return; // a tool's or a test's own
+    auto world = std::make_unique<ParticleCollisionWorld>();
     // Rays against the physics world's colliders, triggers left out.
-    out.raycast = [physics](const Vec3& from, const Vec3& to, int mask, ParticleRayHit& hit) {
+    world->raycast = [&physics](const Vec3& from, const Vec3& to, int mask, ParticleRayHit& hit) {
         Vec3 d = to - from;
         float len = glm::length(d);
         RaycastHit found;
-        if (!physics->raycast(from, d / len, found, len, uint32_t(mask), QueryTriggerInteraction::Ignore))
+        if (!physics.raycast(from, d / len, found, len, uint32_t(mask), QueryTriggerInteraction::Ignore))
             return false;
         Collider* c = found.collider.get();
         if (!c) return false;
@@ -27,10 +28,7 @@ bool physicsRays(const Engine& engine, ParticleCollisionWorld& out) {
         hit.object = &c->gameObject();
         return true;
     };
-    return true;
+    engine.own(std::move(world));
 }
 
-[[maybe_unused]] const bool installed = installParticleCollisionSource(&physicsRays);
-
-} // namespace
 } // namespace peel

@@ -7,6 +7,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/misuse.h"
 #include "engine/physics/joint.h"
+#include "engine/physics/particle_collisions.h"
 #include "engine/physics/physics_world_impl.h"
 #include "engine/physics/rigidbody.h"
 
@@ -283,7 +284,9 @@ PhysicsWorld* physicsWorldOf(const Engine& engine) {
 
 PhysicsWorld& installPhysics(Engine& engine) {
     if (PhysicsWorld* w = engine.find<PhysicsWorld>()) return *w;
-    return engine.addStage(std::make_unique<PhysicsWorld>(engine));
+    PhysicsWorld& world = engine.addStage(std::make_unique<PhysicsWorld>(engine));
+    installParticleCollisions(engine, world);
+    return world;
 }
 
 } // namespace peel

@@ -1,5 +1,6 @@
 #include "engine/reflect/event_list.h"
 
+#include "engine/reflect/listener_method.h"
 #include "engine/reflect/type_builder.h"
 
 namespace peel {
@@ -24,19 +25,18 @@ bool invokePersistentCall(const PersistentCall& call, std::span<const Value> eve
     if (!guard) return false;
     bool constant = !call.argument.isNone();
     std::span<const Value> args = constant ? std::span<const Value>(&call.argument, 1) : eventArgs;
-    if (const OperationInfo* op = type->findOperation(call.method)) {
+    ListenerMethod method = findListenerMethod(*type, call.method);
+    if (const OperationInfo* op = method.operation) {
         if (op->parameters.empty()) return op->call(target, {});
         if (op->call(target, args)) return true;
         logWarning(cat("Event listener ", type->name, ".", call.method, " does not take these arguments"));
         return false;
     }
     // A settable member takes the single argument.
-    if (args.size() == 1) {
-        if (const PropertyInfo* p = type->findProperty(call.method); p && p->set) {
-            if (auto v = convertValue(args[0], p->type)) return p->set(static_cast<void*>(target), *v);
-        }
-        if (const FieldInfo* f = type->findPublicField(call.method)) {
-            if (auto v = convertValue(args[0], f->type)) return f->set(static_cast<void*>(target), *v);
+    if (args.size() == 1 && method) {
+        if (auto v = convertValue(args[0], *method.settableType())) {
+            if (method.property) return method.property->set(static_cast<void*>(target), *v);
+            return method.field->set(static_cast<void*>(target), *v);
         }
     }
     logWarning(cat("Event listener ", type->name, ".", call.method, " not found"));

@@ -5,6 +5,7 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/core/engine_assert.h"
 #include "engine/core/log.h"
 #include "engine/reflect/event_chain.h"
 #include "engine/reflect/value_traits.h"
@@ -128,13 +129,16 @@ private:
     struct Pass {
         explicit Pass(EventList& list) : list(list), alive(list.alive_) { ++list.depth_; }
         ~Pass() {
-            if (*alive && --list.depth_ == 0) list.settle();
+            if (!*alive) return;
+            PEEL_ASSERT(list.depth_ > 0, "an event list's pass closed more often than one opened");
+            if (--list.depth_ == 0) list.settle();
         }
         Pass(const Pass&) = delete;
         EventList& list;
         std::shared_ptr<bool> alive;
     };
     void settle() {
+        PEEL_ASSERT(depth_ == 0, "an event list closed its holes while a pass was running");
         if (holes_) {
             std::erase_if(listeners_, [](const Entry& e) { return e.removed; });
             holes_ = false;

@@ -248,6 +248,7 @@ bool defineType(const char* name, void (*describe)(TypeBuilder<T>&), const char*
     TypeRegistry::addName(info);
     TypeBuilder<T> builder(info);
     describe(builder);
+    TypeRegistry::checkDefinition(info);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "engine/core/component.h"
+#include "engine/core/misuse.h"
 
 namespace peel {
 namespace {
@@ -158,6 +159,13 @@ const TypeInfo* TypeRegistry::find(std::string_view name) {
 
 void TypeRegistry::addName(TypeInfo& info) {
     registry().byName[info.name] = &info;
+}
+
+void TypeRegistry::checkDefinition(const TypeInfo& info) {
+    if (info.isComponent && !info.base)
+        reportMisuse(info.name, "",
+                     "registered as a component without type.base<...>(): the fields, properties and "
+                     "operations of its base classes (enabled among them) are not reached by name");
 }
 
 std::vector<const TypeInfo*> TypeRegistry::all() {

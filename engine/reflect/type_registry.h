@@ -221,6 +221,10 @@ public:
     static std::vector<const TypeInfo*> all();
     // Makes the entry findable under its name (a registration calls it).
     static void addName(TypeInfo& info);
+    // A registration calls it once the members are in: a component type
+    // whose registration names no base would lose every inherited member
+    // (enabled among them), and is reported as misuse naming the type.
+    static void checkDefinition(const TypeInfo& info);
 };
 
 std::unique_ptr<Component> makeComponent(const TypeInfo& type);

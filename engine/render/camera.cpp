@@ -10,13 +10,6 @@
 #include "engine/render/light.h"
 
 namespace peel {
-namespace {
-std::vector<Ref<Camera>>& registry() {
-    static std::vector<Ref<Camera>> list;
-    return list;
-}
-} // namespace
-
 Mat4 Camera::worldToCameraMatrix() const {
     // The object's frame without its scale: view space is left-handed, +z ahead.
     const Transform& t = transform();
@@ -46,11 +39,11 @@ Vec3 Camera::worldToViewportPoint(const Vec3& p, float aspect) const {
 }
 
 void Camera::onEnable() {
-    registry().push_back(Ref<Camera>(this));
+    scene().enabledList<Camera>().push_back(Ref<Camera>(this));
 }
 
 void Camera::onDisable() {
-    auto& list = registry();
+    auto& list = scene().enabledList<Camera>();
     list.erase(std::remove_if(list.begin(), list.end(),
                               [this](const Ref<Camera>& c) { return !c || c.get() == this; }),
                list.end());
@@ -58,15 +51,13 @@ void Camera::onDisable() {
 
 std::vector<Camera*> Camera::all(const Scene& scene) {
     std::vector<Camera*> out;
-    for (auto& r : registry())
-        if (Camera* c = r.get(); c && &c->scene() == &scene && c->isActiveAndEnabled()) out.push_back(c);
+    for (auto& r : scene.enabledList<Camera>())
+        if (Camera* c = r.get(); c && c->isActiveAndEnabled()) out.push_back(c);
     return out;
 }
 
-Camera* Camera::main() {
-    Engine* e = Engine::current();
-    if (!e) return nullptr;
-    for (Camera* c : all(e->scene()))
+Camera* Camera::main(const Scene& scene) {
+    for (Camera* c : all(scene))
         if (c->gameObject().compareTag("MainCamera")) return c;
     return nullptr;
 }

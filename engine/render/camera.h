@@ -38,7 +38,7 @@ public:
     Vec3 worldToViewportPoint(const Vec3& p, float aspect) const;
 
     // The first enabled camera tagged "MainCamera" in the running scene.
-    static Camera* main();
+    static Camera* main(const Scene& scene);
     // Enabled cameras of a scene.
     static std::vector<Camera*> all(const Scene& scene);
 

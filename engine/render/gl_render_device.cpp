@@ -79,6 +79,7 @@ struct Program {
 
 struct GlRenderDevice::Impl {
     bool gles;
+    bool lost = false; // the context is gone: nothing is drawn until it is back
     std::function<void(int&, int&)> drawableSize;
     std::function<void()> swap;
     std::unordered_map<uint64_t, GpuMesh> meshes;
@@ -620,6 +621,32 @@ GlRenderDevice::~GlRenderDevice() {
     glDeleteVertexArrays(1, &impl_->uiVao);
 }
 
+void GlRenderDevice::contextLost() {
+    impl_->lost = true;
+}
+
+void GlRenderDevice::contextRestored() {
+    // Every name the old context gave out is dead and must not be deleted:
+    // the maps are dropped, and each mesh, texture, render target and program
+    // is made again from what the engine holds when it is next drawn.
+    Impl& d = *impl_;
+    d.meshes.clear();
+    d.textures.clear();
+    d.programs.clear();
+    d.uiTextures.clear();
+    d.screen = {};
+    d.scratch = {};
+    d.drawingInto = 0;
+    glGenVertexArrays(1, &d.uiVao);
+    glGenBuffers(1, &d.uiVbo);
+    d.lost = false;
+    logInfo("Video: the GL context is back; every GPU resource is made again");
+}
+
+bool GlRenderDevice::lost() const {
+    return impl_->lost;
+}
+
 uint64_t GlRenderDevice::meshBytesUploaded() const {
     return impl_->uploadedBytes;
 }
@@ -629,6 +656,7 @@ void GlRenderDevice::screenSize(int& width, int& height) const {
 }
 
 void GlRenderDevice::beginFrame() {
+    if (impl_->lost) return;
     Impl& d = *impl_;
     d.freeReleased();
     int w = 0, h = 0;
@@ -645,6 +673,7 @@ void GlRenderDevice::beginFrame() {
 
 void GlRenderDevice::renderView(const ViewSetup& view, const FrameLighting& light,
                                 std::span<const DrawCall> calls) {
+    if (impl_->lost) return;
     Impl& d = *impl_;
     int w, h;
     d.bindTarget(view.target, w, h);
@@ -719,6 +748,7 @@ void GlRenderDevice::renderView(const ViewSetup& view, const FrameLighting& ligh
 }
 
 void GlRenderDevice::blit(const Texture* source, RenderTexture* target, const Material* material) {
+    if (impl_->lost) return;
     Impl& d = *impl_;
     if (!target) return;
     if (!target->isCreated()) target->create();
@@ -765,6 +795,7 @@ void GlRenderDevice::blit(const Texture* source, RenderTexture* target, const Ma
 }
 
 void GlRenderDevice::drawUi(const UiDrawList& list) {
+    if (impl_->lost) return;
     Impl& d = *impl_;
     if (list.quads.empty() || !d.uiShader) return;
     Program* p = d.program(d.uiShader.get(), false);
@@ -850,12 +881,14 @@ void GlRenderDevice::drawUi(const UiDrawList& list) {
 }
 
 void GlRenderDevice::beginOverlay() {
+    if (impl_->lost) return;
     Impl& d = *impl_;
     glBindFramebuffer(GL_FRAMEBUFFER, d.screen.fbo);
     glViewport(0, 0, d.screen.width, d.screen.height);
 }
 
 void GlRenderDevice::endFrame() {
+    if (impl_->lost) return;
     Impl& d = *impl_;
     int w = 0, h = 0;
     d.drawableSize(w, h);
@@ -867,6 +900,7 @@ void GlRenderDevice::endFrame() {
 }
 
 bool GlRenderDevice::readScreen(int& width, int& height, std::vector<uint8_t>& rgba) {
+    if (impl_->lost) return false;
     Impl& d = *impl_;
     if (!d.screen.fbo) return false;
     width = d.screen.width;

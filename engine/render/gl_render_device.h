@@ -25,6 +25,12 @@ public:
     void endFrame() override;
     bool readScreen(int& width, int& height, std::vector<uint8_t>& rgba) override;
     bool readTexture(const RenderTexture& texture, std::vector<uint8_t>& rgba) override;
+    // The context was taken away (a phone short of memory, a page in the
+    // background): nothing is drawn. Once it is back, every GPU object is
+    // made again from the engine's meshes, textures and shaders.
+    void contextLost();
+    void contextRestored();
+    bool lost() const override;
     // Bytes of mesh data sent to the device so far.
     uint64_t meshBytesUploaded() const;
 

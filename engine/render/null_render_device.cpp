@@ -10,12 +10,11 @@ void NullRenderDevice::blit(const Texture* source, RenderTexture* target, const 
 }
 
 namespace graphics {
-RenderDevice* device() {
-    Engine* e = Engine::current();
-    return e ? e->find<RenderDevice>() : nullptr;
+RenderDevice* device(Engine& engine) {
+    return engine.find<RenderDevice>();
 }
-void blit(const Texture* source, RenderTexture* target, const Material* material) {
-    if (RenderDevice* d = device()) d->blit(source, target, material);
+void blit(Engine& engine, const Texture* source, RenderTexture* target, const Material* material) {
+    if (RenderDevice* d = device(engine)) d->blit(source, target, material);
 }
 } // namespace graphics
 

@@ -85,8 +85,7 @@ void ParticleSystem::simulate(float dt) {
         if (!loop && playTime_ >= duration) emitting_ = false;
     }
     const Vec3 gravity = Vec3(0, -9.81f, 0) * gravityModifier;
-    ParticleCollisionWorld scratch;
-    const ParticleCollisionWorld* world = collision ? particleCollisionWorld(engine(), scratch) : nullptr;
+    const ParticleCollisionWorld* world = collision ? engine().find<ParticleCollisionWorld>() : nullptr;
     const bool worldSpace = simulationSpace == ParticleSimulationSpace::World;
     size_t keep = 0;
     for (size_t i = 0; i < particles_.size(); ++i) {

@@ -50,6 +50,8 @@ class RenderDevice {
 public:
     virtual ~RenderDevice() = default;
     virtual bool isNull() const = 0;
+    // The graphics context is gone for now: frames wait until it is back.
+    virtual bool lost() const { return false; }
     virtual void screenSize(int& width, int& height) const = 0;
     virtual void beginFrame() {}
     // Draws calls (already in order) for one camera.
@@ -96,10 +98,10 @@ private:
     int width_ = 960, height_ = 540;
 };
 
-// Blits through the running engine's device; nothing without one.
+// Blits through the engine's device; nothing without one.
 namespace graphics {
-void blit(const Texture* source, RenderTexture* target, const Material* material);
-RenderDevice* device();
+void blit(Engine& engine, const Texture* source, RenderTexture* target, const Material* material);
+RenderDevice* device(Engine& engine);
 } // namespace graphics
 
 } // namespace peel

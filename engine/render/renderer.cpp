@@ -7,13 +7,6 @@
 #include "engine/reflect/type_builder.h"
 
 namespace peel {
-namespace {
-std::vector<Ref<Renderer>>& registry() {
-    static std::vector<Ref<Renderer>> list;
-    return list;
-}
-} // namespace
-
 std::shared_ptr<Material> Renderer::sharedMaterial() const {
     return sharedMaterials.empty() ? nullptr : sharedMaterials.front();
 }
@@ -69,11 +62,11 @@ Bounds Renderer::bounds() const {
 }
 
 void Renderer::onEnable() {
-    registry().push_back(Ref<Renderer>(this));
+    scene().enabledList<Renderer>().push_back(Ref<Renderer>(this));
 }
 
 void Renderer::onDisable() {
-    auto& list = registry();
+    auto& list = scene().enabledList<Renderer>();
     list.erase(std::remove_if(list.begin(), list.end(),
                               [this](const Ref<Renderer>& r) { return !r || r.get() == this; }),
                list.end());
@@ -87,13 +80,13 @@ std::vector<Renderer*> Renderer::all(const Scene& scene) {
 
 void Renderer::all(const Scene& scene, std::vector<Renderer*>& out) {
     out.clear();
-    auto& list = registry();
+    auto& list = scene.enabledList<Renderer>();
     size_t keep = 0;
     for (size_t i = 0; i < list.size(); ++i) {
         Renderer* r = list[i].get();
         if (!r) continue;
         list[keep++] = list[i];
-        if (&r->scene() == &scene) out.push_back(r);
+        out.push_back(r);
     }
     list.resize(keep);
 }

@@ -1,5 +1,6 @@
 #include "engine/render/display.h"
 
+#include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
 #include "engine/core/engine.h"
@@ -15,10 +16,53 @@ namespace {
 
 constexpr const char* Canvas = "#canvas";
 
+// clang-format off
+// A restored context has lost its extensions as well.
+EM_JS(void, peel_web_gl_restore_extensions, (int handle), {
+    var context = GL.getContext(handle);
+    if (!context) return;
+    context.initExtensionsDone = false;
+    GL.initExtensions(context);
+});
+
+EM_JS(void, peel_web_gl_tell_page, (int lost), {
+    if (Module.onGraphicsLost) Module.onGraphicsLost(!!lost);
+});
+// clang-format on
+
+// The browser may take the context away at any time (a phone short of
+// memory, a page long in the background) and give it back later. While it is
+// gone the device draws nothing and the frames wait (the loop asks the
+// device); once it is back every GPU resource is made again.
 struct WebGlContext {
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE handle = 0;
-    explicit WebGlContext(EMSCRIPTEN_WEBGL_CONTEXT_HANDLE h) : handle(h) {}
-    ~WebGlContext() { emscripten_webgl_destroy_context(handle); }
+    GlRenderDevice* device = nullptr;
+    WebGlContext(EMSCRIPTEN_WEBGL_CONTEXT_HANDLE h, GlRenderDevice* d) : handle(h), device(d) {
+        emscripten_set_webglcontextlost_callback(Canvas, this, EM_TRUE, onLost);
+        emscripten_set_webglcontextrestored_callback(Canvas, this, EM_TRUE, onRestored);
+    }
+    ~WebGlContext() {
+        emscripten_set_webglcontextlost_callback(Canvas, nullptr, EM_TRUE, nullptr);
+        emscripten_set_webglcontextrestored_callback(Canvas, nullptr, EM_TRUE, nullptr);
+        emscripten_webgl_destroy_context(handle);
+    }
+
+    static EM_BOOL onLost(int, const void*, void* user) {
+        auto* self = static_cast<WebGlContext*>(user);
+        logWarning("Video: the browser took the WebGL context away; the game waits until it is back");
+        self->device->contextLost();
+        peel_web_gl_tell_page(1);
+        return EM_TRUE; // without this the browser never gives it back
+    }
+
+    static EM_BOOL onRestored(int, const void*, void* user) {
+        auto* self = static_cast<WebGlContext*>(user);
+        emscripten_webgl_make_context_current(self->handle);
+        peel_web_gl_restore_extensions(self->handle);
+        self->device->contextRestored();
+        peel_web_gl_tell_page(0);
+        return EM_TRUE;
+    }
 };
 
 } // namespace
@@ -46,7 +90,7 @@ std::unique_ptr<RenderDevice> openDisplay(Engine& engine, const VideoOptions&) {
     emscripten_webgl_make_context_current(context);
     auto device = std::make_unique<GlRenderDevice>(
         true, [](int& w, int& h) { emscripten_get_canvas_element_size(Canvas, &w, &h); }, nullptr);
-    engine.own(std::make_unique<WebGlContext>(context));
+    engine.own(std::make_unique<WebGlContext>(context, device.get()));
     return device;
 }
 

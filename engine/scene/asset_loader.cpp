@@ -165,7 +165,10 @@ AssetReload reloadAsset(const std::string& path, std::string& error) {
         }
         if (asset->takeContentsOf(*fresh)) continue;
         std::lock_guard lock(t.mutex);
-        std::erase_if(t.cache, [&](const auto& entry) { return entry.second == asset; });
+        // A structured binding is named through a plain reference: the
+        // browser build's compiler cannot capture one.
+        const auto& stale = asset;
+        std::erase_if(t.cache, [&](const auto& entry) { return entry.second == stale; });
         result = AssetReload::Forgotten;
     }
     return result;

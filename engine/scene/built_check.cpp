@@ -10,6 +10,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
+#include "engine/reflect/listener_method.h"
 #include "engine/reflect/type_registry.h"
 #include "engine/scene/json_reader.h"
 #include "engine/scene/scene_builder.h"
@@ -172,13 +173,7 @@ private:
             const TypeInfo* type = to ? typeOf(*to) : nullptr;
             if (!type || !method || !method->as<std::string>() || !argument || argument->isNone()) continue;
             const std::string& name = *method->as<std::string>();
-            const AttributeList* marks = nullptr;
-            if (const OperationInfo* op = type->findOperation(name))
-                marks = &op->attributes;
-            else if (const PropertyInfo* p = type->findProperty(name); p && p->set)
-                marks = &p->attributes;
-            else if (const FieldInfo* f = type->findPublicField(name))
-                marks = &f->attributes;
+            const AttributeList* marks = findListenerMethod(*type, name).attributes();
             if (!marks || marks->empty()) continue;
             AtListener at(report_, owner, path + "/" + std::to_string(i) + "/argument");
             for (auto& a : *marks)

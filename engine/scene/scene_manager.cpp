@@ -14,11 +14,6 @@ namespace peel {
 
 namespace fs = std::filesystem;
 
-SceneManager* SceneManager::current() {
-    Engine* engine = Engine::current();
-    return engine ? engine->find<SceneManager>() : nullptr;
-}
-
 std::optional<SceneManager::Request> SceneManager::requestFor(int buildIndex) {
     if (buildIndex < 0 || buildIndex >= list_.size()) {
         logError(cat("Cannot load scene ", buildIndex, ": the scene list has ", list_.size(), " scene",

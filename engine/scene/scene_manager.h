@@ -24,9 +24,6 @@ public:
     SceneManager() = default;
     explicit SceneManager(SceneList list) : list_(std::move(list)) {}
 
-    // The manager of the running engine, or null.
-    static SceneManager* current();
-
     void setSceneList(SceneList list) { list_ = std::move(list); }
     const SceneList& sceneList() const { return list_; }
     int sceneCount() const { return list_.size(); }

@@ -9,6 +9,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
+#include "engine/reflect/listener_method.h"
 #include "engine/reflect/type_registry.h"
 #include "engine/scene/json_reader.h"
 
@@ -197,29 +198,16 @@ void SceneParser::resolveCall(CallPlan& c) {
     ObjectPlan& o = *c.target.object;
     const TypeInfo* type =
         c.target.component >= 0 ? o.components[size_t(c.target.component)]->type : &gameObjectType();
-    auto findMember = [&](const TypeInfo& t, const OperationInfo*& op, const ValueType*& settable) {
-        op = t.findOperation(c.method);
-        settable = nullptr;
-        if (op) return true;
-        if (const PropertyInfo* p = t.findProperty(c.method); p && p->set)
-            settable = &p->type;
-        else if (const FieldInfo* f = t.findPublicField(c.method))
-            settable = &f->type;
-        return settable != nullptr;
-    };
-    const OperationInfo* op = nullptr;
-    const ValueType* settable = nullptr;
-    bool found = findMember(*type, op, settable);
-    if (!found && c.target.component < 0) {
+    ListenerMethod method = findListenerMethod(*type, c.method);
+    if (!method && c.target.component < 0) {
         // An object target: the first of its components that answers.
-        for (size_t i = 0; i < o.components.size() && !found; ++i)
-            if (findMember(*o.components[i]->type, op, settable)) {
+        for (size_t i = 0; i < o.components.size() && !method; ++i)
+            if ((method = findListenerMethod(*o.components[i]->type, c.method))) {
                 c.target.component = int(i);
                 type = o.components[i]->type;
-                found = true;
             }
     }
-    if (!found) {
+    if (!method) {
         std::vector<std::string> names;
         for (const TypeInfo* t = type; t; t = t->base)
             for (auto& x : t->operations)
@@ -230,8 +218,8 @@ void SceneParser::resolveCall(CallPlan& c) {
         return;
     }
     if (!c.argument) return;
-    const ValueType* argType = settable;
-    if (op) {
+    const ValueType* argType = method.settableType();
+    if (const OperationInfo* op = method.operation) {
         if (op->parameters.empty()) {
             error(c.file, jsonAt(c.ptr, "argument"), type->name + "." + c.method + " takes no argument");
             return;

@@ -18,6 +18,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
 #include "engine/reflect/event_list.h"
+#include "engine/reflect/listener_method.h"
 #include "engine/reflect/type_registry.h"
 #include "engine/scene/asset_paths.h"
 #include "engine/scene/json_layout.h"
@@ -141,9 +142,7 @@ std::optional<json> rotationJson(const Quat& q) {
 }
 
 bool answers(const TypeInfo& type, const std::string& method) {
-    if (type.findOperation(method)) return true;
-    if (const PropertyInfo* p = type.findProperty(method); p && p->set) return true;
-    return type.findPublicField(method) != nullptr;
+    return bool(findListenerMethod(type, method));
 }
 
 std::string objectPath(const GameObject& go) {
@@ -317,7 +316,9 @@ public:
                     base && base->as<RecordValue>() ? base->as<RecordValue>()->find(part) : nullptr;
                 base = b ? std::optional<Value>(*b) : std::nullopt;
                 declared = f->type;
-                live = *v;
+                // A copy first: `v` points into `live`, which the assignment frees.
+                Value inner = *v;
+                live = std::move(inner);
             } else if (auto* sv = live.as<SharedValue>(); sv && sv->pointer && sv->type) {
                 const FieldInfo* f = sv->type->findField(part);
                 if (!f) return std::nullopt;
@@ -331,7 +332,8 @@ public:
                     return std::nullopt;
                 ValueType element = declared.element ? *declared.element : ValueType{};
                 declared = element;
-                live = (*items)[index];
+                Value item = (*items)[index]; // as above: `items` is inside `live`
+                live = std::move(item);
                 base.reset();
             } else {
                 return std::nullopt;

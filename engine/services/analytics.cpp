@@ -31,7 +31,8 @@ std::filesystem::path Analytics::defaultPath() {
     return SettingsStore::userDataDirectory() / "analytics.jsonl";
 }
 
-Analytics::Analytics(std::filesystem::path file) : ownFolder_(file.empty()) {
+Analytics::Analytics(std::filesystem::path file, const Time* clock)
+    : clock_(clock), ownFolder_(file.empty()) {
     path_ = ownFolder_ ? defaultPath() : std::move(file);
 }
 
@@ -80,9 +81,8 @@ bool Analytics::progression(Status status, const std::string& label) {
     line["event"] = "progression";
     line["status"] = statusName(status);
     line["label"] = label;
-    Engine* engine = Engine::current();
     // Milliseconds are plenty, and keep float noise out of the file.
-    double seconds = engine ? engine->time().unscaledTime : 0.0;
+    double seconds = clock_ ? clock_->unscaledTime : 0.0;
     line["time"] = std::round(seconds * 1000.0) / 1000.0;
     std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 

@@ -2,6 +2,8 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/core/time.h"
+
 namespace peel {
 
 // The analytics service: progression events appended as JSON lines to a
@@ -16,7 +18,8 @@ public:
     // <user data directory>/analytics.jsonl
     static std::filesystem::path defaultPath();
 
-    explicit Analytics(std::filesystem::path file = {});
+    // `clock` is the engine's time the lines are stamped with (none: 0).
+    explicit Analytics(std::filesystem::path file = {}, const Time* clock = nullptr);
 
     const std::filesystem::path& path() const { return path_; }
     void initialize();
@@ -30,6 +33,7 @@ public:
 private:
     bool append(const std::string& line, std::string& why);
 
+    const Time* clock_;
     bool ownFolder_ = false; // the user data folder: made when missing
     std::filesystem::path path_;
     int initializeCount_ = 0;

@@ -37,12 +37,10 @@ void CameraShake::setCamera(Transform* camera) {
     explicit_ = camera;
 }
 
-Transform* CameraShake::camera() const {
+Transform* CameraShake::camera(Engine& engine) const {
     if (Transform* t = explicit_.get()) return t;
-    if (Camera* main = Camera::main()) return &main->transform();
-    Engine* engine = Engine::current();
-    if (!engine) return nullptr;
-    GameObject* go = engine->scene().findWithTag("MainCamera");
+    if (Camera* main = Camera::main(engine.scene())) return &main->transform();
+    GameObject* go = engine.scene().findWithTag("MainCamera");
     return go ? &go->transform() : nullptr;
 }
 
@@ -79,7 +77,7 @@ void CameraShake::lateUpdate(Engine& engine) {
     shakes_.erase(std::remove_if(shakes_.begin(), shakes_.end(),
                                  [](const Shake& s) { return s.elapsed >= s.duration; }),
                   shakes_.end());
-    Transform* cam = camera();
+    Transform* cam = camera(engine);
     if (!cam) return;
     cam->setPosition(cam->position() + offset);
     shaken_ = cam;

@@ -18,7 +18,7 @@ class Transform;
 // camera by a delta, so code that moves the camera (absolutely or step by
 // step) keeps working and never sees the wobble. Shakes overlap by adding.
 // The main camera is the one set with setCamera(), or else the first
-// enabled camera tagged "MainCamera" (Camera::main()), or else the first
+// enabled camera tagged "MainCamera" (Camera::main), or else the first
 // active object with that tag.
 class CameraShake : public Stage {
 public:
@@ -42,8 +42,9 @@ public:
     void shakeOnce(float duration, float speed, const Vec3& amount, Curve curve = {});
 
     void setCamera(Transform* camera);
-    // The camera a shake moves this frame, null when there is none.
-    Transform* camera() const;
+    // The camera a shake moves this frame in the engine's scene, null when
+    // there is none.
+    Transform* camera(Engine& engine) const;
     const std::vector<Shake>& shakes() const { return shakes_; }
     // The offset applied in the last late update.
     const Vec3& currentOffset() const { return applied_; }

@@ -13,9 +13,9 @@ void Haptics::initialize() {
 
 void Haptics::vibrate(int milliseconds) {
     Request r;
-    if (Engine* e = Engine::current()) {
-        r.frame = e->time().frameCount;
-        r.time = e->time().unscaledTime;
+    if (clock_) {
+        r.frame = clock_->frameCount;
+        r.time = clock_->unscaledTime;
     }
     r.milliseconds = std::max(0, milliseconds);
     if (rumble_ && r.milliseconds > 0) r.delivered = rumble_(r.milliseconds);

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "engine/core/time.h"
 #include "engine/services/recent_records.h"
 
 namespace peel {
@@ -11,6 +12,9 @@ namespace peel {
 // rumble device is attached (a gamepad on desktop) it also rumbles.
 class Haptics {
 public:
+    // `clock` is the engine's time the requests are stamped with (none: 0).
+    explicit Haptics(const Time* clock = nullptr) : clock_(clock) {}
+
     struct Request {
         uint64_t frame = 0;
         double time = 0; // real seconds since start
@@ -32,6 +36,7 @@ public:
     void clearRequests() { requests_.clear(); }
 
 private:
+    const Time* clock_;
     Rumble rumble_;
     RecentRecords<Request> requests_;
     bool initialized_ = false;

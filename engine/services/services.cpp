@@ -51,9 +51,9 @@ private:
 void installServices(Engine& engine, const ServiceOptions& options) {
     auto& settings = engine.own(std::make_unique<SettingsStore>(options.settingsPath));
     engine.addStage(std::make_unique<SettingsBatchStage>(settings));
-    engine.own(std::make_unique<Analytics>(options.analyticsPath));
+    engine.own(std::make_unique<Analytics>(options.analyticsPath, &engine.time()));
     auto& reach = engine.own(std::make_unique<Reachability>(options.offline));
-    auto& haptics = engine.own(std::make_unique<Haptics>());
+    auto& haptics = engine.own(std::make_unique<Haptics>(&engine.time()));
     if (!options.headless) haptics.setRumble(makeGamepadRumble());
     engine.own<AndroidBridge>(std::make_unique<RecordingAndroidBridge>());
 

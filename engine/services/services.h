@@ -6,12 +6,12 @@ namespace peel {
 class Engine;
 
 struct ServiceOptions {
-    std::filesystem::path settingsPath;  // --settings FILE; empty: the user data directory
-    std::filesystem::path analyticsPath; // --analytics FILE; empty: the user data directory
-    bool offline = false;                // --offline: the network is never reachable
-    bool headless = false;               // no gamepad rumble, ads close by themselves, deterministic tasks
-    unsigned threads = 0;                // thread-pool workers; 0: the machine's count less one
-    float adFillDelay = 1.0f;            // real seconds before a load of the local ad provider fills
+    std::filesystem::path settingsPath{};  // --settings FILE; empty: the user data directory
+    std::filesystem::path analyticsPath{}; // --analytics FILE; empty: the user data directory
+    bool offline = false;                  // --offline: the network is never reachable
+    bool headless = false;                 // no gamepad rumble, ads close by themselves, deterministic tasks
+    unsigned threads = 0;                  // thread-pool workers; 0: the machine's count less one
+    float adFillDelay = 1.0f;              // real seconds before a load of the local ad provider fills
     float adAutoClose = -1; // real seconds until a shown ad closes itself; < 0: 1 s headless, else never
 };
 

@@ -24,6 +24,7 @@ SettingsStore::SettingsStore(fs::path file)
     : file_(file.empty() ? defaultPath() : std::move(file), "Settings file",
             "the progress of this run is not kept") {
     load();
+    base_ = values_;
 }
 
 SettingsStore::~SettingsStore() {
@@ -33,6 +34,7 @@ SettingsStore::~SettingsStore() {
 void SettingsStore::reload() {
     values_.clear();
     load();
+    base_ = values_;
 }
 
 void SettingsStore::load() {
@@ -125,6 +127,43 @@ bool SettingsStore::endBatch() {
     if (batch_ > 0) --batch_;
     if (batch_ > 0 || !dirty_) return true;
     return save();
+}
+
+void SettingsStore::setMerge(const std::string& key, SettingsMerge rule) {
+    rules_[key] = rule;
+}
+
+void SettingsStore::mergeStored(const std::string& storedText) {
+    // No stored copy: nothing was stored since this run's values were read
+    // (a first start, or progress taken over from an older layout).
+    SettingsValues stored = base_;
+    if (!storedText.empty()) {
+        stored.clear();
+        JsonReader reader(file_.path().string() + " (stored copy)");
+        if (reader.parse(storedText) && reader.root().is_object()) {
+            for (auto it = reader.root().begin(); it != reader.root().end(); ++it) {
+                std::string ignored;
+                if (auto v = jsonInt(it.value(), ignored)) stored[it.key()] = *v;
+            }
+        } else {
+            // This run's values replace a copy that cannot be read.
+            logWarning(
+                cat("Settings file ", file_.path().string(),
+                    ": the stored copy is not a JSON object of integers; this run's values replace it"));
+            stored = base_;
+        }
+    }
+    mergeBefore_ = stored;
+    mergeAfter_ = mergeSettings(base_, values_, stored, rules_);
+    if (mergeAfter_ == values_) return;
+    values_ = mergeAfter_;
+    changed();
+}
+
+void SettingsStore::storedWritten(bool ok) {
+    // A failed write leaves the shared copy as it was read: this run's own
+    // changes are measured from there again on the next try.
+    base_ = ok ? mergeAfter_ : mergeBefore_;
 }
 
 bool SettingsStore::save() {

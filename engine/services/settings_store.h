@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/services/kept_file.h"
+#include "engine/services/settings_merge.h"
 
 namespace peel {
 
@@ -50,6 +51,17 @@ public:
     // Reads the file again (another process may have written it).
     void reload();
 
+    // How `key` joins a value another writer stored meanwhile (Latest when
+    // nothing is set). Only a store whose copy is shared with other writers
+    // (the browser's, between tabs) merges.
+    void setMerge(const std::string& key, SettingsMerge rule);
+    // Joins `storedText` (the settings as the shared copy holds them now;
+    // empty: it holds none, so this run's values stand) into this run's values by the keys' rules, and
+    // rewrites the file when that changed anything. Then storedWritten()
+    // says whether the joined values reached the shared copy.
+    void mergeStored(const std::string& storedText);
+    void storedWritten(bool ok);
+
     // Holds writes until the matching endBatch(), which writes them in one
     // replace (false when that failed). Batches nest.
     void beginBatch();
@@ -68,6 +80,10 @@ private:
 
     KeptFile file_;
     std::map<std::string, int> values_;
+    // What the shared copy held when this run last knew it, and, while a
+    // merged write is under way, what it holds before and after that write.
+    SettingsValues base_, mergeBefore_, mergeAfter_;
+    std::map<std::string, SettingsMerge> rules_;
     int batch_ = 0;
     bool dirty_ = false; // changed while a batch was open
 };

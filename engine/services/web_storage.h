@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "engine/core/stage.h"
@@ -9,45 +10,74 @@
 namespace peel {
 
 // The player's data folder (settings, analytics) kept in the browser's
-// persistent storage: IndexedDB, through emscripten's IDBFS. open() fills
-// the folder from IndexedDB before anything reads it; from then on this
-// stage writes the folder back after every frame in which a file in it was
-// replaced, written or removed, and when the page is hidden or closed.
+// IndexedDB, one record per file. open() fills the folder from it before
+// anything reads it; from then on this stage writes the folder back after
+// every frame in which a file in it changed, and when the page is hidden.
 //
-// The settings store replaces its file atomically in the folder (a
-// temporary file renamed over it), and only between frames does anything
-// reach IndexedDB: one transaction that carries every change of the folder,
-// so the stored copy is always the old file or the new one, never a torn
-// one and never the temporary file.
+// Every write is checked. One that fails (the quota is full, a private
+// window, no IndexedDB at all) leaves the game playing on the folder in
+// memory: the page says once that progress is not being kept, and the write
+// is tried again every few seconds until one goes through, which the page is
+// told too. Files reach IndexedDB whole, in one transaction, so a closed tab
+// never leaves half a file; the settings store replaces its file atomically,
+// so neither is a temporary file ever stored.
+//
+// Several tabs share the records. A file with a merge (the settings) is
+// joined with its stored copy inside the writing transaction, so a tab that
+// loaded older progress never writes it over newer progress; a tab that
+// stored something tells the others, which join it in at once.
 class WebStorage : public Stage {
 public:
-    // Mounts the folder and fills it; `ready` runs once that is done, with
-    // false (and a warning in the log) when the browser's storage cannot be
+    // Fills the folder from the browser's storage; `ready` runs once that is
+    // done, with false (and a warning in the log) when the storage cannot be
     // used: the folder then lives only as long as the page.
     static void open(const std::filesystem::path& folder, std::function<void(bool persistent)> ready);
 
     explicit WebStorage(std::filesystem::path folder);
     ~WebStorage() override;
 
+    // `file` in the folder is joined with its stored copy before each write:
+    // `merge` gets the stored text (empty when none is stored) and leaves the
+    // joined text in the file; `written` then says whether it was stored.
+    void mergeBeforeWriting(const std::filesystem::path& file, std::function<void(const std::string&)> merge,
+                            std::function<void(bool ok)> written);
+
     void endFrame(Engine&) override;
 
-    // Writes the folder back now if anything changed.
-    void flush();
+    // Writes the folder back now if anything changed; `always` writes (and
+    // joins the merged files) even when nothing changed here.
+    void flush(bool always = false);
     // Nothing changed since the last write that completed.
     bool settled() const { return !busy_ && fingerprint() == written_; }
+    // The last write (or the opening) reached the browser's storage.
+    bool keeping() const { return !failed_; }
+    // A write is under way.
+    bool writing() const { return busy_; }
 
-    // Called from the browser when a write back ends.
-    void writeEnded(bool ok);
+    // Called from the browser.
+    void merge(const std::string& file, const std::string& stored);
+    void merged();
+    void writeEnded(bool ok, bool changedStored);
+    void opened(bool ok, bool migrated);
 
 private:
+    struct Merge {
+        std::function<void(const std::string&)> merge;
+        std::function<void(bool)> written;
+        bool given = false; // the stored copy was handed to `merge` in this write
+    };
     uint64_t fingerprint() const;
+    void failed(const std::string& why);
 
     std::filesystem::path folder_;
+    std::map<std::string, Merge> merges_;
     uint64_t written_ = 0; // the folder as IndexedDB holds it
     uint64_t writing_ = 0; // the folder as the write under way leaves it
     bool busy_ = false;    // a write is under way
-    bool failed_ = false;  // the last write failed (warned once until one works)
-    uint64_t failedAt_ = 0;
+    bool again_ = false;   // a write was asked for while one was under way
+    bool failed_ = false;  // the last write failed: tried again every few seconds
+    bool told_ = false;    // the page was told that progress is not being kept
+    double retryAt_ = 0;   // when to try again, ms of the page's clock
     mutable std::string scratch_;
 };
 

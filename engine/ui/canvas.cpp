@@ -9,14 +9,6 @@
 #include "engine/reflect/type_builder.h"
 
 namespace peel {
-namespace {
-// Ids, not pointers: a canvas that went away without being disabled is skipped.
-std::vector<ObjectId>& registry() {
-    static std::vector<ObjectId> list;
-    return list;
-}
-} // namespace
-
 Vec2 uiScreenSize(Engine& engine) {
     return Input::of(engine).screenSize();
 }
@@ -26,25 +18,25 @@ void Canvas::awake() {
 }
 
 void Canvas::onEnable() {
-    auto& list = registry();
-    if (std::find(list.begin(), list.end(), id()) == list.end()) list.push_back(id());
+    auto& list = scene().enabledList<Canvas>();
+    if (std::find(list.begin(), list.end(), Ref<Canvas>(this)) == list.end()) list.emplace_back(this);
 }
 
 void Canvas::onDisable() {
-    std::erase(registry(), id());
+    forget();
 }
 void Canvas::onDestroy() {
-    std::erase(registry(), id());
+    forget();
 }
 
-const std::vector<Canvas*>& Canvas::enabledCanvases() {
-    static std::vector<Canvas*> live;
-    live.clear();
-    auto& ids = registry();
-    std::erase_if(ids, [](ObjectId i) { return ObjectTable::resolve(i) == nullptr; });
-    for (ObjectId i : ids)
-        if (auto* c = dynamic_cast<Canvas*>(ObjectTable::resolve(i))) live.push_back(c);
-    return live;
+void Canvas::forget() {
+    std::erase_if(scene().enabledList<Canvas>(),
+                  [this](const Ref<Canvas>& c) { return !c || c.get() == this; });
+}
+
+void Canvas::enabledCanvases(const Scene& scene, std::vector<Canvas*>& out) {
+    for (const Ref<Canvas>& ref : scene.enabledList<Canvas>())
+        if (Canvas* c = ref.get()) out.push_back(c);
 }
 
 float Canvas::effectiveScale(Vec2 screen) const {

@@ -34,8 +34,11 @@ public:
     // The canvas an element belongs to: the nearest canvas among its parents that has no canvas above it.
     bool isRootCanvas() const;
 
-    // Enabled canvases of every engine, in the order they were enabled.
-    static const std::vector<Canvas*>& enabledCanvases();
+    // The scene's enabled canvases, in the order they were enabled, added to `out`.
+    static void enabledCanvases(const Scene& scene, std::vector<Canvas*>& out);
+
+private:
+    void forget();
 };
 
 // The screen size the UI lays out for (the input's screen).

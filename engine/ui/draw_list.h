@@ -33,7 +33,7 @@ struct UiQuad {
     Vec2 uvMin{0};
     Vec2 uvMax{1};
     Color color{1, 1, 1, 1};
-    std::shared_ptr<const UiImage> image; // none: a plain colour
+    std::shared_ptr<const UiImage> image{}; // none: a plain colour
     // A turned element (a steering wheel): the quad is drawn turned by
     // `angle` degrees counter-clockwise on the screen about `pivot` (pixels).
     float angle = 0;

@@ -43,7 +43,10 @@ void clearNotice(Engine& engine) {
 void showNotice(Engine& engine, const std::string& title, std::string reason, const std::string& more) {
     clearNotice(engine);
     Scene& scene = engine.scene();
-    if (reason.size() > 240) reason = reason.substr(0, 240) + "...";
+    if (reason.size() > 240) {
+        reason.resize(240);
+        reason += "...";
+    }
     GameObject& root = scene.createObject(sceneLoadNoticeName);
     Canvas& canvas = root.addComponent<Canvas>();
     canvas.sortingOrder = 1000; // over everything the running scene draws

@@ -11,8 +11,8 @@ namespace peel {
 
 void UiLayout::findRoots(Engine& engine, std::vector<Canvas*>& out) const {
     out.clear();
-    for (Canvas* c : Canvas::enabledCanvases())
-        if (&c->engine() == &engine && c->isActiveAndEnabled() && c->isRootCanvas()) out.push_back(c);
+    Canvas::enabledCanvases(engine.scene(), out);
+    std::erase_if(out, [](const Canvas* c) { return !c->isActiveAndEnabled() || !c->isRootCanvas(); });
     std::stable_sort(out.begin(), out.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
 }

@@ -34,7 +34,7 @@ Vec2 CoinCounter::targetPoint() const {
 void CoinCounter::launch(const Vec3& worldPosition) {
     Vec2 from = targetPoint();
     const Vec2 screen = uiScreenSize(engine());
-    if (Camera* camera = Camera::main(); camera && screen.y > 0) {
+    if (Camera* camera = Camera::main(scene()); camera && screen.y > 0) {
         const Vec3 v =
             camera->worldToViewportPoint(worldPosition, camera->aspectFor(int(screen.x), int(screen.y)));
         if (v.z > 0) from = Vec2(v.x, v.y);

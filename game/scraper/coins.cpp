@@ -13,9 +13,8 @@
 
 namespace peel {
 
-int coins::collectedInLevel() {
-    Engine* e = Engine::current();
-    return e ? LevelScore::of(*e).coins() : 0;
+int coins::collectedInLevel(Engine& engine) {
+    return LevelScore::of(engine).coins();
 }
 
 void coins::update() {

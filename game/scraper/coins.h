@@ -21,8 +21,8 @@ public:
     void update() override;
     void onTriggerEnter(Collider& other) override;
 
-    // Coins collected in the running level (each coin counts once).
-    static int collectedInLevel();
+    // Coins collected in the engine's running level (each coin counts once).
+    static int collectedInLevel(Engine& engine);
 
     static constexpr float SpinSpeed = 100; // degrees per second about local z
     static constexpr float FlightTime = 50;

@@ -19,7 +19,7 @@ void GrassMapPainter::start() {
 
 void GrassMapPainter::update() {
     if (!GrassMap) return;
-    graphics::blit(GrassMap.get(), GrassMap.get(), MapMaterial.get());
+    graphics::blit(engine(), GrassMap.get(), GrassMap.get(), MapMaterial.get());
     // An object destroyed while it touched the patch never sends its exit:
     // its entry is dropped here rather than read.
     Collisions.erase(
@@ -41,7 +41,7 @@ void GrassMapPainter::PaintBend(const Vec3& position) {
     if (!BendMaterial) return;
     Vec2 p = bendPosition(position);
     BendMaterial->setVector("_BendPos", Vec4(p.x, p.y, 0, 0));
-    graphics::blit(GrassMap.get(), GrassMap.get(), BendMaterial.get());
+    graphics::blit(engine(), GrassMap.get(), GrassMap.get(), BendMaterial.get());
 }
 
 void GrassMapPainter::onCollisionEnter(const Collision& collision) {

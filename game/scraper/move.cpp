@@ -15,15 +15,9 @@ void Move::update() {
     t.setPosition(t.position() + math::Forward * input.getAxis("Vertical") * Speed * dt);
 }
 
-struct MoveReflection {
-    static void describe(TypeBuilder<Move>& type) {
-        type.base<Component>().stored("Speed", &Move::Speed).doc("Units per second per unit of axis input.");
-    }
-};
-
 PEEL_REFLECT(Move, "Move") {
     type.doc("Moves the object with the \"Horizontal\" and \"Vertical\" axes (a tester's mover).");
-    MoveReflection::describe(type);
+    type.base<Component>().stored("Speed", &Move::Speed).doc("Units per second per unit of axis input.");
 }
 
 } // namespace peel

@@ -9,7 +9,7 @@ public:
     void update() override;
 
 private:
-    friend struct MoveReflection;
+    PEEL_REFLECT_PRIVATE(Move);
     float Speed = 5; // units per second per unit of axis input
 };
 

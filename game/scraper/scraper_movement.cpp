@@ -186,44 +186,38 @@ void ScraperMovement::fallApart(float shakeDuration, float shakeSpeed) {
     }
 }
 
-struct ScraperMovementReflection {
-    static void describe(TypeBuilder<ScraperMovement>& type) {
-        type.base<Component>()
-            .field("scraper", &ScraperMovement::scraper)
-            .doc("The body driven forward.")
-            .field("velocity", &ScraperMovement::velocity)
-            .doc("Velocity written to the body every frame.")
-            .field("rb", &ScraperMovement::rb)
-            .doc("Parts of the scraper that receive rigid bodies and fall apart on a loss.")
-            .field("effect", &ScraperMovement::effect)
-            .doc("Boost effect.")
-            .field("shockeffect", &ScraperMovement::shockeffect)
-            .doc("Effect played when a boosted hold is released.")
-            .field("movepoint", &ScraperMovement::movepoint)
-            .doc("Camera position of the finish view.")
-            .field("cam", &ScraperMovement::cam)
-            .doc("The following camera.")
-            .field("_camScript", &ScraperMovement::_camScript)
-            .doc("The camera's follow component.")
-            .stored("triggered", &ScraperMovement::triggered)
-            .doc("\"start\" marker.")
-            .field("grasseffect", &ScraperMovement::grasseffect)
-            .doc("Grass particles shown while pressing.")
-            .field("crasheffect", &ScraperMovement::crasheffect)
-            .doc("Debris that bursts from the nose when the scraper crashes or hits a figure.")
-            .field("throwSpeed", &ScraperMovement::throwSpeed)
-            .doc("How hard the loose parts are thrown: outwards, upwards and back.")
-            .field("throwLift", &ScraperMovement::throwLift)
-            .doc("Upward speed given to the scraper's loose parts on a crash, world units per second.")
-            .stored("fov", &ScraperMovement::fov)
-            .doc("Target field of view of cam.");
-    }
-};
-
 PEEL_REFLECT(ScraperMovement, "ScraperMovement") {
     type.doc("The scraper body: drives forward at velocity, reacts to the course markers and falls apart "
              "when it crashes into a wall, an iron block or a figure.");
-    ScraperMovementReflection::describe(type);
+    type.base<Component>()
+        .field("scraper", &ScraperMovement::scraper)
+        .doc("The body driven forward.")
+        .field("velocity", &ScraperMovement::velocity)
+        .doc("Velocity written to the body every frame.")
+        .field("rb", &ScraperMovement::rb)
+        .doc("Parts of the scraper that receive rigid bodies and fall apart on a loss.")
+        .field("effect", &ScraperMovement::effect)
+        .doc("Boost effect.")
+        .field("shockeffect", &ScraperMovement::shockeffect)
+        .doc("Effect played when a boosted hold is released.")
+        .field("movepoint", &ScraperMovement::movepoint)
+        .doc("Camera position of the finish view.")
+        .field("cam", &ScraperMovement::cam)
+        .doc("The following camera.")
+        .field("_camScript", &ScraperMovement::_camScript)
+        .doc("The camera's follow component.")
+        .stored("triggered", &ScraperMovement::triggered)
+        .doc("\"start\" marker.")
+        .field("grasseffect", &ScraperMovement::grasseffect)
+        .doc("Grass particles shown while pressing.")
+        .field("crasheffect", &ScraperMovement::crasheffect)
+        .doc("Debris that bursts from the nose when the scraper crashes or hits a figure.")
+        .field("throwSpeed", &ScraperMovement::throwSpeed)
+        .doc("How hard the loose parts are thrown: outwards, upwards and back.")
+        .field("throwLift", &ScraperMovement::throwLift)
+        .doc("Upward speed given to the scraper's loose parts on a crash, world units per second.")
+        .stored("fov", &ScraperMovement::fov)
+        .doc("Target field of view of cam.");
 }
 
 } // namespace peel

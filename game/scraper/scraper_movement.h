@@ -49,7 +49,7 @@ public:
     static constexpr float StallProgress = 0.25f;
 
 private:
-    friend struct ScraperMovementReflection;
+    PEEL_REFLECT_PRIVATE(ScraperMovement);
     void finish();
     void zoneEnds();
     void zoneResumes();

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/device_info.h"
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
 #include "engine/services/camera_shake.h"
@@ -69,7 +70,9 @@ bool isMobilePlatform() {
 #if defined(__ANDROID__) || defined(PEELRUN_MOBILE)
     return true;
 #else
-    return false;
+    // A phone's browser says so at start.
+    Engine* engine = Engine::current();
+    return engine && DeviceInfo::of(*engine).mobile;
 #endif
 }
 

@@ -11,7 +11,6 @@ namespace peel {
 
 void LevelLoader::start() {
     SceneManager* scenes = engine().find<SceneManager>();
-    if (!scenes) scenes = SceneManager::current();
     if (!scenes) {
         logError("LevelLoader: there is no scene manager to load the level with");
         return;

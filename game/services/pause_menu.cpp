@@ -1,5 +1,6 @@
 #include "game/services/pause_menu.h"
 
+#include "engine/core/app_presence.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/input/input.h"
@@ -17,7 +18,18 @@ bool PauseMenu::blocked() const {
     return false;
 }
 
+void PauseMenu::start() {
+    departures_ = AppPresence::of(engine()).departures();
+}
+
 void PauseMenu::update() {
+    // The player left (the page hidden, the phone put away): the run waits
+    // for them behind the panel.
+    const uint64_t departures = AppPresence::of(engine()).departures();
+    if (departures != departures_) {
+        departures_ = departures;
+        Pause();
+    }
     const Input& input = Input::of(engine());
     if (!input.getKeyDown(KeyCode::Escape) && !input.getKeyDown(KeyCode::P)) return;
     if (paused_)

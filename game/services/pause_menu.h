@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,8 @@ class GameObject;
 // Pauses a level: the pause button, Escape, P or the Android back key (the
 // platform reports it as Escape) freeze time, switch the press handler off
 // and show the panel with the settings switches and resume, restart and
-// home; the same keys resume. Pausing is offered while the pause button
+// home; the same keys resume. A player who leaves (the page hidden, the app
+// sent to the background) finds the game paused on return. Pausing is offered while the pause button
 // shows (the run is on), and never while another panel (the shop) is open.
 class PauseMenu : public Component {
 public:
@@ -21,6 +23,7 @@ public:
     std::vector<Ref<GameObject>> blockers;
     std::string homeScene = "scenes/home.json";
 
+    void start() override;
     void update() override;
 
     void Pause();
@@ -37,6 +40,7 @@ private:
     bool paused_ = false;
     float timeScale_ = 0;
     bool pressEnabled_ = false;
+    uint64_t departures_ = 0; // the player's departures seen so far
 };
 
 } // namespace peel

@@ -1,5 +1,7 @@
 #include "game/services/ui_manager.h"
 
+#include <algorithm>
+
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -21,8 +23,7 @@ Ref<UIManager> UIManager::instance;
 
 namespace {
 SceneManager* sceneManager(Engine& engine) {
-    if (auto* scenes = engine.find<SceneManager>()) return scenes;
-    return SceneManager::current();
+    return engine.find<SceneManager>();
 }
 
 SettingsStore* settings(Engine& engine) {
@@ -65,6 +66,7 @@ void UIManager::awake() {
 void UIManager::start() {
     SettingsStore* store = settings(engine());
     int number = LevelProgression::shownNumber(store ? store->getInt("levelnumber", 1) : 1);
+    levelAtStart_ = store ? store->getInt("level", 1) : 1;
     label_ = "Level " + std::to_string(number);
     if (levelnum1) levelnum1->setText(label_);
     if (GAScript::Instance) GAScript::Instance->LevelStart(levelText());
@@ -86,7 +88,8 @@ void UIManager::keepProgress() {
     stars_ = score.stars(scene());
     SettingsStore* store = settings(engine());
     if (!store) return;
-    levelBeforeWin_ = store->getInt("level", 1);
+    levelBeforeWin_ =
+        levelAtStart_ > 0 ? std::min(levelAtStart_, store->getInt("level", 1)) : store->getInt("level", 1);
     storeCompletedLevel(*store, levelBeforeWin_);
     CoinWallet::deposit(*store, bankedCoins_);
     progressKept_ = true;

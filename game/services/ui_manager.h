@@ -51,6 +51,10 @@ private:
     std::string label_; // what the level label was set to, for a scene without one
     bool progressKept_ = false;
     int levelBeforeWin_ = 1; // the stored "level" the win moved on from
+    // The stored "level" this scene began with. A second tab's progress
+    // joined into the store during the run is not counted again: the win
+    // moves on from the level that was played.
+    int levelAtStart_ = 0; // 0: not started
     int bankedCoins_ = 0;
     int stars_ = 0;
 };

@@ -90,30 +90,31 @@ template <class F> void forEachSegment(std::string_view path, F&& f) {
     }
 }
 
-Value loadPlain(const void* address, ValueKind kind) {
+// Calls f with a null pointer of the C++ type that holds a plain value of
+// the kind (bool, int or float), so each plain access names the kinds once.
+template <class F> decltype(auto) withPlainType(ValueKind kind, F&& f) {
     switch (kind) {
     case ValueKind::Bool:
-        return Value(*static_cast<const bool*>(address));
+        return f(static_cast<bool*>(nullptr));
     case ValueKind::Int:
-        return Value(*static_cast<const int*>(address));
+        return f(static_cast<int*>(nullptr));
     default:
-        return Value(*static_cast<const float*>(address));
+        return f(static_cast<float*>(nullptr));
     }
+}
+
+Value loadPlain(const void* address, ValueKind kind) {
+    return withPlainType(kind, [&]<class T>(T*) { return Value(*static_cast<const T*>(address)); });
 }
 
 // The value is already of the field's kind.
 void storePlain(void* address, const Value& v) {
-    switch (v.kind()) {
-    case ValueKind::Bool:
-        *static_cast<bool*>(address) = *v.as<bool>();
-        break;
-    case ValueKind::Int:
-        *static_cast<int*>(address) = *v.as<int>();
-        break;
-    default:
-        *static_cast<float*>(address) = *v.as<float>();
-        break;
-    }
+    withPlainType(v.kind(), [&]<class T>(T*) { *static_cast<T*>(address) = *v.as<T>(); });
+}
+
+// One plain value of the kind copied from one address to another.
+void copyPlain(ValueKind kind, void* to, const void* from) {
+    withPlainType(kind, [&]<class T>(T*) { *static_cast<T*>(to) = *static_cast<const T*>(from); });
 }
 
 Animator* animatorOf(void* holder) {
@@ -464,23 +465,6 @@ void Link::checkNames(Transform* thisTransform, Transform* customEntryPoint, con
                          ") cannot be converted to the " + to.type.describe() + " of " + TargetComponentType +
                          "." + TargetParameterName);
 }
-
-namespace {
-// One plain value of the kind copied from one address to another.
-void copyPlain(ValueKind kind, void* to, const void* from) {
-    switch (kind) {
-    case ValueKind::Bool:
-        *static_cast<bool*>(to) = *static_cast<const bool*>(from);
-        break;
-    case ValueKind::Int:
-        *static_cast<int*>(to) = *static_cast<const int*>(from);
-        break;
-    default:
-        *static_cast<float*>(to) = *static_cast<const float*>(from);
-        break;
-    }
-}
-} // namespace
 
 void Link::Side::readPlain(void* h, void* out) const {
     if (plainProperty)

@@ -13,20 +13,14 @@ void CameraCollisionController::UpdateAvatarColliders() {
         avatarColliders_.emplace_back(c);
 }
 
-struct CameraCollisionControllerAccess {
-    static void describe(TypeBuilder<CameraCollisionController>& type) {
-        using C = CameraCollisionController;
-        type.base<Component>()
-            .property("avatarColliders", &C::avatarColliders, nullptr, ReadOnlyField(false))
-            .doc("Every collider on the avatar root and its descendants, inactive ones included.")
-            .operation("UpdateAvatarColliders", &C::UpdateAvatarColliders)
-            .doc("Collects again every collider on this object and below it, inactive ones included.");
-    }
-};
-
 PEEL_REFLECT(CameraCollisionController, "CameraCollisionController") {
     type.doc("On an avatar's root: the avatar's own colliders, which the camera's casts pass through.");
-    CameraCollisionControllerAccess::describe(type);
+    using C = CameraCollisionController;
+    type.base<Component>()
+        .property("avatarColliders", &C::avatarColliders, nullptr, ReadOnlyField(false))
+        .doc("Every collider on the avatar root and its descendants, inactive ones included.")
+        .operation("UpdateAvatarColliders", &C::UpdateAvatarColliders)
+        .doc("Collects again every collider on this object and below it, inactive ones included.");
 }
 
 } // namespace peel

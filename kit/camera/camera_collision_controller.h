@@ -19,7 +19,7 @@ public:
     void onTransformChildrenChanged() override { UpdateAvatarColliders(); }
 
 private:
-    friend struct CameraCollisionControllerAccess;
+    PEEL_REFLECT_PRIVATE(CameraCollisionController);
     std::vector<Ref<Collider>> avatarColliders_;
 };
 

@@ -39,31 +39,6 @@ void CameraMovementController::lateUpdate() {
     transform().setPosition(transform().position() + frame * motion * Speed);
 }
 
-struct CameraMovementControllerAccess {
-    static void describe(TypeBuilder<CameraMovementController>& type) {
-        using C = CameraMovementController;
-        type.base<Component>()
-            .field("HorizontalDirection", &C::HorizontalDirection, HeaderAttribute("Input"))
-            .doc("Name of the direction input for horizontal motion.")
-            .mark(VirtualInputName())
-            .field("RiseButton", &C::RiseButton)
-            .doc("Name of the button input that moves up.")
-            .mark(VirtualInputName())
-            .field("DescendButton", &C::DescendButton)
-            .doc("Name of the button input that moves down.")
-            .mark(VirtualInputName())
-            .field("Motion", &C::Motion, HeaderAttribute("Parameters"))
-            .doc("The frame in which motion is applied.")
-            .field("Speed", &C::Speed)
-            .doc("Distance moved per frame at full input, in world units.")
-            .field("TurnWithView", &C::TurnWithView)
-            .doc("Turn the object to the avatar's look rotation every frame, so that Local motion follows "
-                 "the view.")
-            .operation("ToggleMotionType", &C::ToggleMotionType)
-            .doc("Switches Motion between Local and Global.");
-    }
-};
-
 PEEL_REFLECT(CameraMovementController::MotionType, "CameraMovementController.MotionType") {
     type.doc("The frame motion is applied in: the object's own axes (Local) or a level frame that keeps only "
              "its heading.");
@@ -75,7 +50,26 @@ PEEL_REFLECT(CameraMovementController, "CameraMovementController") {
     type.doc("Flies its object on an avatar's inputs (a free camera, or anything that moves without "
              "physics): a horizontal direction and rise and descend buttons, applied every late frame either "
              "in the object's own frame or in a level frame that keeps only its heading.");
-    CameraMovementControllerAccess::describe(type);
+    using C = CameraMovementController;
+    type.base<Component>()
+        .field("HorizontalDirection", &C::HorizontalDirection, HeaderAttribute("Input"))
+        .doc("Name of the direction input for horizontal motion.")
+        .mark(VirtualInputName())
+        .field("RiseButton", &C::RiseButton)
+        .doc("Name of the button input that moves up.")
+        .mark(VirtualInputName())
+        .field("DescendButton", &C::DescendButton)
+        .doc("Name of the button input that moves down.")
+        .mark(VirtualInputName())
+        .field("Motion", &C::Motion, HeaderAttribute("Parameters"))
+        .doc("The frame in which motion is applied.")
+        .field("Speed", &C::Speed)
+        .doc("Distance moved per frame at full input, in world units.")
+        .field("TurnWithView", &C::TurnWithView)
+        .doc("Turn the object to the avatar's look rotation every frame, so that Local motion follows "
+             "the view.")
+        .operation("ToggleMotionType", &C::ToggleMotionType)
+        .doc("Switches Motion between Local and Global.");
 }
 
 } // namespace peel

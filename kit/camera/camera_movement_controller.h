@@ -30,7 +30,7 @@ public:
     void lateUpdate() override;
 
 private:
-    friend struct CameraMovementControllerAccess;
+    PEEL_REFLECT_PRIVATE(CameraMovementController);
     Ref<AvatarOverallInput> input;
 };
 

@@ -55,23 +55,6 @@ void CameraViewConfiguration::ReturnToCycle() {
     if (e.value && e.value->IsInSelectionCycle) setActiveMode(e.key);
 }
 
-struct CameraViewConfigurationAccess {
-    static void describe(TypeBuilder<CameraViewConfiguration>& type) {
-        using C = CameraViewConfiguration;
-        type.base<ComponentBaseConfiguration>()
-            .stored("Configurations", &C::Configurations, HideInInspector())
-            .doc("The modes, in cycle order.")
-            .stored("camController", &C::camController, HideInInspector())
-            .doc("The camera view controller found at the last mode switch.")
-            .stored("cycleActiveMode", &C::cycleActiveMode, HideInInspector())
-            .doc("Index into Configurations of the cycle's current stop.")
-            .operation("SelectInCycle", &C::SelectInCycle)
-            .doc("Steps to the next (or previous) mode of the selection cycle.")
-            .operation("ReturnToCycle", &C::ReturnToCycle)
-            .doc("Makes the cycle's current stop active again after a mode chosen by name.");
-    }
-};
-
 using CameraMode = CameraViewConfiguration::CameraConfiguration;
 
 PEEL_REFLECT(CameraMode::UpAxisSource, "CameraViewConfiguration.CameraConfiguration.UpAxisSource") {
@@ -96,13 +79,30 @@ PEEL_REFLECT(CameraMode::ForwardAxisSource, "CameraViewConfiguration.CameraConfi
         .enumerator("OriginForward", F::OriginForward);
 }
 
+namespace {
+// Each follow mode's name in scene files, by a switch without a default: a
+// mode added to the enum and not named here fails the build. The modes are
+// numbered from 0 without gaps, so the registration walks them in order.
+const char* autofollowName(CameraMode::AutofollowMode mode) {
+    using A = CameraMode::AutofollowMode;
+    switch (mode) {
+    case A::None:
+        return "None";
+    case A::AvatarVelocity:
+        return "AvatarVelocity";
+    case A::ZeroRotation:
+        return "ZeroRotation";
+    }
+    return nullptr;
+}
+} // namespace
+
 PEEL_REFLECT(CameraMode::AutofollowMode, "CameraViewConfiguration.CameraConfiguration.AutofollowMode") {
     type.doc("What the view drifts back to after the player stops turning it: nothing, the avatar's "
              "direction of travel, or straight ahead of the pivot.");
     using A = CameraMode::AutofollowMode;
-    type.enumerator("None", A::None)
-        .enumerator("AvatarVelocity", A::AvatarVelocity)
-        .enumerator("ZeroRotation", A::ZeroRotation);
+    for (int i = 0; const char* name = autofollowName(A(i)); ++i)
+        type.enumerator(name, A(i));
 }
 
 PEEL_REFLECT(CameraMode, "CameraViewConfiguration.CameraConfiguration") {
@@ -156,7 +156,18 @@ PEEL_REFLECT(CameraViewConfiguration, "CameraViewConfiguration") {
     type.doc("The camera modes an avatar carries. Making a mode active hands its record to the camera view "
              "controller of the player rig inside the avatar; one input can step through the modes marked "
              "for the selection cycle while the others stay reachable by name.");
-    CameraViewConfigurationAccess::describe(type);
+    using C = CameraViewConfiguration;
+    type.base<ComponentBaseConfiguration>()
+        .stored("Configurations", &C::Configurations, HideInInspector())
+        .doc("The modes, in cycle order.")
+        .stored("camController", &C::camController, HideInInspector())
+        .doc("The camera view controller found at the last mode switch.")
+        .stored("cycleActiveMode", &C::cycleActiveMode, HideInInspector())
+        .doc("Index into Configurations of the cycle's current stop.")
+        .operation("SelectInCycle", &C::SelectInCycle)
+        .doc("Steps to the next (or previous) mode of the selection cycle.")
+        .operation("ReturnToCycle", &C::ReturnToCycle)
+        .doc("Makes the cycle's current stop active again after a mode chosen by name.");
 }
 
 } // namespace peel

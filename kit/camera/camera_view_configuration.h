@@ -33,6 +33,8 @@ public:
             AvatarParentForward = 3,
             OriginForward = 4
         };
+        // Numbered from 0 without gaps: the registration walks them by number
+        // (camera_view_configuration.cpp names each).
         enum class AutofollowMode { None = 0, AvatarVelocity = 1, ZeroRotation = 2 };
 
         bool IsInSelectionCycle = false;
@@ -70,7 +72,7 @@ protected:
     Mode Item(std::string_view key) const;
 
 private:
-    friend struct CameraViewConfigurationAccess;
+    PEEL_REFLECT_PRIVATE(CameraViewConfiguration);
     std::vector<Entry> Configurations;
     Ref<CameraViewController> camController;
     int cycleActiveMode = 0;

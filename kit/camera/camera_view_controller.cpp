@@ -59,13 +59,19 @@ Transform* CameraViewController::avatarRoot() const {
 
 bool CameraViewController::hasAxisUp() const {
     if (!Mode) return false;
-    if (Mode->OriginUpSource == Up::NegativePhysicsGravity) {
+    switch (Mode->OriginUpSource) {
+    case Up::NegativePhysicsGravity: {
         PhysicsWorld* world = engine().find<PhysicsWorld>();
         return world && !nearlyZero(world->gravity());
     }
-    if (Mode->OriginUpSource == Up::NegativeConstantForce) {
+    case Up::NegativeConstantForce: {
         ConstantForce* force = constantForce.get();
         return force && !nearlyZero(force->force);
+    }
+    case Up::GlobalUp:
+    case Up::AvatarUp:
+    case Up::OriginUp:
+        return true;
     }
     return true;
 }
@@ -224,27 +230,40 @@ void CameraViewController::update() {
     if (viewResetTimer >= 0)
         UpdateViewAngles(viewAngles, viewDeltaDirection(), hasAxisUp(), mode.XLimit, mode.YLimit);
 
-    if (mode.Autofollow == Follow::None) {
-        viewResetTimer = mode.AutofollowTimeout;
-    } else {
+    // An autofollow mode turns the view once the view input has rested for
+    // the mode's timeout; any view input starts the wait again.
+    auto waiting = [&] {
         Vec2 view = viewDeltaDirection();
         if (glm::dot(view, view) >= sqrDeadzone) {
             viewResetTimer = mode.AutofollowTimeout;
-        } else if (viewResetTimer >= 0) {
-            viewResetTimer -= dt;
-        } else if (mode.Autofollow == Follow::ZeroRotation) {
-            viewAngles = math::slerp(viewAngles, math::Identity, mode.AutofollowLerp);
-        } else if (mode.Autofollow == Follow::AvatarVelocity) {
-            Vec3 moved = root->localPosition() - lastAvatarLocalPosition;
-            if (glm::dot(moved, moved) > sqrDeadzone) avatarVelocity = moved;
-            Vec3 world = root->parent() ? root->parent()->rotation() * avatarVelocity : avatarVelocity;
-            Vec3 up = originUp();
-            Vec3 flat = math::projectOnPlane(world, up);
-            if (!nearlyZero(flat) && !nearlyZero(up)) {
-                Quat target = math::lookRotation(flat, up) * glm::inverse(originRotation);
-                viewAngles = math::slerp(viewAngles, target, mode.AutofollowLerp);
-            }
+            return true;
         }
+        if (viewResetTimer >= 0) {
+            viewResetTimer -= dt;
+            return true;
+        }
+        return false;
+    };
+    switch (mode.Autofollow) {
+    case Follow::None:
+        viewResetTimer = mode.AutofollowTimeout;
+        break;
+    case Follow::ZeroRotation:
+        if (!waiting()) viewAngles = math::slerp(viewAngles, math::Identity, mode.AutofollowLerp);
+        break;
+    case Follow::AvatarVelocity: {
+        if (waiting()) break;
+        Vec3 moved = root->localPosition() - lastAvatarLocalPosition;
+        if (glm::dot(moved, moved) > sqrDeadzone) avatarVelocity = moved;
+        Vec3 world = root->parent() ? root->parent()->rotation() * avatarVelocity : avatarVelocity;
+        Vec3 up = originUp();
+        Vec3 flat = math::projectOnPlane(world, up);
+        if (!nearlyZero(flat) && !nearlyZero(up)) {
+            Quat target = math::lookRotation(flat, up) * glm::inverse(originRotation);
+            viewAngles = math::slerp(viewAngles, target, mode.AutofollowLerp);
+        }
+        break;
+    }
     }
 
     Quat look = originRotation * viewAngles;
@@ -280,37 +299,31 @@ void CameraViewController::lateUpdate() {
     FOVOffset = math::lerp(FOVOffset, 0.0f, OffsetLerp);
 }
 
-struct CameraViewControllerAccess {
-    static void describe(TypeBuilder<CameraViewController>& type) {
-        using C = CameraViewController;
-        type.base<Component>()
-            .field("ViewDeltaDirection", &C::ViewDeltaDirection, HeaderAttribute("Input"))
-            .doc("Name of the avatar's direction input that turns the view.")
-            .mark(VirtualInputName())
-            .field("Mode", &C::Mode, HeaderAttribute("General"))
-            .doc("The active camera mode's record, shared with the configuration's entry.")
-            .field("Collision", &C::Collision, ReadOnlyField(false))
-            .doc("The avatar's collision controller; its transform is the avatar root; set by the binding.")
-            .field("constantForce", &C::constantForce, ReadOnlyField(false))
-            .doc("The constant force on the avatar root, if any; set by the binding.")
-            .field("PositionOffset", &C::PositionOffset, HideInInspector())
-            .doc("Extra camera displacement in view space; decays every late frame update.")
-            .field("RotationOffset", &C::RotationOffset, HideInInspector(), QuaternionField())
-            .doc("Extra camera rotation after the look rotation; decays every late frame update.")
-            .field("FOVOffset", &C::FOVOffset, HideInInspector())
-            .doc("Extra field of view in degrees; decays every late frame update.")
-            .property("cameraDistance", &C::cameraDistance)
-            .doc("The camera's current distance behind the pivot, world units.");
-    }
-};
-
 PEEL_REFLECT(CameraViewController, "CameraViewController") {
     type.doc("Computes a player's view every frame from the active camera mode: a pivot rotation whose axes "
              "come from configurable sources, a view rotation turned by the avatar's view input (limited or "
              "free, drifting back after a timeout), the look rotation and look point published to the "
              "avatar, then the camera placed behind the pivot, pulled in by a sphere cast against obstacles, "
              "and the cameras' field of view eased.");
-    CameraViewControllerAccess::describe(type);
+    using C = CameraViewController;
+    type.base<Component>()
+        .field("ViewDeltaDirection", &C::ViewDeltaDirection, HeaderAttribute("Input"))
+        .doc("Name of the avatar's direction input that turns the view.")
+        .mark(VirtualInputName())
+        .field("Mode", &C::Mode, HeaderAttribute("General"))
+        .doc("The active camera mode's record, shared with the configuration's entry.")
+        .field("Collision", &C::Collision, ReadOnlyField(false))
+        .doc("The avatar's collision controller; its transform is the avatar root; set by the binding.")
+        .field("constantForce", &C::constantForce, ReadOnlyField(false))
+        .doc("The constant force on the avatar root, if any; set by the binding.")
+        .field("PositionOffset", &C::PositionOffset, HideInInspector())
+        .doc("Extra camera displacement in view space; decays every late frame update.")
+        .field("RotationOffset", &C::RotationOffset, HideInInspector(), QuaternionField())
+        .doc("Extra camera rotation after the look rotation; decays every late frame update.")
+        .field("FOVOffset", &C::FOVOffset, HideInInspector())
+        .doc("Extra field of view in degrees; decays every late frame update.")
+        .property("cameraDistance", &C::cameraDistance)
+        .doc("The camera's current distance behind the pivot, world units.");
 }
 
 } // namespace peel

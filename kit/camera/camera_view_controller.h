@@ -56,7 +56,7 @@ public:
                                     const std::vector<Ref<Collider>>& ignoreColliders);
 
 private:
-    friend struct CameraViewControllerAccess;
+    PEEL_REFLECT_PRIVATE(CameraViewController);
     static void UpdateOriginRotation(Quat& rotation, Vec3 forward, const Vec3& up, float slerp);
     static void UpdateViewAngles(Quat& viewAngles, const Vec2& input, bool isLimited, const Vec2& XLimit,
                                  const Vec2& YLimit);

@@ -37,7 +37,7 @@ public:
     }
 
 protected:
-    friend struct ComponentBaseConfigurationAccess;
+    PEEL_REFLECT_PRIVATE(ComponentBaseConfiguration);
     std::string ActiveMode;
 
 private:

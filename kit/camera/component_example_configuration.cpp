@@ -4,15 +4,6 @@
 
 namespace peel {
 
-struct ComponentExampleConfigurationAccess {
-    static void describe(TypeBuilder<ComponentExampleConfiguration>& type) {
-        using C = ComponentExampleConfiguration;
-        type.base<ComponentBaseConfiguration>()
-            .stored("Configurations", &C::Configurations, HideInInspector())
-            .doc("The modes; stored with the component but hidden from the default inspector.");
-    }
-};
-
 PEEL_REFLECT(ComponentExampleConfiguration::Entry, "ComponentExampleConfiguration.Entry") {
     type.doc("One named mode of the example configuration: a 3D vector.");
     using E = ComponentExampleConfiguration::Entry;
@@ -21,7 +12,10 @@ PEEL_REFLECT(ComponentExampleConfiguration::Entry, "ComponentExampleConfiguratio
 
 PEEL_REFLECT(ComponentExampleConfiguration, "ComponentExampleConfiguration") {
     type.doc("The plainest configuration, a pattern for new ones: each mode is a 3D vector.");
-    ComponentExampleConfigurationAccess::describe(type);
+    using C = ComponentExampleConfiguration;
+    type.base<ComponentBaseConfiguration>()
+        .stored("Configurations", &C::Configurations, HideInInspector())
+        .doc("The modes; stored with the component but hidden from the default inspector.");
 }
 
 } // namespace peel

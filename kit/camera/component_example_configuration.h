@@ -21,7 +21,7 @@ public:
     std::vector<Entry>& configurations() { return Configurations; }
 
 protected:
-    friend struct ComponentExampleConfigurationAccess;
+    PEEL_REFLECT_PRIVATE(ComponentExampleConfiguration);
     std::vector<Entry> Configurations;
 };
 

@@ -59,27 +59,21 @@ void PlayerCameraController::UpdateControllableAvatar() {
     ControllableAvatar = Ref<AvatarOverallInput>(avatar);
 }
 
-struct PlayerCameraControllerAccess {
-    static void describe(TypeBuilder<PlayerCameraController>& type) {
-        using P = PlayerCameraController;
-        type.base<Component>()
-            .field("ControllableAvatar", &P::ControllableAvatar, ReadOnlyField(false))
-            .doc("The bound avatar; set by the binding.")
-            .field("AvatarLayoutParent", &P::AvatarLayoutParent)
-            .doc("Where the player's input layout is cloned.")
-            .field("PlayerIndex", &P::PlayerIndex)
-            .doc("The player's number; read by the input configuration.")
-            .stored("lastAvatarLayout", &P::lastAvatarLayout)
-            .doc("The current input layout clone.")
-            .stored("camController", &P::camController, HideInInspector())
-            .doc("The controller on the same scene object, found at creation.");
-    }
-};
-
 PEEL_REFLECT(PlayerCameraController, "PlayerCameraController") {
     type.doc("Binds a player's camera rig to the avatar that holds it: the outermost active avatar among the "
              "rig's own object and its parents.");
-    PlayerCameraControllerAccess::describe(type);
+    using P = PlayerCameraController;
+    type.base<Component>()
+        .field("ControllableAvatar", &P::ControllableAvatar, ReadOnlyField(false))
+        .doc("The bound avatar; set by the binding.")
+        .field("AvatarLayoutParent", &P::AvatarLayoutParent)
+        .doc("Where the player's input layout is cloned.")
+        .field("PlayerIndex", &P::PlayerIndex)
+        .doc("The player's number; read by the input configuration.")
+        .stored("lastAvatarLayout", &P::lastAvatarLayout)
+        .doc("The current input layout clone.")
+        .stored("camController", &P::camController, HideInInspector())
+        .doc("The controller on the same scene object, found at creation.");
 }
 
 } // namespace peel

@@ -27,7 +27,7 @@ public:
     void onTransformParentChanged() override;
 
 private:
-    friend struct PlayerCameraControllerAccess;
+    PEEL_REFLECT_PRIVATE(PlayerCameraController);
     void UpdateControllableAvatar();
     Ref<GameObject> lastAvatarLayout;
     Ref<CameraViewController> camController;

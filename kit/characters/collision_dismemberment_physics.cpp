@@ -10,11 +10,16 @@ namespace peel {
 
 void CollisionDismembermentPhysics::Dismember(ObjectCollisionPhysics::CollisionRecord record) {
     if (!record) return;
-    Collider* collider = record->OtherCollider.get();
+    // A handle, asked again after the break: what the break sets off (the
+    // visual's dismemberment and its listeners) may destroy the collider.
+    Ref<Collider> other = record->OtherCollider;
+    Collider* collider = other.get();
     if (!collider) return;
     JointDismemberPhysics* joint = collider->gameObject().getComponent<JointDismemberPhysics>();
     if (!joint) return;
     joint->BreakJoint();
+    collider = other.get();
+    if (!collider) return;
     if (auto* ragdoll = collider->gameObject().getComponentInParent<CharacterRagdollPhysics>(true))
         ragdoll->DetachCollider(*collider);
 }

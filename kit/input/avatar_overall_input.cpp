@@ -61,50 +61,6 @@ AvatarOverallInput::VirtualInputComponent* AvatarOverallInput::input(std::string
     return nullptr;
 }
 
-struct AvatarOverallInputAccess {
-    using V = AvatarOverallInput::VirtualInputComponent;
-    static void describe(TypeBuilder<V>& type) {
-        type.field("Type", &V::Type)
-            .doc("Which value the record carries: Button = 0, Axis = 1, Direction = 2.")
-            .field("Direction", &V::Direction)
-            .doc("Value of a direction input; x is horizontal, y is vertical.")
-            .field("Axis", &V::Axis)
-            .doc("Value of an axis input.")
-            .field("OnPress", &V::OnPress)
-            .doc("Invoked when the pressed state goes from released to pressed.")
-            .field("OnRelease", &V::OnRelease)
-            .doc("Invoked when the pressed state goes from pressed to released.")
-            .stored("IsPressed", &V::IsPressed)
-            .doc("A stored flag that no operation reads or writes.")
-            .property("isPressed", &V::isPressed, &V::setIsPressed)
-            .doc("The pressed state; a change fires OnPress or OnRelease first.");
-    }
-    static void describe(TypeBuilder<AvatarOverallInput>& type) {
-        using A = AvatarOverallInput;
-        type.base<Component>()
-            .stored("hasPlayer", &A::hasPlayer, ReadOnlyField(false))
-            .doc("Whether a player controls the avatar; read and written through HasPlayer.")
-            .field("OnPlayerEnter", &A::OnPlayerEnter)
-            .doc("Invoked when HasPlayer becomes true.")
-            .field("OnPlayerExit", &A::OnPlayerExit)
-            .doc("Invoked when HasPlayer becomes false.")
-            .field("CameraPosition", &A::CameraPosition)
-            .doc("World position of the controlling player's camera, before the camera rig's PositionOffset "
-                 "is added; written by the camera view controller in its late frame update.")
-            .field("LookRotation", &A::LookRotation, QuaternionField())
-            .doc("The player's view rotation, written by the camera view controller every frame.")
-            .field("LookPosition", &A::LookPosition)
-            .doc("The world point the player's view aims at; written by the camera view controller in its "
-                 "frame update.")
-            .field("AvatarLayoutTemplate", &A::AvatarLayoutTemplate)
-            .doc("The input layout cloned for a player that takes control of this avatar.")
-            .stored("Inputs", &A::Inputs)
-            .doc("The avatar's virtual inputs as authored.")
-            .property("HasPlayer", &A::HasPlayer, &A::setHasPlayer)
-            .doc("Whether a player controls the avatar; a change fires OnPlayerEnter or OnPlayerExit first.");
-    }
-};
-
 PEEL_REFLECT(AvatarOverallInput::InputType, "AvatarOverallInput.InputType") {
     type.doc("Which value a virtual input carries: a pressed state, an axis or a 2D direction.");
     using T = AvatarOverallInput::InputType;
@@ -114,7 +70,21 @@ PEEL_REFLECT(AvatarOverallInput::InputType, "AvatarOverallInput.InputType") {
 PEEL_REFLECT(AvatarOverallInput::VirtualInputComponent, "AvatarOverallInput.VirtualInputComponent") {
     type.doc("One virtual input: a button, an axis or a direction. Shared by reference: a device writes its "
              "record, and whoever holds the same record sees the write at once.");
-    AvatarOverallInputAccess::describe(type);
+    using V = AvatarOverallInput::VirtualInputComponent;
+    type.field("Type", &V::Type)
+        .doc("Which value the record carries: Button = 0, Axis = 1, Direction = 2.")
+        .field("Direction", &V::Direction)
+        .doc("Value of a direction input; x is horizontal, y is vertical.")
+        .field("Axis", &V::Axis)
+        .doc("Value of an axis input.")
+        .field("OnPress", &V::OnPress)
+        .doc("Invoked when the pressed state goes from released to pressed.")
+        .field("OnRelease", &V::OnRelease)
+        .doc("Invoked when the pressed state goes from pressed to released.")
+        .stored("IsPressed", &V::IsPressed)
+        .doc("A stored flag that no operation reads or writes.")
+        .property("isPressed", &V::isPressed, &V::setIsPressed)
+        .doc("The pressed state; a change fires OnPress or OnRelease first.");
 }
 
 PEEL_REFLECT(AvatarOverallInput::InputEntry, "AvatarOverallInput.InputEntry") {
@@ -130,7 +100,28 @@ PEEL_REFLECT(AvatarOverallInput, "AvatarOverallInput") {
     type.doc("An avatar's control surface: its named virtual inputs, the view that the controlling player's "
              "camera publishes for it, the input layout a player receives when taking control, and whether a "
              "player controls it now.");
-    AvatarOverallInputAccess::describe(type);
+    using A = AvatarOverallInput;
+    type.base<Component>()
+        .stored("hasPlayer", &A::hasPlayer, ReadOnlyField(false))
+        .doc("Whether a player controls the avatar; read and written through HasPlayer.")
+        .field("OnPlayerEnter", &A::OnPlayerEnter)
+        .doc("Invoked when HasPlayer becomes true.")
+        .field("OnPlayerExit", &A::OnPlayerExit)
+        .doc("Invoked when HasPlayer becomes false.")
+        .field("CameraPosition", &A::CameraPosition)
+        .doc("World position of the controlling player's camera, before the camera rig's PositionOffset "
+             "is added; written by the camera view controller in its late frame update.")
+        .field("LookRotation", &A::LookRotation, QuaternionField())
+        .doc("The player's view rotation, written by the camera view controller every frame.")
+        .field("LookPosition", &A::LookPosition)
+        .doc("The world point the player's view aims at; written by the camera view controller in its "
+             "frame update.")
+        .field("AvatarLayoutTemplate", &A::AvatarLayoutTemplate)
+        .doc("The input layout cloned for a player that takes control of this avatar.")
+        .stored("Inputs", &A::Inputs)
+        .doc("The avatar's virtual inputs as authored.")
+        .property("HasPlayer", &A::HasPlayer, &A::setHasPlayer)
+        .doc("Whether a player controls the avatar; a change fires OnPlayerEnter or OnPlayerExit first.");
 }
 
 } // namespace peel

@@ -38,7 +38,7 @@ public:
         void setIsPressed(bool pressed);
 
     private:
-        friend struct AvatarOverallInputAccess;
+        PEEL_REFLECT_PRIVATE(VirtualInputComponent);
         bool IsPressed = false; // stored with the scene, read by nothing
         bool lastIsPressed = false;
     };
@@ -86,7 +86,7 @@ public:
     std::vector<InputEntry>& authoredInputs() { return Inputs; }
 
 private:
-    friend struct AvatarOverallInputAccess;
+    PEEL_REFLECT_PRIVATE(AvatarOverallInput);
     bool hasPlayer = false;
     std::vector<InputEntry> Inputs;
     std::optional<InputMap> inputsMap;

@@ -78,29 +78,6 @@ void InputHubController::Process() {
     if (active && Input != active->VirtualInput) Input = active->VirtualInput;
 }
 
-struct InputHubControllerAccess {
-    static void describe(TypeBuilder<InputHubController>& type) {
-        using H = InputHubController;
-        type.base<Component>()
-            .stored("InputMode", &H::InputMode, ReadOnlyField(false))
-            .doc("The active device kind; read through inputMode.")
-            .field("OnInputModeChanged", &H::OnInputModeChanged)
-            .doc("Invoked after InputMode changes.")
-            .field("Input", &H::Input)
-            .doc("The active device component's record; replaced by every Process while a mode is active.")
-            .stored("Keyboard", &H::Keyboard)
-            .doc("Keyboard device component, may be absent.")
-            .stored("Mouse", &H::Mouse)
-            .doc("Mouse device component, may be absent.")
-            .stored("Gamepad", &H::Gamepad)
-            .doc("Gamepad device component, may be absent.")
-            .stored("Touchscreen", &H::Touchscreen)
-            .doc("Touchscreen device component, may be absent.")
-            .property("inputMode", &H::inputMode)
-            .doc("The device kind in charge now.");
-    }
-};
-
 PEEL_REFLECT(InputHubController::Mode, "InputHubController.Mode") {
     type.doc("The device kind a hub follows: none yet, keyboard, mouse, gamepad or touchscreen.");
     using M = InputHubController::Mode;
@@ -114,7 +91,24 @@ PEEL_REFLECT(InputHubController::Mode, "InputHubController.Mode") {
 PEEL_REFLECT(InputHubController, "InputHubController") {
     type.doc("One virtual input of a player's layout (\"Movement\"): up to four device components, one per "
              "device kind.");
-    InputHubControllerAccess::describe(type);
+    using H = InputHubController;
+    type.base<Component>()
+        .stored("InputMode", &H::InputMode, ReadOnlyField(false))
+        .doc("The active device kind; read through inputMode.")
+        .field("OnInputModeChanged", &H::OnInputModeChanged)
+        .doc("Invoked after InputMode changes.")
+        .field("Input", &H::Input)
+        .doc("The active device component's record; replaced by every Process while a mode is active.")
+        .stored("Keyboard", &H::Keyboard)
+        .doc("Keyboard device component, may be absent.")
+        .stored("Mouse", &H::Mouse)
+        .doc("Mouse device component, may be absent.")
+        .stored("Gamepad", &H::Gamepad)
+        .doc("Gamepad device component, may be absent.")
+        .stored("Touchscreen", &H::Touchscreen)
+        .doc("Touchscreen device component, may be absent.")
+        .property("inputMode", &H::inputMode)
+        .doc("The device kind in charge now.");
 }
 
 } // namespace peel

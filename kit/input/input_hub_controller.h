@@ -27,7 +27,7 @@ public:
     void setDevice(Mode mode, InputComponentController* device);
 
 private:
-    friend struct InputHubControllerAccess;
+    PEEL_REFLECT_PRIVATE(InputHubController);
     Mode InputMode = Mode::None;
     Ref<InputComponentController> Keyboard;
     Ref<InputComponentController> Mouse;

@@ -63,22 +63,6 @@ void InputTransferController::update() {
     }
 }
 
-struct InputTransferControllerAccess {
-    static void describe(TypeBuilder<InputTransferController>& type) {
-        using C = InputTransferController;
-        type.base<Component>()
-            .stored("OtherAvatar", &C::OtherAvatar, ReadOnlyField(false))
-            .doc("The linked avatar; read and written through otherAvatar.")
-            .field("mode", &C::mode)
-            .doc("Send = 0: this avatar's values drive the other avatar; Receive = 1: the other avatar's "
-                 "values drive this avatar.")
-            .property(
-                "otherAvatar", [](const C& c) { return Ref<AvatarOverallInput>(c.otherAvatar()); },
-                [](C& c, Ref<AvatarOverallInput> a) { c.setOtherAvatar(a.get()); })
-            .doc("The linked avatar; setting another (or none) links it instead.");
-    }
-};
-
 PEEL_REFLECT(InputTransferController::TransferMode, "InputTransferController.TransferMode") {
     type.doc(
         "Which way values flow between the two avatars: Send drives the other one, Receive is driven by it.");
@@ -90,7 +74,17 @@ PEEL_REFLECT(InputTransferController, "InputTransferController") {
     type.doc(
         "Links this avatar to another: every frame the virtual inputs both have, by name, flow from the "
         "source to the target (Send: this avatar drives the other; Receive: the other drives this one).");
-    InputTransferControllerAccess::describe(type);
+    using C = InputTransferController;
+    type.base<Component>()
+        .stored("OtherAvatar", &C::OtherAvatar, ReadOnlyField(false))
+        .doc("The linked avatar; read and written through otherAvatar.")
+        .field("mode", &C::mode)
+        .doc("Send = 0: this avatar's values drive the other avatar; Receive = 1: the other avatar's "
+             "values drive this avatar.")
+        .property(
+            "otherAvatar", [](const C& c) { return Ref<AvatarOverallInput>(c.otherAvatar()); },
+            [](C& c, Ref<AvatarOverallInput> a) { c.setOtherAvatar(a.get()); })
+        .doc("The linked avatar; setting another (or none) links it instead.");
 }
 
 } // namespace peel

@@ -27,7 +27,7 @@ public:
     void update() override;
 
 private:
-    friend struct InputTransferControllerAccess;
+    PEEL_REFLECT_PRIVATE(InputTransferController);
     AvatarOverallInput* target() const;
     AvatarOverallInput* source() const;
 

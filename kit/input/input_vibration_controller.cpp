@@ -15,13 +15,13 @@ struct InputVibrationController::AndroidVibration::Handles {
     AndroidBridge::Handle vibrator = 0;
 };
 
-AndroidBridge* InputVibrationController::AndroidVibration::vibrator(AndroidBridge::Handle& handle) {
-    Engine* engine = Engine::current();
-    AndroidBridge* bridge = engine ? engine->find<AndroidBridge>() : nullptr;
+AndroidBridge* InputVibrationController::AndroidVibration::vibrator(Engine& engine,
+                                                                    AndroidBridge::Handle& handle) {
+    AndroidBridge* bridge = engine.find<AndroidBridge>();
     if (!bridge) return nullptr;
-    Handles* h = engine->find<Handles>();
+    Handles* h = engine.find<Handles>();
     if (!h) {
-        h = &engine->own(std::make_unique<Handles>());
+        h = &engine.own(std::make_unique<Handles>());
         h->playerClass = bridge->findClass(ActivityClass);
         h->currentActivity = bridge->getStaticObjectField(h->playerClass, ActivityField, ActivitySignature);
         h->vibrator = bridge->callObject(h->currentActivity, "getSystemService", "vibrator");
@@ -30,20 +30,20 @@ AndroidBridge* InputVibrationController::AndroidVibration::vibrator(AndroidBridg
     return bridge;
 }
 
-void InputVibrationController::AndroidVibration::Vibrate(int64_t milliseconds) {
+void InputVibrationController::AndroidVibration::Vibrate(Engine& engine, int64_t milliseconds) {
     AndroidBridge::Handle v = 0;
-    if (AndroidBridge* bridge = vibrator(v)) bridge->call(v, "vibrate", milliseconds);
+    if (AndroidBridge* bridge = vibrator(engine, v)) bridge->call(v, "vibrate", milliseconds);
 }
 
-void InputVibrationController::AndroidVibration::Vibrate(const std::vector<int64_t>& pattern,
+void InputVibrationController::AndroidVibration::Vibrate(Engine& engine, const std::vector<int64_t>& pattern,
                                                          int32_t repeat) {
     AndroidBridge::Handle v = 0;
-    if (AndroidBridge* bridge = vibrator(v)) bridge->call(v, "vibrate", pattern, repeat);
+    if (AndroidBridge* bridge = vibrator(engine, v)) bridge->call(v, "vibrate", pattern, repeat);
 }
 
-void InputVibrationController::AndroidVibration::Cancel() {
+void InputVibrationController::AndroidVibration::Cancel(Engine& engine) {
     AndroidBridge::Handle v = 0;
-    if (AndroidBridge* bridge = vibrator(v)) bridge->call(v, "cancel");
+    if (AndroidBridge* bridge = vibrator(engine, v)) bridge->call(v, "cancel");
 }
 
 void InputVibrationController::Vibrate(float lowFrequency, float highFrequency) {
@@ -52,7 +52,7 @@ void InputVibrationController::Vibrate(float lowFrequency, float highFrequency) 
     float frame = engine().time().deltaTime;
     switch (hub->inputMode()) {
     case InputHubController::Mode::Touchscreen:
-        AndroidVibration::Vibrate(int64_t(frame * 1000));
+        AndroidVibration::Vibrate(engine(), int64_t(frame * 1000));
         break;
     case InputHubController::Mode::Gamepad:
         // Pads without a motor ignore it; the request is recorded either way.

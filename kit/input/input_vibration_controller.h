@@ -23,14 +23,15 @@ public:
         static constexpr const char* ActivityField = "mSingleton";
         static constexpr const char* ActivitySignature = "Lorg/libsdl/app/SDLActivity;";
 
-        static void Vibrate(int64_t milliseconds);
-        static void Vibrate(const std::vector<int64_t>& pattern, int32_t repeat);
+        // Through the engine's bridge; the handles are the engine's too.
+        static void Vibrate(Engine& engine, int64_t milliseconds);
+        static void Vibrate(Engine& engine, const std::vector<int64_t>& pattern, int32_t repeat);
         static bool HasVibrator() { return true; }
-        static void Cancel();
+        static void Cancel(Engine& engine);
 
     private:
         struct Handles;
-        static AndroidBridge* vibrator(AndroidBridge::Handle& handle);
+        static AndroidBridge* vibrator(Engine& engine, AndroidBridge::Handle& handle);
     };
 
     int DeviceIndex = 0; // nothing reads it

@@ -82,27 +82,21 @@ void AvatarSeatController::SetSenderSeatState(Transform& t, bool using_) {
         body->setVelocity(velocity);
 }
 
-struct AvatarSeatControllerAccess {
-    static void describe(TypeBuilder<AvatarSeatController>& type) {
-        using S = AvatarSeatController;
-        type.base<Component>()
-            .field("ExitButton", &S::ExitButton, HeaderAttribute("Input"))
-            .doc("Name of the button entry, in the avatar that owns the seat, that makes the occupant leave.")
-            .mark(VirtualInputName())
-            .field("InteractionReceiver", &S::InteractionReceiver, HeaderAttribute("Parameters"))
-            .doc("The receiver whose perform event seats the sender.")
-            .field("OnEnter", &S::OnEnter, HeaderAttribute("Events"))
-            .doc("Invoked when an occupant takes the seat, before it is moved.")
-            .field("OnExit", &S::OnExit)
-            .doc("Invoked when the occupant leaves, before it is moved.")
-            .property("occupied", &S::occupied)
-            .doc("Whether an avatar sits in the seat now.");
-    }
-};
-
 PEEL_REFLECT(AvatarSeatController, "AvatarSeatController") {
     type.doc("A seat in an avatar that carries others (a bench, a vehicle).");
-    AvatarSeatControllerAccess::describe(type);
+    using S = AvatarSeatController;
+    type.base<Component>()
+        .field("ExitButton", &S::ExitButton, HeaderAttribute("Input"))
+        .doc("Name of the button entry, in the avatar that owns the seat, that makes the occupant leave.")
+        .mark(VirtualInputName())
+        .field("InteractionReceiver", &S::InteractionReceiver, HeaderAttribute("Parameters"))
+        .doc("The receiver whose perform event seats the sender.")
+        .field("OnEnter", &S::OnEnter, HeaderAttribute("Events"))
+        .doc("Invoked when an occupant takes the seat, before it is moved.")
+        .field("OnExit", &S::OnExit)
+        .doc("Invoked when the occupant leaves, before it is moved.")
+        .property("occupied", &S::occupied)
+        .doc("Whether an avatar sits in the seat now.");
 }
 
 } // namespace peel

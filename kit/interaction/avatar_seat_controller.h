@@ -26,7 +26,7 @@ public:
     void start() override;
 
 private:
-    friend struct AvatarSeatControllerAccess;
+    PEEL_REFLECT_PRIVATE(AvatarSeatController);
     void enter(Transform& sender);
     void exit();
     void SetSenderSeatState(Transform& t, bool using_);

@@ -38,29 +38,23 @@ void InteractionReceiverController::onDisable() {
     focusedSenders.clear();
 }
 
-struct InteractionReceiverControllerAccess {
-    static void describe(TypeBuilder<InteractionReceiverController>& type) {
-        using R = InteractionReceiverController;
-        type.base<Component>()
-            .field("OnSenderFocused", &R::OnSenderFocused)
-            .doc("A sender focused this receiver.")
-            .field("OnSenderUnfocused", &R::OnSenderUnfocused)
-            .doc("A sender stopped focusing this receiver.")
-            .field("OnInteractionActive", &R::OnInteractionActive)
-            .doc("The first sender focused this receiver.")
-            .field("OnInteractionInactive", &R::OnInteractionInactive)
-            .doc("The last focusing sender left.")
-            .field("OnInteractionPerform", &R::OnInteractionPerform)
-            .doc("A focusing sender pressed its interact button.")
-            .property("focusedSenderCount", &R::focusedSenderCount)
-            .doc("How many senders focus this receiver now.");
-    }
-};
-
 PEEL_REFLECT(InteractionReceiverController, "InteractionReceiverController") {
     type.doc("An interactive object: it hears which senders focus it, turns active with the first and "
              "inactive when the last one leaves, and hears a focusing sender perform the interaction.");
-    InteractionReceiverControllerAccess::describe(type);
+    using R = InteractionReceiverController;
+    type.base<Component>()
+        .field("OnSenderFocused", &R::OnSenderFocused)
+        .doc("A sender focused this receiver.")
+        .field("OnSenderUnfocused", &R::OnSenderUnfocused)
+        .doc("A sender stopped focusing this receiver.")
+        .field("OnInteractionActive", &R::OnInteractionActive)
+        .doc("The first sender focused this receiver.")
+        .field("OnInteractionInactive", &R::OnInteractionInactive)
+        .doc("The last focusing sender left.")
+        .field("OnInteractionPerform", &R::OnInteractionPerform)
+        .doc("A focusing sender pressed its interact button.")
+        .property("focusedSenderCount", &R::focusedSenderCount)
+        .doc("How many senders focus this receiver now.");
 }
 
 } // namespace peel

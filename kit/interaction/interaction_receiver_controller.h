@@ -29,7 +29,7 @@ public:
     void onDisable() override;
 
 private:
-    friend struct InteractionReceiverControllerAccess;
+    PEEL_REFLECT_PRIVATE(InteractionReceiverController);
     void senderFocused(const Ref<InteractionSenderController>& sender);
     void senderUnfocused(const Ref<InteractionSenderController>& sender);
     std::vector<Ref<InteractionSenderController>> focusedSenders;

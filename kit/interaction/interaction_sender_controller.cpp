@@ -62,33 +62,27 @@ void InteractionSenderController::onDisable() {
     receiverCollider = nullptr;
 }
 
-struct InteractionSenderControllerAccess {
-    static void describe(TypeBuilder<InteractionSenderController>& type) {
-        using S = InteractionSenderController;
-        type.base<Component>()
-            .field("InteractButton", &S::InteractButton, HeaderAttribute("Input"))
-            .doc("Name of the avatar's button entry that performs the interaction.")
-            .mark(VirtualInputName())
-            .field("RayOrigin", &S::RayOrigin, HeaderAttribute("Parameters"))
-            .doc("Where the focus ray starts; none means nothing is ever focused.")
-            .needsValue()
-            .field("RayLength", &S::RayLength)
-            .doc("Reach of the focus ray from RayOrigin, in world units; 0 finds nothing.")
-            .needsValue()
-            .field("RayThickness", &S::RayThickness)
-            .doc("Radius of the cast; 0 or less casts a thin ray.")
-            .stored("receiver", &S::receiver, ReadOnlyField(false))
-            .doc("The focused receiver; written through Receiver.")
-            .property("HasReceiver", &S::HasReceiver)
-            .doc("Whether the ray found a receiver at the last frame.");
-    }
-};
-
 PEEL_REFLECT(InteractionSenderController, "InteractionSenderController") {
     type.doc("Belongs to an avatar: each frame it casts a ray (or a sphere) from its origin towards the "
              "point the player looks at and focuses the receiver it hits; the avatar's interact button "
              "performs the interaction on it.");
-    InteractionSenderControllerAccess::describe(type);
+    using S = InteractionSenderController;
+    type.base<Component>()
+        .field("InteractButton", &S::InteractButton, HeaderAttribute("Input"))
+        .doc("Name of the avatar's button entry that performs the interaction.")
+        .mark(VirtualInputName())
+        .field("RayOrigin", &S::RayOrigin, HeaderAttribute("Parameters"))
+        .doc("Where the focus ray starts; none means nothing is ever focused.")
+        .needsValue()
+        .field("RayLength", &S::RayLength)
+        .doc("Reach of the focus ray from RayOrigin, in world units; 0 finds nothing.")
+        .needsValue()
+        .field("RayThickness", &S::RayThickness)
+        .doc("Radius of the cast; 0 or less casts a thin ray.")
+        .stored("receiver", &S::receiver, ReadOnlyField(false))
+        .doc("The focused receiver; written through Receiver.")
+        .property("HasReceiver", &S::HasReceiver)
+        .doc("Whether the ray found a receiver at the last frame.");
 }
 
 } // namespace peel

@@ -27,7 +27,7 @@ public:
     void onDisable() override;
 
 private:
-    friend struct InteractionSenderControllerAccess;
+    PEEL_REFLECT_PRIVATE(InteractionSenderController);
     void setReceiver(InteractionReceiverController* r);
 
     Ref<AvatarOverallInput> input;

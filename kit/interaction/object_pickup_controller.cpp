@@ -109,24 +109,18 @@ void ObjectPickupController::stopListening() {
     dropListener = -1;
 }
 
-struct ObjectPickupControllerAccess {
-    static void describe(TypeBuilder<ObjectPickupController>& type) {
-        using P = ObjectPickupController;
-        type.base<Component>()
-            .field("DropOnNextPress", &P::DropOnNextPress)
-            .doc("Pressing the holder's interact button again drops the object back under the parent it had.")
-            .field("HoldBodyStill", &P::HoldBodyStill)
-            .doc("While carried, the body moves with the holder and pushes nothing; dropped, it gets its "
-                 "physics back with the holder's velocity.")
-            .property("held", &P::held)
-            .doc("Whether a sender holds the object now.");
-    }
-};
-
 PEEL_REFLECT(ObjectPickupController, "ObjectPickupController") {
     type.doc("On an object to pick up, beside its receiver: performing the interaction attaches the object "
              "to the sender, keeping where it is in the world.");
-    ObjectPickupControllerAccess::describe(type);
+    using P = ObjectPickupController;
+    type.base<Component>()
+        .field("DropOnNextPress", &P::DropOnNextPress)
+        .doc("Pressing the holder's interact button again drops the object back under the parent it had.")
+        .field("HoldBodyStill", &P::HoldBodyStill)
+        .doc("While carried, the body moves with the holder and pushes nothing; dropped, it gets its "
+             "physics back with the holder's velocity.")
+        .property("held", &P::held)
+        .doc("Whether a sender holds the object now.");
 }
 
 } // namespace peel

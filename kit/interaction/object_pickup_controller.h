@@ -30,7 +30,7 @@ public:
     void onDestroy() override;
 
 private:
-    friend struct ObjectPickupControllerAccess;
+    PEEL_REFLECT_PRIVATE(ObjectPickupController);
     void pickUp(InteractionSenderController& sender);
     void drop();
     void stopListening();

@@ -1,7 +1,11 @@
-// The browser build played in headless Chromium: level 1 from its committed
-// winning script, through real pointer events on the canvas; the win panel;
-// the stored level after a reload. Needs a built build-web/site (scripts/web.sh
-// --build-only) and Chromium: on PATH as chromium, or named by PEELRUN_CHROMIUM.
+// The browser build played in headless Chromium as on a phone (393 x 851 CSS
+// pixels at 2.75, touch only): level 1 won from its committed winning script
+// through touches on the canvas while the browser's storage is full, the
+// progress stored once there is room again and found after a reload; a lost
+// WebGL context made again; the page hidden mid-run; a start with the server
+// stopped; a browser with no IndexedDB; two tabs playing at once. Needs a
+// built build-web/site (scripts/web.sh --build-only) and Chromium: on PATH as
+// chromium, or named by PEELRUN_CHROMIUM.
 //   node --test tests/web/browser_test.mjs
 // PEELRUN_WEB_OUT names the folder for the screenshots (default build-web/test).
 import { test } from 'node:test';
@@ -10,7 +14,7 @@ import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { serve } from '../../scripts/serve.mjs';
-import { launch } from './chromium.mjs';
+import { launch, phone } from './chromium.mjs';
 
 const repo = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const site = join(repo, 'build-web/site');
@@ -18,7 +22,7 @@ const out = resolve(process.env.PEELRUN_WEB_OUT || join(repo, 'build-web/test'))
 const replay = JSON.parse(readFileSync(join(repo, 'assets/replays/level1.json'), 'utf8'));
 // The size the scripts were recorded at (the desktop window's default).
 const scriptScreen = replay.screen || [540, 960];
-const viewport = { width: 540, height: 960 };
+const viewport = phone.viewport;
 // The browser steps at the script's own frame length, as a replay on the desktop.
 const frameLength = String(replay.frameLength || 1 / 60);
 const playFrame = 150; // a frame of the run to take a picture of
@@ -48,12 +52,20 @@ function timeline(script) {
 function toClient([x, y]) {
   const cx = (x / scriptScreen[0]) * viewport.width;
   const cy = viewport.height - (y / scriptScreen[1]) * viewport.height;
-  const clamp = (v, max) => Math.min(Math.max(v, 0), max - 1);
+  const clamp = (v, max) => Math.min(Math.max(v, 1), max - 2);
   return [clamp(cx, viewport.width), clamp(cy, viewport.height)];
 }
 
-// Distinct colours of a PNG, counted by the page itself (it decodes PNGs).
-async function colours(page, png) {
+// One finger on the screen, through the browser's own touch input.
+function finger(cdp) {
+  return {
+    down: ([x, y]) => cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y, id: 1 }] }),
+    up: () => cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] }),
+  };
+}
+
+// Distinct colours of a PNG and its pixels, read by the page (it decodes PNGs).
+async function pixels(page, png) {
   return page.evaluate(async (data) => {
     const image = new Image();
     image.src = 'data:image/png;base64,' + data;
@@ -65,16 +77,28 @@ async function colours(page, png) {
     g.drawImage(image, 0, 0);
     const px = g.getImageData(0, 0, c.width, c.height).data;
     const seen = new Set();
-    for (let i = 0; i < px.length; i += 4 * 7) seen.add((px[i] << 16) | (px[i + 1] << 8) | px[i + 2]);
-    return seen.size;
+    const sample = [];
+    for (let i = 0; i < px.length; i += 4 * 7) {
+      seen.add((px[i] << 16) | (px[i + 1] << 8) | px[i + 2]);
+      sample.push(px[i], px[i + 1], px[i + 2]);
+    }
+    return { colours: seen.size, sample };
   }, png.toString('base64'));
 }
 
 async function shoot(page, name) {
   const png = await page.screenshot({ path: join(out, name) });
-  const n = await colours(page, png);
-  assert.ok(n > 64, `${name} shows only ${n} colours: the canvas looks blank`);
-  return n;
+  const p = await pixels(page, png);
+  assert.ok(p.colours > 64, `${name} shows only ${p.colours} colours: the canvas looks blank`);
+  return p;
+}
+
+// Mean difference of two same-sized screenshots, 0 to 255 per channel.
+function difference(a, b) {
+  assert.equal(a.sample.length, b.sample.length, 'the screenshots are of one size');
+  let sum = 0;
+  for (let i = 0; i < a.sample.length; i++) sum += Math.abs(a.sample[i] - b.sample[i]);
+  return sum / a.sample.length;
 }
 
 const status = (page) => page.evaluate(() => window.peelrun.status());
@@ -104,74 +128,298 @@ async function runTo(page, frame) {
   return waitFor(page, `frame ${frame}`, (s) => s.frame >= frame, { stall: 60000 });
 }
 
-test('level 1 in headless Chromium', { timeout: 15 * 60 * 1000 }, async (t) => {
+// Plays level 1 from its script by touch on a page opened held before the
+// script's first event, to the tap on NEXT; `shots` names screenshots to take.
+async function playLevel1(page, cdp, shots = {}) {
+  const plan = timeline(replay);
+  const touch = finger(cdp);
+  const nextTap = plan.filter(([, actions]) => actions.some((a) => a.move)).pop()[0];
+  let at = toClient([0, 0]); // where the script's pointer starts
+  let shotInPlay = !shots.play;
+  const seen = {};
+  for (const [frame, actions] of plan) {
+    if (!shotInPlay && frame > playFrame) {
+      await runTo(page, playFrame);
+      seen.play = await shoot(page, shots.play);
+      shotInPlay = true;
+    }
+    const before = await runTo(page, frame - 1);
+    if (frame === nextTap) {
+      assert.ok(before.won, `the win panel shows before NEXT is tapped: ${JSON.stringify(before)}`);
+      if (shots.win) seen.win = await shoot(page, shots.win);
+    }
+    for (const a of actions) {
+      if (a.move) at = toClient(a.move);
+      else if (a.down) await touch.down(at);
+      else await touch.up();
+    }
+    if (frame === plan[0][0]) {
+      const s = await runTo(page, frame);
+      assert.ok(s.timeScale > 0, 'the first touch starts the run');
+    }
+  }
+  await page.evaluate(() => window.peelrun.holdAt(0));
+  await waitFor(page, 'level 2', (x) => x.scene === 'scenes/level2.json');
+  return seen;
+}
+
+// A page of the site held before the script's first event.
+// One drawing-buffer pixel per CSS pixel: software WebGL draws a phone's full
+// density slowly, and the test is about the game, not the pixels.
+const heldUrl = (url) => `${url}?dt=${frameLength}&ratio=1&hold=${timeline(replay)[0][0] - 1}`;
+
+async function openHeld(page, url) {
+  await page.goto(heldUrl(url));
+  return waitFor(page, 'the first frames', (x) => x.frame >= timeline(replay)[0][0] - 1);
+}
+
+// A full storage: each put of the page's IndexedDB writes is refused with
+// the browser's own error for it, which aborts the write's transaction.
+async function setStorageFull(page, full) {
+  await page.evaluate((f) => {
+    if (!window.realPut) {
+      window.realPut = IDBObjectStore.prototype.put;
+      IDBObjectStore.prototype.put = function (...args) {
+        if (window.storageFull) throw new DOMException('the quota is used up', 'QuotaExceededError');
+        return window.realPut.apply(this, args);
+      };
+    }
+    window.storageFull = f;
+  }, full);
+}
+
+// The page as though the player switched away and back: the browser's
+// visibility as the page reads it, and its event.
+async function setHidden(page, hidden) {
+  await page.evaluate((h) => {
+    Object.defineProperty(document, 'hidden', { value: h, configurable: true });
+    Object.defineProperty(document, 'visibilityState', { value: h ? 'hidden' : 'visible', configurable: true });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+}
+
+test('the game on a phone in headless Chromium', { timeout: 15 * 60 * 1000 }, async (t) => {
   mkdirSync(out, { recursive: true });
-  const { server, url } = await serve({ root: site, port: 0 });
-  const browser = await launch({ viewport });
-  const page = browser.page;
+  let { server, url } = await serve({ root: site, port: 0 });
+  const browser = await launch({ device: phone });
+  const { context, page } = browser;
+  const cdp = await context.newCDPSession(page);
   const lines = [];
-  page.on('console', (m) => lines.push(m.text()));
-  page.on('pageerror', (e) => lines.push(`ERROR: page: ${e.message}`));
+  const listen = (p, name) => {
+    p.on('console', (m) => lines.push(`${name}: ${m.text()}`));
+    p.on('pageerror', (e) => lines.push(`${name}: ERROR: page: ${e.message}`));
+  };
+  listen(page, 'phone');
   const report = {};
+  const servers = [server];
   try {
-    await t.test('the page starts the game and draws it', async () => {
-      const plan = timeline(replay);
-      await page.goto(`${url}?dt=${frameLength}&hold=${plan[0][0] - 1}`);
-      const s = await waitFor(page, 'the first frames', (x) => x.frame >= plan[0][0] - 1);
+    await t.test('a full storage: level 1 is won by touch, the page says progress is not saved', async () => {
+      // The phone's vibrator, as the game asks for it.
+      await page.addInitScript(() => {
+        window.vibrations = [];
+        const real = navigator.vibrate ? navigator.vibrate.bind(navigator) : () => false;
+        navigator.vibrate = (ms) => {
+          window.vibrations.push({ ms, active: navigator.userActivation.hasBeenActive });
+          return real(ms);
+        };
+      });
+      await openHeld(page, url);
+      let s = await waitFor(page, 'the start to be stored', (x) => x.stored);
       assert.equal(s.scene, 'scenes/level1.json', 'a fresh browser starts at level 1');
-      assert.equal(s.level, 1);
+      assert.equal(s.timeScale, 0, 'the level waits for the first touch');
       report.firstFrameMs = await page.evaluate(() => window.peelrun.times.firstFrame - window.peelrun.times.start);
-      assert.equal(s.timeScale, 0, 'the level waits for the first press');
+      // The storage is full from here on: every write the page commits is
+      // refused as a full browser refuses it. (Chromium's quota override
+      // lets small writes through at times, so the refusal is made here.)
+      await setStorageFull(page, true);
+      const seen = await playLevel1(page, cdp, { play: 'level1-play.png', win: 'level1-win.png' });
+      report.playColours = seen.play.colours;
+      s = await waitFor(page, 'the failed write', (x) => !x.keeping);
+      assert.equal(s.level, 2, 'the progress is kept in memory');
+      assert.ok(s.coins > 0, 'level 1 pays coins');
+      report.levelCoins = s.coins;
+      const notices = await page.evaluate(() => window.peelrun.notices);
+      assert.equal(notices.length, 1, `the page says it once: ${JSON.stringify(notices)}`);
+      assert.match(notices[0], /not being saved/);
+      assert.ok(await page.isVisible('#notice'), 'the notice is on the screen');
+      const vibrations = await page.evaluate(() => window.vibrations);
+      assert.ok(vibrations.length > 0, 'the run vibrates the phone');
+      assert.ok(vibrations.every((v) => v.active), 'never before the first gesture');
+      assert.deepEqual(lines.filter((l) => /vibrate/i.test(l)), [], 'the browser never complains of it');
     });
 
-    await t.test('its winning script wins level 1 through pointer events on the canvas', async () => {
-      const plan = timeline(replay);
-      // The script ends by moving to NEXT on the win panel and clicking it.
-      const nextClick = plan.filter(([, actions]) => actions.some((a) => a.move)).pop()[0];
-      let shotInPlay = false;
-      await page.mouse.move(...toClient([0, 0])); // where the script's mouse starts
-      for (const [frame, actions] of plan) {
-        if (!shotInPlay && frame > playFrame) {
-          await runTo(page, playFrame);
-          report.playColours = await shoot(page, 'level1-play.png');
-          shotInPlay = true;
-        }
-        const before = await runTo(page, frame - 1);
-        if (frame === nextClick) {
-          assert.ok(before.won, `the win panel shows before NEXT is clicked: ${JSON.stringify(before)}`);
-          report.winColours = await shoot(page, 'level1-win.png');
-        }
-        for (const a of actions) {
-          if (a.move) await page.mouse.move(...toClient(a.move));
-          else if (a.down) await page.mouse.down();
-          else await page.mouse.up();
-        }
-        if (frame === plan[0][0]) {
-          const s = await runTo(page, frame);
-          assert.ok(s.timeScale > 0, 'the first press starts the run');
-        }
-      }
-      await page.evaluate(() => window.peelrun.holdAt(0));
-      const s = await waitFor(page, 'level 2 and its storage', (x) => x.scene === 'scenes/level2.json' && x.stored);
-      assert.equal(s.level, 2, 'NEXT stores level 2');
-      report.fps = s.fps;
-      report.stepMs = s.stepMs;
-    });
-
-    await t.test('the stored level survives a reload', async () => {
-      await page.goto(url);
-      const s = await waitFor(page, 'the stored level to load', (x) => x.frame > 30 && x.scene);
+    await t.test('with room again the progress is stored, and a reload finds it', async () => {
+      await setStorageFull(page, false);
+      const s = await waitFor(page, 'the write to go through', (x) => x.keeping && x.stored, { timeout: 20000 });
       assert.equal(s.level, 2);
-      assert.equal(s.scene, 'scenes/level2.json');
+      assert.match((await page.evaluate(() => window.peelrun.notices)).at(-1), /saved again/);
+      await openHeld(page, url);
+      const r = await status(page);
+      assert.equal(r.level, 2, 'NEXT stored level 2');
+      assert.equal(r.scene, 'scenes/level2.json');
     });
 
-    const errors = lines.filter((l) => /^ERROR:/.test(l));
+    await t.test('a lost WebGL context pauses the game and is made again on restore', async () => {
+      await openHeld(page, url);
+      const before = await runTo(page, 80);
+      const shot = await shoot(page, 'context-before.png');
+      await page.evaluate(() => {
+        const gl = document.getElementById('canvas').getContext('webgl2');
+        window.loseContext = gl.getExtension('WEBGL_lose_context');
+        window.loseContext.loseContext();
+      });
+      await page.waitForSelector('#graphics', { state: 'visible' });
+      await page.evaluate(() => window.peelrun.holdAt(90));
+      await new Promise((r) => setTimeout(r, 500));
+      assert.equal((await status(page)).frame, before.frame, 'no frame runs without the context');
+      await page.evaluate(() => window.loseContext.restoreContext());
+      await page.waitForSelector('#graphics', { state: 'hidden' });
+      await runTo(page, 90);
+      const again = await shoot(page, 'context-restored.png');
+      const diff = difference(shot, again);
+      assert.ok(diff < 6, `the restored scene looks like the one before (mean difference ${diff.toFixed(2)})`);
+      report.contextDifference = diff;
+    });
+
+    await t.test('hiding the page mid-run pauses it and lets go of the finger', async () => {
+      await openHeld(page, url);
+      const touch = finger(cdp);
+      await touch.down(toClient([0, 0]));
+      try {
+        let s = await runTo(page, 40);
+        assert.ok(s.timeScale > 0 && s.pressed, `the run is on: ${JSON.stringify(s)}`);
+        const audio = () => page.evaluate(() =>
+          typeof AL === 'object' && AL.contexts ? Object.values(AL.contexts).map((c) => c.audioCtx.state) : []);
+        const playing = (await audio()).includes('running');
+        await setHidden(page, true);
+        await runTo(page, 42);
+        if (playing) await page.waitForFunction(() => !Object.values(AL.contexts).some((c) => c.audioCtx.state === 'running'));
+        await setHidden(page, false);
+        s = await runTo(page, 45);
+        assert.ok(s.paused, `the pause panel is up on return: ${JSON.stringify(s)}`);
+        assert.equal(s.timeScale, 0);
+        assert.equal(s.pressed, false, 'the finger was let go');
+        if (playing) await page.waitForFunction(() => Object.values(AL.contexts).some((c) => c.audioCtx.state === 'running'));
+        report.soundChecked = playing;
+        await shoot(page, 'hidden-paused.png');
+      } finally {
+        await touch.up();
+      }
+    });
+
+    await t.test('after one visit the page starts and plays with the server stopped', async () => {
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      await page.goto(url); // the worker now controls the page
+      await page.waitForFunction(() => navigator.serviceWorker.controller);
+      server.closeAllConnections();
+      await new Promise((r) => server.close(r));
+      await assert.rejects(fetch(url), 'the server is gone');
+      await openHeld(page, url);
+      const touch = finger(cdp);
+      await touch.down(toClient([0, 0]));
+      const s = await runTo(page, 40);
+      await touch.up();
+      assert.equal(s.scene, 'scenes/level2.json');
+      assert.ok(s.timeScale > 0, 'the touch starts the run');
+    });
+
+    ({ server, url } = await serve({ root: site, port: 0 }));
+    servers.push(server);
+
+    await t.test('a browser without IndexedDB starts and plays, and says progress is not kept', async () => {
+      const bare = await context.newPage();
+      listen(bare, 'bare');
+      await bare.addInitScript(() => {
+        Object.defineProperty(window, 'indexedDB', { value: undefined, configurable: true });
+      });
+      const bareCdp = await context.newCDPSession(bare);
+      await openHeld(bare, url);
+      const touch = finger(bareCdp);
+      await touch.down(toClient([0, 0]));
+      const s = await runTo(bare, 40);
+      await touch.up();
+      assert.ok(s.timeScale > 0, 'the touch starts the run');
+      assert.equal(s.keeping, false);
+      assert.match((await bare.evaluate(() => window.peelrun.notices))[0], /not being saved/);
+      await bare.close();
+    });
+
+    await t.test('progress stored by the build before this one is taken over', async () => {
+      const { server: other, url: otherUrl } = await serve({ root: site, port: 0 });
+      servers.push(other);
+      const old = await context.newPage();
+      listen(old, 'old');
+      // The older build kept the folder in the file-system layer's database,
+      // named after the folder, one entry per path.
+      await old.goto(otherUrl + 'manifest.webmanifest');
+      await old.evaluate(() => new Promise((done, fail) => {
+        const folder = '/home/web_user/.local/share/peelrun';
+        const open = indexedDB.open(folder, 21);
+        open.onupgradeneeded = () => open.result.createObjectStore('FILE_DATA');
+        open.onerror = () => fail(open.error);
+        open.onsuccess = () => {
+          const tx = open.result.transaction('FILE_DATA', 'readwrite');
+          const text = new TextEncoder().encode('{"coins": 17, "level": 3, "levelnumber": 3}');
+          tx.objectStore('FILE_DATA').put({ timestamp: new Date(), mode: 33206, contents: text }, folder + '/settings.json');
+          tx.oncomplete = () => { open.result.close(); done(); };
+          tx.onabort = () => fail(tx.error);
+        };
+      }));
+      await old.goto(otherUrl + '?ratio=0.5&hold=5');
+      const s = await waitFor(old, 'the stored level', (x) => x.frame >= 5 && x.stored);
+      assert.equal(s.scene, 'scenes/level3.json');
+      assert.equal(s.coins, 17);
+      await old.evaluate(() => new Promise((done) => {
+        const gone = indexedDB.deleteDatabase('/home/web_user/.local/share/peelrun');
+        gone.onsuccess = gone.onerror = gone.onblocked = () => done();
+      }));
+      await old.goto(otherUrl + '?ratio=0.5&hold=5');
+      const again = await waitFor(old, 'the level again', (x) => x.frame >= 5);
+      assert.equal(again.scene, 'scenes/level3.json', 'stored the new way too');
+      await old.close();
+    });
+
+    await t.test("the kit's demo scenes have a page of their own", async () => {
+      const kit = await context.newPage();
+      listen(kit, 'kit');
+      await kit.goto(`${url}kit.html?ratio=1&hold=30`);
+      const s = await waitFor(kit, 'the kit playground', (x) => x.frame >= 30);
+      assert.equal(s.scene, 'scenes/kit-playground.json');
+      await shoot(kit, 'kit-playground.png');
+      await kit.close();
+    });
+
+    await t.test('two tabs playing at once never take progress back', async () => {
+      // A fresh site (another port): both tabs start at level 1 and win it,
+      // at once, each from its own copy of the progress.
+      const tabs = [];
+      for (const name of ['first', 'second']) {
+        const tab = await context.newPage();
+        listen(tab, name);
+        tabs.push({ page: tab, cdp: await context.newCDPSession(tab) });
+      }
+      const small = `${url}?dt=${frameLength}&ratio=0.5&hold=${timeline(replay)[0][0] - 1}`;
+      for (const tab of tabs) {
+        await tab.page.goto(small);
+        await waitFor(tab.page, 'the first frames', (x) => x.frame >= timeline(replay)[0][0] - 1);
+      }
+      await Promise.all(tabs.map((tab) => playLevel1(tab.page, tab.cdp)));
+      const ends = await Promise.all(tabs.map((tab) => waitFor(tab.page, 'the win stored', (x) => x.stored)));
+      const check = await context.newPage();
+      await check.goto(url + '?ratio=0.5&hold=5');
+      const stored = await waitFor(check, 'a third tab', (x) => x.frame >= 5);
+      assert.equal(stored.level, 2, 'level 1 won in two tabs leads to level 2, not back and not past it');
+      assert.equal(stored.coins, 2 * report.levelCoins, `the coins of both wins are kept: ${JSON.stringify(ends)}`);
+      await Promise.all([...tabs.map((tab) => tab.page.close()), check.close()]);
+    });
+
+    const errors = lines.filter((l) => /ERROR:/.test(l));
     assert.deepEqual(errors, [], 'the game logged no errors');
   } finally {
     writeFileSync(join(out, 'console.log'), lines.join('\n') + '\n');
     await browser.close();
-    server.close();
+    for (const s of servers) s.close();
     console.log(`browser test: first frame after ${Math.round(report.firstFrameMs)} ms; ` +
-      `${report.fps?.toFixed(1)} frames/s, ${report.stepMs?.toFixed(1)} ms a step; screenshots in ${out}`);
+      `restored context differs by ${report.contextDifference?.toFixed(2)}; screenshots in ${out}`);
   }
 });

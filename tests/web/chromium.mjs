@@ -20,9 +20,14 @@ export function findChromium() {
   throw new Error('no chromium on PATH: install it (bash scripts/install-deps.sh --web) or set PEELRUN_CHROMIUM');
 }
 
-// A browser with a page of the given size; close() ends it and removes its profile.
-// `extraArgs` add Chromium flags (the benchmark lifts the 60 Hz frame cap).
-export async function launch({ viewport = { width: 540, height: 960 }, extraArgs = [] } = {}) {
+// A phone as the browser test plays on: a 393 x 851 screen at 2.75 device
+// pixels per CSS pixel, touch only, a mobile browser.
+export const phone = { viewport: { width: 393, height: 851 }, deviceScaleFactor: 2.75, hasTouch: true, isMobile: true };
+
+// A browser with a page of the given size (or `device`, such as `phone`);
+// close() ends it and removes its profile. `extraArgs` add Chromium flags
+// (the benchmark lifts the 60 Hz frame cap).
+export async function launch({ viewport = { width: 540, height: 960 }, device = null, extraArgs = [] } = {}) {
   const profile = mkdtempSync(join(tmpdir(), 'peelrun-chromium-'));
   // Chromium cannot sandbox itself as root; anyone else keeps the sandbox.
   const root = process.getuid?.() === 0;
@@ -34,8 +39,7 @@ export async function launch({ viewport = { width: 540, height: 960 }, extraArgs
       '--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
       '--disable-component-update', '--disable-sync', ...(root ? ['--no-sandbox'] : []), ...extraArgs,
     ],
-    viewport,
-    deviceScaleFactor: 1,
+    ...(device || { viewport, deviceScaleFactor: 1 }),
   });
   const page = context.pages()[0] || (await context.newPage());
   return {

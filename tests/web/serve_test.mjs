@@ -5,7 +5,7 @@ import { mkdtempSync, mkdirSync, writeFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { gunzipSync } from 'node:zlib';
-import { fileFor, serve } from '../../scripts/serve.mjs';
+import { cacheControl, fileFor, serve } from '../../scripts/serve.mjs';
 
 test('request paths name files inside the folder only', () => {
   const root = '/srv/site';
@@ -56,6 +56,47 @@ test('files are served typed and compressed, folders and other methods are not',
     });
     assert.equal(raw.encoding, 'gzip');
     assert.equal(gunzipSync(raw.body).toString(), '<!doctype html>');
+  } finally {
+    server.close();
+    rmSync(root, { recursive: true, force: true });
+  }
+});
+
+test('hashed names are kept for good, the rest is asked about every time', () => {
+  const cases = [
+    ['/srv/site/peelrun.0123456789ab.wasm', 'public, max-age=31536000, immutable'],
+    ['/srv/site/peelrun.0123456789ab.js', 'public, max-age=31536000, immutable'],
+    ['/srv/site/index.html', 'no-cache'],
+    ['/srv/site/sw.js', 'no-cache'],
+    ['/srv/site/peelrun.wasm', 'no-cache'],
+    ['/srv/site/peelrun.0123.wasm', 'no-cache'], // too short to be a content hash
+  ];
+  for (const [file, want] of cases) assert.equal(cacheControl(file), want, file);
+});
+
+test('a file asked for again with its tag is answered 304, a changed one in full', async () => {
+  const root = mkdtempSync(join(tmpdir(), 'peelrun-serve-'));
+  writeFileSync(join(root, 'index.html'), '<!doctype html>one');
+  const { server, url } = await serve({ root, port: 0 });
+  try {
+    const plain = { 'Accept-Encoding': 'identity' };
+    let r = await fetch(url + 'index.html', { headers: plain });
+    const tag = r.headers.get('etag');
+    assert.ok(tag, 'an ETag is sent');
+    assert.equal(r.headers.get('cache-control'), 'no-cache');
+    r = await fetch(url + 'index.html', { headers: { ...plain, 'If-None-Match': tag } });
+    assert.equal(r.status, 304);
+    assert.equal(await r.text(), '');
+    // The gzip body is another representation with a tag of its own.
+    r = await fetch(url + 'index.html', { headers: { 'Accept-Encoding': 'gzip', 'If-None-Match': tag } });
+    assert.equal(r.status, 200);
+    assert.notEqual(r.headers.get('etag'), tag);
+    // A new build of the page: the old tag no longer holds.
+    await new Promise((done) => setTimeout(done, 20));
+    writeFileSync(join(root, 'index.html'), '<!doctype html>two');
+    r = await fetch(url + 'index.html', { headers: { ...plain, 'If-None-Match': tag } });
+    assert.equal(r.status, 200);
+    assert.equal(await r.text(), '<!doctype html>two');
   } finally {
     server.close();
     rmSync(root, { recursive: true, force: true });

@@ -14,7 +14,7 @@ Edit the tables below and run this again (python3 tools/kit/build_kit_characters
 import os, sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "levels"))
-from build_courses import write, ref  # noqa: E402
+from scene_files import write, ref  # noqa: E402
 
 # name, parent, local position (as the procedural humanoid builds it)
 BONES = [

@@ -14,7 +14,7 @@ import os, sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "levels"))
 sys.path.insert(0, os.path.dirname(__file__))
-from build_courses import write, ref  # noqa: E402
+from scene_files import write, ref  # noqa: E402
 from build_kit_input import region, touch_button, movement_joystick, direction, postprocess, touch_controls, prompts, layout_switch  # noqa: E402
 
 BUTTON, DIR = "MechanicalButtonController", "MechanicalDirection2DController"

@@ -12,7 +12,7 @@ and run it again (python3 tools/kit/build_kit_input.py).
 import os, sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "levels"))
-from build_courses import write, ref  # noqa: E402
+from scene_files import write, ref  # noqa: E402
 
 def rect(amin, amax, size=(0, 0), pos=(0, 0), pivot=None):
     f = {"anchorMin": list(amin), "anchorMax": list(amax), "sizeDelta": list(size)}

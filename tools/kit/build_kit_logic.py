@@ -11,7 +11,7 @@ change this and run it again (python3 tools/kit/build_kit_logic.py).
 import os, sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "levels"))
-from build_courses import write  # noqa: E402
+from scene_files import write  # noqa: E402
 
 def cube(name, id, pos, mat, extra=None, scale=None, mesh="meshes/cube", **kw):
     o = {"id": id, "name": name, "position": pos,

@@ -3,80 +3,18 @@
 courses (assets/scenes/boot.json, level1..N.json, assets/scenes.json) and,
 through build_ui.py, the screens.
 
-The files it writes are ordinary scene data: edit them by hand or change the
-course tables below and run this again (python3 tools/levels/build_courses.py).
+The files it writes are ordinary scene data: edit them by hand, or change the
+templates below or the course tables (courses.py) and run this again
+(python3 tools/levels/build_courses.py). The tables are data only and
+scene_files.py writes the files, so nothing here imports in a circle.
 """
 import json, os, sys
 
-ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
-ASSETS = os.path.join(ROOT, "assets")
-T = "templates/game/"
-
-# Physics layers: the scraper's body drives through the rubble of burst
-# walls (which would otherwise wedge against the next wall and hold it up);
-# every level's PhysicsLayerSettings ignores the pair.
-SCRAPER_LAYER = 10
-RUBBLE_LAYER = 9
-SPIRAL_LAYER = 8
-# The bones of ragdoll figures meet none of these (see ragdoll_template).
-FIGURE_LAYER = 7
-FIGURE_IGNORES = (SPIRAL_LAYER, RUBBLE_LAYER, SCRAPER_LAYER)
-# A figure's own trigger shares the spiral's layer: it meets all the spiral
-# meets, and never the bones it encloses.
-FIGURE_TRIGGER_LAYER = SPIRAL_LAYER
-
-def mat(name): return {"asset": "materials/game/%s.json" % name}
-def mesh(name): return {"asset": "meshes/%s" % name}
-def ref(i): return {"ref": i}
-
-def renderer(m, material, rid=None):
-    c = {"type": "MeshRenderer", "fields": {"mesh": mesh(m), "materials": [mat(material)]}}
-    if rid: c["id"] = rid
-    return c
-
-def box(size, center=None, trigger=False, cid=None, enabled=True):
-    f = {"size": size}
-    if center: f["center"] = center
-    if trigger: f["isTrigger"] = True
-    c = {"type": "BoxCollider", "fields": f}
-    if cid: c["id"] = cid
-    if not enabled: c["enabled"] = False
-    return c
-
-def visual(oid, m, material, position, scale, rotation=None, name=None, rid=None, **extra):
-    o = {"id": oid, "name": name or oid, "position": position, "scale": scale,
-         "components": [renderer(m, material, rid)]}
-    if rotation: o["rotation"] = rotation
-    o.update(extra)
-    return o
-
-def particles(pid, color_a, color_b, burst=0, rate=0, loop=False, speed=5, life=1.2, size=0.18,
-              gravity=0.8, angle=35, play=False, maxp=300, position=(0, 0, 0), rotation=(-90, 0, 0), active=True):
-    f = {"materials": [mat("confetti")], "playOnAwake": play, "loop": loop, "duration": 1.0,
-         "startSpeed": speed, "startLifetime": life, "startSize": size, "endSize": size * 0.4,
-         "gravityModifier": gravity, "shapeAngle": angle, "startColor": color_a, "endColor": color_b,
-         "maxParticles": maxp, "emissionRate": rate, "burstCount": burst}
-    o = {"id": pid, "name": pid, "position": list(position), "rotation": list(rotation),
-         "components": [{"type": "ParticleSystem", "id": pid + "Fx", "fields": f}]}
-    if not active: o["active"] = False
-    return o
-
-def dumps(v, indent=0):
-    """JSON with small arrays and objects on one line, the rest one member a line."""
-    flat = json.dumps(v)
-    if len(flat) + indent <= 100 or not isinstance(v, (dict, list)) or not v:
-        return flat
-    pad, inner = " " * indent, " " * (indent + 2)
-    if isinstance(v, list):
-        return "[\n" + ",\n".join(inner + dumps(x, indent + 2) for x in v) + "\n" + pad + "]"
-    return "{\n" + ",\n".join(inner + json.dumps(k) + ": " + dumps(x, indent + 2) for k, x in v.items()) + "\n" + pad + "}"
-
-def write(path, data):
-    full = os.path.join(ASSETS, path)
-    os.makedirs(os.path.dirname(full), exist_ok=True)
-    with open(full, "w") as f:
-        f.write(dumps(data))
-        f.write("\n")
+from courses import (LEVELS, SKY, SCRAPER_LAYER, RUBBLE_LAYER, SPIRAL_LAYER, FIGURE_LAYER, FIGURE_IGNORES,
+                     FIGURE_TRIGGER_LAYER)
+from scene_files import ASSETS, ROOT, T, ref, write
+import build_ui
+from scene_parts import box, mat, mesh, particles, renderer, visual
 
 # ---------------------------------------------------------------- templates
 
@@ -488,8 +426,118 @@ def write_templates():
     write(T + "bridge.json", BRIDGE)
     write(T + "tree.json", TREE)
 
+# ---------------------------------------------------------------- courses
+
+def inst(template, iid, position, rotation=None, overrides=None, **kw):
+    o = {"template": T + template, "id": iid, "position": [round(v, 3) for v in position]}
+    if rotation: o["rotation"] = rotation
+    if overrides: o["overrides"] = overrides
+    o.update(kw)
+    return o
+
+def ground(objects, z0, z1, n):
+    length = z1 - z0
+    if length <= 0: return
+    objects.append(inst("ground.json", "ground%d" % n, [0, 0, (z0 + z1) / 2], scale=[1, 1, length / 10]))
+
+def coin(objects, iid, x, y, z):
+    objects.append(inst("coin.json", iid, [x, y, z], overrides={"coinPickup": {"fields": {
+        "movepoint": ref("coinSink"), "cointext": ref("ui/cointext")}}}))
+
+def level(n, course):
+    sky = SKY[(n - 1) % len(SKY)]
+    L = course["length"]
+    objects = [
+        {"id": "renderSettings", "name": "RenderSettings", "components": [{"type": "RenderSettings", "fields": {
+            "ambientLight": sky["ambient"], "skyColor": sky["sky"], "horizonColor": sky["horizon"],
+            "groundColor": [0.45, 0.5, 0.4]}}]},
+        {"id": "sun", "name": "Sun", "rotation": [55, -30, 0], "components": [{"type": "Light", "fields": {"intensity": 1.05}}]},
+        {"template": "templates/game/managers.json", "id": "managers"},
+        {"id": "physicsLayers", "name": "PhysicsLayers", "components": [{"type": "PhysicsLayerSettings", "fields": {
+            "ignoredPairs": [[RUBBLE_LAYER, SCRAPER_LAYER]] + [[FIGURE_LAYER, other] for other in FIGURE_IGNORES]}}]},
+        {"template": "templates/game/level_ui.json", "id": "ui"},
+        inst("scraper_rig.json", "rig", [0, 0, 0], overrides={"finishView": {"position": [6.2, 2.6, L - 3.3]}}),
+        {"id": "coinSink", "name": "CoinSink", "position": [0, 220, L]},
+        {"id": "field", "name": "Field", "position": [0, -2.3, L / 2], "scale": [160, 0.2, L + 260],
+         "components": [{"type": "MeshRenderer", "fields": {"mesh": {"asset": "meshes/cube"},
+                                                              "materials": [{"asset": "materials/game/field.json"}]}}]},
+    ]
+    if "hint" in course:
+        # The lesson of the first level, on its own canvas under the level UI.
+        objects.append({"id": "hintCanvas", "name": "HintCanvas", "components": [
+            {"type": "Canvas", "fields": {"referenceResolution": [1080, 1920], "sortingOrder": -1}}],
+            "children": [{"id": "pressHint", "name": "PressHint", "components": [
+                {"type": "RectTransform", "fields": {"anchorMin": [0.5, 0.14], "anchorMax": [0.5, 0.14],
+                                                     "sizeDelta": [1020, 250]}},
+                {"type": "Image", "fields": {"color": [0.08, 0.1, 0.18, 0.55]}},
+                {"type": "PressHint"}],
+                "children": [{"id": "pressHintText", "name": "Text", "components": [
+                    {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}},
+                    {"type": "RichTextLabel", "fields": {"text": course["hint"], "fontSize": 62,
+                                                         "alignment": "MiddleCenter", "color": [1, 1, 1, 1]}}]}]}]})
+    # Ground with holes where the bridges are.
+    gaps = sorted((z, z + o["length"]) for z, k, o in course["items"] if k == "bridge")
+    z = -20; g = 0
+    for a, b in gaps:
+        ground(objects, z, a, g); g += 1; z = b
+    ground(objects, z, L + 40, g)
+    count = {}
+    def nid(kind):
+        count[kind] = count.get(kind, 0) + 1
+        return "%s%d" % (kind, count[kind])
+    for z, kind, o in course["items"]:
+        x = o.get("x", 0)
+        if kind == "wall": objects.append(inst("brick_wall.json", nid("wall"), [x, 0, z]))
+        elif kind == "stone": objects.append(inst("stone_wall.json", nid("stone"), [x, 0, z]))
+        elif kind == "figure": objects.append(inst("stickman.json", nid("figure"), [x, 0, z], rotation=[0, 180, 0]))
+        elif kind == "crate": objects.append(inst("stickman_box.json", nid("crate"), [x, 0, z]))
+        elif kind == "ragdoll": objects.append(inst("ragdoll.json", nid("ragdoll"), [x, 0, z]))
+        elif kind == "saw": objects.append(inst("saw.json", nid("saw"), [x, 0, z]))
+        elif kind == "gate": objects.append(inst("multiply_gate.json", nid("gate"), [x, 0, z]))
+        elif kind == "hoop": objects.append(inst("hoop.json", nid("hoop"), [x, 0, z]))
+        elif kind == "iron_row":
+            for i in range(o["n"]):
+                for side in (-1, 1):
+                    objects.append(inst("iron_block.json", nid("iron"), [side * 2.2, 0, z + i * 1.2]))
+        elif kind == "coins":
+            for i in range(o["n"]):
+                coin(objects, nid("coin"), x, 1.5, z + i * 1.5)
+        elif kind == "bridge":
+            length = o["length"]
+            objects.append(inst("bridge.json", nid("bridge"), [0, 0, z + length / 2], scale=[1, 1, length / 10]))
+            objects.append(inst("marker_end.json", nid("end"), [0, 0, z - 0.5]))
+            objects.append(inst("marker_start.json", nid("start"), [0, 0, z + length + 0.5]))
+    objects.append(inst("marker_endpoint.json", "endpoint", [0, 0, L]))
+    objects.append(inst("board.json", "board", [0, 0, L + 3.5]))
+    # Scenery beside the lane, none of it between the finish view (on the +x
+    # side, a few units before the endpoint) and the finish.
+    def in_finish_view(x, z):
+        return x > 0 and L - 12 < z < L + 4
+    for i, zz in enumerate(range(-6, L + 30, 9)):
+        side = -1 if i % 2 == 0 else 1
+        if not in_finish_view(side * 5.6, zz):
+            objects.append(inst("tree.json", nid("tree"), [side * 5.6, 0, zz], scale=[1, 1, 1]))
+        if not in_finish_view(-side * 3.4, zz + 4):
+            objects.append(inst("diamond.json", nid("diamond"), [-side * 3.4, 1.2, zz + 4]))
+    objects.append(inst("grass_patch.json", "grassL", [-2.6, 0.01, 4]))
+    objects.append(inst("grass_patch.json", "grassR", [2.6, 0.01, 6]))
+    return {"//": course["//"], "objects": objects}
+
+def boot():
+    return {"//": "Build index 0: the persistent managers and the LevelLoader, which loads the stored level.",
+      "objects": [
+        {"template": "templates/game/managers.json", "id": "managers"},
+        {"id": "loader", "name": "LevelLoader", "components": [{"type": "LevelLoader"}]},
+        {"id": "camera", "name": "Main Camera", "tag": "MainCamera", "components": [
+            {"type": "Camera", "fields": {"clearFlags": "SolidColor", "backgroundColor": [0.36, 0.62, 0.98, 1]}}]}]}
+
+def write_courses():
+    write("scenes/boot.json", boot())
+    for n, course in LEVELS.items():
+        write("scenes/level%d.json" % n, level(n, course))
+    write("scenes.json", {"scenes": ["scenes/boot.json"] + ["scenes/level%d.json" % n for n in sorted(LEVELS)]})
+
 if __name__ == "__main__":
     write_templates()
-    import courses, build_ui
-    courses.write_all()
+    write_courses()
     build_ui.write_all()

@@ -11,7 +11,8 @@ change; the files it writes are ordinary scene data.
 import os, sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from build_courses import write, ref, T  # noqa: E402
+from scene_files import write, ref, T  # noqa: E402
+from scene_parts import renderer, visual  # noqa: E402
 
 SHOP_SWATCHES = 6
 
@@ -284,7 +285,6 @@ def shop_panel():
 
 def home_scene():
     """The home screen: a scraper on the turf, the title, the level, the wallet, PLAY and SHOP."""
-    from build_courses import visual, renderer
     scraper = {"id": "showScraper", "name": "Scraper", "position": [0, 0.55, 0.5], "rotation": [0, 145, 0],
                "components": [{"type": "ScraperPaint", "fields": {"renderers": [ref("showHull")]}}],
                "children": [{"id": "showHullLook", "name": "Hull", "scale": [1.2, 0.7, 1.3],

@@ -1,20 +1,26 @@
-"""The shipped courses. Each level is a list of (z, kind, options) along the
-lane (the scraper starts at z = 0 and drives along +z at 5 units a second)."""
-import json, os
-from build_courses import write, T, ref, RUBBLE_LAYER, SCRAPER_LAYER, FIGURE_LAYER, FIGURE_IGNORES
+"""The shipped courses, as data: build_courses.py makes the level scenes from
+these tables. Each level is a list of (z, kind, options) along the lane (the
+scraper starts at z = 0 and drives along +z at 5 units a second)."""
+
+# Physics layers: the scraper's body drives through the rubble of burst
+# walls (which would otherwise wedge against the next wall and hold it up);
+# every level's PhysicsLayerSettings ignores the pair.
+SCRAPER_LAYER = 10
+RUBBLE_LAYER = 9
+SPIRAL_LAYER = 8
+# The bones of ragdoll figures meet none of these (see ragdoll_template in
+# build_courses.py).
+FIGURE_LAYER = 7
+FIGURE_IGNORES = (SPIRAL_LAYER, RUBBLE_LAYER, SCRAPER_LAYER)
+# A figure's own trigger shares the spiral's layer: it meets all the spiral
+# meets, and never the bones it encloses.
+FIGURE_TRIGGER_LAYER = SPIRAL_LAYER
 
 SKY = [
     {"sky": [0.36, 0.62, 0.98], "horizon": [0.98, 0.86, 0.78], "ambient": [0.42, 0.44, 0.5]},
     {"sky": [0.42, 0.55, 0.96], "horizon": [1.0, 0.80, 0.70], "ambient": [0.44, 0.42, 0.5]},
     {"sky": [0.30, 0.70, 0.92], "horizon": [0.90, 0.96, 0.86], "ambient": [0.42, 0.46, 0.5]},
 ]
-
-def inst(template, iid, position, rotation=None, overrides=None, **kw):
-    o = {"template": T + template, "id": iid, "position": [round(v, 3) for v in position]}
-    if rotation: o["rotation"] = rotation
-    if overrides: o["overrides"] = overrides
-    o.update(kw)
-    return o
 
 # Kinds: wall, stone, figure, crate, ragdoll, iron (x), saw (x), coin (x, y), coins (n, x),
 # gate, hoop, diamond (x), bridge (length), tree (x), grass (x)
@@ -124,105 +130,3 @@ LEVELS = {
         (94, "ragdoll", {}), (99, "wall", {}), (103.5, "wall", {}), (110, "bridge", {"length": 8}), (130, "stone", {}),
         (140, "wall", {}), (144.5, "wall", {})]},
 }
-
-def ground(objects, z0, z1, n):
-    length = z1 - z0
-    if length <= 0: return
-    objects.append(inst("ground.json", "ground%d" % n, [0, 0, (z0 + z1) / 2], scale=[1, 1, length / 10]))
-
-def coin(objects, iid, x, y, z):
-    objects.append(inst("coin.json", iid, [x, y, z], overrides={"coinPickup": {"fields": {
-        "movepoint": ref("coinSink"), "cointext": ref("ui/cointext")}}}))
-
-def level(n, course):
-    sky = SKY[(n - 1) % len(SKY)]
-    L = course["length"]
-    objects = [
-        {"id": "renderSettings", "name": "RenderSettings", "components": [{"type": "RenderSettings", "fields": {
-            "ambientLight": sky["ambient"], "skyColor": sky["sky"], "horizonColor": sky["horizon"],
-            "groundColor": [0.45, 0.5, 0.4]}}]},
-        {"id": "sun", "name": "Sun", "rotation": [55, -30, 0], "components": [{"type": "Light", "fields": {"intensity": 1.05}}]},
-        {"template": "templates/game/managers.json", "id": "managers"},
-        {"id": "physicsLayers", "name": "PhysicsLayers", "components": [{"type": "PhysicsLayerSettings", "fields": {
-            "ignoredPairs": [[RUBBLE_LAYER, SCRAPER_LAYER]] + [[FIGURE_LAYER, other] for other in FIGURE_IGNORES]}}]},
-        {"template": "templates/game/level_ui.json", "id": "ui"},
-        inst("scraper_rig.json", "rig", [0, 0, 0], overrides={"finishView": {"position": [6.2, 2.6, L - 3.3]}}),
-        {"id": "coinSink", "name": "CoinSink", "position": [0, 220, L]},
-        {"id": "field", "name": "Field", "position": [0, -2.3, L / 2], "scale": [160, 0.2, L + 260],
-         "components": [{"type": "MeshRenderer", "fields": {"mesh": {"asset": "meshes/cube"},
-                                                              "materials": [{"asset": "materials/game/field.json"}]}}]},
-    ]
-    if "hint" in course:
-        # The lesson of the first level, on its own canvas under the level UI.
-        objects.append({"id": "hintCanvas", "name": "HintCanvas", "components": [
-            {"type": "Canvas", "fields": {"referenceResolution": [1080, 1920], "sortingOrder": -1}}],
-            "children": [{"id": "pressHint", "name": "PressHint", "components": [
-                {"type": "RectTransform", "fields": {"anchorMin": [0.5, 0.14], "anchorMax": [0.5, 0.14],
-                                                     "sizeDelta": [1020, 250]}},
-                {"type": "Image", "fields": {"color": [0.08, 0.1, 0.18, 0.55]}},
-                {"type": "PressHint"}],
-                "children": [{"id": "pressHintText", "name": "Text", "components": [
-                    {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}},
-                    {"type": "RichTextLabel", "fields": {"text": course["hint"], "fontSize": 62,
-                                                         "alignment": "MiddleCenter", "color": [1, 1, 1, 1]}}]}]}]})
-    # Ground with holes where the bridges are.
-    gaps = sorted((z, z + o["length"]) for z, k, o in course["items"] if k == "bridge")
-    z = -20; g = 0
-    for a, b in gaps:
-        ground(objects, z, a, g); g += 1; z = b
-    ground(objects, z, L + 40, g)
-    count = {}
-    def nid(kind):
-        count[kind] = count.get(kind, 0) + 1
-        return "%s%d" % (kind, count[kind])
-    for z, kind, o in course["items"]:
-        x = o.get("x", 0)
-        if kind == "wall": objects.append(inst("brick_wall.json", nid("wall"), [x, 0, z]))
-        elif kind == "stone": objects.append(inst("stone_wall.json", nid("stone"), [x, 0, z]))
-        elif kind == "figure": objects.append(inst("stickman.json", nid("figure"), [x, 0, z], rotation=[0, 180, 0]))
-        elif kind == "crate": objects.append(inst("stickman_box.json", nid("crate"), [x, 0, z]))
-        elif kind == "ragdoll": objects.append(inst("ragdoll.json", nid("ragdoll"), [x, 0, z]))
-        elif kind == "saw": objects.append(inst("saw.json", nid("saw"), [x, 0, z]))
-        elif kind == "gate": objects.append(inst("multiply_gate.json", nid("gate"), [x, 0, z]))
-        elif kind == "hoop": objects.append(inst("hoop.json", nid("hoop"), [x, 0, z]))
-        elif kind == "iron_row":
-            for i in range(o["n"]):
-                for side in (-1, 1):
-                    objects.append(inst("iron_block.json", nid("iron"), [side * 2.2, 0, z + i * 1.2]))
-        elif kind == "coins":
-            for i in range(o["n"]):
-                coin(objects, nid("coin"), x, 1.5, z + i * 1.5)
-        elif kind == "bridge":
-            length = o["length"]
-            objects.append(inst("bridge.json", nid("bridge"), [0, 0, z + length / 2], scale=[1, 1, length / 10]))
-            objects.append(inst("marker_end.json", nid("end"), [0, 0, z - 0.5]))
-            objects.append(inst("marker_start.json", nid("start"), [0, 0, z + length + 0.5]))
-    objects.append(inst("marker_endpoint.json", "endpoint", [0, 0, L]))
-    objects.append(inst("board.json", "board", [0, 0, L + 3.5]))
-    # Scenery beside the lane, none of it between the finish view (on the +x
-    # side, a few units before the endpoint) and the finish.
-    def in_finish_view(x, z):
-        return x > 0 and L - 12 < z < L + 4
-    for i, zz in enumerate(range(-6, L + 30, 9)):
-        side = -1 if i % 2 == 0 else 1
-        if not in_finish_view(side * 5.6, zz):
-            objects.append(inst("tree.json", nid("tree"), [side * 5.6, 0, zz], scale=[1, 1, 1]))
-        if not in_finish_view(-side * 3.4, zz + 4):
-            objects.append(inst("diamond.json", nid("diamond"), [-side * 3.4, 1.2, zz + 4]))
-    objects.append(inst("grass_patch.json", "grassL", [-2.6, 0.01, 4]))
-    objects.append(inst("grass_patch.json", "grassR", [2.6, 0.01, 6]))
-    return {"//": course["//"], "objects": objects}
-
-def boot():
-    return {"//": "Build index 0: the persistent managers and the LevelLoader, which loads the stored level.",
-      "objects": [
-        {"template": "templates/game/managers.json", "id": "managers"},
-        {"id": "loader", "name": "LevelLoader", "components": [{"type": "LevelLoader"}]},
-        {"id": "camera", "name": "Main Camera", "tag": "MainCamera", "components": [
-            {"type": "Camera", "fields": {"clearFlags": "SolidColor", "backgroundColor": [0.36, 0.62, 0.98, 1]}}]}]}
-
-def write_all():
-    write("scenes/boot.json", boot())
-    for n, course in LEVELS.items():
-        write("scenes/level%d.json" % n, level(n, course))
-    write("scenes.json", {"scenes": ["scenes/boot.json"] + ["scenes/level%d.json" % n for n in sorted(LEVELS)]})

@@ -5,6 +5,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/misuse.h"
+#include "engine/reflect/type_builder.h"
 #include "engine/reflect/type_registry.h"
 #include "support/harness.h"
 
@@ -23,6 +24,23 @@ public:
         ++after;
     }
 };
+
+// Two components alike but for their registrations: one names its base, the
+// other forgets it and so would lose enabled and everything inherited.
+class Grounded : public Component {
+public:
+    float height = 1;
+};
+class Baseless : public Component {
+public:
+    float height = 1;
+};
+void describeGrounded(TypeBuilder<Grounded>& type) {
+    type.base<Component>().field("height", &Grounded::height);
+}
+void describeBaseless(TypeBuilder<Baseless>& type) {
+    type.field("height", &Baseless::height);
+}
 
 int linesContaining(const LogCapture& log, const std::string& fragment) {
     int n = 0;
@@ -65,6 +83,8 @@ TEST_F(MisuseTest, ADebugBuildStopsWithTheTypeAndObject) {
          "Transform 'Kept': added as a component, but every object has its own"},
         {"transform destroyed alone", [&] { h.scene().destroyImmediate(kept.transform()); },
          "Cannot destroy the Transform of 'Kept'; destroy the object"},
+        {"component registered without its base", [] { defineType<Baseless>("Baseless", &describeBaseless); },
+         "Baseless: registered as a component without type.base"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -103,6 +123,20 @@ TEST_F(MisuseTest, AReleaseBuildLogsOnceAndTheCallDoesNothing) {
     EXPECT_EQ(kept.components().size(), 1u);
     EXPECT_TRUE(h.log().contains(LogLevel::Error, "Component 'Kept': added as a component"));
     EXPECT_TRUE(h.log().contains(LogLevel::Error, "Transform 'Kept': added as a component"));
+}
+
+// A registration that names no base is told at once, naming the type; one
+// that names it is not.
+TEST_F(MisuseTest, AComponentRegisteredWithoutItsBaseIsReported) {
+    MisuseLogged releasePath;
+    defineType<Grounded>("MisuseTest.Grounded", &describeGrounded);
+    EXPECT_FALSE(h.log().contains("MisuseTest.Grounded"));
+    defineType<Baseless>("MisuseTest.Baseless", &describeBaseless);
+    EXPECT_TRUE(h.log().contains(LogLevel::Error, "MisuseTest.Baseless: registered as a component without "
+                                                  "type.base<...>(): the fields, properties and operations"));
+    // What the report is about: the forgotten base hides what Component has.
+    EXPECT_NE(TypeRegistry::of<Grounded>().findProperty("enabled"), nullptr);
+    EXPECT_EQ(TypeRegistry::of<Baseless>().findProperty("enabled"), nullptr);
 }
 
 } // namespace

@@ -45,7 +45,9 @@ TEST(Conversion, TableOfBoolIntegerFloatAndText) {
         SCOPED_TRACE(c.from.toString() + " -> " + valueKindName(c.to));
         auto got = convertValue(c.from, ValueType{c.to});
         ASSERT_EQ(got.has_value(), c.expected.has_value());
-        if (got) EXPECT_EQ(*got, *c.expected);
+        if (got) {
+            EXPECT_EQ(*got, *c.expected);
+        }
     }
 }
 

@@ -164,6 +164,21 @@ TEST_F(GlDevice, GrassCamerasDrawTouchMarkersWhereTheObjectsAre) {
 }
 
 // Quads side by side along x, each its own four vertices and six indices.
+// A camera ten units back over black, and an object drawn in unlit red
+// before it, its mesh still to be given.
+MeshRenderer& redStripBeforeACamera(Engine& engine) {
+    GameObject& c = engine.scene().createObject("Camera");
+    c.transform().setPosition({0, 0, -10});
+    auto& cam = c.addComponent<Camera>();
+    cam.clearFlags = CameraClearFlags::SolidColor;
+    cam.backgroundColor = Color(0, 0, 0, 1);
+    auto red = std::make_shared<Material>(Shader::find("shaders/unlit"));
+    red->setColor({1, 0, 0, 1});
+    auto& renderer = engine.scene().createObject("Strip").addComponent<MeshRenderer>();
+    renderer.setSharedMaterial(red);
+    return renderer;
+}
+
 struct Quads {
     std::vector<Vec3> vertices, normals;
     std::vector<uint32_t> indices;
@@ -182,16 +197,7 @@ TEST_F(GlDevice, AGrowingMeshSendsWhatItGainedAndDrawsLikeOneSentWhole) {
     ASSERT_TRUE(ok);
     auto* gl = dynamic_cast<GlRenderDevice*>(device);
     ASSERT_TRUE(gl);
-    GameObject& c = engine.scene().createObject("Camera");
-    c.transform().setPosition({0, 0, -10});
-    auto& cam = c.addComponent<Camera>();
-    cam.clearFlags = CameraClearFlags::SolidColor;
-    cam.backgroundColor = Color(0, 0, 0, 1);
-    auto red = std::make_shared<Material>(Shader::find("shaders/unlit"));
-    red->setColor({1, 0, 0, 1});
-    GameObject& strip = engine.scene().createObject("Strip");
-    auto& renderer = strip.addComponent<MeshRenderer>();
-    renderer.setSharedMaterial(red);
+    MeshRenderer& renderer = redStripBeforeACamera(engine);
 
     Quads q;
     for (float x : {-4.5f, -3.5f, -2.5f})
@@ -233,6 +239,59 @@ TEST_F(GlDevice, AGrowingMeshSendsWhatItGainedAndDrawsLikeOneSentWhole) {
     while (y < h && !redAt(w / 2, y))
         ++y;
     EXPECT_LT(y, h);
+}
+
+} // namespace
+} // namespace peel
+
+namespace peel {
+namespace {
+
+// A context the browser took away and gave back: nothing is drawn while it is
+// gone, and the next frame makes every mesh, texture and program again and
+// draws what it drew before.
+TEST_F(GlDevice, ARestoredContextMakesEverythingAgainAndDrawsTheSameFrame) {
+    ASSERT_TRUE(ok);
+    auto* gl = dynamic_cast<GlRenderDevice*>(device);
+    ASSERT_TRUE(gl);
+    MeshRenderer& renderer = redStripBeforeACamera(engine);
+    Quads q;
+    q.add(-3, -1);
+    auto mesh = std::make_shared<Mesh>();
+    mesh->setVertices(std::span<const Vec3>(q.vertices));
+    mesh->setTriangles(std::span<const uint32_t>(q.indices), 0, false);
+    mesh->setNormals(std::span<const Vec3>(q.normals));
+    renderer.mesh = mesh;
+    UiDrawList ui;
+    ui.screenSize = {200, 100};
+    auto image = std::make_shared<UiImage>(); // as the font atlas is
+    image->width = 1;
+    image->height = 1;
+    image->rgba = {0, 255, 0, 255};
+    ui.quads.push_back({{150, 0}, {200, 50}, {0, 0}, {1, 1}, Color(1, 1, 1, 1), image});
+    engine.provide<UiDrawList>(&ui);
+
+    int w = 0, h = 0;
+    std::vector<uint8_t> before, after, none;
+    engine.step(1.0f / 60);
+    ASSERT_TRUE(device->readScreen(w, h, before));
+    const uint64_t sent = gl->meshBytesUploaded();
+
+    gl->contextLost();
+    EXPECT_TRUE(device->lost());
+    engine.step(1.0f / 60);
+    EXPECT_FALSE(device->readScreen(w, h, none)) << "nothing is drawn without a context";
+    EXPECT_EQ(gl->meshBytesUploaded(), sent);
+
+    gl->contextRestored();
+    EXPECT_FALSE(device->lost());
+    engine.step(1.0f / 60);
+    ASSERT_TRUE(device->readScreen(w, h, after));
+    EXPECT_GE(gl->meshBytesUploaded() - sent, sent) << "the meshes were sent again";
+    EXPECT_TRUE(before == after) << "the restored frame is the one before";
+    auto at = [&](int x, int y) { return &after[(size_t(y) * size_t(w) + size_t(x)) * 4]; };
+    EXPECT_GT(at(175, 25)[1], 200) << "the UI image is uploaded again";
+    engine.provide<UiDrawList>(nullptr);
 }
 
 } // namespace

@@ -212,7 +212,7 @@ TEST_F(StageTest, OpaqueFirstThenTransparentFarToNearAndHiddenLayersLeftOut) {
     thing("Aside", {40, 0, 5}, opaque);
     camera->cullingMask = ~(1 << 8);
     EXPECT_EQ(submitted(), (std::vector<std::string>{"Wall", "FarGlass", "NearGlass"}));
-    EXPECT_EQ(Camera::main(), camera);
+    EXPECT_EQ(Camera::main(camera->scene()), camera);
 }
 
 TEST_F(StageTest, LevelOfDetailDrawsOneLevelBySizeOnScreen) {

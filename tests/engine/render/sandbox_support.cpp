@@ -86,7 +86,7 @@ SandboxRun renderSandbox(int frames, bool gles, int width, int height) {
                     engine.step(1.0f / 60.0f);
                     if (ball) run.ballPath.push_back(ball->transform().position());
                 }
-                if (Camera* cam = Camera::main()) {
+                if (Camera* cam = Camera::main(engine.scene())) {
                     int w = 0, h = 0;
                     engine.find<RenderDevice>()->screenSize(w, h);
                     float aspect = cam->aspectFor(w, h);

@@ -114,7 +114,9 @@ TEST_F(AssetRoots, TheGameCheckAndTheInspectorResolveByOneRule) {
     std::ostringstream out;
     EXPECT_EQ(runCheck({game.string()}, out), 0) << out.str();
 
-    SceneManager& scenes = installSceneManager(h.engine(), {.scene = "scenes/own.json"});
+    SceneBootOptions boot;
+    boot.scene = "scenes/own.json";
+    SceneManager& scenes = installSceneManager(h.engine(), boot);
     ASSERT_NE(h.scene().find("Own"), nullptr);
     EXPECT_NE(h.scene().find("Box/GamePart"), nullptr);
     EXPECT_EQ(scenes.activeSceneIndex(), 1); // the stock list names the game's scene

@@ -10,7 +10,7 @@ namespace peel::scenetest {
 namespace {
 
 std::string data(const std::string& rel) {
-    return std::string(PEELRUN_TEST_DATA) + "/scenes/" + rel;
+    return PEELRUN_TEST_DATA "/scenes/" + rel;
 }
 
 TEST_F(SceneTest, CheckWalksFoldersAndReportsOnlyScenesAndTemplates) {

@@ -1,5 +1,6 @@
 #include <glm/gtc/epsilon.hpp>
 
+#include "engine/reflect/listener_method.h"
 #include "scene_fixture.h"
 
 namespace peel::scenetest {
@@ -171,6 +172,44 @@ TEST_F(SceneTest, PersistentListenersRunInFileOrder) {
     callLog().clear();
     src->onValue.invoke(8); // no constant argument: the event's own is passed on
     EXPECT_EQ(callLog(), (std::vector<std::string>{"One.Add(8)"}));
+}
+
+// The file's reader and the call agree on what a listener may name: an
+// operation, a settable property or a public field; never a read-only
+// property or a private stored field.
+TEST_F(SceneTest, AListenerNamesWhatTheReaderAcceptsAndTheCallReaches) {
+    struct Case {
+        const char* method;
+        bool named;
+    };
+    const Case cases[] = {
+        {"Hit", true},         {"Power", true},   {"count", true},
+        {"awakeCount", false}, {"secret", false}, {"Nothing", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        h.scene().destroyNonPersistent();
+        callLog().clear();
+        auto r =
+            load(cat(R"({"objects": [{"id": "p", "name": "P", "components": [{"type": "TestProbe", "fields": {
+          "onValue": [{"target": {"ref": "p"}, "method": ")",
+                     c.method, R"("}]}}]}]})"));
+        EXPECT_EQ(r.ok(), c.named) << joined(r.errors);
+        if (!c.named) {
+            EXPECT_NE(joined(r.errors).find(cat("no operation or settable member \"", c.method, "\"")),
+                      std::string::npos)
+                << joined(r.errors);
+        }
+        EXPECT_EQ(bool(findListenerMethod(TypeRegistry::of<TestProbe>(), c.method)), c.named);
+
+        // Called without the reader's check, the same names reach the probe.
+        TestProbe& probe = h.scene().createObject("Q").addComponent<TestProbe>();
+        PersistentCall call{Ref<Object>(static_cast<Object*>(&probe)), c.method, Value()};
+        const Value argument(5);
+        EXPECT_EQ(invokePersistentCall(call, std::span<const Value>(&argument, 1)), c.named);
+        EXPECT_EQ(probe.power() == 5 || probe.count == 5 || callLog() == std::vector<std::string>{"Q.Hit"},
+                  c.named);
+    }
 }
 
 TEST_F(SceneTest, ADestroyedAssetIsGoneForEveryHolderAtTheEndOfTheFrame) {

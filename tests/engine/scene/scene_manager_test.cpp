@@ -45,7 +45,7 @@ private:
 
 TEST_F(SceneManagerTest, BootsIntoTheFirstSceneOfTheList) {
     SceneManager& m = installSceneManager(h.engine());
-    EXPECT_EQ(SceneManager::current(), &m);
+    EXPECT_EQ(h.engine().find<SceneManager>(), &m);
     EXPECT_EQ(m.sceneCount(), 3);
     EXPECT_EQ(m.activeSceneIndex(), 0);
     EXPECT_EQ(m.activeScenePath(), "scenes/boot.json");

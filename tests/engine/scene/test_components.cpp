@@ -12,7 +12,7 @@ std::vector<std::string>& callLog() {
 void TestProbe::awake() {
     awakeCount = count;
     awakeSawProbe = bool(otherProbe);
-    if (SceneManager* m = SceneManager::current()) awakeSceneIndex = m->activeSceneIndex();
+    if (SceneManager* m = engine().find<SceneManager>()) awakeSceneIndex = m->activeSceneIndex();
 }
 
 PEEL_REFLECT(Mood, "TestMood") {

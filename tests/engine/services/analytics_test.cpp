@@ -31,7 +31,7 @@ protected:
 
 TEST_F(AnalyticsTest, ProgressionEventsAreAppendedAsJsonLines) {
     test::Harness h(0.1f);
-    Analytics analytics(file);
+    Analytics analytics(file, &h.time());
     analytics.initialize();
     analytics.progression(Analytics::Status::Start, "Level 1");
     h.step(15); // 1.5 s of real time, in steps that floats cannot add up exactly

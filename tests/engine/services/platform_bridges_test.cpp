@@ -17,7 +17,7 @@ namespace {
 
 TEST(Haptics, EveryRequestIsRecordedAndRumblesWhereADeviceIs) {
     test::Harness h;
-    Haptics haptics;
+    Haptics haptics(&h.time());
     haptics.initialize();
     haptics.vibrate(20);
     h.step(3);
@@ -41,7 +41,7 @@ TEST(Haptics, EveryRequestIsRecordedAndRumblesWhereADeviceIs) {
 TEST(Haptics, AHeldPressKeepsOnlyTheRecentRequests) {
     // The game asks for a vibration in every frame the press is held.
     test::Harness h;
-    Haptics haptics;
+    Haptics haptics(&h.time());
     const int frames = 60 * 60 * 10;
     for (int i = 0; i < frames; ++i) {
         haptics.vibrate(20);

@@ -99,8 +99,7 @@ Button* buttonAt(Scene& scene, const char* path) {
 
 TEST(UiScene, TheDemoSceneShowsAndHidesItsPanelsByClicks) {
     test::UiFixture f({540, 960});
-    SceneLoadResult r =
-        loadSceneFile(f.h.scene(), std::string(PEELRUN_SOURCE_ASSETS) + "/scenes/ui-demo.json");
+    SceneLoadResult r = loadSceneFile(f.h.scene(), PEELRUN_SOURCE_ASSETS "/scenes/ui-demo.json");
     ASSERT_TRUE(r.ok()) << r.errors.front();
     Scene& scene = f.h.scene();
     GameObject* win = below(scene, "win");
@@ -132,8 +131,7 @@ TEST(UiScene, TheDemoSceneShowsAndHidesItsPanelsByClicks) {
 TEST(UiScene, TheDemoSoundBoardPlaysItsSoundsAndTheBlockDrags) {
     test::UiFixture f({540, 960});
     installAudio(f.h.engine(), AudioOptions{true});
-    SceneLoadResult r =
-        loadSceneFile(f.h.scene(), std::string(PEELRUN_SOURCE_ASSETS) + "/scenes/ui-demo.json");
+    SceneLoadResult r = loadSceneFile(f.h.scene(), PEELRUN_SOURCE_ASSETS "/scenes/ui-demo.json");
     ASSERT_TRUE(r.ok()) << r.errors.front();
     Scene& scene = f.h.scene();
     f.h.step();

@@ -84,7 +84,7 @@ TEST(InspectorOnLevelOne, F1OpensItAndARightClickSelectsWhatIsUnderThePointer) {
 
     GameObject* scraper = stage->inspector().findByPath("Rig/Scraper");
     ASSERT_NE(scraper, nullptr);
-    Camera* camera = Camera::main();
+    Camera* camera = Camera::main(scraper->scene());
     ASSERT_NE(camera, nullptr);
     int w = 0, h = 0;
     SDL_GetWindowSize(SDL_GL_GetCurrentWindow(), &w, &h);

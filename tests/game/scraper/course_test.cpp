@@ -312,7 +312,9 @@ TEST_P(Stall, AScraperThatMakesNoProgressForThreeSecondsLoses) {
     EXPECT_EQ(logLines("stalled"), k.loses ? 1 : 0);
     if (!k.loses) return;
     // The wall stops a 2 unit/s scraper about a second in; three more to give up.
-    if (k.speed == 2) EXPECT_NEAR(lostAt / 60.0f, 1.0f + ScraperMovement::StallSeconds, 0.5f);
+    if (k.speed == 2) {
+        EXPECT_NEAR(lostAt / 60.0f, 1.0f + ScraperMovement::StallSeconds, 0.5f);
+    }
     EXPECT_FALSE(run.listener->enabled());
     EXPECT_EQ(run.movement->velocity, Vec3(0));
     h.stepSeconds(1.6f);

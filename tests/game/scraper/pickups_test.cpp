@@ -65,7 +65,7 @@ TEST_F(Pickups, BrickThenSpiralCollectTheCoinAndTheLabelCountsCoins) {
     EXPECT_EQ(first.transform().parent(), nullptr);
     EXPECT_EQ(tweens().activeCount(first.transform()), 2);
     EXPECT_EQ(label.getText(), " 1");
-    EXPECT_EQ(coins::collectedInLevel(), 1);
+    EXPECT_EQ(coins::collectedInLevel(h.engine()), 1);
 
     // Once off its platform, the coin no longer rides along.
     const Vec3 before = first.transform().position();
@@ -89,10 +89,10 @@ TEST_F(Pickups, CoinCountStartsAgainInANewLevel) {
     coin({0, 0.5f, 3}, nullptr, target, label);
     flyer("spirel", {0, 0.5f, 0}, {0, 0, 10});
     ASSERT_GT(stepUntil([&] { return played("coin") == 1; }, 120), 0);
-    EXPECT_EQ(coins::collectedInLevel(), 1);
+    EXPECT_EQ(coins::collectedInLevel(h.engine()), 1);
     // A new level's press handler starts the count again.
     object("Control").addComponent<ClickListener>();
-    EXPECT_EQ(coins::collectedInLevel(), 0);
+    EXPECT_EQ(coins::collectedInLevel(h.engine()), 0);
 }
 
 TEST_F(Pickups, HoopPulsesAndTurnsItsBoardOnEveryEntry) {

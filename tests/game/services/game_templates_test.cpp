@@ -62,7 +62,7 @@ protected:
         events = &installUi(e).eventSystem();
         installAudio(e, AudioOptions{true});
         settings = &e.own(std::make_unique<SettingsStore>(assets.root() / "settings.json"));
-        e.own(std::make_unique<Analytics>(assets.root() / "analytics.jsonl"));
+        e.own(std::make_unique<Analytics>(assets.root() / "analytics.jsonl", &e.time()));
         e.own(std::make_unique<Reachability>(false)).force(NetworkReachability::ReachableViaLocalAreaNetwork);
         auto fake = std::make_unique<test::FakeAds>();
         ads = fake.get();

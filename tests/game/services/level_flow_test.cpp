@@ -63,7 +63,7 @@ public:
         writeGame(assets_, levels, pressActive);
         Engine& e = h.engine();
         settings = &e.own(std::make_unique<SettingsStore>(assets_.root() / "settings.json"));
-        analytics = &e.own(std::make_unique<Analytics>(analyticsFile()));
+        analytics = &e.own(std::make_unique<Analytics>(analyticsFile(), &e.time()));
         e.own(std::make_unique<Reachability>(false)).force(NetworkReachability::ReachableViaLocalAreaNetwork);
         auto fake = std::make_unique<test::FakeAds>();
         ads = fake.get();

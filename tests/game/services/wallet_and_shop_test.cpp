@@ -118,7 +118,7 @@ TEST(GameSwitches, SoundMusicAndVibrationMuteWhatTheyName) {
     test::Harness h;
     Engine& e = h.engine();
     e.own(std::make_unique<SettingsStore>(assets.root() / "settings.json"));
-    Haptics& haptics = e.own(std::make_unique<Haptics>());
+    Haptics& haptics = e.own(std::make_unique<Haptics>(&e.time()));
     AudioManager* audioPtr = nullptr;
     MusicPlayer* musicPtr = nullptr;
     {

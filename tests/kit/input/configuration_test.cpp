@@ -275,8 +275,8 @@ TEST_F(Configuration, VibrationReachesThePhoneOnTheTouchscreenAndThePadOnlyWhenA
     EXPECT_EQ(f.input->rumbleRequests()[0].high, 0.75f);
     EXPECT_EQ(bridge.calls().size(), 4u) << "the phone stays still while the gamepad is in use";
     // The vibrator's other calls reuse the handles fetched the first time.
-    InputVibrationController::AndroidVibration::Vibrate({0, 40, 20, 40}, -1);
-    InputVibrationController::AndroidVibration::Cancel();
+    InputVibrationController::AndroidVibration::Vibrate(f.h.engine(), {0, 40, 20, 40}, -1);
+    InputVibrationController::AndroidVibration::Cancel(f.h.engine());
     ASSERT_EQ(bridge.calls().size(), 6u);
     EXPECT_EQ(bridge.calls()[4].describe(), "call 3.vibrate(long[] {0, 40, 20, 40}, int -1)");
     EXPECT_EQ(bridge.calls()[5].describe(), "call 3.cancel()");

@@ -167,7 +167,9 @@ TEST_F(Hub, TheLastDeviceUsedStaysInChargeAndTheGamepadWinsOverTheKeyboard) {
         hub->Process();
         EXPECT_EQ(hub->inputMode(), steps[i].mode);
         EXPECT_EQ(hub->Input->isPressed(), steps[i].pressed);
-        if (i == 0) EXPECT_EQ(hub->Input, own); // no device yet: the hub's own record
+        if (i == 0) {
+            EXPECT_EQ(hub->Input, own); // no device yet: the hub's own record
+        }
     }
     EXPECT_EQ(heard, (std::vector<M>{M::Keyboard, M::Gamepad}));
     EXPECT_EQ(hub->Input, gamepad->VirtualInput);

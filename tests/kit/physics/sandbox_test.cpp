@@ -100,7 +100,9 @@ TEST(SandboxProgram, PlaysHeadlessAndInAWindow) {
         EXPECT_EQ(rc, 0) << log.str();
         EXPECT_NE(log.str().find("physics-sandbox.json"), std::string::npos) << log.str();
         EXPECT_EQ(log.str().find("ERROR"), std::string::npos) << log.str();
-        if (!headless) EXPECT_GT(std::filesystem::file_size(png), 1000u);
+        if (!headless) {
+            EXPECT_GT(std::filesystem::file_size(png), 1000u);
+        }
     }
 }
 

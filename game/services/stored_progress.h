@@ -1,0 +1,14 @@
+#pragma once
+
+namespace peel {
+
+class SettingsStore;
+
+// How the game's stored integers join when two writers (two tabs of the
+// page) stored progress at once: the level reached and the levels played
+// only grow, coins earned or spent in either add up, colours bought in either
+// stay bought; the rest (the colour chosen, sound on or off) is the latest
+// choice.
+void declareStoredProgress(SettingsStore& store);
+
+} // namespace peel
