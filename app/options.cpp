@@ -58,9 +58,12 @@ const std::vector<OptionSpec>& specs() {
              o.scene = v;
              return std::string();
          }},
-        {"--assets", "DIR", "use this assets folder",
+        {"--assets", "DIR",
+         "use this assets folder; repeat it to stack folders, searched in the order given (a game's own "
+         "folder first, then the stock assets)",
          [](Options& o, const std::string& v) {
-             o.assets = v;
+             if (v.empty()) return std::string("--assets: expected a folder, got an empty name");
+             o.assets.push_back(v);
              return std::string();
          }},
         {"--headless", nullptr, "run without a window, sound card or network",
@@ -156,7 +159,7 @@ const std::vector<OptionSpec>& specs() {
 
 std::string helpText() {
     std::string out = "usage: peelrun [options]\n"
-                      "       peelrun [--assets DIR] [--log FILE] check PATH...\n"
+                      "       peelrun [--assets DIR]... [--log FILE] check PATH...\n"
                       "       peelrun types [--json]\n\n"
                       "Plays Peelrun: press and hold to peel the ground, release to launch the spiral.\n"
                       "'check' validates scene and template files (and every such file below a folder):\n"

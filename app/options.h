@@ -14,8 +14,10 @@ struct Options {
     bool types = false; // peelrun types [--json]
     bool typesJson = false;
 
-    std::string scene;  // empty: the scene list's boot scene
-    std::string assets; // empty: the assets folder the build knows
+    std::string scene; // empty: the scene list's boot scene
+    // The assets folders, searched first to last (a game's own folder, then
+    // the stock one); empty: the assets folder the build knows.
+    std::vector<std::string> assets;
     bool headless = false;
     uint64_t frames = 0; // 0: until the game quits
     float dt = 0;        // 0: real time

@@ -21,10 +21,24 @@
 namespace peel::app {
 
 std::string useAssetsFolder(const Options& o) {
+    namespace fs = std::filesystem;
     if (o.assets.empty()) return {};
-    std::error_code ec;
-    if (!std::filesystem::is_directory(o.assets, ec)) return "--assets: '" + o.assets + "' is not a folder";
-    setAssetsRoot(o.assets);
+    std::vector<fs::path> roots;
+    std::vector<fs::path> seen;
+    for (const std::string& folder : o.assets) {
+        std::error_code ec;
+        if (!fs::exists(folder, ec)) return "--assets: '" + folder + "' does not exist";
+        if (!fs::is_directory(folder, ec)) return "--assets: '" + folder + "' is not a folder";
+        fs::path real = fs::weakly_canonical(folder, ec);
+        if (ec) return "--assets: '" + folder + "' cannot be read: " + ec.message();
+        for (size_t i = 0; i < seen.size(); ++i)
+            if (seen[i] == real)
+                return "--assets: '" + folder + "' is the same folder as '" + o.assets[i] +
+                       "', given before it";
+        seen.push_back(real);
+        roots.emplace_back(folder);
+    }
+    setAssetRoots(std::move(roots));
     return {};
 }
 

@@ -11,8 +11,9 @@ class Engine;
 
 namespace peel::app {
 
-// --assets DIR: every asset path (also those inside checked files) resolves
-// below DIR. Empty when fine, else what is wrong.
+// --assets DIR...: every asset path (also those inside checked files) resolves
+// in the first of the folders that holds it. Empty when fine, else what is
+// wrong with which folder.
 std::string useAssetsFolder(const Options& options);
 // `peelrun check PATH...`: exit code 0 when every file is valid.
 int runCheckCommand(const std::vector<std::string>& paths);

@@ -77,17 +77,19 @@ bool Shader::takeContentsOf(const Asset& fresh) {
 }
 
 std::shared_ptr<Shader> Shader::read(const std::string& path, std::string& error) {
-    std::string base = assetFile(path);
-    if (base.empty()) {
+    // The two stages are files of their own: each is looked for through the
+    // assets folders by itself.
+    std::string vertex = assetFile(path + ".vert"), fragment = assetFile(path + ".frag");
+    if (vertex.empty() || fragment.empty()) {
         error = cat("Shader ", path, ": not a path under assets/");
         return nullptr;
     }
     auto s = std::make_shared<Shader>();
-    if (!readTextFile(base + ".vert", s->vertexSource)) {
+    if (!readTextFile(vertex, s->vertexSource)) {
         error = cat("Shader ", path, ": cannot read ", path, ".vert");
         return nullptr;
     }
-    if (!readTextFile(base + ".frag", s->fragmentSource)) {
+    if (!readTextFile(fragment, s->fragmentSource)) {
         error = cat("Shader ", path, ": cannot read ", path, ".frag");
         return nullptr;
     }

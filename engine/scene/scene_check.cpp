@@ -49,7 +49,9 @@ void checkOne(const fs::path& file, bool named, std::vector<std::string>& errors
 
 int runCheck(const std::vector<std::string>& paths, std::ostream& out) {
     std::vector<std::string> targets = paths;
-    if (targets.empty()) targets.push_back(assetsRoot().string());
+    if (targets.empty())
+        for (const fs::path& root : assetRoots())
+            targets.push_back(root.string());
     std::vector<std::string> errors, warnings;
     int checked = 0;
     for (const std::string& p : targets) {
@@ -57,9 +59,9 @@ int runCheck(const std::vector<std::string>& paths, std::ostream& out) {
         std::error_code ec;
         if (fs::is_directory(path, ec)) {
             // What is found below a folder is read by the loader's rule: a link
-            // may not lead out of the assets folder (or, for a folder outside
-            // it, out of that folder).
-            fs::path confine = liesInside(path, assetsRoot()) ? assetsRoot() : path;
+            // may not lead out of the assets folders (or, for a folder outside
+            // them, out of that folder).
+            const bool inAssets = liesInsideAssetRoots(path);
             std::vector<fs::path> files;
             fs::recursive_directory_iterator it(path, fs::directory_options::skip_permission_denied, ec), end;
             for (; !ec && it != end; it.increment(ec)) {
@@ -67,10 +69,13 @@ int runCheck(const std::vector<std::string>& paths, std::ostream& out) {
                 if (f.extension() != ".json" || f.filename() == "scenes.json") continue;
                 std::error_code fec;
                 if (!it->is_regular_file(fec) && !it->is_symlink(fec)) continue;
-                if (!liesInside(f, confine)) {
-                    errors.push_back(fileProblem(displayPath(f), "",
-                                                 "leads outside " + displayPath(confine) +
-                                                     " (through a link); it is not read"));
+                if (inAssets ? !liesInsideAssetRoots(f) : !liesInside(f, path)) {
+                    std::string outside = !inAssets                  ? displayPath(path)
+                                          : assetRoots().size() == 1 ? displayPath(assetsRoot())
+                                                                     : std::string("the assets folders");
+                    errors.push_back(
+                        fileProblem(displayPath(f), "",
+                                    "leads outside " + outside + " (through a link); it is not read"));
                     continue;
                 }
                 if (it->is_regular_file(fec)) files.push_back(f);

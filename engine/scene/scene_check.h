@@ -14,8 +14,8 @@ namespace peel {
 // scene list. Writes one line per problem, "FILE: /json/pointer: what was
 // expected", and returns 1; with no problem writes a summary line and
 // returns 0 (warnings, "warning: FILE: /pointer: ...", do not count). No
-// paths: the whole assets folder. Below a folder, a link that leads out of
-// the assets folder (out of the folder itself when it is not in assets/) is
+// paths: every assets folder, whole. Below a folder, a link that leads out of
+// the assets folders (out of the folder itself when it is not in one) is
 // reported and not read, as the loader refuses it.
 int runCheck(const std::vector<std::string>& paths, std::ostream& out);
 

@@ -55,9 +55,10 @@ private:
             }
             return;
         }
+        // A shader's two stages, each found through the assets folders by itself.
         for (const char* part : {".vert", ".frag"}) {
-            fs::path pair = file->string() + part;
-            if (fs::is_regular_file(pair, ec)) add(pair, s);
+            auto pair = resolveAssetPath(s + part, why);
+            if (pair && fs::is_regular_file(*pair, ec)) add(*pair, s);
         }
     }
 };

@@ -16,7 +16,10 @@ int SceneList::indexOf(std::string_view path) const {
 }
 
 fs::path defaultSceneListPath() {
-    return assetsRoot() / "scenes.json";
+    // A game's own folder may bring its own list; otherwise the stock one holds.
+    std::string why;
+    auto list = resolveAssetPath("scenes.json", why);
+    return list ? *list : assetsRoot() / "scenes.json";
 }
 
 namespace {
@@ -41,8 +44,8 @@ std::optional<SceneList> readList(JsonReader& r, std::vector<std::string>& error
         if (!full)
             r.error(entry, why);
         else if (!fs::is_regular_file(*full, ec))
-            r.error(entry,
-                    "scene file " + inQuotes(*path) + " not found under assets/" + nearestAssetPath(*path));
+            r.error(entry, "scene file " + inQuotes(*path) + " not found under " + assetFoldersLabel() +
+                               nearestAssetPath(*path));
         else if (!seen.insert(*path).second)
             r.error(entry, inQuotes(*path) + " is listed twice");
         else

@@ -161,7 +161,8 @@ SceneParser::TemplateDoc* SceneParser::templateDoc(const std::string& path, cons
     TemplateDoc* doc = it->second.get();
     if (doc->missing) {
         error(file, ptr,
-              "template file " + inQuotes(path) + " not found under assets/" + nearestAssetPath(path));
+              "template file " + inQuotes(path) + " not found under " + assetFoldersLabel() +
+                  nearestAssetPath(path));
         return nullptr;
     }
     if (!doc->ok) {

@@ -37,9 +37,13 @@ void ObjectRaycastPhysics::fixedUpdate() {
     if (CollisionRecord data = target ? Collisions.find(target) : nullptr) {
         fill(*data);
     } else {
-        // The map holds at most one touch: the collider under the ray.
+        // The map holds at most one touch: the collider under the ray. A
+        // listener may switch the sensor off inside either event; a sensor
+        // that is off begins nothing and shows no marker.
         if (!Collisions.empty()) endTouch(Collisions.front().first.id());
+        if (!isActiveAndEnabled()) return;
         if (target) beginTouch(target, fill);
+        if (!isActiveAndEnabled()) return;
     }
     LastPosition = position;
 

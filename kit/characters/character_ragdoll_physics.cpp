@@ -148,6 +148,10 @@ void CharacterRagdollPhysics::DetachCollider(Collider& collider) {
     findParentLinks();
 }
 
+void CharacterRagdollPhysics::detachNamedCollider(Ref<Collider> collider) {
+    if (Collider* c = collider.get()) DetachCollider(*c);
+}
+
 PEEL_REFLECT(CharacterRagdollPhysics::RagdollLink, "CharacterRagdollPhysics.RagdollLink") {
     type.doc("One animated bone paired with the ragdoll bone of the same name.");
     using L = CharacterRagdollPhysics::RagdollLink;
@@ -181,8 +185,10 @@ PEEL_REFLECT(CharacterRagdollPhysics, "CharacterRagdollPhysics") {
         .operation("CreateRagdollInstance", &C::CreateRagdollInstance)
         .doc("Clones RagdollTemplate under this object, when no clone exists yet.")
         .operation("ResetRagdoll", &C::ResetRagdoll)
-        .doc(
-            "Destroys the ragdoll clone and builds the ragdoll again from a fresh one, every limb attached.");
+        .doc("Destroys the ragdoll clone and builds the ragdoll again from a fresh one, every limb attached.")
+        .operation("DetachCollider", &C::detachNamedCollider)
+        .doc("Frees the links under the given collider's limb from the pose copy and makes them physical, at "
+             "rest; none frees nothing.");
 }
 
 } // namespace peel

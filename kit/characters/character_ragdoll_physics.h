@@ -55,6 +55,9 @@ private:
     void build();
     void findParentLinks();
     void EnableRagdoll(bool active);
+    // DetachCollider as an event list calls it: a collider named in the scene,
+    // or none (which frees nothing).
+    void detachNamedCollider(Ref<Collider> collider);
 
     Ref<GameObject> ragdollInstance;
     std::vector<RagdollLink> links;

@@ -12,28 +12,31 @@ Vec3 normalisedOrZero(const Vec3& v) {
     float length = glm::length(v);
     return length < 0.00001f ? Vec3(0) : v / length;
 }
-std::string context(const ConfigurableJoint& joint) {
-    return cat(" (", joint.gameObject().name(), ")");
+// The error line is read by tools as it stands; which joint it was about
+// follows on a line of its own.
+void reportWrongSpace(std::string_view error, const ConfigurableJoint& joint) {
+    logError(error);
+    logInfo(cat("  the joint is on \"", joint.gameObject().name(), "\""));
 }
 } // namespace
 
 void ConfigurableJointExtensions::SetTargetRotationLocal(ConfigurableJoint& joint, const Quat& target,
                                                          const Quat& start) {
     if (joint.configuredInWorldSpace)
-        logError(
+        reportWrongSpace(
             "SetTargetRotationLocal should not be used with joints that are configured in world space. For "
-            "world space joints, use SetTargetRotation." +
-            context(joint));
+            "world space joints, use SetTargetRotation.",
+            joint);
     SetTargetRotationInternal(joint, target, start, Space::Self);
 }
 
 void ConfigurableJointExtensions::SetTargetRotation(ConfigurableJoint& joint, const Quat& target,
                                                     const Quat& start) {
     if (!joint.configuredInWorldSpace)
-        logError(
+        reportWrongSpace(
             "SetTargetRotation must be used with joints that are configured in world space. For local space "
-            "joints, use SetTargetRotationLocal." +
-            context(joint));
+            "joints, use SetTargetRotationLocal.",
+            joint);
     SetTargetRotationInternal(joint, target, start, Space::World);
 }
 

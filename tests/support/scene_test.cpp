@@ -5,12 +5,12 @@
 
 namespace peel::test {
 
-SceneTest::SceneTest(float frameLength) : h(frameLength), savedAssets_(assetsRoot()) {
+SceneTest::SceneTest(float frameLength) : h(frameLength), savedAssets_(assetRoots()) {
     clearAssetCache();
 }
 
 SceneTest::~SceneTest() {
-    setAssetsRoot(savedAssets_);
+    setAssetRoots(savedAssets_);
     clearAssetCache();
 }
 
@@ -19,12 +19,19 @@ void SceneTest::useAssets(const std::filesystem::path& root) {
     clearAssetCache();
 }
 
+void SceneTest::useAssets(std::vector<std::filesystem::path> roots) {
+    setAssetRoots(std::move(roots));
+    clearAssetCache();
+}
+
 SceneLoadResult SceneTest::load(const std::string& text, const std::string& fileName) {
     return loadSceneText(h.scene(), text, fileName);
 }
 
 SceneLoadResult SceneTest::loadFile(const std::string& assetPath) {
-    return loadSceneFile(h.scene(), assetsRoot() / assetPath);
+    std::string why;
+    auto file = resolveAssetPath(assetPath, why);
+    return loadSceneFile(h.scene(), file ? *file : assetsRoot() / assetPath);
 }
 
 std::string SceneTest::joined(const std::vector<std::string>& lines) {

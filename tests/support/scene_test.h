@@ -23,6 +23,8 @@ protected:
 
     // Assets from another folder for the rest of this test.
     void useAssets(const std::filesystem::path& root);
+    // A stack of folders, searched first to last (a game's own over the stock).
+    void useAssets(std::vector<std::filesystem::path> roots);
 
     // Builds JSON text into the scene; `fileName` is what error messages name.
     SceneLoadResult load(const std::string& text, const std::string& fileName = "test.json");
@@ -42,7 +44,7 @@ protected:
     Harness h;
 
 private:
-    std::filesystem::path savedAssets_;
+    std::vector<std::filesystem::path> savedAssets_;
 };
 
 } // namespace peel::test

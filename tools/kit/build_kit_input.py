@@ -50,12 +50,22 @@ INPUTS = [
     ("Interact", {"Keyboard": "MechanicalButtonController", "Gamepad": "MechanicalButtonController"}),
 ]
 
+# The view input turns as far as the mouse (or a finger on the trackpad)
+# moves: its direction reaches the avatar unshortened. Every other direction
+# is kept within length 1, so a diagonal walks no faster than straight.
+UNSHORTENED = {"ViewDelta"}
+
+def postprocess(name):
+    fields = {"AvatarInputName": name}
+    if name in UNSHORTENED: fields["NormalizeMagnitude"] = False
+    return {"type": "InputPostprocessController", "fields": fields}
+
 def hub(name, devices):
     fields = {d: ref("%s%s" % (name, d)) for d in devices}
     fields["Touchscreen"] = ref("%sTouch" % name)
     return {"id": name, "name": name, "components": [
         {"type": "InputHubController", "id": name + "Hub", "fields": fields},
-        {"type": "InputPostprocessController", "fields": {"AvatarInputName": name}}],
+        postprocess(name)],
         "children": [{"name": d, "components": [{"type": cls, "id": "%s%s" % (name, d)}]}
                      for d, cls in devices.items()]}
 
@@ -86,9 +96,28 @@ def touch_button(name, amin, amax, caption):
             {"type": "TouchscreenButtonController", "id": name + "Touch"}],
          "children": [label(caption, 40)]}]}
 
-TOUCH = {"id": "touchControls", "name": "TouchControls", "components": [
-    {"type": "Canvas", "fields": {"referenceResolution": [1080, 1920], "sortingOrder": 1}}],
-    "children": [
+# The layout's two overlays: the on-screen controls and the prompts, each on
+# a canvas of its own that the layout switch shows or hides.
+def overlay(cid, name, children):
+    return {"id": cid, "name": name, "components": [
+        {"type": "Canvas", "fields": {"referenceResolution": [1080, 1920], "sortingOrder": 1}}], "children": children}
+
+def touch_controls(children): return overlay("touchControls", "TouchControls", children)
+
+def prompts(amin, amax, size, align):
+    return overlay("promptCanvas", "PromptCanvas", [{"id": "prompts", "name": "Prompts", "components": [
+        rect(amin, amax), text("", size, align), {"type": "MechanicalPromptsUI"}]}])
+
+def show(target, on): return {"target": ref(target), "method": "SetActive", "argument": on}
+
+# The layout switch: the on-screen controls while the touchscreen is in use, the prompts otherwise.
+def layout_switch():
+    return {"type": "LayoutSwitchUI", "fields": {
+        "OnTouchscreenInput": [show("touchControls", True), show("promptCanvas", False)],
+        "OnKeyboardMouseInput": [show("touchControls", False), show("promptCanvas", True)],
+        "OnGamepadInput": [show("touchControls", False), show("promptCanvas", True)]}}
+
+TOUCH = touch_controls([
         movement_joystick(),
         region("Steer", (0.5, 0.12), (1, 0.34),
                {"type": "TouchscreenSteerController", "id": "SteerTouch"}, "steer",
@@ -101,24 +130,16 @@ TOUCH = {"id": "touchControls", "name": "TouchControls", "components": [
                 "fields": {"HorizontalSensitivity": 0.1, "VerticalSensitivity": 0.1}}, "look"),
         touch_button("Jump", (0.80, 0.015), (0.97, 0.105), "Jump"),
         touch_button("Interact", (0.61, 0.015), (0.78, 0.105), "Use"),
-    ]}
+    ])
 
-PROMPTS = {"id": "promptCanvas", "name": "PromptCanvas", "components": [
-    {"type": "Canvas", "fields": {"referenceResolution": [1080, 1920], "sortingOrder": 1}}],
-    "children": [{"id": "prompts", "name": "Prompts", "components": [
-        rect((0.03, 0.905), (0.97, 0.99)), text("", 30, "UpperCenter"), {"type": "MechanicalPromptsUI"}]}]}
-
-def show(target, on): return {"target": ref(target), "method": "SetActive", "argument": on}
+PROMPTS = prompts((0.03, 0.905), (0.97, 0.99), 30, "UpperCenter")
 
 LAYOUT = {"//": "A player's input layout: one hub per virtual input with its device components, the on-screen controls "
                 "(each in a child named Touchscreen below an object named after its input) and the prompts. The "
                 "configuration below the scene's ManagerInputController supplies the controls.",
           "object": {"id": "layout", "name": "InputLayout", "components": [
               {"type": "InputConfigurationController"},
-              {"type": "LayoutSwitchUI", "fields": {
-                  "OnTouchscreenInput": [show("touchControls", True), show("promptCanvas", False)],
-                  "OnKeyboardMouseInput": [show("touchControls", False), show("promptCanvas", True)],
-                  "OnGamepadInput": [show("touchControls", False), show("promptCanvas", True)]}}],
+              layout_switch()],
               "children": [hub(n, d) for n, d in INPUTS] + [TOUCH, PROMPTS]}}
 
 # ------------------------------------------------------------------ the scene

@@ -16,7 +16,7 @@ import os, sys
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "levels"))
 sys.path.insert(0, os.path.dirname(__file__))
 from scene_files import write, ref  # noqa: E402
-from build_kit_input import rect, image, text, region, touch_button, movement_joystick, STRETCH, direction, show  # noqa: E402
+from build_kit_input import rect, image, text, region, touch_button, movement_joystick, STRETCH, direction, show, postprocess, touch_controls, prompts, layout_switch  # noqa: E402
 
 # ------------------------------------------------------------------ the layout
 
@@ -42,13 +42,11 @@ def hub(name, devices, touch):
     if touch: fields["Touchscreen"] = ref(touch if isinstance(touch, str) else "%sTouch" % name)
     return {"id": name, "name": name, "components": [
         {"type": "InputHubController", "id": name + "Hub", "fields": fields},
-        {"type": "InputPostprocessController", "fields": {"AvatarInputName": name}}],
+        postprocess(name)],
         "children": [{"name": d, "components": [{"type": cls, "id": "%s%s" % (name, d)}]}
                      for d, cls in devices.items()]}
 
-TOUCH = {"id": "touchControls", "name": "TouchControls", "components": [
-    {"type": "Canvas", "fields": {"referenceResolution": [1080, 1920], "sortingOrder": 1}}],
-    "children": [
+TOUCH = touch_controls([
         movement_joystick(),
         region("ViewDelta", (0.5, 0.12), (1, 0.5),
                {"type": "TouchscreenTrackpadController", "id": "ViewDeltaTouch",
@@ -59,21 +57,15 @@ TOUCH = {"id": "touchControls", "name": "TouchControls", "components": [
         touch_button("FreeCamera", (0.61, 0.90), (0.78, 0.985), "Fly"),
         touch_button("CameraRise", (0.03, 0.36), (0.20, 0.44), "Up"),
         touch_button("CameraDescend", (0.22, 0.36), (0.39, 0.44), "Down"),
-    ]}
+    ])
 
-PROMPTS = {"id": "promptCanvas", "name": "PromptCanvas", "components": [
-    {"type": "Canvas", "fields": {"referenceResolution": [1080, 1920], "sortingOrder": 1}}],
-    "children": [{"id": "prompts", "name": "Prompts", "components": [
-        rect((0.03, 0.80), (0.97, 0.99)), text("", 26, "UpperLeft"), {"type": "MechanicalPromptsUI"}]}]}
+PROMPTS = prompts((0.03, 0.80), (0.97, 0.99), 26, "UpperLeft")
 
 LAYOUT = {"//": "A player's input layout in the playground: one hub per virtual input, the on-screen controls and the "
                 "prompts. The configuration below the scene's ManagerInputController supplies the controls.",
           "object": {"id": "layout", "name": "InputLayout", "components": [
               {"type": "InputConfigurationController"},
-              {"type": "LayoutSwitchUI", "fields": {
-                  "OnTouchscreenInput": [show("touchControls", True), show("promptCanvas", False)],
-                  "OnKeyboardMouseInput": [show("touchControls", False), show("promptCanvas", True)],
-                  "OnGamepadInput": [show("touchControls", False), show("promptCanvas", True)]}}],
+              layout_switch()],
               "children": [hub(n, d, t) for n, _, d, t in INPUTS] + [TOUCH, PROMPTS]}}
 
 # ------------------------------------------------------------------ the controls

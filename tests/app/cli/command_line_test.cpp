@@ -134,6 +134,47 @@ TEST_F(CommandLine, CheckResolvesAgainstTheAssetsFolderItIsGiven) {
         << other.output;
 }
 
+// A game's own folder stacked over the stock assets: its scene uses the
+// kit's templates as they are, in `check` and in play; folders that cannot
+// serve are named and refused before anything runs.
+TEST_F(CommandLine, AssetsFoldersStackAGameOverTheStockAssets) {
+    auto game = scratch("mygame");
+    std::filesystem::create_directories(game / "scenes");
+    std::ofstream(game / "scenes" / "mine.json")
+        << R"({"objects": [{"template": "templates/kit/humanoid_animated.json", "name": "Figure"}]})";
+    const std::string stack = "--assets " + game.string() + " --assets " + PEELRUN_SOURCE_ASSETS;
+    Outcome checked = peelrun(stack + " check " + (game / "scenes").string());
+    EXPECT_EQ(checked.code, 0) << checked.output;
+    auto log = scratch("run.log");
+    Outcome played =
+        peelrun(stack + " --headless --frames 10 --scene scenes/mine.json --log " + log.string());
+    EXPECT_EQ(played.code, 0) << played.output;
+    EXPECT_NE(slurp(log).find("INFO: Loaded scene"), std::string::npos) << slurp(log);
+    // Alone, the game's folder lacks the kit's templates.
+    Outcome alone = peelrun("--assets " + game.string() + " check " + (game / "scenes").string());
+    EXPECT_EQ(alone.code, 1);
+
+    std::ofstream(scratch("file.txt")) << "not a folder";
+    struct Case {
+        std::string args;
+        std::string message;
+    };
+    for (const Case& c : {Case{"--assets " + scratch("nowhere").string(),
+                               "--assets: '" + scratch("nowhere").string() + "' does not exist"},
+                          Case{"--assets " + scratch("file.txt").string(), "' is not a folder"},
+                          Case{"--assets " + game.string() + " --assets " + game.string() + "/",
+                               "--assets: '" + game.string() + "/' is the same folder as '" + game.string() +
+                                   "', given before it"},
+                          Case{"--assets=", "--assets: expected a folder, got an empty name"}}) {
+        SCOPED_TRACE(c.args);
+        Outcome r = peelrun(c.args + " --headless --frames 1");
+        EXPECT_EQ(r.code, 2);
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+        Outcome check = peelrun(c.args + " check " + game.string());
+        EXPECT_EQ(check.code, 2);
+    }
+}
+
 // Where a file enters from the command line, what is no regular file is
 // named and refused, and nothing of the player's is moved.
 TEST_F(CommandLine, SpecialFilesAreRefusedWhereverAFileEnters) {

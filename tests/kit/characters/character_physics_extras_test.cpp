@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "character_fixture.h"
 #include "engine/core/engine.h"
 #include "engine/physics/constant_force.h"
@@ -17,6 +19,17 @@ const char* worldError = "SetTargetRotation must be used with joints that are co
                          "local space joints, use "
                          "SetTargetRotationLocal.";
 
+// The error line is exactly the quoted text, and the joint's object is named
+// on the line after it, not inside it.
+void expectWrongSpaceReported(const LogCapture& log, const char* error, const std::string& object) {
+    const auto& lines = log.lines();
+    auto it = std::find_if(lines.begin(), lines.end(), [&](auto& l) { return l.text == error; });
+    ASSERT_NE(it, lines.end()) << error;
+    EXPECT_EQ(it->level, LogLevel::Error);
+    ASSERT_NE(it + 1, lines.end());
+    EXPECT_NE((it + 1)->text.find("\"" + object + "\""), std::string::npos) << (it + 1)->text;
+}
+
 TEST_F(CharacterPhysicsExtras, TargetRotationsAreInTheJointsFrameAndTheWrongSpaceIsReported) {
     GameObject& go = h.scene().createObject("Limb");
     auto& j = go.addComponent<ConfigurableJoint>();
@@ -28,13 +41,14 @@ TEST_F(CharacterPhysicsExtras, TargetRotationsAreInTheJointsFrameAndTheWrongSpac
     j.configuredInWorldSpace = true;
     j.targetRotation = math::euler(1, 2, 3);
     ConfigurableJointExtensions::SetTargetRotationLocal(j, start, start);
-    EXPECT_TRUE(h.log().contains(LogLevel::Error, localError));
+    expectWrongSpaceReported(h.log(), localError, "Limb");
     EXPECT_TRUE(math::approximately(j.targetRotation, math::Identity)); // set all the same
     ConfigurableJointExtensions::SetTargetRotation(j, start, start);
     EXPECT_FALSE(h.log().contains(LogLevel::Error, worldError));
     j.configuredInWorldSpace = false;
+    h.log().clear();
     ConfigurableJointExtensions::SetTargetRotation(j, start, start);
-    EXPECT_TRUE(h.log().contains(LogLevel::Error, worldError));
+    expectWrongSpaceReported(h.log(), worldError, "Limb");
 
     // With the joint's axes along the body's, the target is the inverse of the
     // turn asked for; with the axis along y, the same turn shows about the

@@ -2,6 +2,8 @@
 #include "engine/anim/animator.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/reflect/event_list.h"
+#include "engine/scene/scene_file.h"
 
 namespace peel::test {
 namespace {
@@ -150,6 +152,30 @@ TEST_F(RagdollPhysics, DetachColliderFreesTheLimbAtRestAndLeavesTheRestFollowing
     r.ragdoll->setEnabled(true);
     for (Rigidbody* b : limb)
         EXPECT_FALSE(b->isKinematic);
+}
+
+// A designer cuts a limb loose from an event list: the operation takes the
+// collider as the listener's constant argument, in a scene file as in code.
+TEST_F(RagdollPhysics, DetachColliderIsAnOperationAnEventListCanCall) {
+    auto errors = checkSceneText(R"({"objects": [
+      {"id": "figure", "components": [{"type": "CharacterRagdollPhysics", "id": "ragdoll"}],
+       "children": [{"id": "arm", "components": [{"type": "BoxCollider", "id": "armBox"}]}]},
+      {"id": "trap", "components": [{"type": "ObjectHealthController", "fields": {"OnDeath": [
+        {"target": {"ref": "ragdoll"}, "method": "DetachCollider", "argument": {"ref": "armBox"}},
+        {"target": {"ref": "ragdoll"}, "method": "DetachCollider", "argument": null}]}}]}]})",
+                                 "detach.json");
+    EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors.front());
+
+    Rig r = rig();
+    h.step(2);
+    Transform* upper = ragdollBone(*r.ragdoll, "LeftUpperArm");
+    EventList<> cut;
+    cut.persistent.push_back({Ref<Object>(r.ragdoll), "DetachCollider", Value()});
+    cut.persistent.back().argument = Value(upper->gameObject().getComponent<Collider>()->id());
+    cut.persistent.push_back({Ref<Object>(r.ragdoll), "DetachCollider", Value(ObjectId())});
+    cut.invoke();
+    EXPECT_EQ(linkNames(*r.ragdoll), (std::vector<std::string>{"Hips", "Spine"}));
+    EXPECT_FALSE(h.log().contains(LogLevel::Warning, "DetachCollider"));
 }
 
 TEST_F(RagdollPhysics, BonesPairByNameFirstMatchInHierarchyOrder) {

@@ -131,14 +131,15 @@ TEST_F(KitInputScene, AGamepadTakesOverWithItsSticksAndButtons) {
 
 TEST_F(KitInputScene, TheMouseLooksAndJumps) {
     // The mouse moves 40 pixels right and 20 down in each of frames 3 to 6:
-    // (4, -2) a frame, which reaches the avatar shortened to length 1.
+    // (4, -2) a frame, which reaches the avatar as it is: the view turns as
+    // far as the mouse moves, not one unit a step whatever the motion.
     std::string moves;
     for (int frame = 3; frame <= 6; ++frame)
         moves += R"({"frame": )" + std::to_string(frame) + R"(, "type": "mouseMove", "delta": [40, -20]},)";
     play(moves + R"({"frame": 8, "type": "mouseButton", "button": 1, "action": "press", "frames": 2})");
     h.step(5);
-    EXPECT_NEAR(entry("ViewDelta").Direction.x, 2 / std::sqrt(5.0f), 1e-5);
-    EXPECT_NEAR(entry("ViewDelta").Direction.y, -1 / std::sqrt(5.0f), 1e-5);
+    EXPECT_NEAR(entry("ViewDelta").Direction.x, 4, 1e-5);
+    EXPECT_NEAR(entry("ViewDelta").Direction.y, -2, 1e-5);
     EXPECT_EQ(mode("ViewDelta"), InputHubController::Mode::Mouse);
     h.step(10);
     EXPECT_EQ(mode("Jump"), InputHubController::Mode::Mouse);

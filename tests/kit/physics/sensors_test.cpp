@@ -186,6 +186,36 @@ TEST_F(RaySensors, DisablingDropsTheTouchSilently) {
     EXPECT_EQ(sensor->Distance(), 50.0f);
 }
 
+// A listener that switches the sensor off inside an event: the sweep from A
+// onto B stops there, so B's touch never begins and the marker stays hidden,
+// whether the switch comes in A's end event or in a begin event.
+TEST_F(RaySensors, SwitchedOffInsideItsOwnEventBeginsNothingMore) {
+    for (bool inEnd : {true, false}) {
+        SCOPED_TRACE(inEnd ? "off in the end event" : "off in the begin event");
+        sensor->transform().setPosition({0, 0, 0});
+        sensor->setEnabled(true);
+        GameObject& a = box("A", {0, 0, 5}, Vec3(1), false);
+        GameObject& b = box("B", {3, 0, 8}, Vec3(1), false);
+        h.step();
+        ASSERT_TRUE(sensor->IsColliding());
+        auto& event = inEnd ? sensor->OnCollisionExitEvent : sensor->OnCollisionEnterEvent;
+        int id = event.addListener([this](auto) { sensor->setEnabled(false); });
+        size_t before = log.entries.size();
+        sensor->transform().setPosition({3, 0, 0});
+        h.step();
+        event.removeListener(id);
+        EXPECT_FALSE(sensor->IsColliding());
+        EXPECT_FALSE(marker->activeSelf());
+        // With the switch in the end event only A's end was heard; in the
+        // begin event B began and was then dropped silently.
+        EXPECT_EQ(log.entries.size() - before, inEnd ? 1u : 2u);
+        h.step(2); // off: no further events
+        EXPECT_EQ(log.entries.size() - before, inEnd ? 1u : 2u);
+        h.scene().destroyImmediate(a);
+        h.scene().destroyImmediate(b);
+    }
+}
+
 TEST_F(RaySensors, ThickRayAndMask) {
     GameObject& side = box("Side", {0.8f, 0, 5}, Vec3(1), false);
     side.setLayer(3);

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "../../engine/input/input_test_util.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
@@ -11,26 +10,20 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
-#include "engine/platform.h"
 #include "kit/camera/camera_collision_controller.h"
 #include "kit/camera/camera_view_configuration.h"
 #include "kit/camera/player_camera_controller.h"
 #include "kit/interaction/avatar_seat_controller.h"
-#include "support/harness.h"
+#include "support/played_scene.h"
 
 namespace peel {
 namespace {
 
 // assets/scenes/kit-playground.json headless at 60 frames a second, played
 // from the committed tour.
-struct PlaygroundTour : ::testing::Test {
-    PlaygroundTour() : settings("settings.json") {
-        PlatformOptions options;
-        options.settingsPath = settings.path();
-        options.scene = "scenes/kit-playground.json";
-        options.width = 540;
-        options.height = 960;
-        EXPECT_TRUE(installPlatform(h.engine(), options).sceneOk);
+struct PlaygroundTour : test::PlayedScene {
+    PlaygroundTour() {
+        EXPECT_TRUE(start("scenes/kit-playground.json"));
         auto result = loadInputScript(PEELRUN_SOURCE_ASSETS "/replays/kit-playground-tour.json");
         EXPECT_TRUE(result.script.has_value()) << (result.errors.empty() ? "" : result.errors.front());
         if (result.script)
@@ -38,16 +31,6 @@ struct PlaygroundTour : ::testing::Test {
         walker = &object("Walker");
         cart = &object("Cart");
         rig = object("Walker/PlayerRig").getComponent<PlayerCameraController>();
-    }
-    GameObject& object(const char* path) {
-        GameObject* go = h.scene().find(path);
-        if (!go) throw std::runtime_error(std::string("no ") + path);
-        return *go;
-    }
-    // Steps to the end of frame `frame` of the script (frames count from 1).
-    void until(int frame) {
-        while (int(h.time().frameCount) < frame)
-            h.step();
     }
     // Plays `json` instead of the tour.
     void play(const char* json, const char* name) {
@@ -61,9 +44,6 @@ struct PlaygroundTour : ::testing::Test {
     GameObject* walker = nullptr;
     GameObject* cart = nullptr;
     PlayerCameraController* rig = nullptr;
-
-    test::TempFile settings;
-    test::Harness h{1.0f / 60.0f};
 };
 
 TEST_F(PlaygroundTour, WalksCyclesTheCameraSitsDrivesLeavesPicksUpDropsAndFlies) {
