@@ -17,6 +17,7 @@
 #include "engine/core/log.h"
 #include "engine/platform.h"
 #include "engine/scene/scene_manager.h"
+#include "level_from_its_replay.h"
 
 namespace {
 
@@ -25,22 +26,10 @@ using Clock = std::chrono::steady_clock;
 void LevelChangeWorstFrame(benchmark::State& state) {
     peel::Log::setConsoleEnabled(false);
     const int level = int(state.range(0));
-    auto dir = std::filesystem::temp_directory_path() / ("peelrun-bench-change" + std::to_string(level));
-    std::filesystem::create_directories(dir);
-    std::string assets = PEELRUN_SOURCE_ASSETS;
+    const auto dir = peel::bench::levelRunFolder("change", level);
     double firstFrame = 0, startWorst = 0, otherWorst = 0;
     for (auto _ : state) {
-        std::ofstream(dir / "settings.json")
-            << "{\"level\": " << level << ", \"levelnumber\": " << level << "}";
-        std::filesystem::remove(dir / "analytics.jsonl");
-        auto engine = std::make_unique<peel::Engine>();
-        peel::PlatformOptions p;
-        p.headless = true;
-        p.offline = true;
-        p.settingsPath = (dir / "settings.json").string();
-        p.analyticsPath = (dir / "analytics.jsonl").string();
-        p.inputScript = assets + "/replays/level" + std::to_string(level) + ".json";
-        peel::installPlatform(*engine, p);
+        auto engine = peel::bench::levelFromItsReplay(dir, level);
         auto* scenes = engine->find<peel::SceneManager>();
         if (!scenes) return state.SkipWithError("no scene manager");
         const int loadsBefore = scenes->loadCount();

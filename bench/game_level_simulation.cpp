@@ -14,6 +14,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/platform.h"
+#include "level_from_its_replay.h"
 
 namespace {
 
@@ -22,22 +23,10 @@ constexpr int Frames = 1200;
 void Level(benchmark::State& state) {
     peel::Log::setConsoleEnabled(false);
     const int level = int(state.range(0));
-    auto dir = std::filesystem::temp_directory_path() / ("peelrun-bench-level" + std::to_string(level));
-    std::filesystem::create_directories(dir);
-    std::string assets = PEELRUN_SOURCE_ASSETS;
+    const auto dir = peel::bench::levelRunFolder("level", level);
     for (auto _ : state) {
         state.PauseTiming();
-        std::ofstream(dir / "settings.json")
-            << "{\"level\": " << level << ", \"levelnumber\": " << level << "}";
-        std::filesystem::remove(dir / "analytics.jsonl");
-        auto engine = std::make_unique<peel::Engine>();
-        peel::PlatformOptions p;
-        p.headless = true;
-        p.offline = true;
-        p.settingsPath = (dir / "settings.json").string();
-        p.analyticsPath = (dir / "analytics.jsonl").string();
-        p.inputScript = assets + "/replays/level" + std::to_string(level) + ".json";
-        peel::installPlatform(*engine, p);
+        auto engine = peel::bench::levelFromItsReplay(dir, level);
         state.ResumeTiming();
         for (int i = 0; i < Frames; ++i)
             engine->step(1.0f / 60.0f);
