@@ -47,11 +47,17 @@ Component* findClickListener(Scene& scene) {
     return found;
 }
 
-// Both keys move on by one: "level" from the value the choice was made with.
+// Both keys move on by one from the values the level was played with.
 // Progress saturates at the largest integer instead of wrapping.
-void storeCompletedLevel(SettingsStore& store, int level) {
+void storeCompletedLevel(SettingsStore& store, int level, int number) {
     store.setInt("level", LevelProgression::advanced(level));
-    store.setInt("levelnumber", LevelProgression::advanced(store.getInt("levelnumber", 1)));
+    store.setInt("levelnumber", LevelProgression::advanced(number));
+}
+
+// A stored value as it stood when the scene began (`atStart`, 0 when it has
+// not started), unless the store now holds less.
+int asPlayed(int atStart, int now) {
+    return atStart > 0 ? std::min(atStart, now) : now;
 }
 
 void showInterstitial() {
@@ -67,6 +73,7 @@ void UIManager::start() {
     SettingsStore* store = settings(engine());
     int number = LevelProgression::shownNumber(store ? store->getInt("levelnumber", 1) : 1);
     levelAtStart_ = store ? store->getInt("level", 1) : 1;
+    numberAtStart_ = store ? store->getInt("levelnumber", 1) : 1;
     label_ = "Level " + std::to_string(number);
     if (levelnum1) levelnum1->setText(label_);
     if (GAScript::Instance) GAScript::Instance->LevelStart(levelText());
@@ -88,9 +95,8 @@ void UIManager::keepProgress() {
     stars_ = score.stars(scene());
     SettingsStore* store = settings(engine());
     if (!store) return;
-    levelBeforeWin_ =
-        levelAtStart_ > 0 ? std::min(levelAtStart_, store->getInt("level", 1)) : store->getInt("level", 1);
-    storeCompletedLevel(*store, levelBeforeWin_);
+    levelBeforeWin_ = asPlayed(levelAtStart_, store->getInt("level", 1));
+    storeCompletedLevel(*store, levelBeforeWin_, asPlayed(numberAtStart_, store->getInt("levelnumber", 1)));
     CoinWallet::deposit(*store, bankedCoins_);
     progressKept_ = true;
 }
@@ -139,7 +145,7 @@ void UIManager::next() {
         if (index < 0 || index >= count) index = 0;
         if (count > 0) scenes->loadScene(index);
     }
-    if (store && !progressKept_) storeCompletedLevel(*store, level);
+    if (store && !progressKept_) storeCompletedLevel(*store, level, store->getInt("levelnumber", 1));
     showInterstitial();
 }
 

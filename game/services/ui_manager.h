@@ -54,7 +54,8 @@ private:
     // The stored "level" this scene began with. A second tab's progress
     // joined into the store during the run is not counted again: the win
     // moves on from the level that was played.
-    int levelAtStart_ = 0; // 0: not started
+    int levelAtStart_ = 0;  // 0: not started
+    int numberAtStart_ = 0; // the stored "levelnumber" it began with, likewise
     int bankedCoins_ = 0;
     int stars_ = 0;
 };

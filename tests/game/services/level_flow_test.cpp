@@ -185,6 +185,21 @@ TEST(LevelFlow, NextGoesToTheFollowingSceneAndRaisesBothKeys) {
 // Progress below the first level (a damaged or hand-edited file) is read as
 // the first level: the label never shows a number below 1, and the next win
 // moves on from there instead of climbing back through level 1.
+// Another tab's win joined into the store during this run is not counted
+// again: both keys move on from the level that was played.
+TEST(LevelFlow, AWinMovesOnFromTheLevelPlayedWhateverAnotherTabStoredMeanwhile) {
+    Game game;
+    game.settings->setInt("level", 1);
+    game.settings->setInt("levelnumber", 1);
+    game.boot();
+    ASSERT_EQ(game.active(), 1);
+    game.settings->setInt("level", 2); // the other tab won level 1 meanwhile
+    game.settings->setInt("levelnumber", 2);
+    UIManager::instance->_won();
+    EXPECT_EQ(game.level(), 2);
+    EXPECT_EQ(game.levelNumber(), 2);
+}
+
 TEST(LevelFlow, ProgressBelowTheFirstLevelIsReadAsTheFirst) {
     Game game;
     game.settings->setInt("level", -5);
