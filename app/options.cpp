@@ -203,6 +203,13 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
                         "check: " + g + " does not apply to check (only --assets and --log come before it)";
                     return r;
                 }
+            // An option given after `check` would be read as a file and reported missing.
+            for (const std::string& path : r.options.checkPaths)
+                if (path.rfind("--", 0) == 0) {
+                    r.error = "check: " + path + " is an option: give it before check (peelrun " + path +
+                              " ... check PATH...)";
+                    return r;
+                }
             if (r.options.checkPaths.empty()) r.error = "check: name at least one file or folder";
             return r;
         }

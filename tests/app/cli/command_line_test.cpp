@@ -132,6 +132,10 @@ TEST_F(CommandLine, CheckResolvesAgainstTheAssetsFolderItIsGiven) {
     EXPECT_EQ(other.code, 2);
     EXPECT_NE(other.output.find("check: --frames does not apply to check"), std::string::npos)
         << other.output;
+    Outcome after = peelrun("check --assets " + root.string() + " " + scene);
+    EXPECT_EQ(after.code, 2);
+    EXPECT_NE(after.output.find("check: --assets is an option: give it before check"), std::string::npos)
+        << after.output;
 }
 
 // A game's own folder stacked over the stock assets: its scene uses the
