@@ -78,6 +78,18 @@ def with_camera(level, position, rotation, fov):
     return path
 
 
+def first_ragdoll():
+    """The first level from 3 on with a ragdoll figure in the lane, and the figure's z."""
+    level = 3
+    while os.path.exists(os.path.join(ROOT, "assets", "scenes", "level%d.json" % level)):
+        with open(os.path.join(ROOT, "assets", "scenes", "level%d.json" % level)) as f:
+            for o in json.load(f)["objects"]:
+                if o.get("template", "").endswith("/ragdoll.json"):
+                    return level, o["position"][2]
+        level += 1
+    raise SystemExit("no level holds a ragdoll figure")
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     # The peel mid-stroke: a long hold towards level 3's first stone wall.
@@ -86,11 +98,15 @@ def main():
     loss = os.path.join(REPLAYS, "level7_loss.json")
     crash = event_frame(run(7, loss, 3000, headless=True), "fail", 3000)
     shoot("crash", 7, loss, crash + 9)
-    # A ragdoll figure cut apart: level 4's figure half a second after the coil
+    # A ragdoll figure cut apart: the first one half a second after the coil
     # meets it (the head and an arm off, capped on both sides of each cut),
     # from a camera in the lane ahead of the scraper, looking at where it flies.
-    shoot("ragdoll", 4, os.path.join(REPLAYS, "level4.json"), 3 + int((70 - 3.2) / 5 * 60) + 28,
-          scene=with_camera(4, [0.2, 2.3, 70.2], [6, -41, 0], 55))
+    level, z = first_ragdoll()
+    shoot("ragdoll", level, os.path.join(REPLAYS, "level%d.json" % level), 3 + int((z - 3.2) / 5 * 60) + 28,
+          scene=with_camera(level, [0.2, 2.3, z + 0.2], [6, -41, 0], 55))
+    # One level of each scenery (the look changes every ten levels), seven seconds in.
+    for level, name in ((5, "meadow"), (15, "autumn"), (25, "desert"), (35, "snow")):
+        shoot("scenery-" + name, level, os.path.join(REPLAYS, "level%d.json" % level), 420)
     # The win panel counting the level's coins into the wallet.
     win_events = replay("level3")
     click = next(e["frame"] for e in win_events if e["type"] == "mouseMove")

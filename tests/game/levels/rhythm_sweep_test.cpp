@@ -1,10 +1,15 @@
 // The courses need the player's eyes: a blind rhythm (hold for H seconds,
 // let go for R seconds, again and again from the first press) wins no more
-// than a quarter of the levels from level 3 on, for any rhythm of the grid.
+// than a quarter of the levels from level 3 on, for any rhythm of the grid:
+// holds from 0.3 s to 4 s a tenth apart, releases from a single frame (a
+// flick of the thumb) and three frames (a quick re-tap) to 0.6 s. Each hold
+// is a test of its own, so the sweep runs in parallel.
 // PEELRUN_RHYTHM_TABLE=1 prints which levels each rhythm wins;
-// PEELRUN_RHYTHM_LEVEL=N plays level N only.
+// PEELRUN_RHYTHM_LEVEL="N M ..." plays those levels only.
 #include <cstdio>
 #include <cstdlib>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,9 +22,10 @@ namespace {
 
 constexpr int FirstJudgedLevel = 3;
 // At 5 units a second no course outlasts this.
-constexpr int FrameLimit = 60 * 45;
+constexpr int FrameLimit = 60 * 60;
 
-const float Releases[] = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f};
+// Releases in frames at 60 a second: 1/60 s, 3/60 s, then 0.1 s to 0.6 s.
+const int ReleaseFrames[] = {1, 3, 6, 12, 18, 27, 36};
 
 enum class Outcome { Finished, Crashed, TimedOut };
 
@@ -30,14 +36,14 @@ struct Result {
 
 // Plays level `n` blind: the press follows the rhythm from frame 1 on,
 // until the scraper crashes or reaches the finish.
-Result playBlind(int n, float hold, float release) {
+Result playBlind(int n, int holdFrames, int releaseFrames) {
     LevelRun::Options o;
     o.storedLevel = n;
     LevelRun run("rhythm", o);
     Result result;
     if (!run.status().sceneOk) return result;
     auto* input = run.engine().find<InputStage>();
-    const int holdFrames = int(hold * 60 + 0.5f), cycle = holdFrames + int(release * 60 + 0.5f);
+    const int cycle = holdFrames + releaseFrames;
     bool down = false;
     for (int frame = 0; frame < FrameLimit; ++frame) {
         const bool want = frame >= 1 && (frame - 1) % cycle < holdFrames;
@@ -55,20 +61,34 @@ Result playBlind(int n, float hold, float release) {
     return result;
 }
 
-class BlindRhythm : public ::testing::TestWithParam<float> {};
+// Holds in tenths of a second.
+// The levels PEELRUN_RHYTHM_LEVEL names, or none (all of them).
+std::set<int> onlyLevels() {
+    std::set<int> out;
+    if (const char* only = std::getenv("PEELRUN_RHYTHM_LEVEL")) {
+        std::istringstream in(only);
+        for (int n; in >> n;)
+            out.insert(n);
+    }
+    return out;
+}
+
+class BlindRhythm : public ::testing::TestWithParam<int> {};
 
 TEST_P(BlindRhythm, WinsAtMostAQuarterOfTheLevels) {
-    const float hold = GetParam();
+    const int holdFrames = GetParam() * 6;
+    const float hold = GetParam() / 10.0f;
     const int last = shippedLevelCount();
     ASSERT_GT(last, FirstJudgedLevel);
     const int judged = last - FirstJudgedLevel + 1;
     const bool table = std::getenv("PEELRUN_RHYTHM_TABLE") != nullptr;
-    for (float release : Releases) {
+    const std::set<int> only = onlyLevels();
+    for (int releaseFrames : ReleaseFrames) {
+        const float release = releaseFrames / 60.0f;
         std::vector<int> won;
         for (int n = FirstJudgedLevel; n <= last; ++n) {
-            if (const char* only = std::getenv("PEELRUN_RHYTHM_LEVEL"); only && std::atoi(only) != n)
-                continue;
-            const Result r = playBlind(n, hold, release);
+            if (!only.empty() && !only.count(n)) continue;
+            const Result r = playBlind(n, holdFrames, releaseFrames);
             ASSERT_NE(r.outcome, Outcome::TimedOut)
                 << "level " << n << " neither won nor lost: the scraper is held up at z = " << r.z
                 << " (hold " << hold << " s, release " << release << " s)";
@@ -78,18 +98,16 @@ TEST_P(BlindRhythm, WinsAtMostAQuarterOfTheLevels) {
         for (int n : won)
             list += " " + std::to_string(n);
         if (table)
-            std::printf("hold %.1f release %.1f: %zu of %d won:%s\n", hold, release, won.size(), judged,
+            std::printf("hold %.1f release %.3f: %zu of %d won:%s\n", hold, release, won.size(), judged,
                         list.c_str());
         EXPECT_LE(4 * int(won.size()), judged)
             << "hold " << hold << " s, release " << release << " s wins levels" << list;
     }
 }
 
-// Seven holds by five releases: 35 rhythms.
-INSTANTIATE_TEST_SUITE_P(Grid, BlindRhythm, ::testing::Values(0.5f, 1.0f, 1.5f, 2.0f, 2.5f, 3.0f, 3.5f),
-                         [](const auto& info) {
-                             return "Hold" + std::to_string(int(info.param * 10)) + "tenths";
-                         });
+// 38 holds (0.3 s to 4 s) by seven releases.
+INSTANTIATE_TEST_SUITE_P(Grid, BlindRhythm, ::testing::Range(3, 41),
+                         [](const auto& info) { return "Hold" + std::to_string(info.param) + "tenths"; });
 
 } // namespace
 } // namespace peel::test
