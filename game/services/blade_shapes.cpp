@@ -11,8 +11,8 @@ void BladeShapes::drawLook(int index, SwatchFace& face) const {
     // blade is far wider than it is deep).
     constexpr float across = 1.7f, along = 1.0f;
     const auto draw = [&](const Vec4& p) {
-        face.rect(0.5f + (p.x - p.z / 2) / across, 0.5f + (p.y - p.w / 2) / along, 0.5f + (p.x + p.z / 2) / across,
-                  0.5f + (p.y + p.w / 2) / along, shape.color);
+        face.rect(0.5f + (p.x - p.z / 2) / across, 0.5f + (p.y - p.w / 2) / along,
+                  0.5f + (p.x + p.z / 2) / across, 0.5f + (p.y + p.w / 2) / along, shape.color);
     };
     if (shape.pieces.empty()) draw(Plate);
     for (const Vec4& p : shape.pieces)
@@ -30,8 +30,9 @@ PEEL_REFLECT(BladeShape, "BladeShape") {
 }
 
 PEEL_REFLECT(BladeShapes, "BladeShapes") {
-    type.doc("The blade shapes a player can buy with coins (\"bladesowned\", a bit per shape, and \"blade\", the "
-             "chosen one's index).");
+    type.doc(
+        "The blade shapes a player can buy with coins (\"bladesowned\", a bit per shape, and \"blade\", the "
+        "chosen one's index).");
     type.base<ShopCategory>().field("blades", &BladeShapes::items).doc("The blades on offer, in shop order.");
 }
 

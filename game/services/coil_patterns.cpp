@@ -34,9 +34,12 @@ PEEL_REFLECT(CoilPattern, "CoilPattern") {
 }
 
 PEEL_REFLECT(CoilPatterns, "CoilPatterns") {
-    type.doc("The coil patterns a player can buy with coins (\"coilsowned\", a bit per pattern, and \"coil\", "
-             "the chosen one's index).");
-    type.base<ShopCategory>().field("patterns", &CoilPatterns::items).doc("The patterns on offer, in shop order.");
+    type.doc(
+        "The coil patterns a player can buy with coins (\"coilsowned\", a bit per pattern, and \"coil\", "
+        "the chosen one's index).");
+    type.base<ShopCategory>()
+        .field("patterns", &CoilPatterns::items)
+        .doc("The patterns on offer, in shop order.");
 }
 
 } // namespace peel

@@ -4,6 +4,7 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/ui/text.h"
 #include "game/scraper/level_score.h"
+#include "game/services/ui_manager.h"
 
 namespace peel {
 
@@ -16,16 +17,28 @@ std::string LossMessage::encouragement(std::optional<float> progress, int wallsB
 }
 
 void LossMessage::onEnable() {
-    if (!label) return;
     LevelScore& score = LevelScore::of(engine());
-    const LevelScore::Tally tally = score.tally(scene());
-    label->setText(encouragement(score.progress(scene()), tally.walls, tally.wallsInLevel));
+    if (label) {
+        const LevelScore::Tally tally = score.tally(scene());
+        label->setText(encouragement(score.progress(scene()), tally.walls, tally.wallsInLevel));
+    }
+    if (coinsLabel) {
+        const int kept = UIManager::instance ? UIManager::instance->bankedCoins() : 0;
+        coinsLabel->setText(kept > 0 ? "+" + std::to_string(kept) + (kept == 1 ? " coin kept" : " coins kept")
+                                     : "");
+    }
 }
 
 PEEL_REFLECT(LossMessage, "LossMessage") {
-    type.doc("The loss panel's encouragement, which follows how far the run got: a crash at the first wall says "
-             "how to get past it, one near the finish \"So close!\". Set when the panel shows.");
-    type.base<Component>().field("label", &LossMessage::label).doc("The text that shows the encouragement.");
+    type.doc(
+        "The loss panel's encouragement, which follows how far the run got: a crash at the first wall says "
+        "how to get past it, one near the finish \"So close!\"; and the coins the run took, which the wallet "
+        "keeps. Set when the panel shows.");
+    type.base<Component>()
+        .field("label", &LossMessage::label)
+        .doc("The text that shows the encouragement.")
+        .field("coinsLabel", &LossMessage::coinsLabel)
+        .doc("The text that shows the coins the run took, kept in the wallet (empty when none).");
 }
 
 } // namespace peel

@@ -10,10 +10,12 @@ class Text;
 
 // The loss panel's encouragement, which follows how far the run got: a
 // crash at the first wall says how to get past it, one near the finish
-// "So close!". Set when the panel shows.
+// "So close!". Set when the panel shows, with the coins the run took, which
+// the wallet keeps.
 class LossMessage : public Component {
 public:
     Ref<Text> label;
+    Ref<Text> coinsLabel;
 
     void onEnable() override;
 

@@ -13,8 +13,9 @@ void ProgressBar::update() {
 }
 
 PEEL_REFLECT(ProgressBar, "ProgressBar") {
-    type.doc("The bar that fills as the scraper nears the finish: the fill stretches from the bar's left end to "
-             "the share of the course behind the scraper, and the marker rides on its end.");
+    type.doc(
+        "The bar that fills as the scraper nears the finish: the fill stretches from the bar's left end to "
+        "the share of the course behind the scraper, and the marker rides on its end.");
     type.base<Component>()
         .field("fill", &ProgressBar::fill)
         .doc("The bar's filled part (its right anchor moves).")

@@ -23,7 +23,8 @@ void ScraperTrails::drawLook(int index, SwatchFace& face) const {
         Color end = t.endColor;
         end.a = std::max(0.25f, end.a); // a fading end still shows on the swatch
         const float w = half * (1 - 0.5f * a);
-        face.rect(0.5f - w, 0.08f + 0.84f * a, 0.5f + w, 0.08f + 0.84f * b, Color::lerp(t.startColor, end, a));
+        face.rect(0.5f - w, 0.08f + 0.84f * a, 0.5f + w, 0.08f + 0.84f * b,
+                  Color::lerp(t.startColor, end, a));
     }
 }
 
@@ -43,7 +44,9 @@ PEEL_REFLECT(ScraperTrail, "ScraperTrail") {
 PEEL_REFLECT(ScraperTrails, "ScraperTrails") {
     type.doc("The trails a player can buy with coins (\"trailsowned\", a bit per trail, and \"trail\", the "
              "chosen one's index).");
-    type.base<ShopCategory>().field("trails", &ScraperTrails::items).doc("The trails on offer, in shop order.");
+    type.base<ShopCategory>()
+        .field("trails", &ScraperTrails::items)
+        .doc("The trails on offer, in shop order.");
 }
 
 } // namespace peel

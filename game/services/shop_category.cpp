@@ -95,8 +95,9 @@ PEEL_REFLECT(ShopItem, "ShopItem") {
 }
 
 PEEL_REFLECT(ShopCategory, "ShopCategory") {
-    type.doc("One shelf of the shop: its items, which are owned (a bit per item in the settings) and which one "
-             "is in use (its index in the settings).");
+    type.doc(
+        "One shelf of the shop: its items, which are owned (a bit per item in the settings) and which one "
+        "is in use (its index in the settings).");
     type.base<Component>();
 }
 

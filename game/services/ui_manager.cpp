@@ -129,6 +129,8 @@ void UIManager::_won() {
 
 Routine UIManager::delaypannel(Ref<GameObject> panel) {
     co_await WaitSeconds{1.5f};
+    // What the rolling coil took since the crash is banked too.
+    bankCoins();
     if (panel) panel->setActive(true);
 }
 

@@ -159,7 +159,7 @@ def top_bar():
 
 def progress_bar():
     """The run's way to the finish under the level label: the fill grows, the scraper's marker rides on it."""
-    return rounded("progressBar", "ProgressBar", rect(pos=(0, -78), size=(600, 26)), DARK, 13,
+    return rounded("progressBar", "ProgressBar", rect(pos=(0, -88), size=(600, 26)), DARK, 13,
                    components=[{"type": "ProgressBar", "id": "progress", "fields": {
                        "fill": ref("progressFill"), "marker": ref("progressMarker")}}],
                    children=[
@@ -216,11 +216,13 @@ def lost_panel():
     c = card("lostCard", (0, 40), (900, 700), "LEVEL FAILED", [1, 0.55, 0.45, 1], color=[0.3, 0.1, 0.12, 1],
              ribbon=[0.46, 0.15, 0.17, 1])
     c["children"] += [
-        line("lostSubtitle", "Subtitle", -290, "Give it another go!", 50, [0.88, 0.9, 1, 0.95], cid="lostMessageText")]
+        line("lostSubtitle", "Subtitle", -250, "Give it another go!", 50, [0.88, 0.9, 1, 0.95], cid="lostMessageText"),
+        line("lostCoins", "Coins", -360, "", 56, GOLD_TEXT, bold=True, cid="lostCoinsText")]
     return dim("lost", "lost", [0.14, 0.02, 0.03, 0.68],
                [c] + button("replay", "ReplayButton", (0, -200), (640, 138), [1, 0.55, 0.18, 1],
                             [0.55, 0.24, 0.05, 1], "REPLAY", [call("uiManager", "restart")]),
-               components=[{"type": "LossMessage", "id": "lossMessage", "fields": {"label": ref("lostMessageText")}}])
+               components=[{"type": "LossMessage", "id": "lossMessage", "fields": {
+                   "label": ref("lostMessageText"), "coinsLabel": ref("lostCoinsText")}}])
 
 
 def toggle(oid, key, title, y):
@@ -336,21 +338,22 @@ def home_scene():
         {"type": "HomeScreen", "id": "home", "fields": {"levelLabel": ref("homeLevelText")}}],
         "children": [
             # The title on a dark plate with a deep shadow, so that it stands out from the bright sky.
-            rounded("homeTitle", "Title", rect((0.5, 1), pivot=(0.5, 1), pos=(0, -160), size=(740, 220)),
+            rounded("homeTitle", "Title", rect((0.5, 1), pivot=(0.5, 1), pos=(0, -120), size=(740, 200)),
                     [0.05, 0.07, 0.16, 0.72], 34, children=[
                         fill("homeTitleShadow", "Shadow", [text("<b>PEELRUN</b>", 150, [0.35, 0.12, 0.0, 1])],
                              pos=(6, -8)),
                         fill("homeTitleText", "Text", [text("<b>PEELRUN</b>", 150, [1, 0.86, 0.25, 1])])]),
-            rounded("homeSubtitle", "Subtitle", rect((0.5, 1), pivot=(0.5, 1), pos=(0, -440), size=(720, 80)),
+            rounded("homeSubtitle", "Subtitle", rect((0.5, 1), pivot=(0.5, 1), pos=(0, -390), size=(820, 80)),
                     [0.05, 0.07, 0.16, 0.55], 30, children=[
-                        fill("homeSubtitleText", "Text", [text("Hold to peel. Let go to launch.", 50, WHITE, bold=False)])]),
-            wallet_pill("homeWallet", (0, -600), anchor=(0.5, 1)),
-            # The buttons and the level low on the screen, clear of the scraper at every phone shape (3:4 to 9:21).
-            node("homeLevel", "Level", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 430), size=(600, 100)),
+                        fill("homeSubtitleText", "Text", [text("Hold to peel. Let go to launch.", 46, WHITE, bold=False)])]),
+            wallet_pill("homeWallet", (0, -575), anchor=(0.5, 1)),
+            # The buttons and the level low on the screen, clear of the scraper at every phone shape (3:4 to 9:21)
+            # and above where the advertising banner shows.
+            node("homeLevel", "Level", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 570), size=(600, 100)),
                                        text("Level 1", 72, cid="homeLevelText")]),
-            *button("play", "PlayButton", (0, 320), (640, 150), [0.22, 0.75, 0.32, 1], [0.08, 0.38, 0.14, 1], "PLAY",
+            *button("play", "PlayButton", (0, 440), (640, 150), [0.22, 0.75, 0.32, 1], [0.08, 0.38, 0.14, 1], "PLAY",
                     [call("home", "Play")], anchor=(0.5, 0)),
-            *button("homeShop", "ShopButton", (0, 140), (420, 110), [0.62, 0.36, 0.95, 1], [0.36, 0.18, 0.6, 1], "SHOP",
+            *button("homeShop", "ShopButton", (0, 230), (420, 110), [0.62, 0.36, 0.95, 1], [0.36, 0.18, 0.6, 1], "SHOP",
                     [call("shop/shopLogic", "Open")], font=64, anchor=(0.5, 0)),
             {"template": T + "shop_panel.json", "id": "shop", "active": False}]}
     ground = {"id": "ground", "name": "Ground", "position": [0, -0.5, 4], "scale": [8, 1, 30],
@@ -369,7 +372,7 @@ def home_scene():
                     "groundColor": [0.45, 0.5, 0.4]}}]},
                 {"id": "sun", "name": "Sun", "rotation": [55, -30, 0], "components": [{"type": "Light", "fields": {"intensity": 1.05}}]},
                 {"template": T + "managers.json", "id": "managers"},
-                {"id": "camera", "name": "Main Camera", "tag": "MainCamera", "position": [0, 3.0, -6.4], "rotation": [16, 0, 0],
+                {"id": "camera", "name": "Main Camera", "tag": "MainCamera", "position": [0, 3.3, -7.6], "rotation": [17, 0, 0],
                  "components": [{"type": "Camera", "fields": {"fieldOfView": 60, "farClipPlane": 300}}]},
                 ground, field, scraper] + trees + [canvas]}
 

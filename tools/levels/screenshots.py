@@ -118,8 +118,8 @@ def main():
     shoot("shop-tall", 5, tall, 40, coins=240, extra=SHOPPED, size=(540, 1170))
     # The home screen at 9:16 and at 3:4.
     idle = script("idle", [])
-    shoot("home", 5, idle, 20, coins=240, scene="scenes/home.json")
-    shoot("home-3x4", 5, idle, 20, coins=240, scene="scenes/home.json", size=(720, 960))
+    shoot("home", 5, idle, 20, coins=240, scene="scenes/home.json", extra=SHOPPED)
+    shoot("home-3x4", 5, idle, 20, coins=240, scene="scenes/home.json", size=(720, 960), extra=SHOPPED)
     # Mid-run: the progress bar half full, the shop's Saw blade, Candy coil and Flame trail in play.
     shoot("progress-bar", 5, os.path.join(REPLAYS, "level5.json"), 560, extra=SHOPPED)
     # The pause panel: Escape in the middle of level 5.

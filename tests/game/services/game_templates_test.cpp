@@ -249,6 +249,8 @@ TEST_F(GameTemplates, ALostRunKeepsItsCoins) {
     score.coinCollected(); // the coil rolls on into one more
     h.stepSeconds(1.6f);
     ASSERT_TRUE(object("LevelUI", "lost")->activeSelf());
+    EXPECT_EQ(CoinWallet::balance(*settings), 14); // banked as the panel shows, and said on it
+    EXPECT_EQ(object("LevelUI", "lost/Card/Coins")->getComponent<Text>()->text, "+4 coins kept");
     EXPECT_TRUE(events->clickButton(button("lost/ReplayButton")));
     EXPECT_EQ(CoinWallet::balance(*settings), 14);
     EXPECT_EQ(SettingsStore(assets.root() / "settings.json").getInt("coins"), 14);
