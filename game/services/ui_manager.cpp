@@ -156,6 +156,7 @@ void UIManager::restart() {
 }
 
 void UIManager::next() {
+    bankCoins();
     if (GAScript::Instance) GAScript::Instance->LevelCompleted(levelText());
     SettingsStore* store = settings(engine());
     // After a win the progress is already kept: choose from where it stood.

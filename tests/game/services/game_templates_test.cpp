@@ -20,6 +20,7 @@
 #include "game/services/coin_wallet.h"
 #include "game/services/ga_script.h"
 #include "game/services/is_manager.h"
+#include "game/services/pause_menu.h"
 #include "game/services/scraper_shop.h"
 #include "game/services/ui_manager.h"
 #include "service_fixtures.h"
@@ -255,6 +256,23 @@ TEST_F(GameTemplates, ALostRunKeepsItsCoins) {
     EXPECT_EQ(CoinWallet::balance(*settings), 14);
     EXPECT_EQ(SettingsStore(assets.root() / "settings.json").getInt("coins"), 14);
     EXPECT_EQ(UIManager::instance->stars(), 0); // a loss earns no stars
+}
+
+// A run left from the pause panel keeps what it took, for home as for a restart.
+TEST_F(GameTemplates, ARunLeftFromThePausePanelKeepsItsCoins) {
+    h.step(3);
+    auto* menu = object("LevelUI")->getComponent<PauseMenu>();
+    ASSERT_TRUE(menu);
+    menu->homeScene = "scenes/level2.json"; // stands in for the home screen here
+    LevelScore::of(h.engine()).coinCollected();
+    LevelScore::of(h.engine()).coinCollected();
+    menu->Pause();
+    ASSERT_TRUE(menu->paused());
+    menu->Home();
+    EXPECT_EQ(CoinWallet::balance(*settings), 2);
+    h.step(3);
+    EXPECT_EQ(scenes->activeSceneIndex(), 2);
+    EXPECT_EQ(SettingsStore(assets.root() / "settings.json").getInt("coins"), 2);
 }
 
 TEST_F(GameTemplates, NextAndReplayButtonsDriveTheLevels) {
