@@ -61,6 +61,13 @@ int ShopCategory::totalPrice() const {
     return total;
 }
 
+int ShopCategory::shopTotal() {
+    int total = 0;
+    for (const Ref<ShopCategory>& s : shelves())
+        if (s && find(s->chosenKey()) == s.get()) total += s->totalPrice();
+    return total;
+}
+
 SwatchFace::SwatchFace(Transform& face) : face_(face) {}
 
 SwatchFace::~SwatchFace() {

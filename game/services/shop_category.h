@@ -73,6 +73,8 @@ public:
     Choice choose(SettingsStore& store, int index);
     // Every item's price added up.
     int totalPrice() const;
+    // What everything on offer costs: the prices of every shelf in charge added up.
+    static int shopTotal();
 
 protected:
     ShopCategory(const char* ownedKey, const char* chosenKey) : ownedKey_(ownedKey), chosenKey_(chosenKey) {}

@@ -22,6 +22,7 @@
 #include "game/services/is_manager.h"
 #include "game/services/pause_menu.h"
 #include "game/services/scraper_shop.h"
+#include "game/services/shop_category.h"
 #include "game/services/ui_manager.h"
 #include "service_fixtures.h"
 #include "support/harness.h"
@@ -198,6 +199,11 @@ TEST_F(GameTemplates, EveryShelfShowsItsItemsAndTheirLooks) {
     EXPECT_EQ(pieces(1), 12); // rings of turf and stripes
     logic->ShowShelf(3);
     EXPECT_EQ(shown(), (std::vector<std::string>{"<b>IN USE</b>", "55 coins", "100 coins", "160 coins"}));
+
+    // Everything on offer, over the four shelves, costs no more than a good game of the first
+    // twenty levels earns twice (at least 600 coins).
+    EXPECT_EQ(ShopCategory::shopTotal(), 280 + 265 + 225 + 315);
+    EXPECT_LE(ShopCategory::shopTotal(), 1200);
 
     // Buying from the open shelf charges for its item and lights it as in use.
     CoinWallet::deposit(*settings, 60);
