@@ -104,7 +104,8 @@ int UIManager::bankCoins() {
 
 void UIManager::keepProgress() {
     if (progressKept_) return;
-    stars_ = LevelScore::stars(LevelScore::of(engine()).tally(scene()));
+    rated_ = LevelScore::of(engine()).tally(scene());
+    stars_ = LevelScore::stars(rated_);
     bankCoins();
     SettingsStore* store = settings(engine());
     if (!store) return;

@@ -3,6 +3,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/routine.h"
+#include "game/scraper/level_score.h"
 
 namespace peel {
 
@@ -44,6 +45,8 @@ public:
     // What the run banked: its coins, and its stars (0 before a win).
     int bankedCoins() const { return bankedCoins_; }
     int stars() const { return stars_; }
+    // What the stars were given for: the won run against its course.
+    const LevelScore::Tally& rated() const { return rated_; }
 
 private:
     // Stores what NEXT would store, once per level, so that quitting on the
@@ -67,6 +70,7 @@ private:
     int numberAtStart_ = 0; // the stored "levelnumber" it began with, likewise
     int bankedCoins_ = 0;
     int stars_ = 0;
+    LevelScore::Tally rated_;
 };
 
 } // namespace peel

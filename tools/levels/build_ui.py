@@ -195,18 +195,21 @@ def win_panel():
     c = card("winCard", (0, 90), (900, 980), "LEVEL COMPLETE!", [1, 0.85, 0.25, 1])
     c["children"] += [
         line("winSubtitle", "Subtitle", -215, "Great peel! On to the next one.", 54, [0.88, 0.9, 1, 0.95]),
-        line("winBadge", "Badge", -310, "\u2605 \u2605 \u2605", 130, [1, 0.82, 0.2, 1], height=170, cid="winBadgeText"),
-        node("winCoins", "LevelCoins", [rect((0.5, 1), pivot=(0.5, 1), pos=(0, -500), size=(420, 130))], [
+        line("winBadge", "Badge", -300, "\u2605 \u2605 \u2605", 130, [1, 0.82, 0.2, 1], height=170, cid="winBadgeText"),
+        # What the stars stand for: the run's coins and walls against the course's.
+        line("winRating", "Rating", -470, "", 40, [0.88, 0.9, 1, 0.85], height=56, cid="winRatingText"),
+        node("winCoins", "LevelCoins", [rect((0.5, 1), pivot=(0.5, 1), pos=(0, -535), size=(420, 130))], [
             coin_icon("winCoinIcon", (60, 0), scale=1.6),
             node("winCoinText", "Count", [rect((0, 0.5), (1, 0.5), (0, 0.5), (140, 0), (-140, 130)),
                                           text("+0", 100, GOLD_TEXT, align="MiddleLeft", cid="winCoinLabel")])]),
-        node("winTotal", "Total", [rect((0.5, 1), pivot=(0.5, 1), pos=(0, -640), size=(600, 90))], [
+        node("winTotal", "Total", [rect((0.5, 1), pivot=(0.5, 1), pos=(0, -670), size=(600, 90))], [
             node("winTotalTitle", "Title", [rect((0, 0), (0.5, 1), size=(0, 0)),
                                             text("TOTAL", 56, [0.88, 0.9, 1, 0.8], align="MiddleRight")]),
             node("winTotalText", "Coins", [rect((0.5, 0), (1, 1), pos=(24, 0), size=(-24, 0)),
                                            text("0", 64, GOLD_TEXT, align="MiddleLeft", cid="winTotalLabel")])])]
     tally = {"type": "WinTally", "id": "winTally", "fields": {
-        "starsLabel": ref("winBadgeText"), "levelCoins": ref("winCoinLabel"), "walletTotal": ref("winTotalLabel")}}
+        "starsLabel": ref("winBadgeText"), "ratingLabel": ref("winRatingText"), "levelCoins": ref("winCoinLabel"),
+        "walletTotal": ref("winTotalLabel")}}
     return dim("win", "win", [0.02, 0.04, 0.12, 0.68],
                [c] + button("next", "NextButton", (0, -330), (640, 138), [0.22, 0.75, 0.32, 1],
                             [0.08, 0.38, 0.14, 1], "NEXT", [call("uiManager", "next")]), components=[tally])

@@ -19,6 +19,7 @@
 #include "game/services/music_player.h"
 #include "game/services/scraper_colours.h"
 #include "game/services/scraper_trails.h"
+#include "game/services/win_tally.h"
 #include "service_fixtures.h"
 #include "support/harness.h"
 
@@ -78,6 +79,15 @@ TEST(LevelScoreStars, RateTheCoinsWallsAndHoopsAgainstWhatTheCourseHolds) {
             << t.coins << "/" << t.coinsInLevel << " coins, " << t.walls << "/" << t.wallsInLevel
             << " walls, " << t.hoops << "/" << t.hoopsInLevel << " hoops";
     }
+}
+
+// The win panel's line under the stars names only what the course holds.
+TEST(WinRating, NamesWhatTheStarsStandFor) {
+    using Tally = LevelScore::Tally;
+    EXPECT_EQ(WinTally::ratingText(Tally{3, 6, 5, 5, 0, 0}), "3/6 coins   5/5 walls");
+    EXPECT_EQ(WinTally::ratingText(Tally{0, 0, 2, 2, 1, 1}), "2/2 walls   1/1 hoops");
+    EXPECT_EQ(WinTally::ratingText(Tally{14, 10, 0, 0, 0, 0}), "10/10 coins"); // coins from elsewhere
+    EXPECT_EQ(WinTally::ratingText(Tally{}), "");
 }
 
 TEST_F(Store, EachLevelKeepsItsBestStars) {
