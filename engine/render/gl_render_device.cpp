@@ -103,6 +103,7 @@ struct GlRenderDevice::Impl {
     };
     std::unordered_map<const UiImage*, UiTex> uiTextures;
     std::vector<float> uiVertices;
+    UiCounts uiCounts;
 
     void release(GpuMesh& m) {
         for (auto& st : m.streams)
@@ -647,6 +648,10 @@ bool GlRenderDevice::lost() const {
     return impl_->lost;
 }
 
+const GlRenderDevice::UiCounts& GlRenderDevice::uiCounts() const {
+    return impl_->uiCounts;
+}
+
 uint64_t GlRenderDevice::meshBytesUploaded() const {
     return impl_->uploadedBytes;
 }
@@ -800,6 +805,7 @@ void GlRenderDevice::drawUi(const UiDrawList& list) {
     if (list.quads.empty() || !d.uiShader) return;
     Program* p = d.program(d.uiShader.get(), false);
     if (!p) return;
+    ++d.uiCounts.frames;
     glBindFramebuffer(GL_FRAMEBUFFER, d.screen.fbo);
     glViewport(0, 0, d.screen.width, d.screen.height);
     glDisable(GL_DEPTH_TEST);
@@ -851,6 +857,8 @@ void GlRenderDevice::drawUi(const UiDrawList& list) {
                 glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
                 glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image->width, image->height, 0, GL_RGBA,
                              GL_UNSIGNED_BYTE, image->rgba.data());
+                d.uiCounts.textureBytes += uint64_t(image->width) * uint64_t(image->height) * 4;
+                ++d.uiCounts.wholeImageUploads;
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -863,6 +871,8 @@ void GlRenderDevice::drawUi(const UiDrawList& list) {
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(d.uiVertices.size() * 4), d.uiVertices.data(),
                      GL_STREAM_DRAW);
         glDrawArrays(GL_TRIANGLES, 0, GLsizei(d.uiVertices.size() / 8));
+        ++d.uiCounts.draws;
+        d.uiCounts.vertexBytes += d.uiVertices.size() * 4;
         i = j;
     }
     glBindVertexArray(0);

@@ -33,6 +33,16 @@ public:
     bool lost() const override;
     // Bytes of mesh data sent to the device so far.
     uint64_t meshBytesUploaded() const;
+    // What drawing the UI has cost so far: draws, and bytes sent for its
+    // textures and vertices.
+    struct UiCounts {
+        uint64_t frames = 0;
+        uint64_t draws = 0;
+        uint64_t textureBytes = 0;
+        uint64_t vertexBytes = 0;
+        uint64_t wholeImageUploads = 0; // a texture sent whole (a new or changed image)
+    };
+    const UiCounts& uiCounts() const;
 
     struct Impl;
 
