@@ -2,6 +2,7 @@
 #include <functional>
 #include <memory>
 
+#include "engine/render/gl_ui_painter.h"
 #include "engine/render/render_device.h"
 
 namespace peel {
@@ -35,13 +36,7 @@ public:
     uint64_t meshBytesUploaded() const;
     // What drawing the UI has cost so far: draws, and bytes sent for its
     // textures and vertices.
-    struct UiCounts {
-        uint64_t frames = 0;
-        uint64_t draws = 0;
-        uint64_t textureBytes = 0;
-        uint64_t vertexBytes = 0;
-        uint64_t wholeImageUploads = 0; // a texture sent whole (a new or changed image)
-    };
+    using UiCounts = GlUiPainter::Counts;
     const UiCounts& uiCounts() const;
 
     struct Impl;
