@@ -80,7 +80,8 @@ void GlUiPainter::send(Texture& t, const UiImage& image) {
         for (int y = y0; y < y1; ++y)
             std::memcpy(scratch_.data() + size_t(y - y0) * row,
                         image.pixels.data() + (size_t(y) * size_t(image.width) + size_t(x0)) * ch, row);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, x0, y0, x1 - x0, y1 - y0, format, GL_UNSIGNED_BYTE, scratch_.data());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, x0, y0, x1 - x0, y1 - y0, format, GL_UNSIGNED_BYTE,
+                        scratch_.data());
         counts_.textureBytes += scratch_.size();
     }
     t.changesSent = image.changeCount;
@@ -92,7 +93,7 @@ unsigned GlUiPainter::texture(const std::shared_ptr<const UiImage>& image, unsig
     if (!t.tex || t.image.expired()) {
         if (!t.tex) glGenTextures(1, &t.tex);
         t.image = image;
-        t.version = 0;
+        t.version = image->version + 1; // not made yet
     }
     const bool changed = t.version != image->version || t.changesSent != image->changeCount;
     if (changed) {

@@ -23,8 +23,8 @@ public:
     // What drawing the UI has cost so far.
     struct Counts {
         uint64_t draws = 0;
-        uint64_t textureBytes = 0;     // image pixels sent
-        uint64_t vertexBytes = 0;      // vertices and indices sent
+        uint64_t textureBytes = 0;      // image pixels sent
+        uint64_t vertexBytes = 0;       // vertices and indices sent
         uint64_t wholeImageUploads = 0; // images sent whole (new or replaced)
     };
     // The UI shader as linked, with the locations of its uniforms.
@@ -52,7 +52,7 @@ private:
     struct Texture {
         std::weak_ptr<const UiImage> image;
         unsigned tex = 0;
-        uint64_t version = 0; // of the image as made on the GPU (0: not yet)
+        uint64_t version = 0;     // of the image as made on the GPU
         uint64_t changesSent = 0; // of the image's changes, how many are on the GPU
     };
     struct Vertex {
