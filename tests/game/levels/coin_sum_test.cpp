@@ -4,9 +4,9 @@
 // what each run puts in the wallet (a fresh settings file per level), so
 // whatever multiplies a run's coins counts too.
 #include <cstdio>
-#include <fstream>
 #include <string>
 
+#include "game/services/shop_category.h"
 #include "level_run.h"
 
 namespace peel::test {
@@ -14,23 +14,15 @@ namespace {
 
 constexpr int FramesPerSecond = 60;
 
-// Every price the shipped shop asks, wherever in the managers' template it
-// lists its goods.
-int sumOfPrices(const nlohmann::json& j) {
-    int sum = 0;
-    if (j.is_object()) {
-        for (const auto& [key, value] : j.items())
-            sum += key == "price" && value.is_number_integer() ? value.get<int>() : sumOfPrices(value);
-    } else if (j.is_array()) {
-        for (const auto& value : j)
-            sum += sumOfPrices(value);
-    }
-    return sum;
-}
-
+// What the shipped shop sells everything for: the shelves the boot scene's
+// managers bring, whatever their items are, added up.
 int shopTotalPrice() {
-    std::ifstream in(std::string(PEELRUN_SOURCE_ASSETS) + "/templates/game/managers.json");
-    return sumOfPrices(nlohmann::json::parse(in, nullptr, false));
+    LevelRun::Options o;
+    o.storedLevel = 1;
+    LevelRun run("shop", o);
+    if (!run.status().sceneOk) return 0;
+    run.step(2);
+    return ShopCategory::shopTotal();
 }
 
 // The coins level n's winning script banks.
@@ -46,7 +38,7 @@ int coinsBankedByWinningScript(int n) {
 
 TEST(CoinsWorthChasing, TheWinningScriptsBankAtLeastHalfOfTheShop) {
     const int total = shopTotalPrice();
-    ASSERT_GT(total, 0) << "the shop in templates/game/managers.json lists no prices";
+    ASSERT_GT(total, 0) << "the shop sells nothing";
     const int levels = shippedLevelCount();
     ASSERT_GT(levels, 0);
     int sum = 0, firstTwenty = 0;
