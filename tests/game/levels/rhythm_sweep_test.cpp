@@ -4,7 +4,9 @@
 // holds from 0.3 s to 4 s a tenth apart, releases from a single frame (a
 // flick of the thumb) and three frames (a quick re-tap) to 0.6 s. Each hold
 // is a test of its own, so the sweep runs in parallel.
-// PEELRUN_RHYTHM_TABLE=1 prints which levels each rhythm wins;
+// A player who only reacts (holds, and lets go for a moment when a wall
+// breaks) wins most of them. PEELRUN_RHYTHM_TABLE=1 prints which levels each
+// rhythm, and the reacting player, wins;
 // PEELRUN_RHYTHM_LEVEL="N M ..." plays those levels only.
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/physics/box_collider.h"
 #include "game/scraper/click_listener.h"
 #include "game/scraper/scraper_movement.h"
 #include "level_run.h"
@@ -59,6 +62,66 @@ Result playBlind(int n, int holdFrames, int releaseFrames) {
         if (body->velocity == Vec3(0)) return {Outcome::Finished, result.z};
     }
     return result;
+}
+
+// The walls whose colliders still stand.
+int standingWalls(Engine& engine) {
+    int n = 0;
+    for (GameObject* go : engine.scene().findGameObjectsWithTag("bricks"))
+        if (auto* box = go->getComponent<BoxCollider>(); box && box->enabled()) ++n;
+    return n;
+}
+
+// Plays level `n` as a player who only reacts: hold from the start, and when
+// a wall bursts let go for `releaseFrames` and hold again.
+Outcome playReacting(int n, int releaseFrames) {
+    LevelRun::Options o;
+    o.storedLevel = n;
+    LevelRun run("reacting", o);
+    if (!run.status().sceneOk) return Outcome::TimedOut;
+    auto* input = run.engine().find<InputStage>();
+    if (!input) return Outcome::TimedOut;
+    int walls = -1, released = 0;
+    bool down = false;
+    for (int frame = 0; frame < FrameLimit; ++frame) {
+        const bool want = frame >= 1 && released == 0;
+        if (want != down) input->inject(InputEvent::mouseButton(0, want));
+        down = want;
+        run.step();
+        if (released > 0) --released;
+        ClickListener* listener = ClickListener::instance.get();
+        ScraperMovement* body = listener ? listener->_scrapermovement.get() : nullptr;
+        if (!body || frame < 2) continue;
+        const int now = standingWalls(run.engine());
+        if (walls >= 0 && now < walls) released = releaseFrames;
+        walls = now;
+        if (!body->enabled()) return Outcome::Crashed;
+        if (body->velocity == Vec3(0)) return Outcome::Finished;
+    }
+    return Outcome::TimedOut;
+}
+
+// Eyes are enough: a player who only holds and lets go for a moment when the
+// wall ahead breaks wins most levels at the first try.
+TEST(ReactingPlayer, WinsMostLevels) {
+    const int last = shippedLevelCount();
+    ASSERT_GE(last, 1);
+    for (int releaseFrames : {3, 6}) {
+        std::string lost;
+        int won = 0;
+        for (int n = 1; n <= last; ++n) {
+            const Outcome r = playReacting(n, releaseFrames);
+            ASSERT_NE(r, Outcome::TimedOut) << "level " << n;
+            if (r == Outcome::Finished)
+                ++won;
+            else
+                lost += " " + std::to_string(n);
+        }
+        if (std::getenv("PEELRUN_RHYTHM_TABLE"))
+            std::printf("reacting, letting go for %d frames: %d of %d won, lost:%s\n", releaseFrames, won,
+                        last, lost.c_str());
+        EXPECT_GE(4 * won, 3 * last) << "letting go for " << releaseFrames << " frames loses levels" << lost;
+    }
 }
 
 // Holds in tenths of a second.
