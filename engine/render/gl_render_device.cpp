@@ -575,6 +575,7 @@ struct GlRenderDevice::Impl {
     }
 
     void drawFullscreen(Program& p) {
+        ++glCountsNow.fullscreenPasses;
         GpuMesh* g = mesh(*fullscreen);
         glBindVertexArray(g->vao);
         glDrawElements(GL_TRIANGLES, g->ranges[0].count, GL_UNSIGNED_SHORT, nullptr);
@@ -894,6 +895,7 @@ void GlRenderDevice::endFrame() {
     d.drawableSize(w, h);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, d.screen.fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    ++glCountsNow.fullscreenPasses;
     glBlitFramebuffer(0, 0, d.screen.width, d.screen.height, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, d.screen.fbo);
     if (d.swap) d.swap();
