@@ -8,7 +8,12 @@ in ivec4 a_bones;
 in vec4 a_weights;
 uniform mat4 u_bones[MAX_BONES];
 #endif
+#ifdef INSTANCED
+in mat4 a_model; // one per instance: the device draws repeats of a mesh at once
+#define u_model a_model
+#else
 uniform mat4 u_model;
+#endif
 uniform mat4 u_viewProj;
 uniform vec4 _MainTex_ST;
 out vec3 v_normal;

@@ -34,11 +34,20 @@ inline void glCounted(GlCallKind kind) {
     GlCounts& c = glCountsNow;
     ++c.calls;
     switch (kind) {
-    case GlCallKind::Draw: ++c.draws; break;
-    case GlCallKind::Uniform: ++c.uniforms; break;
-    case GlCallKind::Buffer: ++c.bufferUploads; break;
-    case GlCallKind::Texture: ++c.textureUploads; break;
-    case GlCallKind::Other: break;
+    case GlCallKind::Draw:
+        ++c.draws;
+        break;
+    case GlCallKind::Uniform:
+        ++c.uniforms;
+        break;
+    case GlCallKind::Buffer:
+        ++c.bufferUploads;
+        break;
+    case GlCallKind::Texture:
+        ++c.textureUploads;
+        break;
+    case GlCallKind::Other:
+        break;
     }
 }
 
