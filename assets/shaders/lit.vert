@@ -10,6 +10,10 @@ uniform mat4 u_bones[MAX_BONES];
 #endif
 #ifdef INSTANCED
 in mat4 a_model; // one per instance: the device draws repeats of a mesh at once
+in vec4 i_Color; // the instance's "_Color"
+in vec4 i_EmissionColor; // its "_EmissionColor"
+flat out vec4 v_instanceColor;
+flat out vec4 v_instanceEmission;
 #define u_model a_model
 #else
 uniform mat4 u_model;
@@ -35,4 +39,8 @@ void main() {
     v_uv = a_uv * _MainTex_ST.xy + _MainTex_ST.zw;
     v_color = a_color;
     gl_Position = u_viewProj * world;
+#ifdef INSTANCED
+    v_instanceColor = i_Color;
+    v_instanceEmission = i_EmissionColor;
+#endif
 }

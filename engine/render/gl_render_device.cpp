@@ -23,7 +23,46 @@ enum Attr : GLuint {
     ABones = 5,
     AWeights = 6,
     AModel = 8, // an instanced draw's model matrix, four columns: 8 to 11
+    AInstanceColor = 12,
+    AInstanceEmission = 13,
 };
+
+// What an instanced draw gives each instance. Materials that differ only in
+// the colours an instanced shader reads per instance ("i_Color" for
+// "_Color", "i_EmissionColor" for "_EmissionColor") share one draw.
+struct Instance {
+    Mat4 model;
+    Vec4 color;
+    Vec4 emission;
+};
+enum PerInstance : unsigned { InstanceColor = 1, InstanceEmission = 2 };
+
+// A material's vec4 property as the shader reads it: a colour, else a
+// vector, else white for "_Color" and zero for anything else.
+Vec4 vec4Property(const Material& m, const std::string& name) {
+    if (auto c = m.colors().find(name); c != m.colors().end()) return c->second.vec();
+    if (auto k = m.vectors().find(name); k != m.vectors().end()) return k->second;
+    return name == "_Color" ? Vec4(1) : Vec4(0);
+}
+
+// Two materials that draw alike, but for the colours taken per instance.
+bool drawAlike(const Material& a, const Material& b, unsigned perInstance) {
+    if (a.floats() != b.floats() || a.vectors() != b.vectors()) return false;
+    if (a.textures().size() != b.textures().size()) return false;
+    for (auto ia = a.textures().begin(), ib = b.textures().begin(); ia != a.textures().end(); ++ia, ++ib)
+        if (ia->first != ib->first || ia->second.texture != ib->second.texture ||
+            ia->second.offset != ib->second.offset || ia->second.scale != ib->second.scale)
+            return false;
+    auto own = [&](const std::string& name) {
+        return (name == "_Color" && (perInstance & InstanceColor)) ||
+               (name == "_EmissionColor" && (perInstance & InstanceEmission));
+    };
+    for (const auto& [name, c] : a.colors())
+        if (!own(name) && (!b.colors().count(name) || b.colors().at(name).vec() != c.vec())) return false;
+    for (const auto& [name, c] : b.colors())
+        if (!own(name) && !a.colors().count(name)) return false;
+    return true;
+}
 
 struct GpuMesh {
     GLuint vao = 0;
@@ -78,7 +117,8 @@ struct Program {
     std::vector<Param> params;
     // The vertex shader can take its model matrix per instance (INSTANCED).
     bool instancable = false;
-    uint64_t frameView = 0; // the view whose camera and light it was last given
+    unsigned perInstance = 0; // PerInstance: the colours it can take per instance
+    uint64_t frameView = 0;   // the view whose camera and light it was last given
     // The last value sent to each uniform: a program keeps its uniforms, so a
     // value already there is not sent again.
     struct Value {
@@ -127,8 +167,7 @@ struct GlRenderDevice::Impl {
     uint64_t drawingInto = 0;
     GLuint uiVao = 0, uiVbo = 0;
     GLuint instanceVbo = 0;
-    size_t instanceCapacity = 0; // bytes
-    std::vector<Mat4> instances; // scratch: the model matrices of one view's instanced draws
+    std::vector<Instance> instances; // scratch: what one view's instanced draws give each instance
     struct Batch {
         size_t first = 0, count = 0; // calls[first, first + count): one mesh, one material
         size_t instance = 0;         // its first matrix in `instances`
@@ -327,6 +366,8 @@ struct GlRenderDevice::Impl {
         glBindAttribLocation(p.id, ABones, "a_bones");
         glBindAttribLocation(p.id, AWeights, "a_weights");
         glBindAttribLocation(p.id, AModel, "a_model");
+        glBindAttribLocation(p.id, AInstanceColor, "i_Color");
+        glBindAttribLocation(p.id, AInstanceEmission, "i_EmissionColor");
         glLinkProgram(p.id);
         glDeleteShader(vs);
         glDeleteShader(fs);
@@ -339,6 +380,11 @@ struct GlRenderDevice::Impl {
             return;
         }
         p.instancable = !skinned && shader->vertexSource.find("INSTANCED") != std::string::npos;
+        if (p.instancable) {
+            if (shader->vertexSource.find("i_Color") != std::string::npos) p.perInstance |= InstanceColor;
+            if (shader->vertexSource.find("i_EmissionColor") != std::string::npos)
+                p.perInstance |= InstanceEmission;
+        }
         GLint count = 0;
         glGetProgramiv(p.id, GL_ACTIVE_UNIFORMS, &count);
         for (GLint i = 0; i < count; ++i) {
@@ -645,12 +691,7 @@ struct GlRenderDevice::Impl {
                 uniform(p, prm.loc, f != m.floats().end() ? f->second : 0.0f);
                 continue;
             }
-            Vec4 v = prm.name == "_Color" ? Vec4(1) : Vec4(0);
-            if (auto c = m.colors().find(prm.name); c != m.colors().end())
-                v = c->second.vec();
-            else if (auto k = m.vectors().find(prm.name); k != m.vectors().end())
-                v = k->second;
-            uniform(p, prm.loc, v);
+            uniform(p, prm.loc, vec4Property(m, prm.name));
         }
         GLuint unit = 0;
         for (const std::string& name : p.samplers) {
@@ -718,13 +759,16 @@ struct GlRenderDevice::Impl {
         return c.queue >= 2500 || s.blend != BlendMode::Opaque || !s.depthWrite;
     }
 
-    static bool sameBatch(const DrawCall& a, const DrawCall& b) {
-        return !b.skin && a.mesh == b.mesh && a.subMesh == b.subMesh && a.material == b.material &&
-               a.queue == b.queue;
+    static bool sameBatch(const DrawCall& a, const DrawCall& b, unsigned perInstance) {
+        if (b.skin || a.mesh != b.mesh || a.subMesh != b.subMesh || a.queue != b.queue || !b.material)
+            return false;
+        if (a.material == b.material) return true;
+        return a.material->shader == b.material->shader && drawAlike(*a.material, *b.material, perInstance);
     }
 
-    // The calls in runs of one mesh with one material, and the model matrices
-    // of the runs of more than one (drawn instanced) sent in one upload.
+    // The calls in runs of one mesh with one material (or materials alike but
+    // for their per-instance colours), and what each instance of the runs of
+    // more than one (drawn instanced) needs, sent in one upload.
     void makeBatches(std::span<const DrawCall> calls) {
         batches.clear();
         instances.clear();
@@ -734,33 +778,39 @@ struct GlRenderDevice::Impl {
             if (!c.skin && c.mesh && c.material && c.material->shader) {
                 Program* p = program(c.material->shader.get(), false);
                 if (p && p->instancable)
-                    while (j < calls.size() && sameBatch(c, calls[j]))
+                    while (j < calls.size() && sameBatch(c, calls[j], p->perInstance))
                         ++j;
             }
             Batch b{i, j - i, instances.size()};
             if (b.count > 1)
-                for (size_t k = i; k < j; ++k)
-                    instances.push_back(calls[k].model);
+                for (size_t k = i; k < j; ++k) {
+                    const Material& m = *calls[k].material;
+                    instances.push_back(
+                        {calls[k].model, vec4Property(m, "_Color"), vec4Property(m, "_EmissionColor")});
+                }
             batches.push_back(b);
             i = j;
         }
         if (instances.empty()) return;
         if (!instanceVbo) glGenBuffers(1, &instanceVbo);
         bindArrayBuffer(instanceVbo);
-        const size_t bytes = instances.size() * sizeof(Mat4);
-        write(GL_ARRAY_BUFFER, instanceCapacity, true, 0, 0, instances.data(), bytes, true);
+        // A new store each view: the driver need not wait for draws still
+        // reading the last one.
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instances.size() * sizeof(Instance)), instances.data(),
+                     GL_STREAM_DRAW);
     }
 
-    // Attributes 8 to 11 of a mesh read the model matrices from `first` on.
+    // Attributes 8 to 13 of a mesh read the instances from `first` on: the
+    // model matrix's four columns, then the colours.
     void instanceStreams(GpuMesh& g, size_t first) {
         bindArrayBuffer(instanceVbo);
-        for (GLuint k = 0; k < 4; ++k) {
+        for (GLuint k = 0; k < 6; ++k) {
             if (!g.instanceStreams) {
                 glEnableVertexAttribArray(AModel + k);
                 glVertexAttribDivisor(AModel + k, 1);
             }
-            glVertexAttribPointer(AModel + k, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
-                                  reinterpret_cast<const void*>(first * sizeof(Mat4) + k * sizeof(Vec4)));
+            glVertexAttribPointer(AModel + k, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                                  reinterpret_cast<const void*>(first * sizeof(Instance) + k * sizeof(Vec4)));
         }
         g.instanceStreams = true;
     }
@@ -872,7 +922,6 @@ void GlRenderDevice::contextRestored() {
     d.kept = {};
     d.scratch = {};
     d.instanceVbo = 0;
-    d.instanceCapacity = 0;
     d.drawingInto = 0;
     d.forgetState();
     glGenVertexArrays(1, &d.uiVao);

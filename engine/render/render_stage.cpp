@@ -103,12 +103,12 @@ void RenderStage::collect(Engine& engine, const Camera& camera, float aspect, st
         if (a.queue != b.queue) return a.queue < b.queue;
         if (a.queue >= 2500) return a.distance > b.distance; // transparent: far to near
         // Opaque: one program after another, and within it the draws of one
-        // material and mesh side by side, so that the device draws them at once.
+        // mesh side by side, by material, so that the device draws them at once.
         if (a.material->shader != b.material->shader)
             return a.material->shader.get() < b.material->shader.get();
-        if (a.material != b.material) return a.material < b.material;
         if (a.mesh != b.mesh) return a.mesh < b.mesh;
-        return a.subMesh < b.subMesh;
+        if (a.subMesh != b.subMesh) return a.subMesh < b.subMesh;
+        return a.material < b.material;
     });
 }
 
