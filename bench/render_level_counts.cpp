@@ -9,6 +9,14 @@
 // Beside it the same script plays headless in the same process, so
 // `drawn / headless` is what drawing costs a frame as a ratio; on llvmpipe
 // that is the rasteriser's time as much as ours, so read the counts first.
+//
+// Level 20, per drawn frame, when every draw was its own call, every value
+// was set again and the frame went through an off-screen copy: 169.9 draws
+// on average (324 at most), 2,347 GL calls, 836 uniform uploads, 23.3 buffer
+// uploads, 4 full-screen passes (level 1: 78.1 / 129 draws, 1,135 calls).
+// With repeats drawn instanced, state set only when it changes, the sky last
+// and the frame straight into the window: 15.7 / 22 draws, 211 calls, 13.5
+// uniform uploads, 1 pass, the sky (level 1: 13.7 / 17, 203 calls).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
