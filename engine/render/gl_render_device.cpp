@@ -177,7 +177,8 @@ struct GlRenderDevice::Impl {
 
     // What GL is set to, so that a value already set is not sent again. The
     // UI and the inspector set GL state their own way: the cache forgets it
-    // all where they have drawn (the end of a frame, the overlay).
+    // all where they may have drawn (each view, the overlay, the end of a
+    // frame). Uniforms are kept per program, which only this device sets.
     struct State {
         static constexpr GLuint Unknown = ~0u;
         GLuint program = Unknown, vao = Unknown, arrayBuffer = Unknown, fbo = Unknown;
@@ -971,6 +972,8 @@ void GlRenderDevice::renderView(const ViewSetup& view, const FrameLighting& ligh
                                 std::span<const DrawCall> calls) {
     if (impl_->lost) return;
     Impl& d = *impl_;
+    // What ran since the last view (the UI, a tool) may have set GL its own way.
+    d.forgetState();
     ++d.viewSerial;
     int w, h;
     d.bindTarget(view.target, w, h);
