@@ -129,6 +129,8 @@
 #define glGenerateMipmap(...) PEEL_GL_COUNTED(glGenerateMipmap, Other, __VA_ARGS__)
 #undef glGetActiveUniform
 #define glGetActiveUniform(...) PEEL_GL_COUNTED(glGetActiveUniform, Other, __VA_ARGS__)
+#undef glGetAttribLocation
+#define glGetAttribLocation(...) PEEL_GL_COUNTED(glGetAttribLocation, Other, __VA_ARGS__)
 #undef glGetError
 #define glGetError(...) PEEL_GL_COUNTED(glGetError, Other, __VA_ARGS__)
 #undef glGetIntegerv
