@@ -16,7 +16,9 @@
 // uploads, 4 full-screen passes (level 1: 78.1 / 129 draws, 1,135 calls).
 // With repeats drawn instanced, state set only when it changes, the sky last
 // and the frame straight into the window: 15.7 / 22 draws, 211 calls, 13.5
-// uniform uploads, 1 pass, the sky (level 1: 13.7 / 17, 203 calls).
+// uniform uploads, 1 pass, the sky (level 1: 13.7 / 17, 203 calls); with the
+// UI in one draw a canvas as well, 11.7 / 18 draws, 185 calls, 11.5 uniform
+// and 19.9 buffer uploads (level 1: 9.2 / 12, 175 calls).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
