@@ -64,6 +64,8 @@ void bricks::update() {
     const float dt = engine().time().deltaTime;
     if (refusalLeft_ > 0) {
         refusalLeft_ -= dt;
+        // The loss panel says the rest.
+        if (scraper::lossPanelShown()) refusalLeft_ = 0;
         if (refusalLeft_ <= 0 && refusal) refusal->setActive(false);
     }
     if (shakeLeft_ <= 0) return;
@@ -99,7 +101,7 @@ PEEL_REFLECT(bricks, "bricks") {
         .field("refusal", &bricks::refusal)
         .doc("Shown while the wall refuses a coil too young for it (a note on screen).")
         .field("refusalSeconds", &bricks::refusalSeconds)
-        .doc("How long the refusal note shows.");
+        .doc("How long the refusal note shows; it goes sooner when the loss panel shows.");
 }
 
 } // namespace peel

@@ -20,7 +20,8 @@ public:
     std::vector<Ref<GameObject>> childern;
     Ref<ParticleSystem> dust;
     float toughness = 0;
-    // Shown while the wall refuses a coil too young for it, for refusalSeconds.
+    // Shown while the wall refuses a coil too young for it, for refusalSeconds
+    // or until the loss panel shows.
     Ref<GameObject> refusal;
     float refusalSeconds = 2.5f;
 

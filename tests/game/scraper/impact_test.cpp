@@ -148,6 +148,19 @@ INSTANTIATE_TEST_SUITE_P(Ages, StoneWall,
                          ::testing::Values(StoneCase{1.5f, 0.5f, false}, StoneCase{1.5f, 2.0f, true},
                                            StoneCase{0, 0, true}));
 
+TEST_F(Impact, TheRefusalNoteGoesWhenTheLossPanelShows) {
+    auto& stone = *wall({0, 0.5f, 3}, 1).getComponent<bricks>();
+    GameObject& note = object("Note");
+    note.setActive(false);
+    stone.refusal = note;
+    stone.refuse();
+    h.step(10);
+    EXPECT_TRUE(note.activeSelf());
+    lostPanel->setActive(true);
+    h.step();
+    EXPECT_FALSE(note.activeSelf());
+}
+
 TEST_F(Impact, SpiralRemovesAFigureBox) {
     GameObject& figureBox = box("FigureBox", "stickmanbox", {0, 0.5f, 3}, {1, 2, 0.5f});
     spiral({0, 0.5f, 0});
