@@ -1,10 +1,11 @@
 // The seed changes looks only (dust, debris, sounds, the parts thrown about
 // in a crash): under every seed each shipped level's winning script wins and
 // its losing script loses, with the scraper stopping at the same frame and
-// the same place as under the default seed.
+// the same place and the same coins taken as under the default seed.
 #include <string>
 
 #include "game/scraper/click_listener.h"
+#include "game/scraper/coins.h"
 #include "game/scraper/scraper_movement.h"
 #include "level_run.h"
 
@@ -17,10 +18,12 @@ constexpr int FramesPerSecond = 60;
 constexpr uint32_t Seeds[] = {1, 2, 3, 4, 5, 6};
 
 // Where and when the scraper stopped (at the finish, or where it crashed:
-// what its wreck does after that is looks) and when the panel showed.
+// what its wreck does after that is looks), when the panel showed and the
+// coins the run took.
 struct Ending {
     bool won = false, lost = false;
     uint64_t stopFrame = 0, panelFrame = 0;
+    int coins = 0;
     Vec3 stoppedAt{0};
 };
 
@@ -50,6 +53,7 @@ Ending play(const std::string& script, int level, uint32_t seed) {
     e.won = run.winShown();
     e.lost = run.lossShown();
     e.panelFrame = run.frame();
+    e.coins = coins::collectedInLevel(run.engine());
     return e;
 }
 
@@ -74,6 +78,7 @@ TEST_P(EverySeed, WinningScriptWinsAndLosingScriptLosesTheSameWay) {
             EXPECT_EQ(e.stopFrame, first.stopFrame) << "level " << n;
             EXPECT_EQ(e.stoppedAt, first.stoppedAt) << "level " << n;
             EXPECT_EQ(e.panelFrame, first.panelFrame) << "level " << n;
+            EXPECT_EQ(e.coins, first.coins) << "level " << n;
         }
     }
 }
