@@ -45,7 +45,6 @@ void bricks::takeCrash(const Vec3& point) {
 
 void bricks::shake(float seconds, float amount) {
     settle();
-    rest_.clear();
     for (const Ref<GameObject>& piece : childern)
         rest_.push_back(piece ? piece->transform().localPosition() : Vec3(0));
     shakeLeft_ = shakeLength_ = seconds;
@@ -54,9 +53,10 @@ void bricks::shake(float seconds, float amount) {
 }
 
 void bricks::settle() {
-    if (shakeLeft_ <= 0) return;
+    // The pieces still in the wall go back to where the shake found them.
     for (size_t i = 0; i < childern.size() && i < rest_.size(); ++i)
         if (childern[i] && inWall(*childern[i])) childern[i]->transform().setLocalPosition(rest_[i]);
+    rest_.clear();
     shakeLeft_ = 0;
 }
 
@@ -72,7 +72,6 @@ void bricks::update() {
     shakeLeft_ -= dt;
     shakeClock_ += dt;
     if (shakeLeft_ <= 0) {
-        shakeLeft_ = dt; // settle() puts every piece back
         settle();
         return;
     }
