@@ -120,25 +120,35 @@ template <class Pile> double runPile(int boxes, int& awake) {
     return seconds;
 }
 
-// Both piles in turn, every iteration: the ratio of each pair holds while the
-// machine's speed drifts, and the median of those ratios is reported.
+// Both piles in turn, every iteration, the one that goes first alternating:
+// the ratio of each pair holds while the machine's speed drifts, and the
+// median of those ratios is reported with their range.
 void BM_PileOursVsRawBullet(benchmark::State& state) {
     const int boxes = int(state.range(0));
     double ours = 0, raw = 0;
     int oursAwake = 0, rawAwake = 0;
     std::vector<double> ratios;
     for (auto _ : state) {
-        const double a = runPile<OurPile>(boxes, oursAwake);
-        const double b = runPile<RawBulletPile>(boxes, rawAwake);
+        double a = 0, b = 0;
+        if (ratios.size() % 2 == 0) {
+            a = runPile<OurPile>(boxes, oursAwake);
+            b = runPile<RawBulletPile>(boxes, rawAwake);
+        } else {
+            b = runPile<RawBulletPile>(boxes, rawAwake);
+            a = runPile<OurPile>(boxes, oursAwake);
+        }
         ours += a;
         raw += b;
         ratios.push_back(a / b);
     }
     std::sort(ratios.begin(), ratios.end());
     const double steps = double(state.iterations()) * PileSteps;
+    state.counters["boxes"] = boxes;
     state.counters["ours_ms_per_step"] = 1000 * ours / steps;
     state.counters["bullet_ms_per_step"] = 1000 * raw / steps;
     state.counters["ratio"] = ratios[ratios.size() / 2];
+    state.counters["ratio_min"] = ratios.front();
+    state.counters["ratio_max"] = ratios.back();
     state.counters["ours_awake"] = oursAwake;
     state.counters["bullet_awake"] = rawAwake;
 }
@@ -236,7 +246,9 @@ void BM_RestingPairsUnheard(benchmark::State& state) {
     runResting(state, false);
 }
 
-BENCHMARK(BM_PileOursVsRawBullet)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_PileOursVsRawBullet)->Arg(250)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(9);
+// Forty layers that never come to rest: each pair of runs takes some forty seconds.
+BENCHMARK(BM_PileOursVsRawBullet)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PileOverheadWithinStep)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ContactDeliveryPerPair)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RestingPairsDelivered)->Arg(1000)->Unit(benchmark::kMicrosecond);

@@ -98,9 +98,20 @@ void PhysicsWorld::Impl::dropPair(PairState* p) {
     deadPairs.push_back(std::move(owned));
 }
 
+// What is read at the start of a dispatch is read again only when a
+// component has joined or left an object since: until then it still holds.
+void PhysicsWorld::Impl::freshListens() {
+    if (GameObject::componentChanges() == listenChanges) return;
+    listenChanges = GameObject::componentChanges();
+    ++listenEpoch;
+}
+
 HookMask PhysicsWorld::Impl::listensOf(ColliderRec& r) {
-    if (r.listenEpoch == listenEpoch) return r.listens;
+    if (r.listenEpoch == listenEpoch && r.listenCollider == r.collider && r.listenBody == r.attached)
+        return r.listens;
     r.listenEpoch = listenEpoch;
+    r.listenCollider = r.collider;
+    r.listenBody = r.attached;
     r.listens = 0;
     if (!r.collider) return 0;
     for (auto& c : r.collider->gameObject().components())
@@ -152,7 +163,11 @@ void PhysicsWorld::Impl::collectPoints(const btPersistentManifold& m, uint64_t s
                 current->seen = step;
                 current->contacts.clear();
                 current->pointsRead = !current->trigger && heard(*current);
-                events.push_back(current);
+                // A touch nobody hears enters quietly; only the rest are delivered.
+                if (current->trigger || current->pointsRead)
+                    events.push_back(current);
+                else
+                    current->entered = true;
             }
         }
         if (!current) continue;
@@ -181,7 +196,7 @@ void PhysicsWorld::Impl::collectPointsAgain(PairState& p, uint64_t step) {
 
 void PhysicsWorld::Impl::dispatchContacts() {
     const uint64_t step = ++stepId;
-    ++listenEpoch;
+    freshListens();
     events.clear();
     exits.clear();
     deadPairs.clear();
@@ -197,24 +212,23 @@ void PhysicsWorld::Impl::dispatchContacts() {
         PairState& pair = *p;
         if (pair.seen == step) continue;
         if (pair.seen + 1 == step && resting(pair)) {
-            if (!pair.trigger && !pair.pointsRead && heard(pair)) collectPointsAgain(pair, step);
+            const bool quiet = !pair.trigger && !heard(pair);
+            if (!pair.trigger && !pair.pointsRead && !quiet) collectPointsAgain(pair, step);
             if (pair.seen != step) {
                 pair.seen = step;
-                events.push_back(&pair);
+                if (quiet)
+                    pair.entered = true;
+                else
+                    events.push_back(&pair);
             }
             continue;
         }
         exits.push_back(&pair);
     }
     // A touch between colliders whose objects have no contact hooks at all is
-    // heard by nobody: it enters or ends quietly, and only the rest are
-    // ordered and delivered.
+    // heard by nobody: it entered quietly above, and it ends quietly here;
+    // only the rest are ordered and delivered.
     auto quiet = [&](PairState* p) { return !p->trigger && !heard(*p); };
-    std::erase_if(events, [&](PairState* p) {
-        if (!quiet(p)) return false;
-        p->entered = true;
-        return true;
-    });
     std::erase_if(exits, [&](PairState* p) {
         if (!quiet(p)) return false;
         dropPair(p);
@@ -241,7 +255,7 @@ void PhysicsWorld::Impl::dispatchContacts() {
 }
 
 std::vector<PairState*> PhysicsWorld::Impl::endTouches(ColliderRec& r) {
-    ++listenEpoch;
+    freshListens();
     std::vector<PairState*> ended(r.touching.begin(), r.touching.end());
     std::sort(ended.begin(), ended.end(), byKey);
     for (PairState* p : ended)

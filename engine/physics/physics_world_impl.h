@@ -88,7 +88,9 @@ struct ColliderRec {
     uint64_t version = 0;
     const PhysicMaterial* surface = nullptr;
     uint64_t listenEpoch = 0;
-    HookMask listens = 0;             // hooks implemented on the objects that hear this collider
+    HookMask listens = 0;                     // hooks implemented on the objects that hear this collider
+    const Collider* listenCollider = nullptr; // the collider and body listens was read for
+    const Rigidbody* listenBody = nullptr;
     std::vector<PairState*> touching; // pairs this collider is in, on either side
 };
 
@@ -186,6 +188,7 @@ struct PhysicsWorld::Impl {
     uint32_t nextSeq = 1;
     uint64_t stepId = 0;
     uint64_t listenEpoch = 1;
+    uint64_t listenChanges = ~uint64_t(0); // the components' changes when listenEpoch last moved
     bool matrixChanged = false;
 
     // Scratch, kept between steps.
@@ -250,6 +253,7 @@ struct PhysicsWorld::Impl {
     PairState* findPair(ColliderRec* lo, ColliderRec* hi) const;
     PairState* addPair(ColliderRec* lo, ColliderRec* hi);
     void dropPair(PairState* p);
+    void freshListens();
     HookMask listensOf(ColliderRec& r);
     bool heard(PairState& p);
     void collectPoints(const btPersistentManifold& m, uint64_t step);
