@@ -208,10 +208,13 @@ void PhysicsWorld::Impl::dispatchContacts() {
         if (!awakeAtStep(m.getBody0()) && !awakeAtStep(m.getBody1())) continue;
         collectPoints(m, step);
     }
-    for (auto& p : pairs) {
-        PairState& pair = *p;
-        if (pair.seen == step) continue;
-        if (pair.seen + 1 == step && resting(pair)) {
+    auto look = [&](PairState& pair) {
+        if (pair.visited == step) return;
+        pair.visited = step;
+        if (pair.seen == step) return;
+        // Every touch is seen or carried over each step, or it ends: one not
+        // seen now was seen or carried in the step before.
+        if (resting(pair)) {
             const bool quiet = !pair.trigger && !heard(pair);
             if (!pair.trigger && !pair.pointsRead && !quiet) collectPointsAgain(pair, step);
             if (pair.seen != step) {
@@ -221,9 +224,27 @@ void PhysicsWorld::Impl::dispatchContacts() {
                 else
                     events.push_back(&pair);
             }
-            continue;
+            return;
         }
         exits.push_back(&pair);
+    };
+    // (By index: reading a resting touch's points again may add touches.)
+    auto lookAtTouches = [&](ColliderRec& r) {
+        for (size_t k = 0; k < r.touching.size(); ++k)
+            look(*r.touching[k]);
+    };
+    if (walkedStamp != structureStamp || walkedEpoch != listenEpoch) {
+        walkedStamp = structureStamp;
+        walkedEpoch = listenEpoch;
+        for (size_t k = 0; k < pairs.size(); ++k)
+            look(*pairs[k]);
+        watchColliders();
+    } else {
+        for (Entry* e : awakeBodies)
+            for (ColliderRec* r : e->children)
+                lookAtTouches(*r);
+        for (ColliderRec* r : watched)
+            lookAtTouches(*r);
     }
     // A touch between colliders whose objects have no contact hooks at all is
     // heard by nobody: it entered quietly above, and it ends quietly here;
@@ -254,8 +275,23 @@ void PhysicsWorld::Impl::dispatchContacts() {
     }
 }
 
+// The colliders whose touches are looked at every step, whether or not a
+// body was awake: those whose objects never sleep, and those someone hears.
+void PhysicsWorld::Impl::watchColliders() {
+    const HookMask contactHooks =
+        hookBit(Hook::CollisionEnter) | hookBit(Hook::CollisionStay) | hookBit(Hook::CollisionExit);
+    watched.clear();
+    for (auto& rp : recs) {
+        ColliderRec& r = *rp;
+        if (r.removed || !r.collider) continue;
+        const bool awake = r.own && r.own->object->isActive();
+        if (awake || r.trigger || (listensOf(r) & contactHooks)) watched.push_back(&r);
+    }
+}
+
 std::vector<PairState*> PhysicsWorld::Impl::endTouches(ColliderRec& r) {
     freshListens();
+    structureChanged();
     std::vector<PairState*> ended(r.touching.begin(), r.touching.end());
     std::sort(ended.begin(), ended.end(), byKey);
     for (PairState* p : ended)

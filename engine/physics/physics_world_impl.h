@@ -113,6 +113,7 @@ struct PairState {
     bool dead = false;
     bool pointsRead = false; // someone listened when the points were read
     uint64_t seen = 0;
+    uint64_t visited = 0; // the latest step that looked at it
     std::vector<PairContact> contacts;
 };
 
@@ -190,6 +191,21 @@ struct PhysicsWorld::Impl {
     uint64_t listenEpoch = 1;
     uint64_t listenChanges = ~uint64_t(0); // the components' changes when listenEpoch last moved
     bool matrixChanged = false;
+
+    // What the pairs' walk after a step relies on. Most steps look only at the
+    // touches of what was awake in the step and of the colliders in
+    // `watched`; a touch between two resting colliders that nobody hears
+    // carries over untouched. Every touch is looked at again after anything
+    // that can end a touch without either side being awake: an object
+    // placed, rebuilt, re-filtered or removed (structureChanged), or a
+    // component joining or leaving (listenEpoch).
+    uint64_t structureStamp = 1;
+    uint64_t walkedStamp = 0;
+    uint64_t walkedEpoch = 0;
+    void structureChanged() { ++structureStamp; }
+    std::vector<Entry*> awakeBodies;   // bodies awake when the latest step began
+    std::vector<ColliderRec*> watched; // always awake (triggers, moved statics) or heard
+    void watchColliders();
 
     // Scratch, kept between steps.
     std::vector<PairState*> events;
