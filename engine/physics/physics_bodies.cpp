@@ -306,6 +306,7 @@ void PhysicsWorld::Impl::markStepStart() {
     for (auto& e : bodies) {
         e->stepStartVelocity = fromBt(e->rb->getLinearVelocity());
         e->awakeAtStep = e->inWorld && e->rb->isActive();
+        e->rb->setUserIndex3(e->awakeAtStep ? 1 : 0); // for the walk over the manifolds
         if (e->awakeAtStep) awakeBodies.push_back(e.get());
     }
 }

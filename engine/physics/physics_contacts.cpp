@@ -34,9 +34,11 @@ void unlink(std::vector<PairState*>& list, PairState* p) {
 // Whether Bullet looked at an object's touches in the latest step: bodies
 // as they were when the step began (it may put them to sleep at its end),
 // static colliders and triggers as they are (only we change them).
+// (A body's flag is kept on its Bullet object too, markStepStart: read there,
+// the walk over the manifolds need not visit the body's entry.)
 bool awakeAtStep(const btCollisionObject* o) {
-    const auto* e = static_cast<const Entry*>(o->getUserPointer());
-    if (e && e->kind == Entry::Kind::Body) return e->awakeAtStep;
+    const int body = o->getUserIndex3();
+    if (body >= 0) return body != 0;
     return o->isActive();
 }
 
@@ -58,6 +60,23 @@ template <class F> void forReceivers(ColliderRec& r, F&& f) {
         bodyObject = Ref<GameObject>(r.attached->gameObject());
     f(own);
     if (GameObject* b = bodyObject.get()) f(*b);
+}
+
+// Where a manifold keeps what the walk after a step reads first: its points'
+// distances and the two bodies (after the four points). Only for asking the
+// memory ahead: a wrong guess costs time, never a wrong result.
+struct ManifoldLayout {
+    size_t points, distance, bodies;
+};
+const ManifoldLayout& manifoldLayout() {
+    static const ManifoldLayout layout = [] {
+        btManifoldPoint p;
+        const size_t distance = size_t(reinterpret_cast<char*>(&p.m_distance1) - reinterpret_cast<char*>(&p));
+        const size_t align = alignof(btManifoldPoint);
+        const size_t points = (sizeof(btTypedObject) + align - 1) / align * align;
+        return ManifoldLayout{points, distance, points + MANIFOLD_CACHE_SIZE * sizeof(btManifoldPoint)};
+    }();
+    return layout;
 }
 
 } // namespace
@@ -201,7 +220,25 @@ void PhysicsWorld::Impl::dispatchContacts() {
     exits.clear();
     deadPairs.clear();
     const int count = dispatcher.getNumManifolds();
+    // The manifolds lie where Bullet left them, long out of the cache by now:
+    // each is asked for ahead of its turn (its bodies a little later, once
+    // the manifold that names them has come in).
+    auto ahead = [&](int i) {
+        if (i + 16 < count) {
+            const char* far = reinterpret_cast<const char*>(dispatcher.getManifoldByIndexInternal(i + 16));
+            __builtin_prefetch(far + manifoldLayout().points + manifoldLayout().distance);
+            __builtin_prefetch(far + manifoldLayout().points + sizeof(btManifoldPoint) +
+                               manifoldLayout().distance);
+            __builtin_prefetch(far + manifoldLayout().bodies);
+        }
+        if (i + 8 < count) {
+            const btPersistentManifold* near = dispatcher.getManifoldByIndexInternal(i + 8);
+            __builtin_prefetch(near->getBody0());
+            __builtin_prefetch(near->getBody1());
+        }
+    };
     for (int i = 0; i < count; ++i) {
+        ahead(i);
         const btPersistentManifold& m = *dispatcher.getManifoldByIndexInternal(i);
         // Bullet leaves the points between two resting objects as they were;
         // their pairs carry over below without reading them again.
