@@ -21,22 +21,6 @@ const char* inputModeName(InputHubController::Mode mode) {
     return "?";
 }
 
-InputComponentController* InputHubController::device(Mode mode) const {
-    switch (mode) {
-    case Mode::Keyboard:
-        return Keyboard.get();
-    case Mode::Mouse:
-        return Mouse.get();
-    case Mode::Gamepad:
-        return Gamepad.get();
-    case Mode::Touchscreen:
-        return Touchscreen.get();
-    case Mode::None:
-        break;
-    }
-    return nullptr;
-}
-
 void InputHubController::setDevice(Mode mode, InputComponentController* d) {
     Ref<InputComponentController> ref(d);
     switch (mode) {

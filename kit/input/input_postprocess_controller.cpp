@@ -20,14 +20,7 @@ void InputPostprocessController::awake() {
     Input::of(engine()).setSimulateMouseWithTouches(false);
 }
 
-AvatarOverallInput* InputPostprocessController::input() const {
-    PlayerCameraController* binding = playerCamera.get();
-    return binding ? binding->ControllableAvatar.get() : nullptr;
-}
-
-AvatarOverallInput::VirtualInputComponent* InputPostprocessController::entryOf(AvatarOverallInput& avatar) {
-    // The avatar is live: its id alone tells whether it is the one found last.
-    if (entry_ && entryAvatar_.id() == avatar.id() && sameName(entryName_, AvatarInputName)) return entry_;
+AvatarOverallInput::VirtualInputComponent* InputPostprocessController::findEntry(AvatarOverallInput& avatar) {
     entry_ = avatar.input(AvatarInputName);
     entryAvatar_ = Ref<AvatarOverallInput>(&avatar);
     entryName_ = AvatarInputName;

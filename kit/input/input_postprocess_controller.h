@@ -2,12 +2,11 @@
 #include <string>
 
 #include "engine/core/component.h"
+#include "kit/camera/player_camera_controller.h"
 #include "kit/input/avatar_overall_input.h"
 #include "kit/input/input_hub_controller.h"
 
 namespace peel {
-
-class PlayerCameraController;
 
 // Beside each hub of a player's layout: once per fixed step it runs the hub
 // and writes the active device's value into the controlled avatar's entry
@@ -26,11 +25,20 @@ public:
 
 protected:
     // The avatar the player's binding controls now.
-    AvatarOverallInput* input() const;
+    AvatarOverallInput* input() const {
+        PlayerCameraController* binding = playerCamera.get();
+        return binding ? binding->ControllableAvatar.get() : nullptr;
+    }
     Ref<InputHubController> hub;
 
 private:
-    AvatarOverallInput::VirtualInputComponent* entryOf(AvatarOverallInput& avatar);
+    AvatarOverallInput::VirtualInputComponent* entryOf(AvatarOverallInput& avatar) {
+        // The avatar is live: its id alone tells whether it is the one found last.
+        if (entry_ && entryAvatar_.id() == avatar.id() && sameName(entryName_, AvatarInputName))
+            return entry_;
+        return findEntry(avatar);
+    }
+    AvatarOverallInput::VirtualInputComponent* findEntry(AvatarOverallInput& avatar);
 
     Ref<PlayerCameraController> playerCamera;
     bool reportedNoBinding_ = false;

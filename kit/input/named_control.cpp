@@ -56,22 +56,6 @@ bool namesControl(std::string_view name) {
     return c.code > 0 && c.code < KeyCodeCount && !keyCodeName(KeyCode(c.code)).empty();
 }
 
-float NamedControl::read(const Input& input, bool invert) const {
-    switch (kind) {
-    case Kind::None:
-        return 0;
-    case Kind::MouseButton:
-        return input.getMouseButton(code) ? 1.0f : 0.0f;
-    case Kind::Axis: {
-        float v = input.getAxisRaw(axis);
-        return invert ? -v : v;
-    }
-    case Kind::Key:
-        return input.getKey(KeyCode(code)) ? 1.0f : 0.0f;
-    }
-    return 0;
-}
-
 std::optional<std::string> pressedControlName(const Input& input, DeviceKind kind) {
     switch (kind) {
     case DeviceKind::Keyboard:
