@@ -5,13 +5,17 @@
 // the loop) into plain values. The ratio is the point.
 //
 // Measured (Release, CPU time, pinned to one core of a loaded shared
-// machine, medians of 5): path about 1.1 us, floor 0.11-0.12 us, ratio
-// about 9.5 (it was 10-11 before the name caches compared a word at a
-// time). What is left is spread thin and grows with the inputs one for
-// one (1 player: 0.26 us against 0.03 us): per input the path goes through
-// a dozen separate objects (the post-processor, its hub, three devices and
-// their records, the camera binding, the avatar and its entry), some 600
-// instructions, and no single piece stands out.
+// machine, three runs of 5 interleaved repetitions): path median 0.93 us
+// (0.91-0.94), floor median 75 ns (75-76), ratio 12.3 (12.0-12.4). Before
+// the reads of a resolved control were inline the path was 1.11 us
+// (1.09-1.16) and the floor 113 ns (109-116), ratio 9.9 (9.6-10.1): the
+// floor calls the same key reads, so it gained more than the path did.
+// Without its devices' Process the path is about 0.33 us: the post-processor
+// and the hub alone (seven handle resolves, the activity tests, the entry
+// check) are 4x the floor. The devices' share is spread over the name
+// checks (about a sixth of the path), the reads (every stick read looks at
+// all eight pads, the floor at pad 0 only) and the record writes; it grows
+// with the inputs one for one (1 player: 0.19 us against 18 ns).
 #include <benchmark/benchmark.h>
 
 #include <array>
