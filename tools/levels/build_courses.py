@@ -39,7 +39,8 @@ SPIRAL = {"//": "The spiral generator cloned at the blade for every stroke (tag 
         "direction": 0, "height": 1.0, "radius": 0.45, "center": [0.5, 0.5, -1.6]}},
     {"type": "Rigidbody", "id": "body", "fields": {"mass": 1, "useGravity": False, "freezeRotation": True}},
     {"type": "FollowScraper", "id": "follow", "fields": {"offset": [-0.5, 0, 0]}},
-    {"type": "Spirel_", "id": "impact", "fields": {"forwardforce_brick": 350}}
+    {"type": "Spirel_", "id": "impact", "fields": {"forwardforce_brick": 350}},
+    {"type": "ScraperPaint", "id": "pattern", "fields": {"coil": ref("generator")}}
   ]}}
 
 # An extra scraper added by a multiplier gate: looks only, no collider.
@@ -84,7 +85,8 @@ RIG = {"//": "The scraper rig: body, blade, parts that fall apart, effects, came
         {"type": "AudioSource", "id": "humSource", "fields": {
             "clip": {"asset": "sounds/engine.json"}, "loop": True, "playOnAwake": False, "volume": 0.4,
             "outputAudioMixerGroup": {"asset": "sounds/catalogue/sfx.json"}}},
-        {"type": "ScraperPaint", "id": "paint", "fields": {"renderers": [ref("hullLook")]}},
+        {"type": "ScraperPaint", "id": "paint", "fields": {
+            "renderers": [ref("hullLook")], "blade": ref("bladePlateLook"), "trail": ref("lookTrail")}},
         {"type": "EngineHum", "id": "hum", "fields": {"source": ref("humSource"), "movement": ref("movement")}},
         {"type": "Link_Player", "id": "linker", "fields": {
             "scraper_spwan": {"template": T + "mini_scraper.json"}, "parent": ref("convoy"),
@@ -108,7 +110,12 @@ RIG = {"//": "The scraper rig: body, blade, parts that fall apart, effects, came
              "minVertexDistance": 0.2, "emitting": False,
              "startColor": [0.42, 0.27, 0.17, 1], "endColor": [0.45, 0.30, 0.20, 0.85]}}],
          "children": [{"id": "bladePlate", "name": "bladePlate", "position": [0, -1.72, 0], "scale": [1.1, 0.08, 0.3],
-                       "components": [renderer("cube", "blade"), box([1, 1, 1], enabled=False)]}]},
+                       "components": [renderer("cube", "blade", "bladePlateLook"), box([1, 1, 1], enabled=False)]}]},
+        # The ribbon bought in the shop, behind the scraper (none until one is chosen).
+        {"id": "lookTrailAt", "name": "ShopTrail", "position": [0, -0.25, -0.8],
+         "components": [{"type": "TrailRenderer", "id": "lookTrail", "fields": {
+             "materials": [mat("trail")], "time": 1, "startWidth": 0, "endWidth": 0, "minVertexDistance": 0.15,
+             "emitting": False}}]},
         particles("boost", [1, 0.85, 0.3, 1], [1, 0.4, 0.1, 0], rate=60, loop=True, speed=3, life=0.6,
                   size=0.25, gravity=0, angle=20, position=(0, 0, -0.8), rotation=(180, 0, 0)),
         particles("shock", [1, 1, 1, 1], [0.6, 0.9, 1, 0], burst=60, speed=7, life=0.6, size=0.22,
