@@ -27,20 +27,27 @@ AvatarOverallInput::VirtualInputComponent* InputPostprocessController::findEntry
     return entry_;
 }
 
+void InputPostprocessController::reportNoBinding() {
+    reportedNoBinding_ = true;
+    logError(cat("InputPostprocessController on \"", gameObject().name(),
+                 "\": no PlayerCameraController above it, so its input reaches no avatar"));
+}
+
 void InputPostprocessController::fixedUpdate() {
     InputHubController* h = hub.get();
     if (!h) return;
     h->Process();
-    AvatarOverallInput* avatar = input();
+    PlayerCameraController* binding = playerCamera.get();
+    AvatarOverallInput* avatar = binding ? binding->ControllableAvatar.get() : nullptr;
     if (!avatar) {
-        if (!playerCamera && !reportedNoBinding_) {
-            reportedNoBinding_ = true;
-            logError(cat("InputPostprocessController on \"", gameObject().name(),
-                         "\": no PlayerCameraController above it, so its input reaches no avatar"));
-        }
+        if (!binding && !reportedNoBinding_) reportNoBinding();
         return;
     }
-    auto* entry = entryOf(*avatar);
+    // The avatar is live: the binding's handle alone tells whether it is the one found last.
+    auto* entry =
+        entry_ && entryAvatar_ == binding->ControllableAvatar && sameName(entryName_, AvatarInputName)
+            ? entry_
+            : findEntry(*avatar);
     const auto* from = h->Input.get();
     if (!entry || !from) return;
     switch (entry->Type) {

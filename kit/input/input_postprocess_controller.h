@@ -32,13 +32,9 @@ protected:
     Ref<InputHubController> hub;
 
 private:
-    AvatarOverallInput::VirtualInputComponent* entryOf(AvatarOverallInput& avatar) {
-        // The avatar is live: its id alone tells whether it is the one found last.
-        if (entry_ && entryAvatar_.id() == avatar.id() && sameName(entryName_, AvatarInputName))
-            return entry_;
-        return findEntry(avatar);
-    }
+    // Looks the entry up and keeps it, with the avatar and the name it was found by.
     AvatarOverallInput::VirtualInputComponent* findEntry(AvatarOverallInput& avatar);
+    [[gnu::cold]] void reportNoBinding();
 
     Ref<PlayerCameraController> playerCamera;
     bool reportedNoBinding_ = false;
