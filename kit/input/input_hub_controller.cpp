@@ -1,5 +1,7 @@
 #include "kit/input/input_hub_controller.h"
 
+#include <iterator>
+
 #include "engine/reflect/type_builder.h"
 #include "kit/foundations/inspector_attributes.h"
 
@@ -65,22 +67,8 @@ void InputHubController::Process() {
         active = keys, chosen = Mode::Keyboard;
     if (chosen == Mode::None) {
         // Nothing active: the last device used stays in charge.
-        switch (InputMode) {
-        case Mode::Touchscreen:
-            active = touch;
-            break;
-        case Mode::Gamepad:
-            active = pad;
-            break;
-        case Mode::Mouse:
-            active = mouse;
-            break;
-        case Mode::Keyboard:
-            active = keys;
-            break;
-        case Mode::None:
-            break;
-        }
+        InputComponentController* const byMode[] = {nullptr, keys, mouse, pad, touch};
+        if (unsigned(InputMode) < std::size(byMode)) active = byMode[int(InputMode)];
     } else if (chosen != InputMode) {
         InputMode = chosen;
         OnInputModeChanged.invoke();
