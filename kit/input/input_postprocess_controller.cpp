@@ -37,17 +37,16 @@ void InputPostprocessController::fixedUpdate() {
     InputHubController* h = hub.get();
     if (!h) return;
     h->Process();
-    PlayerCameraController* binding = playerCamera.get();
-    AvatarOverallInput* avatar = binding ? binding->ControllableAvatar.get() : nullptr;
+    const Ref<AvatarOverallInput>* bound = boundAvatar();
+    AvatarOverallInput* avatar = bound ? bound->get() : nullptr;
     if (!avatar) {
-        if (!binding && !reportedNoBinding_) reportNoBinding();
+        if (!bound && !reportedNoBinding_) reportNoBinding();
         return;
     }
     // The avatar is live: the binding's handle alone tells whether it is the one found last.
-    auto* entry =
-        entry_ && entryAvatar_ == binding->ControllableAvatar && sameName(entryName_, AvatarInputName)
-            ? entry_
-            : findEntry(*avatar);
+    auto* entry = entry_ && entryAvatar_ == *bound && sameName(entryName_, AvatarInputName)
+                      ? entry_
+                      : findEntry(*avatar);
     const auto* from = h->Input.get();
     if (!entry || !from) return;
     switch (entry->Type) {

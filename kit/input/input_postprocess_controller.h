@@ -26,12 +26,17 @@ public:
 protected:
     // The avatar the player's binding controls now.
     AvatarOverallInput* input() const {
-        PlayerCameraController* binding = playerCamera.get();
-        return binding ? binding->ControllableAvatar.get() : nullptr;
+        const Ref<AvatarOverallInput>* bound = boundAvatar();
+        return bound ? bound->get() : nullptr;
     }
     Ref<InputHubController> hub;
 
 private:
+    // The binding's handle to the avatar it controls; null without a binding.
+    const Ref<AvatarOverallInput>* boundAvatar() const {
+        PlayerCameraController* binding = playerCamera.get();
+        return binding ? &binding->ControllableAvatar : nullptr;
+    }
     // Looks the entry up and keeps it, with the avatar and the name it was found by.
     AvatarOverallInput::VirtualInputComponent* findEntry(AvatarOverallInput& avatar);
     [[gnu::cold]] void reportNoBinding();
