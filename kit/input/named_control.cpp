@@ -56,6 +56,17 @@ bool namesControl(std::string_view name) {
     return c.code > 0 && c.code < KeyCodeCount && !keyCodeName(KeyCode(c.code)).empty();
 }
 
+void NamedControlCache::resolve(const std::string& name) {
+    name_ = name;
+    control_ = NamedControl::parse(name_);
+}
+
+void NamedAxisCache::resolve(const std::string& negative, const std::string& positive) {
+    negativeName_ = negative;
+    positiveName_ = positive;
+    pair_ = {NamedControl::parse(negative), NamedControl::parse(positive), negative == positive};
+}
+
 std::optional<std::string> pressedControlName(const Input& input, DeviceKind kind) {
     switch (kind) {
     case DeviceKind::Keyboard:

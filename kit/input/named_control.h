@@ -86,14 +86,13 @@ bool namesControl(std::string_view name);
 class NamedControlCache {
 public:
     const NamedControl& operator()(const std::string& name) {
-        if (!sameName(name, name_)) {
-            name_ = name;
-            control_ = NamedControl::parse(name_);
-        }
+        if (!sameName(name, name_)) [[unlikely]]
+            resolve(name);
         return control_;
     }
 
 private:
+    void resolve(const std::string& name);
     std::string name_;
     NamedControl control_;
 };
@@ -107,15 +106,13 @@ public:
         bool same = true;
     };
     const Pair& operator()(const std::string& negative, const std::string& positive) {
-        if (!sameName(negative, negativeName_) || !sameName(positive, positiveName_)) {
-            negativeName_ = negative;
-            positiveName_ = positive;
-            pair_ = {NamedControl::parse(negative), NamedControl::parse(positive), negative == positive};
-        }
+        if (!sameName(negative, negativeName_) || !sameName(positive, positiveName_)) [[unlikely]]
+            resolve(negative, positive);
         return pair_;
     }
 
 private:
+    void resolve(const std::string& negative, const std::string& positive);
     std::string negativeName_, positiveName_;
     Pair pair_;
 };
