@@ -5,17 +5,19 @@
 // the loop) into plain values. The ratio is the point.
 //
 // Measured (Release, CPU time, pinned to one core of a loaded shared
-// machine, three runs of 5 interleaved repetitions): path median 0.93 us
-// (0.91-0.94), floor median 75 ns (75-76), ratio 12.3 (12.0-12.4). Before
+// machine, three runs of 5 interleaved repetitions): path median 0.82 us
+// (0.81-0.87), floor median 70 ns (69-70), ratio 11.8 (11.5-12.5). Before
 // the reads of a resolved control were inline the path was 1.11 us
-// (1.09-1.16) and the floor 113 ns (109-116), ratio 9.9 (9.6-10.1): the
-// floor calls the same key reads, so it gained more than the path did.
-// Without its devices' Process the path is about 0.33 us: the post-processor
-// and the hub alone (seven handle resolves, the activity tests, the entry
-// check) are 4x the floor. The devices' share is spread over the name
-// checks (about a sixth of the path), the reads (every stick read looks at
-// all eight pads, the floor at pad 0 only) and the record writes; it grows
-// with the inputs one for one (1 player: 0.19 us against 18 ns).
+// (1.10-1.17) and the floor 113 ns (109-116), ratio 9.9 (9.6-10.5): the
+// floor makes the same key reads, so it gained more than the path did.
+// The path grows with the inputs one for one (1 player: 0.17 us against
+// 16 ns). What is left is mostly waiting for memory: per input the step
+// touches some twenty cache lines in a dozen separate objects (the
+// post-processor, its hub, two or three devices and their records, the
+// camera binding, the avatar's entry), and the largest single costs in a
+// profile are the hub's first reads of its own fields and of each device.
+// The name checks and the reads themselves (every stick read looks at all
+// eight pads, the floor at pad 0 only) come after.
 #include <benchmark/benchmark.h>
 
 #include <array>
