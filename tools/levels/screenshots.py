@@ -128,5 +128,23 @@ def main():
     shoot("pause-panel", 5, script("pause", events), 430)
 
 
+def run_shows_what_happened():
+    """What a run says at the moment it happens, at phone scale (540 x 960)."""
+    # Level 3's first stone wall refusing a coil held for about a second: a
+    # tap to start, then a press at frame 110 held into the wall.
+    refuse = script("refuse", [{"frame": 3, "type": "mouseButton", "button": 0, "action": "down"},
+                               {"frame": 8, "type": "mouseButton", "button": 0, "action": "up"},
+                               {"frame": 110, "type": "mouseButton", "button": 0, "action": "down"}])
+    shoot("stone-refuses", 3, refuse, 170)
+    # Level 4's ragdoll figure a third of a second after the coil meets it,
+    # the camera pushed in on it: head and limbs off as it flies.
+    shoot("figure-apart", 4, os.path.join(REPLAYS, "level4.json"), 826)
+    # Level 7's last wall taking the crash: the bricks where the scraper hit fly out.
+    loss = os.path.join(REPLAYS, "level7_loss.json")
+    crash = event_frame(run(7, loss, 3000, headless=True), "fail", 3000)
+    shoot("wall-crash", 7, loss, crash + 18)
+
+
 if __name__ == "__main__":
     main()
+    run_shows_what_happened()

@@ -30,8 +30,8 @@
 namespace peel {
 namespace {
 
-const char* const GameSounds[] = {"cut",  "jump", "boost", "dead", "lost", "win",  "brick", "stickman",
-                                  "coin", "hit0", "hit1",  "hit2", "hit3", "hit4", "hit5"};
+const char* const GameSounds[] = {"cut",      "jump", "boost", "dead", "lost", "win",  "brick", "refuse",
+                                  "stickman", "coin", "hit0",  "hit1", "hit2", "hit3", "hit4",  "hit5"};
 
 // The boot scene and two levels made from the game's templates, as a
 // level maker would: every scene carries the managers, so a level also runs
