@@ -7,7 +7,10 @@
 namespace peel {
 
 class GameObject;
+class Random;
 class RichTextLabel;
+class SceneManager;
+class SettingsStore;
 
 // The level's panels and its progression: shows the level number, the win
 // and loss panels, and moves on to the next level or replays this one.
@@ -43,6 +46,13 @@ private:
     // Stores what NEXT would store, once per level, so that quitting on the
     // win panel loses nothing.
     void keepProgress();
+
+    // The scenes the panel's buttons lead to (NEXT's after a win, and this
+    // one again) are read while it shows, so that a press only makes them.
+    void prepareChoices(bool won);
+    // The stored "level" NEXT moves on from, and the scene it then loads.
+    int storedLevel(SettingsStore* store) const;
+    int nextSceneIndex(const SceneManager& scenes, int level, Random& random) const;
 
     Routine delaypannel(Ref<GameObject> panel);
     std::string levelText() const;
