@@ -162,6 +162,8 @@ bool SceneManager::load(Engine& engine, const Request& request) {
         // The new scene's creation hooks already see it as the active scene.
         activeIndex_ = request.index;
         activePath_ = request.display;
+        // What the old file made is a large record: the worker frees it.
+        if (worker_ && origin_) worker_->post([old = std::move(origin_)]() mutable { old.reset(); });
         origin_.reset();
     };
     // A scene read ahead is used up by its load.
