@@ -87,8 +87,13 @@ bool SceneManager::prepareScene(int buildIndex) {
     auto full = resolveAssetPath(list_.scenes[size_t(buildIndex)], why);
     if (!full) return false;
     if (isPrepared(buildIndex)) return true;
-    if (prepared_.size() >= 2) prepared_.erase(prepared_.begin());
     if (!worker_) worker_ = std::make_unique<SceneWorker>();
+    if (prepared_.size() >= 2) {
+        // Freeing a read is the worker's work, not the frame's.
+        std::shared_ptr<PreparedScene> dropped = std::move(prepared_.front());
+        prepared_.erase(prepared_.begin());
+        worker_->post([dropped]() mutable { dropped.reset(); });
+    }
     prepared_.push_back(std::make_unique<PreparedScene>(*worker_, *full));
     return true;
 }

@@ -78,6 +78,9 @@ void UIManager::start() {
     label_ = "Level " + std::to_string(number);
     if (levelnum1) levelnum1->setText(label_);
     if (GAScript::Instance) GAScript::Instance->LevelStart(levelText());
+    // The run has all its length to read them in: a press on the panel then
+    // finds them ready however soon it comes.
+    prepareChoices(true);
 }
 
 std::string UIManager::levelText() const {

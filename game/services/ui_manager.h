@@ -47,8 +47,9 @@ private:
     // win panel loses nothing.
     void keepProgress();
 
-    // The scenes the panel's buttons lead to (NEXT's after a win, and this
-    // one again) are read while it shows, so that a press only makes them.
+    // The scenes the panels' buttons lead to (NEXT's, unless the run was
+    // lost, and this one again) are read ahead, from the level's start, so
+    // that a press only makes them.
     void prepareChoices(bool won);
     // The stored "level" NEXT moves on from, and the scene it then loads.
     int storedLevel(SettingsStore* store) const;

@@ -322,17 +322,21 @@ TEST(LevelFlow, TheScenesTheButtonsLeadToAreReadWhileThePanelShows) {
     game.scenes = &installSceneManager(game.h.engine(), options);
     // The boot scene has the level it sends to read before the first frame.
     EXPECT_TRUE(game.scenes->isPrepared(2));
-    game.h.step(2);
+    game.h.step();
     ASSERT_EQ(game.active(), 2);
-    EXPECT_FALSE(game.scenes->isPrepared(2));
-
-    UIManager::instance->_lost();
-    EXPECT_TRUE(game.scenes->isPrepared(2)); // RESTART's
-    EXPECT_FALSE(game.scenes->isPrepared(3));
+    EXPECT_FALSE(game.scenes->isPrepared(2)); // used by the load
+    // From the level's start: NEXT's scene and this one again, for RESTART.
+    game.h.step();
+    EXPECT_TRUE(game.scenes->isPrepared(3));
+    EXPECT_TRUE(game.scenes->isPrepared(2));
     UIManager::instance->restart();
-    game.h.step(2);
+    game.h.step();
+    EXPECT_FALSE(game.scenes->isPrepared(2));
+    UIManager::instance->_lost();
+    EXPECT_TRUE(game.scenes->isPrepared(2));
+    EXPECT_TRUE(game.scenes->isPrepared(3));
     UIManager::instance->_won();
-    EXPECT_TRUE(game.scenes->isPrepared(3)); // NEXT's
+    EXPECT_TRUE(game.scenes->isPrepared(3));
     EXPECT_TRUE(game.scenes->isPrepared(2));
 
     // Past the last scene NEXT draws one at random: the one read ahead is
