@@ -2,13 +2,15 @@
 #include <functional>
 #include <memory>
 
+#include "engine/render/gl_ui_painter.h"
 #include "engine/render/render_device.h"
 
 namespace peel {
 
-// The OpenGL 3.3 core / OpenGL ES 3.0 device. Needs a current context; the
-// scene is drawn into an off-screen frame that is then copied to the window,
-// so a screenshot reads exactly what was shown.
+// The OpenGL 3.3 core / OpenGL ES 3.0 device. Needs a current context. The
+// scene is drawn straight into the window, except in a frame that is to be
+// read back (a screenshot): that one is drawn off-screen and copied in, so
+// the screenshot reads exactly what was shown.
 class GlRenderDevice : public RenderDevice {
 public:
     GlRenderDevice(bool gles, std::function<void(int&, int&)> drawableSize, std::function<void()> swap);
@@ -31,8 +33,14 @@ public:
     void contextLost();
     void contextRestored();
     bool lost() const override;
+    void keepScreenReadable(bool always) override;
+    void keepNextFrame() override;
     // Bytes of mesh data sent to the device so far.
     uint64_t meshBytesUploaded() const;
+    // What drawing the UI has cost so far: draws, and bytes sent for its
+    // textures and vertices.
+    using UiCounts = GlUiPainter::Counts;
+    const UiCounts& uiCounts() const;
 
     struct Impl;
 
