@@ -678,6 +678,13 @@ void GlRenderDevice::renderView(const ViewSetup& view, const FrameLighting& ligh
     int w, h;
     d.bindTarget(view.target, w, h);
     d.drawingInto = view.target ? view.target->serial() : 0;
+    // A part of the screen: drawn and cleared there only.
+    const bool inset = !view.target && view.viewportWidth > 0;
+    if (inset) {
+        glViewport(view.viewportX, view.viewportY, view.viewportWidth, view.viewportHeight);
+        glScissor(view.viewportX, view.viewportY, view.viewportWidth, view.viewportHeight);
+        glEnable(GL_SCISSOR_TEST);
+    }
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
     glDepthMask(GL_TRUE);
@@ -744,6 +751,7 @@ void GlRenderDevice::renderView(const ViewSetup& view, const FrameLighting& ligh
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+    if (inset) glDisable(GL_SCISSOR_TEST);
     d.drawingInto = 0;
 }
 
