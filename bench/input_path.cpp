@@ -5,11 +5,13 @@
 // the loop) into plain values. The ratio is the point.
 //
 // Measured (Release, CPU time, pinned to one core of a loaded shared
-// machine, 21 interleaved runs): path about 1.3 us, floor 0.13 us, ratio
-// about 10 (10.0 to 10.9). What is left is spread thin: per input the path
-// goes through a dozen separate objects (the post-processor, its hub, three
-// devices and their records, the camera binding, the avatar and its entry),
-// and the samples fall on the first touch of each; no single piece stands out.
+// machine, medians of 5): path about 1.1 us, floor 0.11-0.12 us, ratio
+// about 9.5 (it was 10-11 before the name caches compared a word at a
+// time). What is left is spread thin and grows with the inputs one for
+// one (1 player: 0.26 us against 0.03 us): per input the path goes through
+// a dozen separate objects (the post-processor, its hub, three devices and
+// their records, the camera binding, the avatar and its entry), some 600
+// instructions, and no single piece stands out.
 #include <benchmark/benchmark.h>
 
 #include <array>

@@ -13,15 +13,32 @@
 //                  the work a frame used to do on top (the rect layout run a
 //                  second time for the hover, the banner's caption laid out
 //                  afresh); both in turn each iteration, with the ratio.
+// What drawing the UI costs the GPU, through the GL device in an offscreen
+// window at 540 x 960 (counted by the device; one iteration each):
+//   UiGpu/home     the home screen standing, per frame after it settled:
+//                  draws, texture bytes and vertex bytes sent;
+//   UiGpu/level1   level 1 played by its winning script from the boot scene
+//                  to the click on NEXT: draws a frame (mean and most),
+//                  texture bytes in all and in the worst frame, and how often
+//                  a texture was sent whole.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+
+#include "bench/level_from_its_replay.h"
+#include "bench/offscreen.h"
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/input/input_stage.h"
 #include "engine/input/install_input.h"
+#include "engine/platform.h"
+#include "engine/render/gl_render_device.h"
+#include "engine/render/render_device.h"
 #include "engine/services/local_ad_provider.h"
 #include "engine/services/reachability.h"
 #include "engine/ui/button.h"
@@ -153,5 +170,58 @@ void HoveredFrame(benchmark::State& state) {
     state.counters["ratio"] = ours / before;
 }
 BENCHMARK(HoveredFrame);
+
+// A game screen in an offscreen window: the home scene (scene given) or the
+// boot scene into level 1 with its winning script.
+std::unique_ptr<Engine> windowedGame(const std::string& scene) {
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    auto dir = bench::levelRunFolder("ui-gpu", 1);
+    std::ofstream(dir / "settings.json") << "{\"level\": 1, \"levelnumber\": 1}";
+    std::filesystem::remove(dir / "analytics.jsonl");
+    auto engine = std::make_unique<Engine>();
+    PlatformOptions p;
+    p.headless = false;
+    p.offline = true;
+    p.settingsPath = (dir / "settings.json").string();
+    p.analyticsPath = (dir / "analytics.jsonl").string();
+    p.scene = scene;
+    if (scene.empty()) p.inputScript = std::string(PEELRUN_SOURCE_ASSETS) + "/replays/level1.json";
+    if (!installPlatform(*engine, p).videoOk) return nullptr;
+    return engine;
+}
+
+void UiGpu(benchmark::State& state) {
+    const bool level = state.range(0) != 0;
+    auto engine = windowedGame(level ? "" : "scenes/home.json");
+    auto* gl = engine ? dynamic_cast<GlRenderDevice*>(engine->find<RenderDevice>()) : nullptr;
+    if (!gl) return state.SkipWithError("no GL context (SDL_VIDEODRIVER=offscreen)");
+    const float dt = 1.0f / 60;
+    // Home: 30 frames to settle, then 120 counted. Level 1: every frame to the
+    // click on NEXT at frame 1172 (the win panel's tally included).
+    const int settle = level ? 0 : 30, counted = level ? 1175 : 120;
+    for (int i = 0; i < settle; ++i)
+        engine->step(dt);
+    GlRenderDevice::UiCounts start = gl->uiCounts(), last = start;
+    uint64_t mostDraws = 0, mostTexture = 0, firstTexture = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < counted; ++i) {
+            engine->step(dt);
+            const GlRenderDevice::UiCounts& now = gl->uiCounts();
+            mostDraws = std::max(mostDraws, now.draws - last.draws);
+            mostTexture = std::max(mostTexture, now.textureBytes - last.textureBytes);
+            if (i == 0) firstTexture = now.textureBytes - last.textureBytes;
+            last = now;
+        }
+    }
+    const double frames = double(counted);
+    state.counters["draws_per_frame"] = double(last.draws - start.draws) / frames;
+    state.counters["draws_most"] = double(mostDraws);
+    state.counters["vertex_bytes_per_frame"] = double(last.vertexBytes - start.vertexBytes) / frames;
+    state.counters["texture_bytes"] = double(last.textureBytes - start.textureBytes);
+    state.counters["texture_bytes_first_frame"] = double(firstTexture);
+    state.counters["texture_bytes_most"] = double(mostTexture);
+    state.counters["whole_uploads"] = double(last.wholeImageUploads - start.wholeImageUploads);
+}
+BENCHMARK(UiGpu)->ArgName("level1")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,4 +1,5 @@
-// Screen-space quads in pixels, origin bottom-left.
+// Screen-space quads in pixels, origin bottom-left; the colour comes as four
+// normalised bytes.
 in vec3 a_position;
 in vec2 a_uv;
 in vec4 a_color;

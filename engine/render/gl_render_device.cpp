@@ -95,14 +95,7 @@ struct GlRenderDevice::Impl {
     // may not sample it in the same pass: that is a feedback loop, undefined on
     // every GL, so it reads white there instead.
     uint64_t drawingInto = 0;
-    GLuint uiVao = 0, uiVbo = 0;
-    struct UiTex {
-        std::weak_ptr<const UiImage> image;
-        GLuint tex = 0;
-        uint64_t version = 0;
-    };
-    std::unordered_map<const UiImage*, UiTex> uiTextures;
-    std::vector<float> uiVertices;
+    GlUiPainter ui;
 
     void release(GpuMesh& m) {
         for (auto& st : m.streams)
@@ -600,8 +593,6 @@ GlRenderDevice::GlRenderDevice(bool gles, std::function<void(int&, int&)> drawab
     std::vector<uint32_t> idx = {0, 1, 2};
     fs->setTriangles(std::span<const uint32_t>(idx), 0);
     impl_->fullscreen = fs;
-    glGenVertexArrays(1, &impl_->uiVao);
-    glGenBuffers(1, &impl_->uiVbo);
     logInfo(cat("Video: ", reinterpret_cast<const char*>(glGetString(GL_VERSION)), " on ",
                 reinterpret_cast<const char*>(glGetString(GL_RENDERER))));
 }
@@ -613,12 +604,8 @@ GlRenderDevice::~GlRenderDevice() {
         impl_->release(t);
     for (auto& [k, p] : impl_->programs)
         glDeleteProgram(p.id);
-    for (auto& [k, t] : impl_->uiTextures)
-        glDeleteTextures(1, &t.tex);
     impl_->release(impl_->screen);
     impl_->release(impl_->scratch);
-    glDeleteBuffers(1, &impl_->uiVbo);
-    glDeleteVertexArrays(1, &impl_->uiVao);
 }
 
 void GlRenderDevice::contextLost() {
@@ -633,18 +620,20 @@ void GlRenderDevice::contextRestored() {
     d.meshes.clear();
     d.textures.clear();
     d.programs.clear();
-    d.uiTextures.clear();
+    d.ui.forgetObjects();
     d.screen = {};
     d.scratch = {};
     d.drawingInto = 0;
-    glGenVertexArrays(1, &d.uiVao);
-    glGenBuffers(1, &d.uiVbo);
     d.lost = false;
     logInfo("Video: the GL context is back; every GPU resource is made again");
 }
 
 bool GlRenderDevice::lost() const {
     return impl_->lost;
+}
+
+const GlRenderDevice::UiCounts& GlRenderDevice::uiCounts() const {
+    return impl_->ui.counts();
 }
 
 uint64_t GlRenderDevice::meshBytesUploaded() const {
@@ -816,76 +805,13 @@ void GlRenderDevice::drawUi(const UiDrawList& list) {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
-    glUseProgram(p->id);
     Vec2 size = list.screenSize.x > 0 ? list.screenSize : Vec2(float(d.screen.width), float(d.screen.height));
-    if (GLint k = p->loc("u_screen"); k >= 0) glUniform2f(k, size.x, size.y);
-    if (GLint k = p->loc("_MainTex"); k >= 0) glUniform1i(k, 0);
-    glBindVertexArray(d.uiVao);
-    glBindBuffer(GL_ARRAY_BUFFER, d.uiVbo);
-    glEnableVertexAttribArray(APos);
-    glVertexAttribPointer(APos, 2, GL_FLOAT, GL_FALSE, 8 * 4, nullptr);
-    glEnableVertexAttribArray(AUv);
-    glVertexAttribPointer(AUv, 2, GL_FLOAT, GL_FALSE, 8 * 4, reinterpret_cast<void*>(2 * 4));
-    glEnableVertexAttribArray(AColor);
-    glVertexAttribPointer(AColor, 4, GL_FLOAT, GL_FALSE, 8 * 4, reinterpret_cast<void*>(4 * 4));
-    // Runs of quads with the same image go in one draw.
-    size_t i = 0;
-    while (i < list.quads.size()) {
-        const UiImage* image = list.quads[i].image.get();
-        size_t j = i;
-        d.uiVertices.clear();
-        while (j < list.quads.size() && list.quads[j].image.get() == image) {
-            const UiQuad& q = list.quads[j];
-            // Turned quads (a steering wheel) are turned here, on the corners.
-            auto corners = q.corners();
-            auto uvs = q.uvs();
-            for (int k : {0, 1, 2, 0, 2, 3})
-                d.uiVertices.insert(d.uiVertices.end(), {corners[k].x, corners[k].y, uvs[k].x, uvs[k].y,
-                                                         q.color.r, q.color.g, q.color.b, q.color.a});
-            ++j;
-        }
-        GLuint tex = d.texture(*d.white)->tex;
-        if (image && image->width > 0 && image->height > 0 &&
-            image->rgba.size() >= size_t(image->width) * size_t(image->height) * 4) {
-            auto& u = d.uiTextures[image];
-            if (u.image.expired() || !u.tex) {
-                if (!u.tex) glGenTextures(1, &u.tex);
-                u.image = list.quads[i].image;
-                u.version = 0;
-            }
-            glBindTexture(GL_TEXTURE_2D, u.tex);
-            if (u.version != image->version) {
-                u.version = image->version;
-                glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image->width, image->height, 0, GL_RGBA,
-                             GL_UNSIGNED_BYTE, image->rgba.data());
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-            }
-            tex = u.tex;
-        }
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, tex);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(d.uiVertices.size() * 4), d.uiVertices.data(),
-                     GL_STREAM_DRAW);
-        glDrawArrays(GL_TRIANGLES, 0, GLsizei(d.uiVertices.size() / 8));
-        i = j;
-    }
-    glBindVertexArray(0);
+    d.ui.draw(list, {p->id, p->loc("u_screen"), p->loc("u_coverage"), p->loc("_MainTex")},
+              d.texture(*d.white)->tex, size);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
-    // Drop textures of images that are gone.
-    for (auto it = d.uiTextures.begin(); it != d.uiTextures.end();)
-        if (it->second.image.expired()) {
-            glDeleteTextures(1, &it->second.tex);
-            it = d.uiTextures.erase(it);
-        } else {
-            ++it;
-        }
 }
 
 void GlRenderDevice::beginOverlay() {

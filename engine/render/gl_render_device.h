@@ -2,6 +2,7 @@
 #include <functional>
 #include <memory>
 
+#include "engine/render/gl_ui_painter.h"
 #include "engine/render/render_device.h"
 
 namespace peel {
@@ -33,6 +34,10 @@ public:
     bool lost() const override;
     // Bytes of mesh data sent to the device so far.
     uint64_t meshBytesUploaded() const;
+    // What drawing the UI has cost so far: draws, and bytes sent for its
+    // textures and vertices.
+    using UiCounts = GlUiPainter::Counts;
+    const UiCounts& uiCounts() const;
 
     struct Impl;
 

@@ -10,13 +10,37 @@
 
 namespace peel {
 
-// A CPU-side RGBA8 image the UI draws from (glyph atlases, sprites). The
-// renderer uploads it again whenever `version` changes.
+// A rectangle of a UiImage, in pixels from its top-left corner.
+struct UiImageRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// A CPU-side image the UI draws from (the glyph atlas, sprites): RGBA8, or
+// one channel of coverage drawn as white with that alpha. The renderer sends
+// it whole when `version` changes; what is drawn into it in place afterwards
+// is announced with changed() and sent alone.
 struct UiImage {
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> rgba;
+    int channels = 4;            // 4: RGBA; 1: coverage
+    std::vector<uint8_t> pixels; // rows from the top, `channels` bytes a pixel
     uint64_t version = 1;
+    // Zeros but for the rectangles in `changes` (the glyph atlas): a renderer
+    // makes it empty and sends only those.
+    bool emptyButItsChanges = false;
+    // The rectangles changed in place, the latest last: changeCount in all,
+    // of which the last changes.size() are listed (older ones went with the
+    // pixels they changed, and nothing draws from those any more).
+    std::vector<UiImageRect> changes;
+    uint64_t changeCount = 0;
+
+    void changed(const UiImageRect& r) {
+        changes.push_back(r);
+        ++changeCount;
+    }
 };
 
 // v turned by `degrees` counter-clockwise on the screen (y up).
@@ -57,6 +81,11 @@ struct UiQuad {
 struct UiDrawList {
     Vec2 screenSize{0};
     std::vector<UiQuad> quads;
+    // The glyph atlas and the middle of its white patch: plain quads (no
+    // image) are drawn from there, so text and rectangles share one texture.
+    // None: plain quads are drawn from a white texture of their own.
+    std::shared_ptr<const UiImage> atlas;
+    Vec2 whiteUv{0};
     void clear() { quads.clear(); }
 };
 

@@ -24,6 +24,9 @@ struct FontLibrary::Face {
 };
 
 namespace {
+// The side of the white patch, in pixels.
+constexpr int WhitePatch = 4;
+
 const char* faceFile(FontFace f) {
     switch (f) {
     case FontFace::Regular:
@@ -46,40 +49,28 @@ FontLibrary::FontLibrary(std::string directory, int atlasSize) : directory_(std:
     // the others when text first asks for them.
     load(FontFace::Regular);
     atlas_ = std::make_shared<UiImage>();
-    maxAtlas_ = std::max(64, atlasSize);
-    clearAtlas(std::min(maxAtlas_, FirstAtlas));
-}
-
-void FontLibrary::clearAtlas(int size) {
+    const int size = std::max(64, atlasSize);
     atlas_->width = atlas_->height = size;
-    // White everywhere: glyph coverage goes into alpha, so the quad's colour tints it.
-    // One clear pixel, then the filled part copied onto the rest, doubling each time.
-    std::vector<uint8_t>& px = atlas_->rgba;
-    const size_t n = size_t(size) * size_t(size) * 4;
-    px.resize(n);
-    const uint8_t clear[4] = {255, 255, 255, 0};
-    std::memcpy(px.data(), clear, sizeof clear);
-    for (size_t done = sizeof clear; done < n; done *= 2)
-        std::memcpy(px.data() + done, px.data(), std::min(done, n - done));
+    atlas_->channels = 1;
+    atlas_->emptyButItsChanges = true;
+    atlas_->pixels.assign(size_t(size) * size_t(size), 0);
+    placeWhitePatch();
 }
 
-bool FontLibrary::growAtlas() {
-    const int old = atlas_->width;
-    if (old * 2 > maxAtlas_) return false;
-    std::vector<uint8_t> before = std::move(atlas_->rgba);
-    atlas_->rgba = {};
-    clearAtlas(old * 2);
-    const size_t row = size_t(old) * 4;
-    for (size_t y = 0; y < size_t(old); ++y)
-        std::memcpy(atlas_->rgba.data() + y * row * 2, before.data() + y * row, row);
-    // The glyphs keep their pixels; in an atlas twice as wide they span half the texture coordinates.
-    for (auto& [key, g] : glyphs_) {
-        g.uvMin *= 0.5f;
-        g.uvMax *= 0.5f;
-    }
-    ++generation_;
-    ++atlas_->version;
-    return true;
+void FontLibrary::placeWhitePatch() {
+    // Its middle stays white under linear filtering; glyphs start beside it.
+    const size_t W = size_t(atlas_->width);
+    for (int y = 1; y <= WhitePatch; ++y)
+        std::memset(atlas_->pixels.data() + size_t(y) * W + 1, 255, WhitePatch);
+    atlas_->changed({0, 0, WhitePatch + 2, WhitePatch + 2});
+    penX_ = WhitePatch + 2;
+    penY_ = 1;
+    shelf_ = WhitePatch;
+}
+
+Vec2 FontLibrary::whiteUv() const {
+    const float middle = 1 + WhitePatch / 2.0f;
+    return {middle / float(atlas_->width), middle / float(atlas_->height)};
 }
 
 FontLibrary::~FontLibrary() = default;
@@ -114,12 +105,10 @@ FontLibrary::Face* FontLibrary::face(FontFace f) {
 
 void FontLibrary::reset() {
     glyphs_.clear();
-    for (size_t i = 3; i < atlas_->rgba.size(); i += 4)
-        atlas_->rgba[i] = 0;
-    penX_ = penY_ = 1;
-    shelf_ = 0;
+    std::fill(atlas_->pixels.begin(), atlas_->pixels.end(), uint8_t(0));
+    atlas_->changes.clear(); // the glyphs they brought are gone
+    placeWhitePatch();
     ++generation_;
-    ++atlas_->version;
 }
 
 FontMetrics FontLibrary::metrics(FontFace f, int px) {
@@ -158,23 +147,22 @@ const Glyph& FontLibrary::glyph(FontFace f, int px, uint32_t cp) {
     stbtt_GetGlyphBitmapBox(&fc->info, index, scale, scale, &x0, &y0, &x1, &y1);
     int w = x1 - x0, h = y1 - y0;
     const int W = atlas_->width, H = atlas_->height;
-    if (w > 0 && h > 0 && w + 2 < W && h + 2 < H) {
+    // (A glyph taller than an atlas holding only the patch is not drawn.)
+    if (w > 0 && h > 0 && w + 2 < W && h + WhitePatch + 3 <= H) {
         if (penX_ + w + 1 > W) {
             penX_ = 1;
             penY_ += shelf_ + 1;
             shelf_ = 0;
         }
         if (penY_ + h + 1 > H) {
-            // Full: a larger atlas while it may grow, else a fresh one; text
-            // laid out before is laid out again either way.
-            if (!growAtlas()) reset();
+            // Full: it starts again, and text laid out before is laid out again.
+            reset();
             return glyph(f, px, cp);
         }
-        std::vector<unsigned char> bitmap(size_t(w) * size_t(h));
-        stbtt_MakeGlyphBitmap(&fc->info, bitmap.data(), w, h, w, scale, scale, index);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                atlas_->rgba[(size_t(penY_ + y) * W + size_t(penX_ + x)) * 4 + 3] = bitmap[size_t(y) * w + x];
+        stbtt_MakeGlyphBitmap(&fc->info, atlas_->pixels.data() + size_t(penY_) * size_t(W) + size_t(penX_), w,
+                              h, W, scale, scale, index);
+        // Sent with its clear border, which linear filtering reads.
+        atlas_->changed({penX_ - 1, penY_ - 1, w + 2, h + 2});
         // Row 0 of the atlas is the top of the bitmap; the quad's bottom takes the last row.
         g.uvMin = {float(penX_) / W, float(penY_ + h) / H};
         g.uvMax = {float(penX_ + w) / W, float(penY_) / H};
@@ -183,7 +171,6 @@ const Glyph& FontLibrary::glyph(FontFace f, int px, uint32_t cp) {
         g.visible = true;
         penX_ += w + 1;
         shelf_ = std::max(shelf_, h);
-        ++atlas_->version;
     }
     return glyphs_.emplace(key, g).first->second;
 }

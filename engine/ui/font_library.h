@@ -30,11 +30,13 @@ struct FontMetrics {
     float lineHeight() const { return ascent + descent + lineGap; }
 };
 
-// The DejaVu faces, read with stb_truetype, and one RGBA atlas into which
-// glyphs are baked on first use at the pixel size they are drawn at. The
-// atlas starts small and doubles when full, up to the size asked for; full at
-// that size, it starts again empty. Either way generation() changes, so
-// laid-out text is laid out again.
+// The DejaVu faces, read with stb_truetype, and one atlas of coverage (one
+// channel, the size asked for) into which glyphs are baked in place on first
+// use, at the pixel size they are drawn at: each new glyph is announced as a
+// changed rectangle (with its clear border), so a renderer sends that alone.
+// A white patch in its corner is what plain rectangles are drawn from.
+// Full, the atlas starts again empty (but for the patch) and generation()
+// changes, so laid-out text is laid out again.
 class FontLibrary {
 public:
     static constexpr const char* DefaultDirectory = "/usr/share/fonts/truetype/dejavu";
@@ -49,6 +51,8 @@ public:
     float kerning(FontFace face, int pixelSize, uint32_t left, uint32_t right);
     FontMetrics metrics(FontFace face, int pixelSize);
     const std::shared_ptr<UiImage>& atlas() const { return atlas_; }
+    // Texture coordinates of the middle of the white patch.
+    Vec2 whiteUv() const;
     uint64_t generation() const { return generation_; }
     size_t glyphCount() const { return glyphs_.size(); }
 
@@ -57,11 +61,7 @@ private:
     Face* face(FontFace f); // the face, or the nearest one there is
     Face* load(FontFace f); // reads a face's file the first time it is asked for
     void reset();
-    void clearAtlas(int size);
-    bool growAtlas(); // false at the largest size
-    // The atlas starts this wide and doubles when full, up to the size asked for.
-    static constexpr int FirstAtlas = 256;
-    int maxAtlas_ = 1024;
+    void placeWhitePatch();
 
     std::string directory_;
     std::vector<std::unique_ptr<Face>> faces_;

@@ -25,13 +25,15 @@ void UiStage::draw(Engine& engine) {
     layout.run(engine);
     UiDrawList& list = *drawList_;
     UiDrawContext context{list, fonts_.available() ? &fonts_ : nullptr};
-    // A glyph baked on the way may grow or refill the atlas, which moves the
-    // glyphs drawn before it: then the frame is drawn again (at most twice
-    // more; what is already baked stays).
+    // A glyph baked on the way may find the atlas full and start it again,
+    // which drops the glyphs drawn before it: then the frame is drawn again
+    // (at most twice more).
     for (int pass = 0; pass < 3; ++pass) {
         const uint64_t generation = fonts_.generation();
         list.clear();
         list.screenSize = uiScreenSize(engine);
+        list.atlas = fonts_.atlas();
+        list.whiteUv = fonts_.whiteUv();
         for (const UiElement& e : layout.elements()) {
             size_t first = list.quads.size();
             e.graphic->draw(e.box, context);

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,13 +31,34 @@ struct NamedControl {
     float read(const Input& input, bool invert) const;
 };
 
-// Whether a name a cache holds is still the field's, checked every step:
-// byte by byte in place, as the names are a few characters long (a library
-// comparison would be a call into memcmp each time).
+// Whether a name a cache holds is still the field's, checked every step.
+// The names are a few characters long: they are compared a word at a time
+// in place (a library comparison would be a call into memcmp each time, a
+// byte loop a branch a character).
 inline bool sameName(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i]) return false;
+    const size_t n = a.size();
+    if (n != b.size()) return false;
+    const char* p = a.data();
+    const char* q = b.data();
+    auto word = [](const char* at) {
+        uint64_t w;
+        std::memcpy(&w, at, 8);
+        return w;
+    };
+    auto half = [](const char* at) {
+        uint32_t w;
+        std::memcpy(&w, at, 4);
+        return w;
+    };
+    if (n >= 8) {
+        // Whole words, the last one overlapping its neighbour.
+        for (size_t i = 0; i + 8 < n; i += 8)
+            if (word(p + i) != word(q + i)) return false;
+        return word(p + n - 8) == word(q + n - 8);
+    }
+    if (n >= 4) return half(p) == half(q) && half(p + n - 4) == half(q + n - 4);
+    for (size_t i = 0; i < n; ++i)
+        if (p[i] != q[i]) return false;
     return true;
 }
 

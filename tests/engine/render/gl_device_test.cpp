@@ -26,6 +26,12 @@ protected:
         device->readTexture(t, px);
         return px[(size_t(y) * size_t(t.width()) + size_t(x)) * 4] / 255.0f;
     }
+    // A camera that clears the screen to `background`.
+    void clearingCamera(const Color& background) {
+        auto& cam = engine.scene().createObject("Camera").addComponent<Camera>();
+        cam.clearFlags = CameraClearFlags::SolidColor;
+        cam.backgroundColor = background;
+    }
     Engine engine;
     bool ok = false;
     RenderDevice* device = nullptr;
@@ -66,16 +72,13 @@ TEST_F(GlDevice, AFrameWithoutACameraSaysWhyItIsBlack) {
 
 TEST_F(GlDevice, UiQuadsAreBlendedOverTheScene) {
     ASSERT_TRUE(ok);
-    GameObject& c = engine.scene().createObject("Camera");
-    auto& cam = c.addComponent<Camera>();
-    cam.clearFlags = CameraClearFlags::SolidColor;
-    cam.backgroundColor = Color(0, 0, 0, 0);
+    clearingCamera(Color(0, 0, 0, 0));
     UiDrawList ui;
     ui.screenSize = {200, 100};
     auto image = std::make_shared<UiImage>();
     image->width = 2;
     image->height = 1;
-    image->rgba = {0, 255, 0, 255, 0, 0, 255, 255};
+    image->pixels = {0, 255, 0, 255, 0, 0, 255, 255};
     ui.quads.push_back({{0, 0}, {50, 50}, {0, 0}, {1, 1}, Color(1, 0, 0, 1), nullptr});
     ui.quads.push_back({{100, 0}, {200, 50}, {0, 0}, {1, 1}, Color(1, 1, 1, 1), image});
     ui.quads.push_back(
@@ -93,6 +96,81 @@ TEST_F(GlDevice, UiQuadsAreBlendedOverTheScene) {
     EXPECT_LT(at(120, 75)[1], 10);      // above the quads: the black background
     EXPECT_EQ(at(120, 75)[3], 255);     // the screen is opaque though the background colour is not
     EXPECT_EQ(at(25, 25)[3], 255);
+    engine.provide<UiDrawList>(nullptr);
+}
+
+// Text and plain rectangles read one coverage atlas (the rectangles its white
+// patch): one draw for all of them; an image with a texture of its own is a
+// draw of its own. A glyph drawn into the atlas later is sent alone.
+TEST_F(GlDevice, UiTextAndRectanglesAreOneDrawAndANewGlyphIsSentAlone) {
+    ASSERT_TRUE(ok);
+    clearingCamera(Color(0, 0, 0, 1));
+    auto* gl = dynamic_cast<GlRenderDevice*>(device);
+    ASSERT_TRUE(gl);
+    // An 8x8 atlas: white patch at (1..2, 1..2), a "glyph" of coverage 128 at (4..5, 4..5).
+    auto atlas = std::make_shared<UiImage>();
+    atlas->width = atlas->height = 8;
+    atlas->channels = 1;
+    atlas->emptyButItsChanges = true;
+    atlas->pixels.assign(64, 0);
+    auto fill = [&](int x0, int y0, int side, uint8_t v) {
+        for (int y = y0; y < y0 + side; ++y)
+            for (int x = x0; x < x0 + side; ++x)
+                atlas->pixels[size_t(y) * 8 + size_t(x)] = v;
+        atlas->changed({x0 - 1, y0 - 1, side + 2, side + 2});
+    };
+    fill(1, 1, 2, 255);
+    fill(4, 4, 2, 128);
+    UiDrawList ui;
+    ui.screenSize = {200, 100};
+    ui.atlas = atlas;
+    ui.whiteUv = {2 / 8.0f, 2 / 8.0f};
+    const Vec2 glyphMin{4.5f / 8, 4.5f / 8}, glyphMax{5.5f / 8, 5.5f / 8};
+    ui.quads.push_back({{0, 0}, {50, 50}, {0, 0}, {1, 1}, Color(1, 0, 0, 1), nullptr});
+    ui.quads.push_back({{50, 0}, {100, 50}, glyphMin, glyphMax, Color(0, 1, 0, 1), atlas});
+    ui.quads.push_back({{100, 0}, {150, 50}, {0, 0}, {1, 1}, Color(0, 0, 1, 1), nullptr});
+    engine.provide<UiDrawList>(&ui);
+    GlRenderDevice::UiCounts before = gl->uiCounts();
+    engine.step(1.0f / 60);
+    GlRenderDevice::UiCounts after = gl->uiCounts();
+    EXPECT_EQ(after.draws - before.draws, 1u);
+    EXPECT_EQ(after.wholeImageUploads, before.wholeImageUploads);
+    EXPECT_EQ(after.textureBytes - before.textureBytes, 16u + 16u) << "the two changes, borders and all";
+    int w = 0, h = 0;
+    std::vector<uint8_t> px;
+    ASSERT_TRUE(device->readScreen(w, h, px));
+    auto at = [&](int x, int y) { return &px[(size_t(y) * size_t(w) + size_t(x)) * 4]; };
+    EXPECT_GT(at(25, 25)[0], 250);      // red, from the white patch
+    EXPECT_NEAR(at(75, 25)[1], 128, 3); // green at half coverage over black
+    EXPECT_LT(at(75, 25)[0], 5);
+    EXPECT_GT(at(125, 25)[2], 250);
+    EXPECT_LT(at(175, 25)[2], 5); // nothing drawn there
+
+    // A frame standing still sends nothing.
+    before = gl->uiCounts();
+    engine.step(1.0f / 60);
+    after = gl->uiCounts();
+    EXPECT_EQ(after.textureBytes, before.textureBytes);
+    EXPECT_EQ(after.vertexBytes, before.vertexBytes);
+    EXPECT_EQ(after.draws - before.draws, 1u);
+
+    // A new glyph: only its rectangle goes; an RGBA image between is its own draw.
+    fill(1, 5, 1, 255);
+    auto sprite = std::make_shared<UiImage>();
+    sprite->width = sprite->height = 1;
+    sprite->pixels = {255, 255, 0, 255};
+    ui.quads.insert(ui.quads.begin() + 1, {{150, 0}, {200, 50}, {0, 0}, {1, 1}, Color(1, 1, 1, 1), sprite});
+    ui.quads.push_back(
+        {{0, 50}, {50, 100}, {1.5f / 8, 5.5f / 8}, {1.5f / 8, 5.5f / 8}, Color(1, 1, 1, 1), atlas});
+    before = gl->uiCounts();
+    engine.step(1.0f / 60);
+    after = gl->uiCounts();
+    EXPECT_EQ(after.draws - before.draws, 3u); // atlas, sprite, atlas
+    EXPECT_EQ(after.wholeImageUploads - before.wholeImageUploads, 1u) << "the sprite, new";
+    EXPECT_EQ(after.textureBytes - before.textureBytes, 9u + 4u);
+    ASSERT_TRUE(device->readScreen(w, h, px));
+    EXPECT_GT(at(175, 25)[1], 250); // the sprite's yellow
+    EXPECT_GT(at(25, 75)[0], 250);  // the new glyph, drawn white
     engine.provide<UiDrawList>(nullptr);
 }
 
@@ -264,11 +342,14 @@ TEST_F(GlDevice, ARestoredContextMakesEverythingAgainAndDrawsTheSameFrame) {
     renderer.mesh = mesh;
     UiDrawList ui;
     ui.screenSize = {200, 100};
-    auto image = std::make_shared<UiImage>(); // as the font atlas is
+    auto image = std::make_shared<UiImage>(); // as the font atlas is: coverage, drawn in place
     image->width = 1;
     image->height = 1;
-    image->rgba = {0, 255, 0, 255};
-    ui.quads.push_back({{150, 0}, {200, 50}, {0, 0}, {1, 1}, Color(1, 1, 1, 1), image});
+    image->channels = 1;
+    image->emptyButItsChanges = true;
+    image->pixels = {255};
+    image->changed({0, 0, 1, 1});
+    ui.quads.push_back({{150, 0}, {200, 50}, {0, 0}, {1, 1}, Color(0, 1, 0, 1), image});
     engine.provide<UiDrawList>(&ui);
 
     int w = 0, h = 0;

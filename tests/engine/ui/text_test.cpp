@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/ui/font_library.h"
@@ -186,7 +187,7 @@ TEST(FontLibrary, AMissingFontIsReportedAndTextDrawsNothing) {
     EXPECT_EQ(r.lines, 0);
 }
 
-// The alpha of a glyph's pixels, read back from the atlas through its texture coordinates.
+// The coverage of a glyph's pixels, read back from the atlas through its texture coordinates.
 std::vector<uint8_t> glyphPixels(FontLibrary& fonts, const Glyph& g) {
     const UiImage& a = *fonts.atlas();
     const int x0 = int(std::lround(g.uvMin.x * float(a.width))),
@@ -194,31 +195,64 @@ std::vector<uint8_t> glyphPixels(FontLibrary& fonts, const Glyph& g) {
     std::vector<uint8_t> out;
     for (int y = 0; y < int(g.size.y); ++y)
         for (int x = 0; x < int(g.size.x); ++x)
-            out.push_back(a.rgba[(size_t(y0 + y) * size_t(a.width) + size_t(x0 + x)) * 4 + 3]);
+            out.push_back(a.pixels[size_t(y0 + y) * size_t(a.width) + size_t(x0 + x)]);
     return out;
 }
 
-TEST(FontLibrary, TheAtlasGrowsKeepingTheGlyphsItHas) {
-    FontLibrary grown, fresh;
-    if (!grown.available()) GTEST_SKIP();
-    const int first = grown.atlas()->width;
-    const Glyph before = grown.glyph(FontFace::Regular, 48, 'g');
-    const uint64_t generation = grown.generation();
-    for (int px = 40; px < 120 && grown.atlas()->width == first; px += 8)
-        for (uint32_t c = 'A'; c <= 'Z'; ++c)
-            grown.glyph(FontFace::Bold, px, c);
-    ASSERT_GT(grown.atlas()->width, first);
-    EXPECT_EQ(grown.atlas()->height, grown.atlas()->width);
-    EXPECT_GT(grown.generation(), generation); // what was laid out is laid out again
-    const Glyph after = grown.glyph(FontFace::Regular, 48, 'g');
-    EXPECT_EQ(after.size, before.size);
-    EXPECT_EQ(after.offset, before.offset);
-    EXPECT_EQ(after.uvMin * float(grown.atlas()->width), before.uvMin * float(first)); // the same pixels
-    EXPECT_EQ(glyphPixels(grown, after), glyphPixels(fresh, fresh.glyph(FontFace::Regular, 48, 'g')));
-    EXPECT_GT(after.size.x * after.size.y, 0);
+// The lowest row below every listed change of the atlas.
+int rowsUsed(const UiImage& a) {
+    int bottom = 0;
+    for (const UiImageRect& r : a.changes)
+        bottom = std::max(bottom, r.y + r.height);
+    return bottom;
 }
 
-TEST_F(TextTest, AFrameThatGrowsTheAtlasDrawsWhatTheNextFrameDraws) {
+TEST(FontLibrary, AGlyphIsBakedInPlaceAndAnnouncedWithItsClearBorder) {
+    FontLibrary fonts, fresh;
+    if (!fonts.available()) GTEST_SKIP();
+    const UiImage& a = *fonts.atlas();
+    ASSERT_EQ(a.channels, 1);
+    ASSERT_EQ(a.pixels.size(), size_t(a.width) * size_t(a.height));
+    const uint64_t version = a.version, changes = a.changeCount;
+    fresh.glyph(FontFace::Bold, 30, 'x'); // elsewhere in this atlas than in the other
+    const Glyph g = fonts.glyph(FontFace::Regular, 48, 'g');
+    fonts.glyph(FontFace::Bold, 64, 'W');
+    fonts.glyph(FontFace::Regular, 48, 'g'); // baked already: nothing new
+    EXPECT_EQ(a.version, version) << "the atlas is not replaced";
+    ASSERT_EQ(a.changeCount, changes + 2);
+    // The change is the glyph's pixels and a border of one pixel around them.
+    const UiImageRect r = a.changes[a.changes.size() - 2];
+    EXPECT_EQ(r.x, int(std::lround(g.uvMin.x * float(a.width))) - 1);
+    EXPECT_EQ(r.y, int(std::lround(g.uvMax.y * float(a.height))) - 1);
+    EXPECT_EQ(r.width, int(g.size.x) + 2);
+    EXPECT_EQ(r.height, int(g.size.y) + 2);
+    EXPECT_EQ(glyphPixels(fonts, g), glyphPixels(fresh, fresh.glyph(FontFace::Regular, 48, 'g')));
+    // Outside the listed changes, and on every glyph's border, the atlas is clear.
+    std::vector<uint8_t> inside(a.pixels.size(), 0);
+    for (const UiImageRect& c : a.changes)
+        for (int y = c.y; y < c.y + c.height; ++y)
+            for (int x = c.x; x < c.x + c.width; ++x) {
+                const bool border = x == c.x || y == c.y || x == c.x + c.width - 1 || y == c.y + c.height - 1;
+                inside[size_t(y) * size_t(a.width) + size_t(x)] = border ? 0 : 1;
+            }
+    size_t stray = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i)
+        stray += !inside[i] && a.pixels[i] != 0;
+    EXPECT_EQ(stray, 0u);
+    // The white patch: full coverage wherever linear filtering about its middle reads.
+    const Vec2 white = fonts.whiteUv() * float(a.width);
+    for (int y = int(white.y) - 1; y <= int(white.y); ++y)
+        for (int x = int(white.x) - 1; x <= int(white.x); ++x)
+            EXPECT_EQ(a.pixels[size_t(y) * size_t(a.width) + size_t(x)], 255) << x << "," << y;
+}
+
+TEST_F(TextTest, AFrameThatRefillsTheAtlasDrawsWhatTheNextFrameDraws) {
+    FontLibrary& fonts = f.ui->fonts();
+    const UiImage& atlas = *fonts.atlas();
+    // Nearly full: big capitals until fewer than 200 rows are left.
+    for (int px = 60; rowsUsed(atlas) < atlas.height - 200; ++px)
+        for (uint32_t c = 'A'; c <= 'Z' && rowsUsed(atlas) < atlas.height - 200; ++c)
+            fonts.glyph(FontFace::Bold, px, c);
     std::string many;
     for (uint32_t c = '!'; c <= '~'; ++c)
         many += char(c);
@@ -227,15 +261,16 @@ TEST_F(TextTest, AFrameThatGrowsTheAtlasDrawsWhatTheNextFrameDraws) {
     Text& big = f.element<Text>("big", *canvas, {0, 0}, {1, 1}, {0, 0});
     big.text = many;
     big.fontSize = 90;
-    const int first = f.ui->fonts().atlas()->width;
+    const uint64_t generation = fonts.generation();
     f.h.step();
-    ASSERT_GT(f.ui->fonts().atlas()->width, first); // the big glyphs did not fit
-    std::vector<UiQuad> grew = f.ui->drawList().quads;
+    ASSERT_GT(fonts.generation(), generation); // the big glyphs did not fit
+    std::vector<UiQuad> refilled = f.ui->drawList().quads;
     f.h.step();
+    EXPECT_EQ(fonts.generation(), generation + 1) << "once refilled, the frame fits";
     const std::vector<UiQuad>& next = f.ui->drawList().quads;
-    ASSERT_EQ(grew.size(), next.size());
-    for (size_t i = 0; i < grew.size(); ++i)
-        EXPECT_TRUE(grew[i].uvMin == next[i].uvMin && grew[i].uvMax == next[i].uvMax) << "quad " << i;
+    ASSERT_EQ(refilled.size(), next.size());
+    for (size_t i = 0; i < refilled.size(); ++i)
+        EXPECT_TRUE(refilled[i].uvMin == next[i].uvMin && refilled[i].uvMax == next[i].uvMax) << "quad " << i;
 }
 
 TEST(FontLibrary, AFullAtlasStartsAgain) {

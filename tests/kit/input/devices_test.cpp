@@ -195,6 +195,21 @@ TEST_F(Hub, ARebindingIsReadAtTheNextStep) {
     EXPECT_TRUE(keyboard->VirtualInput->isPressed());
 }
 
+// The caches notice a rebinding by comparing names a word at a time: a
+// name that differs in any one character, at any length, is another name.
+TEST(NamedControlCache, ANameChangedInAnyOneCharacterIsSeen) {
+    for (size_t length = 0; length <= 24; ++length) {
+        const std::string name(length, 'k');
+        EXPECT_TRUE(sameName(name, std::string(name))) << length;
+        EXPECT_FALSE(sameName(name, name + "k")) << length;
+        for (size_t at = 0; at < length; ++at) {
+            std::string other = name;
+            other[at] = 'K';
+            EXPECT_FALSE(sameName(name, other)) << "length " << length << ", changed at " << at;
+        }
+    }
+}
+
 } // namespace
 } // namespace peel
 
