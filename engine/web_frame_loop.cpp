@@ -16,18 +16,18 @@ namespace {
 
 constexpr size_t Window = 120; // frames the statistics look back over
 
-// The time a frame spends drawing (handing its work to WebGL), apart from
-// the game's own step.
-class RenderClock final : public FrameProbe {
+// Where the frames' time goes, phase by phase: drawing (handing the work to
+// WebGL) apart from the game's own step.
+class PhaseClock final : public FrameProbe {
 public:
     void frameStarted() override { last_ = emscripten_get_now(); }
     void phaseEnded(FramePhase phase) override {
         double now = emscripten_get_now();
-        if (phase == FramePhase::Render) total += now - last_;
+        total[size_t(phase)] += now - last_;
         last_ = now;
     }
     void frameEnded() override {}
-    double total = 0; // ms, over every frame so far
+    std::array<double, framePhaseCount> total{}; // ms, over every frame so far
 
 private:
     double last_ = 0;
@@ -43,7 +43,7 @@ struct Loop {
     std::array<double, Window> at{};
     size_t recorded = 0;
     double totalStepMs = 0;
-    RenderClock render;
+    PhaseClock phases;
 };
 
 Loop g_loop;
@@ -104,7 +104,7 @@ void tick(void*) {
 
 void runInBrowser(std::unique_ptr<Engine> engine, uint64_t frames, float dt) {
     g_loop.engine = std::move(engine);
-    if (!g_loop.engine->frameProbe()) g_loop.engine->setFrameProbe(&g_loop.render);
+    if (!g_loop.engine->frameProbe()) g_loop.engine->setFrameProbe(&g_loop.phases);
     g_loop.frames = frames;
     g_loop.dt = dt;
     // 0 frames per second: the browser's animation frames pace the loop.
@@ -120,7 +120,7 @@ BrowserLoopStats browserLoopStats() {
     const Loop& l = g_loop;
     s.frames = l.engine ? l.engine->time().frameCount : 0;
     s.totalStepMilliseconds = l.totalStepMs;
-    s.totalRenderMilliseconds = l.render.total;
+    s.phaseMilliseconds = l.phases.total;
     size_t n = std::min(l.recorded, Window);
     if (n == 0) return s;
     double total = 0;

@@ -98,7 +98,8 @@ EMSCRIPTEN_KEEPALIVE const char* peelrun_status() {
     s["stepMs"] = loop.stepMilliseconds;
     s["fps"] = loop.framesPerSecond;
     s["stepMsTotal"] = loop.totalStepMilliseconds;
-    s["renderMsTotal"] = loop.totalRenderMilliseconds;
+    for (int i = 0; i < framePhaseCount; ++i)
+        s["phaseMsTotal"][framePhaseName(FramePhase(i))] = loop.phaseMilliseconds[size_t(i)];
     s["running"] = browserEngine() != nullptr;
     if (Engine* engine = browserEngine()) {
         if (auto* scenes = engine->find<SceneManager>()) {

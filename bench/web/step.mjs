@@ -37,7 +37,8 @@ async function browser() {
     await page.waitForFunction((n) => window.peelrun?.status().frame >= n, frames,
       { timeout: 20 * 60 * 1000, polling: 200 });
     const s = await page.evaluate(() => window.peelrun.status());
-    return { step: s.stepMsTotal / s.frame, render: s.renderMsTotal / s.frame, frames: s.frame };
+    const phases = Object.fromEntries(Object.entries(s.phaseMsTotal).map(([k, v]) => [k, v / s.frame]));
+    return { step: s.stepMsTotal / s.frame, render: phases.render, phases, frames: s.frame };
   } finally {
     await b.close();
     server.close();
@@ -52,3 +53,5 @@ console.log(`  desktop, headless (the game's step)      ${d.toFixed(3)}`);
 console.log(`  browser, the whole step                  ${w.step.toFixed(3)}`);
 console.log(`  browser, of which drawing                ${w.render.toFixed(3)}`);
 console.log(`  browser, the game's step                 ${game.toFixed(3)}  (${(game / d).toFixed(2)} x the desktop)`);
+for (const [phase, ms] of Object.entries(w.phases))
+  if (phase !== 'render') console.log(`    ${phase.padEnd(38)} ${ms.toFixed(3)}`);
