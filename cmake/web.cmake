@@ -31,9 +31,11 @@ foreach(dir glm nlohmann)
   file(CREATE_LINK "/usr/include/${dir}" "${system_headers}/${dir}" SYMBOLIC)
 endforeach()
 
-# C++ exceptions are caught at every hook's boundary, as on the desktop.
+# C++ exceptions are caught at every hook's boundary, as on the desktop,
+# with WebAssembly's own exception handling (every phone browser of the last
+# years has it): a tenth smaller than emscripten's JavaScript-based one.
 # The standard library's coroutines are the experimental ones here.
-add_compile_options(-fexceptions)
+add_compile_options(-fwasm-exceptions)
 
 add_library(peelrun_headers INTERFACE)
 target_include_directories(peelrun_headers INTERFACE ${CMAKE_SOURCE_DIR})
@@ -76,7 +78,7 @@ target_link_libraries(peelrun PRIVATE peelrun_all)
 # smaller download for what costs the step nothing measurable (docs/web.md).
 target_link_options(peelrun PRIVATE
   -Oz
-  -fexceptions
+  -fwasm-exceptions
   -sENVIRONMENT=web
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
