@@ -75,7 +75,7 @@ const std::vector<OptionSpec>& specs() {
          [](Options& o, const std::string& v) { return wholeNumber("--frames", v, o.frames, 1ull << 40); }},
         {"--dt", "S", "advance every frame by S seconds instead of real time",
          [](Options& o, const std::string& v) { return positiveSeconds("--dt", v, o.dt); }},
-        {"--seed", "N", "seed of the random generator (default 1)",
+        {"--seed", "N", "seed of the looks' random stream (default 1); what a run does never depends on it",
          [](Options& o, const std::string& v) { return wholeNumber("--seed", v, o.seed, ~0ull); }},
         {"--log", "FILE", "write every log line to FILE as \"LEVEL: text\"",
          [](Options& o, const std::string& v) {

@@ -19,13 +19,15 @@ inline std::filesystem::path levelRunFolder(const std::string& name, int level) 
     return dir;
 }
 
-// A new engine booted into `level`, its winning script ready to play.
-inline std::unique_ptr<Engine> levelFromItsReplay(const std::filesystem::path& dir, int level) {
+// A new engine booted into `level`, its winning script ready to play;
+// drawn into a window (offscreen with SDL_VIDEODRIVER=offscreen) when `drawn`.
+inline std::unique_ptr<Engine> levelFromItsReplay(const std::filesystem::path& dir, int level,
+                                                  bool drawn = false) {
     std::ofstream(dir / "settings.json") << "{\"level\": " << level << ", \"levelnumber\": " << level << "}";
     std::filesystem::remove(dir / "analytics.jsonl");
     auto engine = std::make_unique<Engine>();
     PlatformOptions p;
-    p.headless = true;
+    p.headless = !drawn;
     p.offline = true;
     p.settingsPath = (dir / "settings.json").string();
     p.analyticsPath = (dir / "analytics.jsonl").string();

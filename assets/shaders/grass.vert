@@ -6,7 +6,12 @@ in vec3 a_normal;
 in vec2 a_uv;
 in vec4 a_tangent;
 in vec4 a_color;
+#ifdef INSTANCED
+in mat4 a_model; // one per instance: the device draws repeats of a mesh at once
+#define u_model a_model
+#else
 uniform mat4 u_model;
+#endif
 uniform mat4 u_viewProj;
 uniform sampler2D _MainTex;
 uniform float _BendAmount;

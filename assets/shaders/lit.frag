@@ -1,7 +1,14 @@
 // peel: queue=2000
 uniform sampler2D _MainTex;
+#ifdef INSTANCED
+flat in vec4 v_instanceColor;
+flat in vec4 v_instanceEmission;
+#define _Color v_instanceColor
+#define _EmissionColor v_instanceEmission
+#else
 uniform vec4 _Color;
 uniform vec4 _EmissionColor;
+#endif
 uniform vec3 u_lightDir;
 uniform vec4 u_lightColor;
 uniform vec4 u_ambient;

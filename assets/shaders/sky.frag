@@ -1,5 +1,9 @@
 // The sky: a gradient from the ground colour through the horizon to the
-// zenith, with a soft sun where the light comes from.
+// zenith, with a soft sun where the light comes from. The far point needs
+// full precision on phones (the sun is a narrow highlight).
+#ifdef GLES
+precision highp float;
+#endif
 uniform mat4 u_invViewProj;
 uniform vec3 u_cameraPos;
 uniform vec3 u_lightDir;

@@ -1,6 +1,11 @@
 // peel: queue=2000
 uniform sampler2D _MainTex;
+#ifdef INSTANCED
+flat in vec4 v_instanceColor;
+#define _Color v_instanceColor
+#else
 uniform vec4 _Color;
+#endif
 in vec3 v_normal;
 in vec2 v_uv;
 in vec4 v_color;

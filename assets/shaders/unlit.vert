@@ -8,7 +8,14 @@ in ivec4 a_bones;
 in vec4 a_weights;
 uniform mat4 u_bones[MAX_BONES];
 #endif
+#ifdef INSTANCED
+in mat4 a_model; // one per instance: the device draws repeats of a mesh at once
+in vec4 i_Color; // the instance's "_Color"
+flat out vec4 v_instanceColor;
+#define u_model a_model
+#else
 uniform mat4 u_model;
+#endif
 uniform mat4 u_viewProj;
 uniform vec4 _MainTex_ST;
 out vec3 v_normal;
@@ -30,4 +37,7 @@ void main() {
     v_uv = a_uv * _MainTex_ST.xy + _MainTex_ST.zw;
     v_color = a_color;
     gl_Position = u_viewProj * world;
+#ifdef INSTANCED
+    v_instanceColor = i_Color;
+#endif
 }

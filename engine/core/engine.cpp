@@ -193,8 +193,9 @@ void Engine::fixedSteps() {
 }
 
 void Engine::setSeed(uint64_t seed) {
-    random_.setSeed(seed);
-    // Another stream than the simulation's, from the same seed.
+    // The simulation's stream keeps its own seed: a seed changes looks only.
+    looksRandom_.setSeed(seed);
+    // Another stream than the looks', from the same seed.
     sessionRandom_.setSeed(~seed);
 }
 
@@ -207,6 +208,7 @@ void Engine::startScene() {
     time_.fixedStepLag = 0;
     fixedAccumulator_ = 0;
     random_.restart();
+    looksRandom_.restart();
     for (auto& s : stages_)
         s->sceneStarting(*this);
 }

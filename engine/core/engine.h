@@ -28,13 +28,23 @@ public:
     Scene& scene() { return *scene_; }
     Time& time() { return time_; }
     const Time& time() const { return time_; }
-    // The simulation's random stream. It starts again from its seed with
-    // every scene (startScene), so a level plays the same whatever ran before.
+    // The simulation's random stream: every draw that moves a body or decides
+    // anything in a scene (the pieces of a burst wall, a random teleport). Its
+    // seed is the same whatever --seed says, and it starts again with every
+    // scene (startScene): the same input plays the same run under any seed and
+    // whatever ran before.
     Random& random() { return random_; }
+    // The looks' stream: draws that never reach what a run does (particles,
+    // the spread of a sound, the parts thrown about in a crash, how a figure
+    // flies on a layer nothing in play meets). Seeded by --seed and started
+    // again with every scene, so a seed replays its looks bit for bit.
+    Random& looksRandom() { return looksRandom_; }
     // The session's own stream, for choices that belong to the session and
     // not to one scene (which level follows the last one): never restarted.
     Random& sessionRandom() { return sessionRandom_; }
-    // Seeds both streams (--seed).
+    // The seed of the simulation's stream, which --seed does not change.
+    static constexpr uint64_t SimulationSeed = 1;
+    // Seeds the looks' and the session's streams (--seed).
     void setSeed(uint64_t seed);
     RoutineScheduler& routines() { return routines_; }
 
@@ -48,7 +58,7 @@ public:
     // starts from the same state whatever ran before. Scaled time and the
     // fixed-step clock restart at zero with no step part-way (routines and
     // delayed destruction keep what they had left to wait), the random
-    // stream starts again from its seed, and every stage starts its own
+    // streams of the simulation and of the looks start again from their seeds, and every stage starts its own
     // state again (Stage::sceneStarting).
     void startScene();
 
@@ -103,7 +113,8 @@ private:
     void frameClosed();
 
     Time time_;
-    Random random_;
+    Random random_{SimulationSeed};
+    Random looksRandom_{1};
     Random sessionRandom_{~uint64_t(1)};
     RoutineScheduler routines_;
     std::vector<std::unique_ptr<Stage>> stages_;

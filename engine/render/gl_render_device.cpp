@@ -14,7 +14,55 @@ namespace peel {
 
 namespace {
 
-enum Attr : GLuint { APos = 0, ANormal = 1, AUv = 2, ATangent = 3, AColor = 4, ABones = 5, AWeights = 6 };
+enum Attr : GLuint {
+    APos = 0,
+    ANormal = 1,
+    AUv = 2,
+    ATangent = 3,
+    AColor = 4,
+    ABones = 5,
+    AWeights = 6,
+    AModel = 8, // an instanced draw's model matrix, four columns: 8 to 11
+    AInstanceColor = 12,
+    AInstanceEmission = 13,
+};
+
+// What an instanced draw gives each instance. Materials that differ only in
+// the colours an instanced shader reads per instance ("i_Color" for
+// "_Color", "i_EmissionColor" for "_EmissionColor") share one draw.
+struct Instance {
+    Mat4 model;
+    Vec4 color;
+    Vec4 emission;
+};
+enum PerInstance : unsigned { InstanceColor = 1, InstanceEmission = 2 };
+
+// A material's vec4 property as the shader reads it: a colour, else a
+// vector, else white for "_Color" and zero for anything else.
+Vec4 vec4Property(const Material& m, const std::string& name) {
+    if (auto c = m.colors().find(name); c != m.colors().end()) return c->second.vec();
+    if (auto k = m.vectors().find(name); k != m.vectors().end()) return k->second;
+    return name == "_Color" ? Vec4(1) : Vec4(0);
+}
+
+// Two materials that draw alike, but for the colours taken per instance.
+bool drawAlike(const Material& a, const Material& b, unsigned perInstance) {
+    if (a.floats() != b.floats() || a.vectors() != b.vectors()) return false;
+    if (a.textures().size() != b.textures().size()) return false;
+    for (auto ia = a.textures().begin(), ib = b.textures().begin(); ia != a.textures().end(); ++ia, ++ib)
+        if (ia->first != ib->first || ia->second.texture != ib->second.texture ||
+            ia->second.offset != ib->second.offset || ia->second.scale != ib->second.scale)
+            return false;
+    auto own = [&](const std::string& name) {
+        return (name == "_Color" && (perInstance & InstanceColor)) ||
+               (name == "_EmissionColor" && (perInstance & InstanceEmission));
+    };
+    for (const auto& [name, c] : a.colors())
+        if (!own(name) && (!b.colors().count(name) || b.colors().at(name).vec() != c.vec())) return false;
+    for (const auto& [name, c] : b.colors())
+        if (!own(name) && !a.colors().count(name)) return false;
+    return true;
+}
 
 struct GpuMesh {
     GLuint vao = 0;
@@ -31,6 +79,7 @@ struct GpuMesh {
     uint64_t version = 0;
     bool wide = false;
     bool hasSkin = false;
+    bool instanceStreams = false; // attributes 8 to 11 read the instance buffer once per instance
     // What the index buffer was made from: indices past the last vertex are
     // drawn as the last vertex, so a change of vertex count can change them.
     size_t vertexCount = 0;
@@ -66,6 +115,22 @@ struct Program {
         GLint loc;
     };
     std::vector<Param> params;
+    // The vertex shader can take its model matrix per instance (INSTANCED).
+    bool instancable = false;
+    unsigned perInstance = 0; // PerInstance: the colours it can take per instance
+    uint64_t frameView = 0;   // the view whose camera and light it was last given
+    // The last value sent to each uniform: a program keeps its uniforms, so a
+    // value already there is not sent again.
+    struct Value {
+        float v[16];
+    };
+    std::unordered_map<GLint, Value> sent;
+    bool changed(GLint l, const float* v, size_t n) {
+        auto [it, fresh] = sent.try_emplace(l);
+        if (!fresh && std::memcmp(it->second.v, v, n * sizeof(float)) == 0) return false;
+        std::memcpy(it->second.v, v, n * sizeof(float));
+        return true;
+    }
     GLint loc(const std::string& name) {
         auto it = uniforms.find(name);
         if (it != uniforms.end()) return it->second;
@@ -84,11 +149,16 @@ struct GlRenderDevice::Impl {
     std::function<void()> swap;
     std::unordered_map<uint64_t, GpuMesh> meshes;
     std::unordered_map<uint64_t, GpuTexture> textures;
-    std::unordered_map<uint64_t, Program> programs; // key: shader serial * 2 + skinned
+    std::unordered_map<uint64_t, Program> programs; // key: shader serial * 4 + instanced * 2 + skinned
     std::shared_ptr<Shader> skyShader, uiShader, blitShader;
     std::shared_ptr<Texture> white;
     std::shared_ptr<Mesh> fullscreen;
-    GpuTexture screen;  // what the frame is drawn into
+    // What the frame is drawn into: the window itself (framebuffer 0), or,
+    // when the frame must be read back after it is shown (a screenshot, a
+    // test), `kept`, copied to the window at the end.
+    GpuTexture screen;
+    GpuTexture kept;
+    bool keepAlways = false, keepNext = false, keptThisFrame = false;
     GpuTexture scratch; // copy of a blit source that is also its target
     int width = 0, height = 0;
     // The render texture a camera is drawing into (0: the screen). A material
@@ -96,6 +166,94 @@ struct GlRenderDevice::Impl {
     // every GL, so it reads white there instead.
     uint64_t drawingInto = 0;
     GlUiPainter ui;
+    GLuint instanceVbo = 0;
+    std::vector<Instance> instances; // scratch: what one view's instanced draws give each instance
+    struct Batch {
+        size_t first = 0, count = 0; // calls[first, first + count): one mesh, one material
+        size_t instance = 0;         // its first matrix in `instances`
+    };
+    std::vector<Batch> batches; // scratch
+    uint64_t viewSerial = 0;    // bumps with every view drawn
+
+    // What GL is set to, so that a value already set is not sent again. The
+    // UI and the inspector set GL state their own way: the cache forgets it
+    // all where they may have drawn (each view, the overlay, the end of a
+    // frame). Uniforms are kept per program, which only this device sets.
+    struct State {
+        static constexpr GLuint Unknown = ~0u;
+        GLuint program = Unknown, vao = Unknown, arrayBuffer = Unknown, fbo = Unknown;
+        GLuint unit = Unknown;
+        GLuint textures[16];
+        int blend = -1, depthWrite = -1, depthTest = -1, cull = -1;
+        State() { std::fill(std::begin(textures), std::end(textures), Unknown); }
+    } gl;
+
+    void forgetState() { gl = State{}; }
+    void useProgram(GLuint id) {
+        if (gl.program != id) glUseProgram(id), gl.program = id;
+    }
+    void bindVao(GLuint vao) {
+        if (gl.vao != vao) glBindVertexArray(vao), gl.vao = vao;
+    }
+    void bindArrayBuffer(GLuint b) {
+        if (gl.arrayBuffer != b) glBindBuffer(GL_ARRAY_BUFFER, b), gl.arrayBuffer = b;
+    }
+    void bindFramebuffer(GLuint fbo) {
+        if (gl.fbo != fbo) glBindFramebuffer(GL_FRAMEBUFFER, fbo), gl.fbo = fbo;
+    }
+    void activeUnit(GLuint unit) {
+        if (gl.unit != unit) glActiveTexture(GL_TEXTURE0 + unit), gl.unit = unit;
+    }
+    void bindTexture(GLuint unit, GLuint tex) {
+        if (unit < 16 && gl.textures[unit] == tex) return;
+        activeUnit(unit);
+        glBindTexture(GL_TEXTURE_2D, tex);
+        if (unit < 16) gl.textures[unit] = tex;
+    }
+    // A texture bound to be filled: on whichever unit is active.
+    void bindForUpload(GLuint tex) {
+        if (gl.unit == State::Unknown) activeUnit(0);
+        bindTexture(gl.unit, tex);
+    }
+    void toggle(GLenum cap, int& known, bool on) {
+        if (known == int(on)) return;
+        if (on)
+            glEnable(cap);
+        else
+            glDisable(cap);
+        known = int(on);
+    }
+    void depthTest(bool on) { toggle(GL_DEPTH_TEST, gl.depthTest, on); }
+    void cull(bool on) { toggle(GL_CULL_FACE, gl.cull, on); }
+    void depthWrite(bool on) {
+        if (gl.depthWrite != int(on)) glDepthMask(on ? GL_TRUE : GL_FALSE), gl.depthWrite = int(on);
+    }
+    void blend(BlendMode mode) {
+        const int m = int(mode);
+        if (gl.blend == m) return;
+        if (mode == BlendMode::Opaque) {
+            glDisable(GL_BLEND);
+        } else {
+            if (gl.blend <= int(BlendMode::Opaque)) glEnable(GL_BLEND);
+            if (mode == BlendMode::Alpha)
+                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            else
+                glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        }
+        gl.blend = m;
+    }
+    void uniform(Program& p, GLint l, const Vec4& v) {
+        if (l >= 0 && p.changed(l, &v.x, 4)) glUniform4f(l, v.x, v.y, v.z, v.w);
+    }
+    void uniform(Program& p, GLint l, const Vec3& v) {
+        if (l >= 0 && p.changed(l, &v.x, 3)) glUniform3f(l, v.x, v.y, v.z);
+    }
+    void uniform(Program& p, GLint l, float v) {
+        if (l >= 0 && p.changed(l, &v, 1)) glUniform1f(l, v);
+    }
+    void uniform(Program& p, GLint l, const Mat4& m) {
+        if (l >= 0 && p.changed(l, &m[0][0], 16)) glUniformMatrix4fv(l, 1, GL_FALSE, &m[0][0]);
+    }
 
     void release(GpuMesh& m) {
         for (auto& st : m.streams)
@@ -120,7 +278,7 @@ struct GlRenderDevice::Impl {
                 release(it->second);
                 textures.erase(it);
             }
-            for (uint64_t k : {s * 2, s * 2 + 1})
+            for (uint64_t k = s * 4; k < s * 4 + 4; ++k)
                 if (auto it = programs.find(k); it != programs.end()) {
                     glDeleteProgram(it->second.id);
                     programs.erase(it);
@@ -130,8 +288,14 @@ struct GlRenderDevice::Impl {
 
     GLuint compile(GLenum kind, const std::string& body, const std::string& defines,
                    const std::string& name) {
-        std::string head =
-            gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
+        // On phones fragments work at medium precision (half floats, where the
+        // GPU has them): colours and normals need no more. A fragment shader
+        // that does (the sky's far point) asks for highp itself. Vertices stay
+        // at high precision. The desktop ignores precision.
+        std::string head = !gles ? "#version 330 core\n"
+                           : kind == GL_VERTEX_SHADER
+                               ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
+                               : "#version 300 es\nprecision mediump float;\nprecision highp int;\n";
         std::string src = head + defines + "#line 1\n" + body;
         GLuint s = glCreateShader(kind);
         const char* p = src.c_str();
@@ -152,15 +316,15 @@ struct GlRenderDevice::Impl {
     // The program of a shader, built again when its sources changed (a file
     // reloaded while running); a change that does not build leaves the last
     // good program in use.
-    Program* program(const Shader* shader, bool skinned) {
+    Program* program(const Shader* shader, bool skinned, bool instanced = false) {
         if (!shader) return nullptr;
-        uint64_t key = shader->serial() * 2 + (skinned ? 1 : 0);
+        uint64_t key = shader->serial() * 4 + (instanced ? 2 : 0) + (skinned ? 1 : 0);
         auto it = programs.find(key);
         if (it != programs.end() && it->second.version == shader->version())
             return it->second.ok ? &it->second : nullptr;
         Program fresh;
         fresh.version = shader->version();
-        build(shader, skinned, fresh);
+        build(shader, skinned, instanced, fresh);
         if (it == programs.end()) it = programs.emplace(key, Program{}).first;
         Program& old = it->second;
         if (!fresh.ok && old.ok) {
@@ -173,9 +337,10 @@ struct GlRenderDevice::Impl {
         return old.ok ? &old : nullptr;
     }
 
-    void build(const Shader* shader, bool skinned, Program& p) {
+    void build(const Shader* shader, bool skinned, bool instanced, Program& p) {
         std::string bones = "#define MAX_BONES " + std::to_string(SkinnedMeshRenderer::MaxBones) + "\n";
         std::string defines = skinned ? "#define SKINNED 1\n" + bones : bones;
+        if (instanced) defines += "#define INSTANCED 1\n";
         if (gles) defines += "#define GLES 1\n";
         GLuint vs = compile(GL_VERTEX_SHADER, shader->vertexSource, defines, shader->name);
         GLuint fs = compile(GL_FRAGMENT_SHADER, shader->fragmentSource, defines, shader->name);
@@ -194,6 +359,9 @@ struct GlRenderDevice::Impl {
         glBindAttribLocation(p.id, AColor, "a_color");
         glBindAttribLocation(p.id, ABones, "a_bones");
         glBindAttribLocation(p.id, AWeights, "a_weights");
+        glBindAttribLocation(p.id, AModel, "a_model");
+        glBindAttribLocation(p.id, AInstanceColor, "i_Color");
+        glBindAttribLocation(p.id, AInstanceEmission, "i_EmissionColor");
         glLinkProgram(p.id);
         glDeleteShader(vs);
         glDeleteShader(fs);
@@ -204,6 +372,12 @@ struct GlRenderDevice::Impl {
             glGetProgramInfoLog(p.id, sizeof logText, nullptr, logText);
             logError(cat("Shader ", shader->name, ": link failed: ", logText));
             return;
+        }
+        p.instancable = !skinned && shader->vertexSource.find("INSTANCED") != std::string::npos;
+        if (p.instancable) {
+            if (shader->vertexSource.find("i_Color") != std::string::npos) p.perInstance |= InstanceColor;
+            if (shader->vertexSource.find("i_EmissionColor") != std::string::npos)
+                p.perInstance |= InstanceEmission;
         }
         GLint count = 0;
         glGetProgramiv(p.id, GL_ACTIVE_UNIFORMS, &count);
@@ -220,6 +394,10 @@ struct GlRenderDevice::Impl {
                 p.params.push_back({n, type, glGetUniformLocation(p.id, nm)});
             }
         }
+        // Each sampler reads its own unit, in the order they are listed.
+        useProgram(p.id);
+        for (size_t i = 0; i < p.samplers.size(); ++i)
+            glUniform1i(p.loc(p.samplers[i]), GLint(i));
         p.ok = true;
     }
 
@@ -262,7 +440,7 @@ struct GlRenderDevice::Impl {
         // Values neither kept from before nor changed now must be sent too.
         whole = whole || s.count == 0 || (hi > lo ? lo > s.count || std::max(s.count, hi) < n : s.count < n);
         if (!s.vbo) glGenBuffers(1, &s.vbo);
-        glBindBuffer(GL_ARRAY_BUFFER, s.vbo);
+        bindArrayBuffer(s.vbo);
         write(GL_ARRAY_BUFFER, s.capacity, whole, lo * sizeof(T), hi > lo ? (hi - lo) * sizeof(T) : 0,
               data.data(), n * sizeof(T), dyn);
         glEnableVertexAttribArray(attr);
@@ -289,12 +467,12 @@ struct GlRenderDevice::Impl {
             f[0] = b.weight0, f[1] = b.weight1, f[2] = b.weight2, f[3] = b.weight3;
         }
         if (!g.streams[ABones].vbo) glGenBuffers(1, &g.streams[ABones].vbo);
-        glBindBuffer(GL_ARRAY_BUFFER, g.streams[ABones].vbo);
+        bindArrayBuffer(g.streams[ABones].vbo);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
         glEnableVertexAttribArray(ABones);
         glVertexAttribIPointer(ABones, 4, GL_INT, 0, nullptr);
         if (!g.streams[AWeights].vbo) glGenBuffers(1, &g.streams[AWeights].vbo);
-        glBindBuffer(GL_ARRAY_BUFFER, g.streams[AWeights].vbo);
+        bindArrayBuffer(g.streams[AWeights].vbo);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(w.size() * 4), w.data(), GL_STATIC_DRAW);
         glEnableVertexAttribArray(AWeights);
         glVertexAttribPointer(AWeights, 4, GL_FLOAT, GL_FALSE, 0, nullptr);
@@ -398,7 +576,7 @@ struct GlRenderDevice::Impl {
             if (a > b) a = b = 0;
         };
         g.version = m.version();
-        glBindVertexArray(g.vao);
+        bindVao(g.vao);
         const size_t n = m.vertices().size();
         const bool dyn = m.dynamic;
         const bool countChanged = n != g.streams[APos].count;
@@ -417,23 +595,25 @@ struct GlRenderDevice::Impl {
         if (whole || countChanged || b > a) skin(g, m, n);
         range(MeshStream::Indices, a, b);
         indices(g, m, n, whole || indicesElsewhere, a, b, dyn);
-        glBindVertexArray(0);
         return &g;
     }
 
     void makeTarget(GpuTexture& g, int w, int h, int depthBits) {
         release(g);
+        // Made in the middle of a pass (a material reading a render texture
+        // not drawn yet), it leaves the pass's target bound.
+        const GLuint drawing = gl.fbo;
         g.width = w;
         g.height = h;
         glGenTextures(1, &g.tex);
-        glBindTexture(GL_TEXTURE_2D, g.tex);
+        bindForUpload(g.tex);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glGenFramebuffers(1, &g.fbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, g.fbo);
+        bindFramebuffer(g.fbo);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g.tex, 0);
         if (depthBits > 0) {
             glGenRenderbuffers(1, &g.depth);
@@ -445,7 +625,9 @@ struct GlRenderDevice::Impl {
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
             logError(cat("Render target ", w, " x ", h, ": framebuffer incomplete"));
         glClearColor(0, 0, 0, 0);
+        depthWrite(true);
         glClear(GL_COLOR_BUFFER_BIT | (depthBits > 0 ? GL_DEPTH_BUFFER_BIT : 0));
+        if (drawing != State::Unknown) bindFramebuffer(drawing);
     }
 
     GpuTexture* texture(const Texture& t) {
@@ -459,7 +641,7 @@ struct GlRenderDevice::Impl {
         if (g.tex && g.version == t.version()) return &g;
         g.version = t.version();
         if (!g.tex) glGenTextures(1, &g.tex);
-        glBindTexture(GL_TEXTURE_2D, g.tex);
+        bindForUpload(g.tex);
         g.width = t.width();
         g.height = t.height();
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -478,11 +660,11 @@ struct GlRenderDevice::Impl {
     void bindTarget(RenderTexture* target, int& w, int& h) {
         if (target) {
             GpuTexture* g = texture(*target);
-            glBindFramebuffer(GL_FRAMEBUFFER, g->fbo);
+            bindFramebuffer(g->fbo);
             w = g->width;
             h = g->height;
         } else {
-            glBindFramebuffer(GL_FRAMEBUFFER, screen.fbo);
+            bindFramebuffer(screen.fbo);
             w = screen.width;
             h = screen.height;
         }
@@ -490,20 +672,9 @@ struct GlRenderDevice::Impl {
     }
 
     void applyState(const Shader& s) {
-        if (s.blend == BlendMode::Opaque) {
-            glDisable(GL_BLEND);
-        } else {
-            glEnable(GL_BLEND);
-            if (s.blend == BlendMode::Alpha)
-                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-            else
-                glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-        }
-        glDepthMask(s.depthWrite ? GL_TRUE : GL_FALSE);
-        if (s.cull)
-            glEnable(GL_CULL_FACE);
-        else
-            glDisable(GL_CULL_FACE);
+        blend(s.blend);
+        depthWrite(s.depthWrite);
+        cull(s.cull);
     }
 
     // Material values into the program; samplers the material lacks get white.
@@ -511,17 +682,12 @@ struct GlRenderDevice::Impl {
         for (const auto& prm : p.params) {
             if (prm.type == GL_FLOAT) {
                 auto f = m.floats().find(prm.name);
-                glUniform1f(prm.loc, f != m.floats().end() ? f->second : 0.0f);
+                uniform(p, prm.loc, f != m.floats().end() ? f->second : 0.0f);
                 continue;
             }
-            Vec4 v = prm.name == "_Color" ? Vec4(1) : Vec4(0);
-            if (auto c = m.colors().find(prm.name); c != m.colors().end())
-                v = c->second.vec();
-            else if (auto k = m.vectors().find(prm.name); k != m.vectors().end())
-                v = k->second;
-            glUniform4f(prm.loc, v.x, v.y, v.z, v.w);
+            uniform(p, prm.loc, vec4Property(m, prm.name));
         }
-        int unit = 0;
+        GLuint unit = 0;
         for (const std::string& name : p.samplers) {
             const Texture* t = nullptr;
             Vec2 offset(0), scale(1);
@@ -535,43 +701,161 @@ struct GlRenderDevice::Impl {
             if (t && drawingInto && t->serial() == drawingInto) t = nullptr;
             if (!t) t = white.get();
             GpuTexture* g = texture(*t);
-            glActiveTexture(GLenum(GL_TEXTURE0 + unit));
-            glBindTexture(GL_TEXTURE_2D, g->tex);
-            glUniform1i(p.loc(name), unit);
-            if (GLint l = p.loc(name + "_ST"); l >= 0) glUniform4f(l, scale.x, scale.y, offset.x, offset.y);
+            bindTexture(unit, g->tex);
+            uniform(p, p.loc(name + "_ST"), Vec4(scale.x, scale.y, offset.x, offset.y));
             ++unit;
         }
-        glActiveTexture(GL_TEXTURE0);
     }
 
     void frameUniforms(Program& p, const ViewSetup& v, const FrameLighting& l) {
         Mat4 vp = v.projection * v.view;
-        if (GLint k = p.loc("u_viewProj"); k >= 0) glUniformMatrix4fv(k, 1, GL_FALSE, &vp[0][0]);
-        if (GLint k = p.loc("u_view"); k >= 0) glUniformMatrix4fv(k, 1, GL_FALSE, &v.view[0][0]);
-        if (GLint k = p.loc("u_invViewProj"); k >= 0) {
-            Mat4 inv = glm::inverse(vp);
-            glUniformMatrix4fv(k, 1, GL_FALSE, &inv[0][0]);
-        }
-        if (GLint k = p.loc("u_cameraPos"); k >= 0)
-            glUniform3f(k, v.cameraPosition.x, v.cameraPosition.y, v.cameraPosition.z);
-        Vec3 d = glm::normalize(l.lightDirection);
-        if (GLint k = p.loc("u_lightDir"); k >= 0) glUniform3f(k, d.x, d.y, d.z);
-        auto col = [&](const char* n, const Color& c) {
-            if (GLint k = p.loc(n); k >= 0) glUniform4f(k, c.r, c.g, c.b, c.a);
-        };
-        col("u_lightColor", l.lightColor);
-        col("u_ambient", l.ambient);
-        col("u_skyColor", l.sky);
-        col("u_horizonColor", l.horizon);
-        col("u_groundColor", l.ground);
-        if (GLint k = p.loc("u_time"); k >= 0) glUniform1f(k, l.time);
+        uniform(p, p.loc("u_viewProj"), vp);
+        uniform(p, p.loc("u_view"), v.view);
+        if (GLint k = p.loc("u_invViewProj"); k >= 0) uniform(p, k, glm::inverse(vp));
+        uniform(p, p.loc("u_cameraPos"), v.cameraPosition);
+        uniform(p, p.loc("u_lightDir"), glm::normalize(l.lightDirection));
+        uniform(p, p.loc("u_lightColor"), l.lightColor.vec());
+        uniform(p, p.loc("u_ambient"), l.ambient.vec());
+        uniform(p, p.loc("u_skyColor"), l.sky.vec());
+        uniform(p, p.loc("u_horizonColor"), l.horizon.vec());
+        uniform(p, p.loc("u_groundColor"), l.ground.vec());
+        uniform(p, p.loc("u_time"), l.time);
     }
 
     void drawFullscreen(Program& p) {
+        ++glCountsNow.fullscreenPasses;
         GpuMesh* g = mesh(*fullscreen);
-        glBindVertexArray(g->vao);
+        bindVao(g->vao);
         glDrawElements(GL_TRIANGLES, g->ranges[0].count, GL_UNSIGNED_SHORT, nullptr);
-        glBindVertexArray(0);
+    }
+
+    // The sky fills what the scene left empty: drawn after the opaque
+    // surfaces, at the far plane, where the depth buffer is still clear.
+    void drawSky(const ViewSetup& view, const FrameLighting& light) {
+        Program* p = skyShader ? program(skyShader.get(), false) : nullptr;
+        if (!p) return;
+        useProgram(p->id);
+        if (p->frameView != viewSerial) {
+            frameUniforms(*p, view, light);
+            p->frameView = viewSerial;
+        }
+        cull(false);
+        depthWrite(false);
+        depthTest(true);
+        blend(BlendMode::Opaque);
+        drawFullscreen(*p);
+    }
+
+    // Draws that must come after the sky: whatever blends, or does not write
+    // depth (the sky would cover it), and the transparent queues.
+    static bool afterSky(const DrawCall& c) {
+        const Shader& s = *c.material->shader;
+        return c.queue >= 2500 || s.blend != BlendMode::Opaque || !s.depthWrite;
+    }
+
+    static bool sameBatch(const DrawCall& a, const DrawCall& b, unsigned perInstance) {
+        if (b.skin || a.mesh != b.mesh || a.subMesh != b.subMesh || a.queue != b.queue || !b.material)
+            return false;
+        if (a.material == b.material) return true;
+        return a.material->shader == b.material->shader && drawAlike(*a.material, *b.material, perInstance);
+    }
+
+    // The calls in runs of one mesh with one material (or materials alike but
+    // for their per-instance colours), and what each instance of the runs of
+    // more than one (drawn instanced) needs, sent in one upload.
+    void makeBatches(std::span<const DrawCall> calls) {
+        batches.clear();
+        instances.clear();
+        for (size_t i = 0; i < calls.size();) {
+            const DrawCall& c = calls[i];
+            size_t j = i + 1;
+            if (!c.skin && c.mesh && c.material && c.material->shader) {
+                Program* p = program(c.material->shader.get(), false);
+                if (p && p->instancable)
+                    while (j < calls.size() && sameBatch(c, calls[j], p->perInstance))
+                        ++j;
+            }
+            Batch b{i, j - i, instances.size()};
+            if (b.count > 1)
+                for (size_t k = i; k < j; ++k) {
+                    const Material& m = *calls[k].material;
+                    instances.push_back(
+                        {calls[k].model, vec4Property(m, "_Color"), vec4Property(m, "_EmissionColor")});
+                }
+            batches.push_back(b);
+            i = j;
+        }
+        if (instances.empty()) return;
+        if (!instanceVbo) glGenBuffers(1, &instanceVbo);
+        bindArrayBuffer(instanceVbo);
+        // A new store each view: the driver need not wait for draws still
+        // reading the last one.
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instances.size() * sizeof(Instance)), instances.data(),
+                     GL_STREAM_DRAW);
+    }
+
+    // Attributes 8 to 13 of a mesh read the instances from `first` on: the
+    // model matrix's four columns, then the colours.
+    void instanceStreams(GpuMesh& g, size_t first) {
+        bindArrayBuffer(instanceVbo);
+        for (GLuint k = 0; k < 6; ++k) {
+            if (!g.instanceStreams) {
+                glEnableVertexAttribArray(AModel + k);
+                glVertexAttribDivisor(AModel + k, 1);
+            }
+            glVertexAttribPointer(AModel + k, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                                  reinterpret_cast<const void*>(first * sizeof(Instance) + k * sizeof(Vec4)));
+        }
+        g.instanceStreams = true;
+    }
+
+    void drawBatch(const ViewSetup& view, const FrameLighting& light, std::span<const DrawCall> calls,
+                   const Batch& b) {
+        const DrawCall& c = calls[b.first];
+        if (!c.mesh || !c.material || !c.material->shader) return;
+        const bool skinned = c.skin != nullptr;
+        const bool instanced = b.count > 1;
+        Program* p = program(c.material->shader.get(), skinned, instanced);
+        if (!p) return;
+        GpuMesh* g = mesh(*c.mesh);
+        if (size_t(c.subMesh) >= g->ranges.size() || g->ranges[size_t(c.subMesh)].count == 0) return;
+        useProgram(p->id);
+        if (p->frameView != viewSerial) {
+            frameUniforms(*p, view, light);
+            p->frameView = viewSerial;
+        }
+        applyState(*c.material->shader);
+        if (!instanced) uniform(*p, p->loc("u_model"), c.model);
+        if (skinned) {
+            int n = std::min<int>(int(c.skin->size()), SkinnedMeshRenderer::MaxBones);
+            if (GLint k = p->loc("u_bones[0]"); k >= 0 && n > 0)
+                glUniformMatrix4fv(k, n, GL_FALSE, &(*c.skin)[0][0][0]);
+        }
+        applyMaterial(*p, *c.material, nullptr);
+        const auto& r = g->ranges[size_t(c.subMesh)];
+        bindVao(g->vao);
+        const GLenum type = g->wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
+        const void* offset = reinterpret_cast<const void*>(r.offset * (g->wide ? 4 : 2));
+        if (instanced) {
+            instanceStreams(*g, b.instance);
+            glDrawElementsInstanced(r.mode, r.count, type, offset, GLsizei(b.count));
+        } else {
+            glDrawElements(r.mode, r.count, type, offset);
+        }
+    }
+
+    // Where the frame is drawn: a kept copy when it is to be read back.
+    void screenTarget(int w, int h) {
+        keptThisFrame = keepAlways || keepNext;
+        keepNext = false;
+        if (keptThisFrame) {
+            if (kept.width != w || kept.height != h) makeTarget(kept, w, h, 24);
+            screen = kept;
+        } else {
+            screen = {};
+            screen.width = w;
+            screen.height = h;
+        }
     }
 };
 
@@ -604,8 +888,9 @@ GlRenderDevice::~GlRenderDevice() {
         impl_->release(t);
     for (auto& [k, p] : impl_->programs)
         glDeleteProgram(p.id);
-    impl_->release(impl_->screen);
+    impl_->release(impl_->kept);
     impl_->release(impl_->scratch);
+    glDeleteBuffers(1, &impl_->instanceVbo);
 }
 
 void GlRenderDevice::contextLost() {
@@ -622,8 +907,11 @@ void GlRenderDevice::contextRestored() {
     d.programs.clear();
     d.ui.forgetObjects();
     d.screen = {};
+    d.kept = {};
     d.scratch = {};
+    d.instanceVbo = 0;
     d.drawingInto = 0;
+    d.forgetState();
     d.lost = false;
     logInfo("Video: the GL context is back; every GPU resource is made again");
 }
@@ -640,6 +928,14 @@ uint64_t GlRenderDevice::meshBytesUploaded() const {
     return impl_->uploadedBytes;
 }
 
+void GlRenderDevice::keepScreenReadable(bool always) {
+    impl_->keepAlways = always;
+}
+
+void GlRenderDevice::keepNextFrame() {
+    impl_->keepNext = true;
+}
+
 void GlRenderDevice::screenSize(int& width, int& height) const {
     impl_->drawableSize(width, height);
 }
@@ -652,10 +948,11 @@ void GlRenderDevice::beginFrame() {
     d.drawableSize(w, h);
     w = std::max(w, 1);
     h = std::max(h, 1);
-    if (d.screen.width != w || d.screen.height != h) d.makeTarget(d.screen, w, h, 24);
-    glBindFramebuffer(GL_FRAMEBUFFER, d.screen.fbo);
+    d.screenTarget(w, h);
+    d.bindFramebuffer(d.screen.fbo);
     glViewport(0, 0, w, h);
-    glDepthMask(GL_TRUE);
+    d.depthWrite(true);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
@@ -664,6 +961,9 @@ void GlRenderDevice::renderView(const ViewSetup& view, const FrameLighting& ligh
                                 std::span<const DrawCall> calls) {
     if (impl_->lost) return;
     Impl& d = *impl_;
+    // What ran since the last view (the UI, a tool) may have set GL its own way.
+    d.forgetState();
+    ++d.viewSerial;
     int w, h;
     d.bindTarget(view.target, w, h);
     d.drawingInto = view.target ? view.target->serial() : 0;
@@ -676,8 +976,8 @@ void GlRenderDevice::renderView(const ViewSetup& view, const FrameLighting& ligh
     }
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
-    glDepthMask(GL_TRUE);
-    glEnable(GL_DEPTH_TEST);
+    d.depthWrite(true);
+    d.depthTest(true);
     glDepthFunc(GL_LEQUAL);
     switch (view.clear) {
     case CameraClearFlags::Skybox:
@@ -698,48 +998,18 @@ void GlRenderDevice::renderView(const ViewSetup& view, const FrameLighting& ligh
         break;
     }
     if (!view.target) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
-    if (view.clear == CameraClearFlags::Skybox && d.skyShader)
-        if (Program* p = d.program(d.skyShader.get(), false)) {
-            glUseProgram(p->id);
-            d.frameUniforms(*p, view, light);
-            glDisable(GL_CULL_FACE);
-            glDepthMask(GL_FALSE);
-            glDisable(GL_DEPTH_TEST);
-            glDisable(GL_BLEND);
-            d.drawFullscreen(*p);
-            glEnable(GL_DEPTH_TEST);
-            glDepthMask(GL_TRUE);
+    bool sky = view.clear == CameraClearFlags::Skybox && d.skyShader;
+    d.makeBatches(calls);
+    for (const Impl::Batch& b : d.batches) {
+        const DrawCall& c = calls[b.first];
+        if (sky && c.material && c.material->shader && Impl::afterSky(c)) {
+            d.drawSky(view, light);
+            sky = false;
         }
-    Program* current = nullptr;
-    for (const DrawCall& c : calls) {
-        if (!c.mesh || !c.material || !c.material->shader) continue;
-        bool skinned = c.skin != nullptr;
-        Program* p = d.program(c.material->shader.get(), skinned);
-        if (!p) continue;
-        GpuMesh* g = d.mesh(*c.mesh);
-        if (size_t(c.subMesh) >= g->ranges.size() || g->ranges[size_t(c.subMesh)].count == 0) continue;
-        if (p != current) {
-            glUseProgram(p->id);
-            d.frameUniforms(*p, view, light);
-            current = p;
-        }
-        d.applyState(*c.material->shader);
-        if (GLint k = p->loc("u_model"); k >= 0) glUniformMatrix4fv(k, 1, GL_FALSE, &c.model[0][0]);
-        if (skinned) {
-            int n = std::min<int>(int(c.skin->size()), SkinnedMeshRenderer::MaxBones);
-            if (GLint k = p->loc("u_bones[0]"); k >= 0 && n > 0)
-                glUniformMatrix4fv(k, n, GL_FALSE, &(*c.skin)[0][0][0]);
-        }
-        d.applyMaterial(*p, *c.material, nullptr);
-        const auto& r = g->ranges[size_t(c.subMesh)];
-        glBindVertexArray(g->vao);
-        glDrawElements(r.mode, r.count, g->wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-                       reinterpret_cast<const void*>(r.offset * (g->wide ? 4 : 2)));
+        d.drawBatch(view, light, calls, b);
     }
-    glBindVertexArray(0);
+    if (sky) d.drawSky(view, light);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
     if (inset) glDisable(GL_SCISSOR_TEST);
     d.drawingInto = 0;
 }
@@ -757,6 +1027,7 @@ void GlRenderDevice::blit(const Texture* source, RenderTexture* target, const Ma
             d.makeTarget(d.scratch, dst->width, dst->height, 0);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, dst->fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, d.scratch.fbo);
+        d.gl.fbo = Impl::State::Unknown; // read and draw bindings differ
         glBlitFramebuffer(0, 0, dst->width, dst->height, 0, 0, dst->width, dst->height, GL_COLOR_BUFFER_BIT,
                           GL_NEAREST);
         readFrom = nullptr;
@@ -764,13 +1035,13 @@ void GlRenderDevice::blit(const Texture* source, RenderTexture* target, const Ma
     const Shader* shader = material && material->shader ? material->shader.get() : d.blitShader.get();
     Program* p = d.program(shader, false);
     if (!p) return;
-    glBindFramebuffer(GL_FRAMEBUFFER, dst->fbo);
+    d.bindFramebuffer(dst->fbo);
     glViewport(0, 0, dst->width, dst->height);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_BLEND);
-    glUseProgram(p->id);
+    d.depthTest(false);
+    d.cull(false);
+    d.depthWrite(false);
+    d.blend(BlendMode::Opaque);
+    d.useProgram(p->id);
     static const Material empty;
     const Material& m = material ? *material : empty;
     // The scratch copy stands in for a source that is also the target.
@@ -779,16 +1050,9 @@ void GlRenderDevice::blit(const Texture* source, RenderTexture* target, const Ma
     } else {
         d.applyMaterial(*p, m, d.white.get());
         for (size_t i = 0; i < p->samplers.size(); ++i)
-            if (p->samplers[i] == "_MainTex") {
-                glActiveTexture(GLenum(GL_TEXTURE0 + i));
-                glBindTexture(GL_TEXTURE_2D, d.scratch.tex);
-            }
-        glActiveTexture(GL_TEXTURE0);
+            if (p->samplers[i] == "_MainTex") d.bindTexture(GLuint(i), d.scratch.tex);
     }
     d.drawFullscreen(*p);
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_TRUE);
-    glBindFramebuffer(GL_FRAMEBUFFER, d.screen.fbo);
 }
 
 void GlRenderDevice::drawUi(const UiDrawList& list) {
@@ -817,6 +1081,7 @@ void GlRenderDevice::drawUi(const UiDrawList& list) {
 void GlRenderDevice::beginOverlay() {
     if (impl_->lost) return;
     Impl& d = *impl_;
+    d.forgetState();
     glBindFramebuffer(GL_FRAMEBUFFER, d.screen.fbo);
     glViewport(0, 0, d.screen.width, d.screen.height);
 }
@@ -824,23 +1089,29 @@ void GlRenderDevice::beginOverlay() {
 void GlRenderDevice::endFrame() {
     if (impl_->lost) return;
     Impl& d = *impl_;
-    int w = 0, h = 0;
-    d.drawableSize(w, h);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, d.screen.fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, d.screen.width, d.screen.height, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, d.screen.fbo);
+    if (d.keptThisFrame) {
+        int w = 0, h = 0;
+        d.drawableSize(w, h);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, d.kept.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        ++glCountsNow.fullscreenPasses;
+        glBlitFramebuffer(0, 0, d.kept.width, d.kept.height, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    // The UI and the overlay have set GL their own way.
+    d.forgetState();
     if (d.swap) d.swap();
 }
 
 bool GlRenderDevice::readScreen(int& width, int& height, std::vector<uint8_t>& rgba) {
     if (impl_->lost) return false;
     Impl& d = *impl_;
-    if (!d.screen.fbo) return false;
-    width = d.screen.width;
-    height = d.screen.height;
+    // A frame drawn straight to the window is gone once shown.
+    if (!d.keptThisFrame || !d.kept.fbo) return false;
+    width = d.kept.width;
+    height = d.kept.height;
     rgba.resize(size_t(width) * size_t(height) * 4);
-    glBindFramebuffer(GL_FRAMEBUFFER, d.screen.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, d.kept.fbo);
+    d.gl.fbo = d.kept.fbo;
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     return glGetError() == GL_NO_ERROR;
@@ -852,8 +1123,9 @@ bool GlRenderDevice::readTexture(const RenderTexture& texture, std::vector<uint8
     rgba.resize(size_t(g->width) * size_t(g->height) * 4);
     glBindFramebuffer(GL_FRAMEBUFFER, g->fbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    d.gl.fbo = g->fbo;
     glReadPixels(0, 0, g->width, g->height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    glBindFramebuffer(GL_FRAMEBUFFER, d.screen.fbo);
+    d.bindFramebuffer(d.screen.fbo);
     return true;
 }
 

@@ -7,9 +7,10 @@
 
 namespace peel {
 
-// The OpenGL 3.3 core / OpenGL ES 3.0 device. Needs a current context; the
-// scene is drawn into an off-screen frame that is then copied to the window,
-// so a screenshot reads exactly what was shown.
+// The OpenGL 3.3 core / OpenGL ES 3.0 device. Needs a current context. The
+// scene is drawn straight into the window, except in a frame that is to be
+// read back (a screenshot): that one is drawn off-screen and copied in, so
+// the screenshot reads exactly what was shown.
 class GlRenderDevice : public RenderDevice {
 public:
     GlRenderDevice(bool gles, std::function<void(int&, int&)> drawableSize, std::function<void()> swap);
@@ -32,6 +33,8 @@ public:
     void contextLost();
     void contextRestored();
     bool lost() const override;
+    void keepScreenReadable(bool always) override;
+    void keepNextFrame() override;
     // Bytes of mesh data sent to the device so far.
     uint64_t meshBytesUploaded() const;
     // What drawing the UI has cost so far: draws, and bytes sent for its

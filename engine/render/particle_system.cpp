@@ -44,7 +44,9 @@ void ParticleSystem::Emit(int count) {
 }
 
 void ParticleSystem::spawn() {
-    Random& rnd = engine().random();
+    // Particles are looks, drawn from the looks' stream; those whose hits are
+    // sent to components can change what happens, and draw from the simulation's.
+    Random& rnd = collision && sendCollisionMessages ? engine().random() : engine().looksRandom();
     // A direction inside the cone around +z, and a start point on its base disc.
     float half = glm::radians(std::clamp(shapeAngle, 0.0f, 90.0f));
     float cosA = 1.0f - rnd.value() * (1.0f - std::cos(half));

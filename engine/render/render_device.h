@@ -68,7 +68,13 @@ public:
     // inspector over the game), before endFrame shows it.
     virtual void beginOverlay() {}
     virtual void endFrame() {}
-    // The last finished frame's screen image, rows bottom first, RGBA8.
+    // A frame is drawn straight to the screen and cannot be read once shown,
+    // unless it is kept: every frame from now on (tests that look at the
+    // screen), or the next one only (a screenshot).
+    virtual void keepScreenReadable(bool always) {}
+    virtual void keepNextFrame() {}
+    // The last finished frame's screen image, rows bottom first, RGBA8;
+    // false for a frame that was not kept.
     virtual bool readScreen(int& width, int& height, std::vector<uint8_t>& rgba) { return false; }
     // A render texture's pixels, rows bottom first.
     virtual bool readTexture(const RenderTexture& texture, std::vector<uint8_t>& rgba) { return false; }

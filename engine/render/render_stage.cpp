@@ -82,6 +82,7 @@ void RenderStage::collect(Engine& engine, const Camera& camera, float aspect, st
         const auto& mats = r->sharedMaterials;
         const Bounds bounds = r->bounds();
         if (!visible(bounds)) continue;
+        r->markDrawn(engine.time().frameCount);
         float distance = glm::distance(eye, bounds.center);
         for (int s = 0; s < src.mesh->subMeshCount(); ++s) {
             const Material* m =
@@ -101,7 +102,13 @@ void RenderStage::collect(Engine& engine, const Camera& camera, float aspect, st
     std::stable_sort(out.begin(), out.end(), [](const DrawCall& a, const DrawCall& b) {
         if (a.queue != b.queue) return a.queue < b.queue;
         if (a.queue >= 2500) return a.distance > b.distance; // transparent: far to near
-        return a.material->shader.get() < b.material->shader.get();
+        // Opaque: one program after another, and within it the draws of one
+        // mesh side by side, by material, so that the device draws them at once.
+        if (a.material->shader != b.material->shader)
+            return a.material->shader.get() < b.material->shader.get();
+        if (a.mesh != b.mesh) return a.mesh < b.mesh;
+        if (a.subMesh != b.subMesh) return a.subMesh < b.subMesh;
+        return a.material < b.material;
     });
 }
 
@@ -109,6 +116,8 @@ void RenderStage::render(Engine& engine) {
     const uint64_t frame = ++drawn_;
     RenderDevice& d = *device_;
     Scene& scene = engine.scene();
+    for (const Shot& s : shots_)
+        if (s.frame == frame) d.keepNextFrame();
     d.beginFrame();
     prepare(engine);
 

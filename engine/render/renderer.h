@@ -42,6 +42,11 @@ public:
     bool isVisible() const { return isActiveAndEnabled() && !forceRenderingOff; }
     bool forceRenderingOff = false;
     int sortingOrder = 0;
+    // The engine frame in which a camera last drew it (0: none has): what
+    // keeps up maps and effects that only matter while they are seen.
+    uint64_t lastDrawnFrame() const { return drawnFrame_; }
+    bool drawnLastFrame(uint64_t frameNow) const { return drawnFrame_ != 0 && drawnFrame_ + 1 >= frameNow; }
+    void markDrawn(uint64_t frame) { drawnFrame_ = frame; }
 
     // Called once per frame by the render stage before drawing.
     virtual void prepare() {}
@@ -56,6 +61,7 @@ public:
 
 private:
     std::vector<bool> instanced_;
+    uint64_t drawnFrame_ = 0;
 };
 
 } // namespace peel

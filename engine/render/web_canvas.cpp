@@ -73,9 +73,10 @@ std::unique_ptr<RenderDevice> openDisplay(Engine& engine, const VideoOptions&) {
     a.majorVersion = 2;
     a.minorVersion = 0;
     a.alpha = EM_FALSE; // nothing of the page shows through
-    // The frame is drawn off-screen with its own depth buffer and copied in;
-    // a multisampled canvas could not take that copy.
-    a.depth = EM_FALSE;
+    // The scene is drawn straight into the canvas, with its depth buffer (a
+    // frame kept to be read back is drawn off-screen and copied in, which a
+    // multisampled canvas could not take).
+    a.depth = EM_TRUE;
     a.stencil = EM_FALSE;
     a.antialias = EM_FALSE;
     a.preserveDrawingBuffer = EM_FALSE;

@@ -19,12 +19,15 @@ void GrassMapPainter::start() {
 
 void GrassMapPainter::update() {
     if (!GrassMap) return;
-    graphics::blit(engine(), GrassMap.get(), GrassMap.get(), MapMaterial.get());
     // An object destroyed while it touched the patch never sends its exit:
     // its entry is dropped here rather than read.
     Collisions.erase(
         std::remove_if(Collisions.begin(), Collisions.end(), [](const Ref<GameObject>& o) { return !o; }),
         Collisions.end());
+    const Renderer* grass = GrassRenderer.get();
+    const bool seen = grass && grass->drawnLastFrame(engine().time().frameCount);
+    if (!Collisions.empty() || (pressed_ && seen))
+        graphics::blit(engine(), GrassMap.get(), GrassMap.get(), MapMaterial.get());
     for (const Ref<GameObject>& o : Collisions)
         PaintBend(o->transform().position());
 }
@@ -41,6 +44,7 @@ void GrassMapPainter::PaintBend(const Vec3& position) {
     if (!BendMaterial) return;
     Vec2 p = bendPosition(position);
     BendMaterial->setVector("_BendPos", Vec4(p.x, p.y, 0, 0));
+    pressed_ = true;
     graphics::blit(engine(), GrassMap.get(), GrassMap.get(), BendMaterial.get());
 }
 
@@ -61,7 +65,8 @@ void GrassMapPainter::onCollisionExit(const Collision& collision) {
 
 PEEL_REFLECT(GrassMapPainter, "GrassMapPainter") {
     type.doc("Keeps the grass patch's bend map: every frame the whole map relaxes through MapMaterial, then "
-             "each object touching the patch stamps a bend through BendMaterial at its place on the patch.");
+             "each object touching the patch stamps a bend through BendMaterial at its place on the patch. "
+             "A map never pressed is left alone; a pressed one relaxes while the grass is drawn or touched.");
     type.base<Component>()
         .stored("MeshScale", &GrassMapPainter::MeshScale)
         .doc("Size of the patch along its local x (first component) and local z (second component).")

@@ -11,7 +11,10 @@ namespace peel {
 
 // Keeps the grass patch's bend map: every frame the whole map relaxes
 // through MapMaterial, then each object touching the patch stamps a bend
-// through BendMaterial at its place on the patch.
+// through BendMaterial at its place on the patch. A map costs nothing while
+// nothing moves on it: one never pressed stays as it is (relaxing a flat map
+// leaves it flat), and one pressed before relaxes only while the grass is
+// drawn, or while something touches it.
 class GrassMapPainter : public Component {
 public:
     static constexpr int resolution = 128;
@@ -37,6 +40,7 @@ private:
     Ref<Renderer> GrassRenderer;
     std::shared_ptr<RenderTexture> GrassMap;
     std::vector<Ref<GameObject>> Collisions;
+    bool pressed_ = false; // a bend has been stamped on the map
 };
 
 } // namespace peel

@@ -6,9 +6,12 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
+#include "engine/physics/box_collider.h"
 #include "game/scraper/basketball.h"
+#include "game/scraper/bricks.h"
 #include "game/scraper/click_listener.h"
 #include "game/scraper/coins.h"
+#include "game/scraper/scraper_movement.h"
 
 namespace peel {
 
@@ -27,22 +30,42 @@ void LevelScore::hoopScored(ObjectId hoop) {
     if (std::find(hoops_.begin(), hoops_.end(), hoop) == hoops_.end()) hoops_.push_back(hoop);
 }
 
-int LevelScore::stars(int coins, int coinsInLevel, int hoops, int hoopsInLevel) {
-    // Coins from elsewhere (a hoop's burst, a later level's copy) never count past the whole.
-    const double share = coinsInLevel > 0 ? std::min(1.0, double(coins) / coinsInLevel) : 1.0;
+LevelScore::Tally LevelScore::tally(Scene& scene) const {
+    Tally t;
+    t.coins = coins_;
+    t.hoops = hoops();
+    scene.forEachObject([&](GameObject& go) {
+        t.coinsInLevel += go.getComponent<peel::coins>() != nullptr;
+        t.hoopsInLevel += go.getComponent<basketball>() != nullptr;
+        if (go.getComponent<bricks>()) {
+            ++t.wallsInLevel;
+            const auto* box = go.getComponent<BoxCollider>();
+            t.walls += box && !box->enabled();
+        }
+    });
+    return t;
+}
+
+int LevelScore::stars(const Tally& t) {
+    // What was taken from elsewhere (a hoop's burst, a later level's copy) never counts past the whole.
+    const auto share = [](int got, int of) { return of > 0 ? std::min(1.0, double(got) / of) : 1.0; };
+    const double coins = share(t.coins, t.coinsInLevel), walls = share(t.walls, t.wallsInLevel);
     int stars = 1;
-    if (share >= 0.5) ++stars;
-    if (share >= 0.85 && hoops >= hoopsInLevel) ++stars;
+    if (coins >= 0.5 && walls >= 0.5) ++stars;
+    if (coins >= 0.85 && walls >= 1 && t.hoops >= t.hoopsInLevel) ++stars;
     return stars;
 }
 
-int LevelScore::stars(Scene& scene) const {
-    int coinsInLevel = 0, hoopsInLevel = 0;
-    scene.forEachObject([&](GameObject& go) {
-        coinsInLevel += go.getComponent<peel::coins>() != nullptr;
-        hoopsInLevel += go.getComponent<basketball>() != nullptr;
-    });
-    return stars(coins_, coinsInLevel, hoops(), hoopsInLevel);
+std::optional<float> LevelScore::progress(Scene& scene) {
+    const ClickListener* press = ClickListener::instance.get();
+    const ScraperMovement* body = press ? press->_scrapermovement.get() : nullptr;
+    const GameObject* finish = scene.findWithTag("endpoint");
+    if (!body || !finish) return std::nullopt;
+    const float z = body->transform().position().z;
+    if (!startZ_) startZ_ = z;
+    const float length = finish->transform().position().z - *startZ_;
+    if (length <= 0) return std::nullopt;
+    return std::clamp((z - *startZ_) / length, 0.0f, 1.0f);
 }
 
 } // namespace peel

@@ -89,7 +89,9 @@ void MeshGenerator::colourNewVertices() {
     // lie on the front face (z = 0); the rest on the back face.
     for (size_t i = colors_.size(); i < strip_.vertexCount(); ++i) {
         const bool front = i < 8 ? i < 4 : (i - 8) % 4 < 2;
-        colors_.push_back(front ? frontColor : backColor);
+        const size_t section = i < 8 ? 0 : 1 + (i - 8) / 4;
+        const bool banded = stripeBand > 0 && (section / size_t(stripeBand)) % 2 == 1;
+        colors_.push_back(front ? frontColor : banded ? stripeColor : backColor);
     }
 }
 
@@ -165,6 +167,10 @@ PEEL_REFLECT(MeshGenerator, "MeshGenerator") {
              "the inside of the curl) and the back face.")
         .field("backColor", &MeshGenerator::backColor)
         .doc("Vertex colour of the strip's back face.")
+        .field("stripeColor", &MeshGenerator::stripeColor)
+        .doc("The bands' colour on the back face.")
+        .field("stripeBand", &MeshGenerator::stripeBand)
+        .doc("Cross-sections to a band on the back face; every other band takes stripeColor (0: no bands).")
         .operation("StopScraping", &MeshGenerator::StopScraping)
         .doc("Ends the growth, fits the collider and launches the spiral.")
         .operation("Rotate", &MeshGenerator::Rotate)

@@ -32,6 +32,10 @@ public:
     // (z = 0, which turns to the inside of the curl) and the back face.
     Color frontColor{1, 1, 1, 1};
     Color backColor{1, 1, 1, 1};
+    // Bands across the back face: every other run of `stripeBand`
+    // cross-sections takes stripeColor there (0: no bands).
+    Color stripeColor{1, 1, 1, 1};
+    int stripeBand = 0;
 
     void start() override;
     void update() override;

@@ -6,6 +6,7 @@
 #include "engine/physics/collision.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/services/tween.h"
+#include "game/scraper/bricks.h"
 #include "game/scraper/click_listener.h"
 #include "game/scraper/follow_scraper.h"
 #include "game/scraper/mesh_generator.h"
@@ -142,7 +143,17 @@ void ScraperMovement::touchFigure() {
 void ScraperMovement::onCollisionEnter(const Collision& collision) {
     const GameObject* other = collision.gameObject();
     if (!other) return;
-    if (other->compareTag("bricks") || other->compareTag("iron") || other->compareTag("stickmanbox")) crash();
+    if (other->compareTag("bricks") || other->compareTag("iron") || other->compareTag("stickmanbox")) {
+        crash();
+        // The wall takes the blow where the scraper met it.
+        if (auto* wall = other->getComponent<bricks>()) {
+            Vec3 at(0);
+            for (const ContactPoint& c : collision.contacts)
+                at += c.point;
+            wall->takeCrash(collision.contacts.empty() ? bodyPosition()
+                                                       : at / float(collision.contacts.size()));
+        }
+    }
 }
 
 void ScraperMovement::crash() {
@@ -167,7 +178,8 @@ void ScraperMovement::fallApart(float shakeDuration, float shakeSpeed) {
     Engine& e = engine();
     if (crasheffect) crasheffect->Play();
     const Vec3 centre = bodyPosition();
-    Random& random = e.random();
+    // The run is over: how the parts fly is looks only.
+    Random& random = e.looksRandom();
     for (const Ref<GameObject>& part : rb) {
         if (!part) continue;
         Rigidbody* body = part->getComponent<Rigidbody>();

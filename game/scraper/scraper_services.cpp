@@ -97,6 +97,11 @@ void loseRun() {
     if (UIManager::instance) UIManager::instance->_lost();
 }
 
+bool lossPanelShown() {
+    UIManager* ui = UIManager::instance.get();
+    return ui && ui->lost && ui->lost->activeInHierarchy();
+}
+
 TweenManager* tweens(Engine& engine) {
     return engine.find<TweenManager>();
 }

@@ -35,6 +35,8 @@ void shakeCamera(Engine& engine, float duration, float speed);
 // Ends the run through the level's UI manager.
 void winRun();
 void loseRun();
+// The level's loss panel is showing.
+bool lossPanelShown();
 
 // The tweening facility, or null when the engine has none.
 TweenManager* tweens(Engine& engine);

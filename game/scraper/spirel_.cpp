@@ -9,7 +9,11 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/services/tween.h"
 #include "game/scraper/bricks.h"
+#include "game/scraper/click_listener.h"
+#include "game/scraper/follow_scraper.h"
 #include "game/scraper/mesh_generator.h"
+#include "game/scraper/ragdoll.h"
+#include "game/scraper/scraper_movement.h"
 #include "game/scraper/scraper_services.h"
 
 namespace peel {
@@ -21,10 +25,12 @@ void Spirel_::onCollisionEnter(const Collision& collision) {
     // other wall it crumbles, and that wall stays whole and stays fatal.
     if (other->compareTag("bricks")) {
         auto* pieces = other->getComponent<bricks>();
-        if (!istrigger && (!pieces || peeledSeconds() >= pieces->toughness))
-            burstWall(*other);
-        else
+        if (istrigger)
             crumbleOn(*other);
+        else if (pieces && peeledSeconds() < pieces->toughness)
+            refusedBy(*pieces);
+        else
+            burstWall(*other);
     }
     if (other->compareTag("board")) shoveBoard(*other);
     if (other->compareTag("stickmanbox")) other->setActive(false);
@@ -66,6 +72,14 @@ void Spirel_::crumbleOn(GameObject& wall) {
     scene().destroy(gameObject());
 }
 
+void Spirel_::refusedBy(bricks& wall) {
+    // Too young for the wall: the wall says so, and the coil is spent on it.
+    istrigger = true;
+    wall.refuse();
+    scraper::shakeCamera(engine(), 0.3f, 10);
+    scene().destroy(gameObject());
+}
+
 double Spirel_::peeledSeconds() const {
     const auto* generator = gameObject().getComponent<MeshGenerator>();
     if (!generator || !generator->started()) return 0;
@@ -98,12 +112,22 @@ void Spirel_::onTriggerEnter(Collider& other) {
     if (scraper::isMobilePlatform()) scraper::vibrate(e, 10);
     if (auto* animator = figure.getComponent<Animator>()) animator->setEnabled(false);
     scraper::shakeCamera(e, 0.5f, 10);
+    // The camera pushes in on a ragdoll figure and watches it come apart as
+    // it flies (its first body is its hips). A stick figure only tips over,
+    // under the coil: nothing there to push in on.
+    auto* doll = figure.getComponent<ragdoll>();
+    if (!doll || doll->rb.empty() || !doll->rb.front()) return;
+    if (ClickListener* listener = ClickListener::instance.get())
+        if (ScraperMovement* body = listener->_scrapermovement.get())
+            if (FollowScraper* camera = body->_camScript.get(); camera && camera->enabled())
+                camera->pushTowards(figure.transform().position() + Vec3(0, FigureFocusHeight, 0),
+                                    &doll->rb.front()->transform());
 }
 
 PEEL_REFLECT(Spirel_, "Spirel_") {
     type.doc("The spiral's side of an impact: bursts the first brick wall it meets unless the wall is "
-             "tougher than the coil is old; on a wall it cannot burst (a second one, or one too tough) it "
-             "crumbles and the wall stands.");
+             "tougher than the coil is old; on a wall it cannot burst it crumbles and the wall stands (a "
+             "wall too tough for it refuses it, plays \"refuse\" and shows its note).");
     type.base<Component>()
         .field("forwardforce_brick", &Spirel_::forwardforce_brick)
         .doc("Bound of the random y and z force components on burst brick pieces.")

@@ -46,7 +46,7 @@ Sound* AudioManager::find(const std::string& sound) {
 }
 
 void AudioManager::vary(Sound& s) {
-    Random& random = engine().random();
+    Random& random = engine().looksRandom();
     float r = spread(random, s.volumeVariance);
     float rp = spread(random, s.pitchVariance);
     s.source->volume = s.volume * (1 + r);

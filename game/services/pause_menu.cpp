@@ -65,6 +65,8 @@ void PauseMenu::Restart() {
 
 void PauseMenu::Home() {
     Resume();
+    // A run left for home keeps the coins it took.
+    if (UIManager::instance) UIManager::instance->bankCoins();
     // The home screen has no press handler to start time again.
     engine().time().timeScale = 1;
     if (auto* scenes = engine().find<SceneManager>()) scenes->loadScene(homeScene);

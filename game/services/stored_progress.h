@@ -5,10 +5,10 @@ namespace peel {
 class SettingsStore;
 
 // How the game's stored integers join when two writers (two tabs of the
-// page) stored progress at once: the level reached and the levels played
-// only grow, coins earned or spent in either add up, colours bought in either
-// stay bought; the rest (the colour chosen, sound on or off) is the latest
-// choice.
+// page) stored progress at once: the level reached, the levels played and
+// each level's best stars only grow, coins earned or spent in either add up,
+// items bought in either stay bought; the rest (the items chosen, sound on or
+// off) is the latest choice.
 void declareStoredProgress(SettingsStore& store);
 
 } // namespace peel

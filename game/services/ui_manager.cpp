@@ -16,6 +16,7 @@
 #include "game/services/ga_script.h"
 #include "game/services/is_manager.h"
 #include "game/services/level_progression.h"
+#include "game/services/level_stars.h"
 
 namespace peel {
 
@@ -77,6 +78,8 @@ void UIManager::start() {
     label_ = "Level " + std::to_string(number);
     if (levelnum1) levelnum1->setText(label_);
     if (GAScript::Instance) GAScript::Instance->LevelStart(levelText());
+    // The run's progress is measured from where the scraper stands now.
+    LevelScore::of(engine()).progress(scene());
 }
 
 std::string UIManager::levelText() const {
@@ -88,17 +91,34 @@ void UIManager::endRun() {
     if (Component* press = findClickListener(scene())) press->setEnabled(false);
 }
 
+int UIManager::bankCoins() {
+    const int taken = LevelScore::of(engine()).coins();
+    if (taken > bankedCoins_) {
+        SettingsStore* store = settings(engine());
+        if (!store) return bankedCoins_;
+        CoinWallet::deposit(*store, taken - bankedCoins_);
+        bankedCoins_ = taken;
+    }
+    return bankedCoins_;
+}
+
 void UIManager::keepProgress() {
     if (progressKept_) return;
-    LevelScore& score = LevelScore::of(engine());
-    bankedCoins_ = score.coins();
-    stars_ = score.stars(scene());
+    rated_ = LevelScore::of(engine()).tally(scene());
+    stars_ = LevelScore::stars(rated_);
+    bankCoins();
     SettingsStore* store = settings(engine());
     if (!store) return;
     levelBeforeWin_ = asPlayed(levelAtStart_, store->getInt("level", 1));
     storeCompletedLevel(*store, levelBeforeWin_, asPlayed(numberAtStart_, store->getInt("levelnumber", 1)));
-    CoinWallet::deposit(*store, bankedCoins_);
+    LevelStars::keep(*store, starsLevel(), stars_);
     progressKept_ = true;
+}
+
+int UIManager::starsLevel() const {
+    const SceneManager* scenes = engine().find<SceneManager>();
+    const int index = scenes ? scenes->activeSceneIndex() : -1;
+    return index > 0 ? index : levelBeforeWin_;
 }
 
 void UIManager::_won() {
@@ -110,10 +130,14 @@ void UIManager::_won() {
 
 Routine UIManager::delaypannel(Ref<GameObject> panel) {
     co_await WaitSeconds{1.5f};
+    // What the rolling coil took since the crash is banked too.
+    bankCoins();
     if (panel) panel->setActive(true);
 }
 
 void UIManager::_lost() {
+    // What the run took is the player's, lost or not.
+    bankCoins();
     startRoutine(delaypannel(lost));
     endRun();
     playSound("lost");
@@ -121,6 +145,7 @@ void UIManager::_lost() {
 }
 
 void UIManager::restart() {
+    bankCoins();
     if (SceneManager* scenes = sceneManager(engine())) {
         int index = scenes->activeSceneIndex();
         if (index >= 0)
@@ -132,6 +157,7 @@ void UIManager::restart() {
 }
 
 void UIManager::next() {
+    bankCoins();
     if (GAScript::Instance) GAScript::Instance->LevelCompleted(levelText());
     SettingsStore* store = settings(engine());
     // After a win the progress is already kept: choose from where it stood.
@@ -162,12 +188,13 @@ PEEL_REFLECT(UIManager, "UIManager") {
         .field("levelnum1", &UIManager::levelnum1)
         .doc("Shows \"Level \" + the level number.")
         .operation("_won", &UIManager::_won)
-        .doc("The run is won: the progress moves on to the next level and the level's coins go into the "
-             "wallet, then the win panel shows at once.")
+        .doc("The run is won: the progress moves on to the next level, the level's coins go into the wallet "
+             "and its stars are kept (the best of every run), then the win panel shows at once.")
         .operation("_lost", &UIManager::_lost)
-        .doc("The run is lost: the loss panel shows 1.5 s later; the failure is reported.")
+        .doc("The run is lost: the coins it took go into the wallet, the loss panel shows 1.5 s later; the "
+             "failure is reported.")
         .operation("restart", &UIManager::restart)
-        .doc("Plays the current level again.")
+        .doc("Plays the current level again; the coins the run took are kept.")
         .operation("next", &UIManager::next)
         .doc("Reports the completed level and goes on to the next one.");
 }

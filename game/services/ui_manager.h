@@ -3,6 +3,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/routine.h"
+#include "game/scraper/level_score.h"
 
 namespace peel {
 
@@ -22,12 +23,14 @@ public:
     Ref<GameObject> Level_panel;
     Ref<RichTextLabel> levelnum1;
 
-    // The run is won: the progress moves on to the next level and the
-    // level's coins go into the wallet, then the win panel shows at once.
+    // The run is won: the progress moves on to the next level, the level's
+    // coins go into the wallet and its stars are kept (the best of every
+    // run), then the win panel shows at once.
     void _won();
-    // The run is lost: the loss panel shows 1.5 s later; the failure is reported.
+    // The run is lost: the coins it took go into the wallet, the loss panel
+    // shows 1.5 s later; the failure is reported.
     void _lost();
-    // Plays the current level again.
+    // Plays the current level again; the coins the run took are kept.
     void restart();
     // Reports the completed level and goes on to the next one.
     void next();
@@ -35,15 +38,24 @@ public:
     void awake() override;
     void start() override;
 
-    // What the win banked: the level's coins and its stars (0 before a win).
+    // The coins the run took that are not in the wallet yet go in (a run
+    // lost, or left for home or a restart, keeps what it took); every coin
+    // banked so far.
+    int bankCoins();
+    // What the run banked: its coins, and its stars (0 before a win).
     int bankedCoins() const { return bankedCoins_; }
     int stars() const { return stars_; }
+    // What the stars were given for: the won run against its course.
+    const LevelScore::Tally& rated() const { return rated_; }
 
 private:
     // Stores what NEXT would store, once per level, so that quitting on the
     // win panel loses nothing.
     void keepProgress();
 
+    // The level the stars are kept for: the scene's build index, or the
+    // stored level it was played as.
+    int starsLevel() const;
     Routine delaypannel(Ref<GameObject> panel);
     std::string levelText() const;
     void endRun();
@@ -58,6 +70,7 @@ private:
     int numberAtStart_ = 0; // the stored "levelnumber" it began with, likewise
     int bankedCoins_ = 0;
     int stars_ = 0;
+    LevelScore::Tally rated_;
 };
 
 } // namespace peel

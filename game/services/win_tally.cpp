@@ -22,6 +22,19 @@ std::string WinTally::starText(int stars) {
     return out;
 }
 
+std::string WinTally::ratingText(const LevelScore::Tally& t) {
+    std::string out;
+    const auto part = [&](int got, int of, const char* what) {
+        if (of <= 0) return;
+        if (!out.empty()) out += "   ";
+        out += std::to_string(std::min(got, of)) + "/" + std::to_string(of) + " " + what;
+    };
+    part(t.coins, t.coinsInLevel, "coins");
+    part(t.walls, t.wallsInLevel, "walls");
+    part(t.hoops, t.hoopsInLevel, "hoops");
+    return out;
+}
+
 void WinTally::onEnable() {
     UIManager* ui = UIManager::instance.get();
     banked_ = ui ? ui->bankedCoins() : 0;
@@ -31,6 +44,7 @@ void WinTally::onEnable() {
     elapsed_ = 0;
     sinceChime_ = chimeEvery;
     if (starsLabel) starsLabel->setText(starText(ui ? ui->stars() : 0));
+    if (ratingLabel) ratingLabel->setText(ui ? ratingText(ui->rated()) : "");
     show();
 }
 
@@ -61,6 +75,9 @@ PEEL_REFLECT(WinTally, "WinTally") {
     type.base<Component>()
         .field("starsLabel", &WinTally::starsLabel)
         .doc("The text that shows the stars earned.")
+        .field("ratingLabel", &WinTally::ratingLabel)
+        .doc("The text that says what the stars stand for: the run's coins, walls and hoops against the "
+             "course's.")
         .field("levelCoins", &WinTally::levelCoins)
         .doc("The text that shows the coins of this run.")
         .field("walletTotal", &WinTally::walletTotal)

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "engine/core/component.h"
+#include "game/scraper/level_score.h"
 
 namespace peel {
 
@@ -14,6 +15,7 @@ class Text;
 class WinTally : public Component {
 public:
     Ref<Text> starsLabel;
+    Ref<Text> ratingLabel;
     Ref<Text> levelCoins;
     Ref<Text> walletTotal;
     float countSeconds = 1.2f; // how long the count takes
@@ -26,6 +28,8 @@ public:
     int pending() const { return banked_ - counted_; }
     // "★ ★ ☆": filled stars for the earned ones, out of three.
     static std::string starText(int stars);
+    // "4/6 coins  5/5 walls": what the stars stand for (only what the course holds).
+    static std::string ratingText(const LevelScore::Tally& tally);
 
 private:
     void show();

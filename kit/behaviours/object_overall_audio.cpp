@@ -29,7 +29,7 @@ void ObjectOverallAudio::PlaySound(int index) {
     }
     // Slow motion lowers the pitch.
     s->pitch = engine().time().timeScale;
-    int pick = engine().random().range(0, v.Length());
+    int pick = engine().looksRandom().range(0, v.Length());
     s->playOneShot(v.clips[size_t(pick)]);
 }
 

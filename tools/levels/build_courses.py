@@ -39,7 +39,8 @@ SPIRAL = {"//": "The spiral generator cloned at the blade for every stroke (tag 
         "direction": 0, "height": 1.0, "radius": 0.45, "center": [0.5, 0.5, -1.6]}},
     {"type": "Rigidbody", "id": "body", "fields": {"mass": 1, "useGravity": False, "freezeRotation": True}},
     {"type": "FollowScraper", "id": "follow", "fields": {"offset": [-0.5, 0, 0]}},
-    {"type": "Spirel_", "id": "impact", "fields": {"forwardforce_brick": 350}}
+    {"type": "Spirel_", "id": "impact", "fields": {"forwardforce_brick": 350}},
+    {"type": "ScraperPaint", "id": "pattern", "fields": {"coil": ref("generator")}}
   ]}}
 
 # An extra scraper added by a multiplier gate: looks only, no collider.
@@ -84,7 +85,8 @@ RIG = {"//": "The scraper rig: body, blade, parts that fall apart, effects, came
         {"type": "AudioSource", "id": "humSource", "fields": {
             "clip": {"asset": "sounds/engine.json"}, "loop": True, "playOnAwake": False, "volume": 0.4,
             "outputAudioMixerGroup": {"asset": "sounds/catalogue/sfx.json"}}},
-        {"type": "ScraperPaint", "id": "paint", "fields": {"renderers": [ref("hullLook")]}},
+        {"type": "ScraperPaint", "id": "paint", "fields": {
+            "renderers": [ref("hullLook")], "blade": ref("bladePlateLook"), "trail": ref("lookTrail")}},
         {"type": "EngineHum", "id": "hum", "fields": {"source": ref("humSource"), "movement": ref("movement")}},
         {"type": "Link_Player", "id": "linker", "fields": {
             "scraper_spwan": {"template": T + "mini_scraper.json"}, "parent": ref("convoy"),
@@ -108,7 +110,12 @@ RIG = {"//": "The scraper rig: body, blade, parts that fall apart, effects, came
              "minVertexDistance": 0.2, "emitting": False,
              "startColor": [0.42, 0.27, 0.17, 1], "endColor": [0.45, 0.30, 0.20, 0.85]}}],
          "children": [{"id": "bladePlate", "name": "bladePlate", "position": [0, -1.72, 0], "scale": [1.1, 0.08, 0.3],
-                       "components": [renderer("cube", "blade"), box([1, 1, 1], enabled=False)]}]},
+                       "components": [renderer("cube", "blade", "bladePlateLook"), box([1, 1, 1], enabled=False)]}]},
+        # The ribbon bought in the shop, behind the scraper (none until one is chosen).
+        {"id": "lookTrailAt", "name": "ShopTrail", "position": [0, -0.25, -0.8],
+         "components": [{"type": "TrailRenderer", "id": "lookTrail", "fields": {
+             "materials": [mat("trail")], "time": 1, "startWidth": 0, "endWidth": 0, "minVertexDistance": 0.15,
+             "emitting": False}}]},
         particles("boost", [1, 0.85, 0.3, 1], [1, 0.4, 0.1, 0], rate=60, loop=True, speed=3, life=0.6,
                   size=0.25, gravity=0, angle=20, position=(0, 0, -0.8), rotation=(180, 0, 0)),
         particles("shock", [1, 1, 1, 1], [0.6, 0.9, 1, 0], burst=60, speed=7, life=0.6, size=0.22,
@@ -157,14 +164,37 @@ def wall_template(cols=4, rows=3, w=0.75, h=0.6, materials=("brick", "brick_ligh
             o["components"].append(box([0.9, 0.9, 0.9]))
             pieces.append(o); refs.append(ref(pid))
     fields = {"childern": refs, "dust": ref("dustFx")}
-    if toughness: fields["toughness"] = toughness
+    extra = []
+    if toughness:
+        fields["toughness"] = toughness
+        fields["refusal"] = ref("refusal")
+        extra.append(refusal_sign(height))
     return {"//": note,
       "object": {"id": "wall", "name": name, "tag": "bricks",
       "components": [box([round(width + 0.2, 3), round(height, 3), 0.5], center=[0, round(height / 2, 3), 0], cid="wallBox"),
                      {"type": "bricks", "id": "wallPieces", "fields": fields}],
       "children": pieces + [particles("dust", [0.62, 0.42, 0.3, 1], [0.78, 0.68, 0.56, 0], burst=150, speed=3.5,
                                       life=1.5, size=0.7, gravity=0.1, angle=85, position=(0, 0.9, -0.3),
-                                      rotation=(180, 0, 0))]}}
+                                      rotation=(180, 0, 0))] + extra}}
+
+def refusal_sign(wall_height):
+    """What a tough wall shows while it refuses a coil too young for it: a red
+    cross above the wall and a note on screen, saying why the scraper crashes."""
+    y = round(wall_height + 0.9, 3)
+    note = ("<b>TOO SMALL FOR STONE!</b>\n<size=52>Hold longer: a <b>BOOST</b> coil bursts it</size>")
+    return {"id": "refusal", "name": "Refusal", "active": False, "children": [
+        visual("refusalBarA", "cube", "hazard", [0, y, -0.3], [1.5, 0.3, 0.1], rotation=[0, 0, 45]),
+        visual("refusalBarB", "cube", "hazard", [0, y, -0.3], [1.5, 0.3, 0.1], rotation=[0, 0, -45]),
+        {"id": "refusalCanvas", "name": "RefusalCanvas", "components": [
+            {"type": "Canvas", "fields": {"referenceResolution": [1080, 1920], "sortingOrder": -1}}],
+         "children": [{"id": "refusalNote", "name": "RefusalNote", "components": [
+             {"type": "RectTransform", "fields": {"anchorMin": [0.5, 0.7], "anchorMax": [0.5, 0.7],
+                                                  "sizeDelta": [980, 230]}},
+             {"type": "Image", "fields": {"color": [0.62, 0.08, 0.07, 0.88]}}],
+             "children": [{"id": "refusalText", "name": "Text", "components": [
+                 {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}},
+                 {"type": "RichTextLabel", "fields": {"text": note, "fontSize": 66, "alignment": "MiddleCenter",
+                                                      "color": [1, 1, 1, 1]}}]}]}]}]}
 
 # A bonus board behind the finish: the coil launched at the finish shoves it,
 # confetti pops and its coin reward (second child) appears.
@@ -182,6 +212,14 @@ BOARD = {"//": "A board (tag board): the spiral shoves it, confetti pops and the
     visual("boardStripe", "cube", "hazard", [0, 1.3, -0.09], [2.0, 0.3, 0.02]),
   ]}}
 
+# How much larger than the kit's humanoid the figures are drawn, so that one
+# is seen coming apart over the coil on a phone; what the spiral and the
+# scraper touch (the figure's trigger) keeps its size in the world.
+FIGURE_SCALE = 1.5
+
+def _unscaled(v):
+    return [round(c / FIGURE_SCALE, 4) for c in v]
+
 # A stick figure with an animator: the spiral tips it over; the scraper
 # touching an upright one loses the run.
 def stickman_template():
@@ -192,13 +230,17 @@ def stickman_template():
         c = json.loads(json.dumps(c))
         if c["type"] == "SkinnedMeshRenderer": c["fields"]["materials"] = [mat("figure")]
         comps.append(c)
-    comps += [box([1.1, 1.9, 0.9], center=[0, 0.95, 0], trigger=True, cid="figureTrigger"),
+    # The figure is drawn FIGURE_SCALE times the humanoid's size (seen at
+    # phone scale over the coil); its trigger keeps the size it has in play.
+    k = FIGURE_SCALE
+    comps += [box(_unscaled([1.1, 1.9, 0.9]), center=_unscaled([0, 0.95, 0]), trigger=True, cid="figureTrigger"),
               {"type": "stickman", "id": "figureReact", "fields": {"moveup": ref("figure"), "partypopers": ref("figurePopFx")}}]
     children = json.loads(json.dumps(src["children"]))
     children.append(particles("figurePop", [1, 0.9, 0.2, 1], [1, 0.3, 0.6, 0], burst=80, speed=6, life=1.2,
                               size=0.16, gravity=0.9, angle=40, position=(0, 1.2, 0)))
     return {"//": "A stick figure (tag stickman) with an animator: the spiral knocks it over; the scraper must not touch it standing.",
-            "object": {"id": "figure", "name": "Stickman", "tag": "stickman", "components": comps, "children": children}}
+            "object": {"id": "figure", "name": "Stickman", "tag": "stickman", "scale": [k, k, k],
+                       "components": comps, "children": children}}
 
 CRATE = {"//": "A figure box (tag stickmanbox): the spiral clears it, the scraper crashes into it.",
   "object": {"id": "crate", "name": "FigureBox", "tag": "stickmanbox",
@@ -229,7 +271,7 @@ IRON = {"//": "An iron block (tag iron): nothing removes it; the scraper crashes
 # FIGURE_LAYER like the spiral: it never tests its own bones (17 full
 # shape tests a step for nothing while the figure stands).
 FIGURE_MASS_SCALE = 4
-FIGURE_LIMB_BREAK_FORCE, FIGURE_LIMB_BREAK_TORQUE = 6000, 3000
+FIGURE_LIMB_BREAK_FORCE, FIGURE_LIMB_BREAK_TORQUE = 3500, 1800
 
 def ragdoll_template():
     sys.path.insert(0, os.path.join(ROOT, "tools", "kit"))
@@ -266,7 +308,9 @@ def ragdoll_template():
     return {"//": "A ragdoll figure (tag stickman): a skinned humanoid on held bodies; the spiral sends them flying and "
                   "cuts off its head and the limbs it overloads. The scraper must not touch it.",
       "object": {"id": "ragdoll", "name": "Ragdoll", "tag": "stickman", "layer": FIGURE_TRIGGER_LAYER,
-      "components": [box([1.3, 2.1, 1.2], center=[0, 1.05, -0.2], trigger=True, cid="ragdollTrigger"),
+      "scale": [FIGURE_SCALE] * 3,
+      "components": [box(_unscaled([1.3, 2.1, 1.2]), center=_unscaled([0, 1.05, -0.2]), trigger=True,
+                         cid="ragdollTrigger"),
                      {"type": "Animator", "id": "ragdollAnimator"},
                      {"type": "ragdoll", "id": "ragdollReact",
                       "fields": {"rb": [ref(kc.bone_id(n) + "Body") for n, _, _ in kc.BONES]}},
@@ -316,22 +360,45 @@ HOOP = {"//": "The goal hoop across the lane: the spiral passing through it pays
                particles("hoopPop", [0.3, 0.9, 1, 1], [1, 0.4, 0.8, 0], burst=100, speed=8, life=1.5, size=0.18,
                          gravity=0.8, angle=60, position=(0, 2.5, 0))]}}
 
-# The seven segments of a digit (a top, b upper right, c lower right, d bottom,
-# e lower left, f upper left, g middle) and the ones each digit lights.
-SEGMENTS = {"a": (0, 0.5, True), "b": (0.5, 0.25, False), "c": (0.5, -0.25, False), "d": (0, -0.5, True),
-            "e": (-0.5, -0.25, False), "f": (-0.5, 0.25, False), "g": (0, 0, True)}
-DIGITS = {0: "abcdef", 1: "bc", 2: "abged", 3: "abgcd", 4: "fgbc", 5: "afgcd", 6: "afgedc", 7: "abc", 8: "abcdefg",
-          9: "abcdfg"}
+# Each digit as strokes through points of a box 1 wide and 1 tall centred on
+# the digit (x right as the scraper sees it, y up). A seven-segment 3 reads as
+# a mirrored E from the lane, so the digits are drawn with slanted corners,
+# a flat-topped 3 and a 7 with a slanted stem, the way one writes them.
+GLYPHS = {
+    0: [[(-0.25, 0.5), (0.25, 0.5), (0.5, 0.3), (0.5, -0.3), (0.25, -0.5), (-0.25, -0.5), (-0.5, -0.3),
+         (-0.5, 0.3), (-0.25, 0.5)]],
+    1: [[(-0.3, 0.3), (0.05, 0.5), (0.05, -0.5)], [(-0.3, -0.5), (0.4, -0.5)]],
+    2: [[(-0.5, 0.3), (-0.25, 0.5), (0.25, 0.5), (0.5, 0.3), (0.5, 0.1), (-0.5, -0.5), (0.5, -0.5)]],
+    3: [[(-0.5, 0.5), (0.5, 0.5), (-0.1, 0.03)], [(-0.1, 0.03), (0.28, 0.03), (0.5, -0.15), (0.5, -0.32),
+                                                  (0.28, -0.5), (-0.28, -0.5), (-0.5, -0.32)]],
+    4: [[(0.25, -0.5), (0.25, 0.5), (-0.5, -0.15), (0.5, -0.15)]],
+    5: [[(0.5, 0.5), (-0.45, 0.5), (-0.5, 0.05), (0.28, 0.05), (0.5, -0.13), (0.5, -0.32), (0.28, -0.5),
+         (-0.28, -0.5), (-0.5, -0.32)]],
+    6: [[(0.35, 0.5), (-0.05, 0.5), (-0.5, 0.0), (-0.5, -0.3), (-0.28, -0.5), (0.28, -0.5), (0.5, -0.3),
+         (0.5, -0.13), (0.28, 0.05), (-0.45, 0.05)]],
+    7: [[(-0.5, 0.5), (0.5, 0.5), (-0.1, -0.5)]],
+    8: [[(-0.25, 0.03), (-0.45, 0.2), (-0.45, 0.33), (-0.25, 0.5), (0.25, 0.5), (0.45, 0.33), (0.45, 0.2),
+         (0.25, 0.03), (-0.25, 0.03), (-0.5, -0.17), (-0.5, -0.33), (-0.28, -0.5), (0.28, -0.5), (0.5, -0.33),
+         (0.5, -0.17), (0.25, 0.03)]],
+    9: [[(-0.35, -0.5), (0.05, -0.5), (0.5, 0.0), (0.5, 0.3), (0.28, 0.5), (-0.28, 0.5), (-0.5, 0.3),
+         (-0.5, 0.13), (-0.28, -0.05), (0.45, -0.05)]],
+}
 
 def digit(prefix, n, x, y, z, height=1.0, bar=0.15, material="finish_white"):
-    """A digit drawn with bars, height units tall, centred at (x, y, z)."""
-    w = height * 0.55
-    out = []
-    for seg in DIGITS[n]:
-        sx, sy, across = SEGMENTS[seg]
-        size = [w, bar, 0.02] if across else [bar, height * 0.5, 0.02]
-        out.append(visual("%s%s" % (prefix, seg), "cube", material, [round(x + sx * w, 3), round(y + sy * height, 3), z],
-                          size))
+    """A digit drawn with bars, height units tall, centred at (x, y, z), read from -z (the lane)."""
+    import math
+    w = height * 0.6
+    out, i = [], 0
+    for stroke in GLYPHS[n]:
+        for (x0, y0), (x1, y1) in zip(stroke, stroke[1:]):
+            ax, ay, bx, by = x0 * w, y0 * height, x1 * w, y1 * height
+            length = math.hypot(bx - ax, by - ay)
+            angle = math.degrees(math.atan2(by - ay, bx - ax))
+            # Each bar runs a half bar past both ends, so the corners close.
+            out.append(visual("%s%d" % (prefix, i), "cube", material,
+                              [round(x + (ax + bx) / 2, 3), round(y + (ay + by) / 2, 3), z],
+                              [round(length + bar, 3), bar, 0.02], rotation=[0, 0, round(angle, 2)]))
+            i += 1
     return out
 
 # How many scrapers a gate adds (Link_Player.ScrapersPerGate): the gate says so.

@@ -154,7 +154,23 @@ def top_bar():
                     children=[node("pauseBarL", "Bar", [rect(pos=(-15, 0), size=(18, 62)), image(WHITE)]),
                               node("pauseBarR", "Bar", [rect(pos=(15, 0), size=(18, 62)), image(WHITE)])])
     return node("levelPanel", "Level_panel", [rect((0, 1), (1, 1), (0.5, 1), (0, -50), (0, 190))],
-                [pill, coins, pause])
+                [pill, coins, pause, progress_bar()])
+
+
+def progress_bar():
+    """The run's way to the finish under the level label: the fill grows, the scraper's marker rides on it."""
+    return rounded("progressBar", "ProgressBar", rect(pos=(0, -88), size=(600, 26)), DARK, 13,
+                   components=[{"type": "ProgressBar", "id": "progress", "fields": {
+                       "fill": ref("progressFill"), "marker": ref("progressMarker")}}],
+                   children=[
+                       node("progressFill", "Fill", [rect((0, 0), (0, 1), (0, 0.5), size=(0, -8)),
+                                                     image([0.45, 0.9, 0.35, 1])]),
+                       node("progressFlag", "Finish", [rect((1, 0.5), pivot=(0.5, 0.5), size=(34, 34)), image(WHITE)], [
+                           node("progressFlagA", "Check", [rect((0, 0.5), (0.5, 1), size=(0, 0)), image([0.1, 0.1, 0.12, 1])]),
+                           node("progressFlagB", "Check", [rect((0.5, 0), (1, 0.5), size=(0, 0)), image([0.1, 0.1, 0.12, 1])])]),
+                       rounded("progressMarker", "Marker", rect((0, 0.5), pivot=(0.5, 0.5), size=(40, 40)), GOLD, 14,
+                               children=[node("progressMarkerShine", "Shine", [rect(pos=(0, 4), size=(22, 14)),
+                                                                                image([1, 0.95, 0.6, 1])])])])
 
 
 def start_screen():
@@ -179,32 +195,37 @@ def win_panel():
     c = card("winCard", (0, 90), (900, 980), "LEVEL COMPLETE!", [1, 0.85, 0.25, 1])
     c["children"] += [
         line("winSubtitle", "Subtitle", -215, "Great peel! On to the next one.", 54, [0.88, 0.9, 1, 0.95]),
-        line("winBadge", "Badge", -310, "\u2605 \u2605 \u2605", 130, [1, 0.82, 0.2, 1], height=170, cid="winBadgeText"),
-        node("winCoins", "LevelCoins", [rect((0.5, 1), pivot=(0.5, 1), pos=(0, -500), size=(420, 130))], [
+        line("winBadge", "Badge", -300, "\u2605 \u2605 \u2605", 130, [1, 0.82, 0.2, 1], height=170, cid="winBadgeText"),
+        # What the stars stand for: the run's coins and walls against the course's.
+        line("winRating", "Rating", -470, "", 40, [0.88, 0.9, 1, 0.85], height=56, cid="winRatingText"),
+        node("winCoins", "LevelCoins", [rect((0.5, 1), pivot=(0.5, 1), pos=(0, -535), size=(420, 130))], [
             coin_icon("winCoinIcon", (60, 0), scale=1.6),
             node("winCoinText", "Count", [rect((0, 0.5), (1, 0.5), (0, 0.5), (140, 0), (-140, 130)),
                                           text("+0", 100, GOLD_TEXT, align="MiddleLeft", cid="winCoinLabel")])]),
-        node("winTotal", "Total", [rect((0.5, 1), pivot=(0.5, 1), pos=(0, -640), size=(600, 90))], [
+        node("winTotal", "Total", [rect((0.5, 1), pivot=(0.5, 1), pos=(0, -670), size=(600, 90))], [
             node("winTotalTitle", "Title", [rect((0, 0), (0.5, 1), size=(0, 0)),
                                             text("TOTAL", 56, [0.88, 0.9, 1, 0.8], align="MiddleRight")]),
             node("winTotalText", "Coins", [rect((0.5, 0), (1, 1), pos=(24, 0), size=(-24, 0)),
                                            text("0", 64, GOLD_TEXT, align="MiddleLeft", cid="winTotalLabel")])])]
     tally = {"type": "WinTally", "id": "winTally", "fields": {
-        "starsLabel": ref("winBadgeText"), "levelCoins": ref("winCoinLabel"), "walletTotal": ref("winTotalLabel")}}
+        "starsLabel": ref("winBadgeText"), "ratingLabel": ref("winRatingText"), "levelCoins": ref("winCoinLabel"),
+        "walletTotal": ref("winTotalLabel")}}
     return dim("win", "win", [0.02, 0.04, 0.12, 0.68],
                [c] + button("next", "NextButton", (0, -330), (640, 138), [0.22, 0.75, 0.32, 1],
                             [0.08, 0.38, 0.14, 1], "NEXT", [call("uiManager", "next")]), components=[tally])
 
 
 def lost_panel():
-    c = card("lostCard", (0, 40), (900, 780), "LEVEL FAILED", [1, 0.55, 0.45, 1], color=[0.3, 0.1, 0.12, 1],
+    c = card("lostCard", (0, 40), (900, 700), "LEVEL FAILED", [1, 0.55, 0.45, 1], color=[0.3, 0.1, 0.12, 1],
              ribbon=[0.46, 0.15, 0.17, 1])
     c["children"] += [
-        line("lostSubtitle", "Subtitle", -240, "So close! Give it another go.", 54, [0.88, 0.9, 1, 0.95]),
-        line("lostBadge", "Badge", -370, "\u2606 \u2606 \u2606", 130, [1, 0.7, 0.6, 0.7], height=170)]
+        line("lostSubtitle", "Subtitle", -250, "Give it another go!", 50, [0.88, 0.9, 1, 0.95], cid="lostMessageText"),
+        line("lostCoins", "Coins", -360, "", 56, GOLD_TEXT, bold=True, cid="lostCoinsText")]
     return dim("lost", "lost", [0.14, 0.02, 0.03, 0.68],
-               [c] + button("replay", "ReplayButton", (0, -300), (640, 138), [1, 0.55, 0.18, 1],
-                            [0.55, 0.24, 0.05, 1], "REPLAY", [call("uiManager", "restart")]))
+               [c] + button("replay", "ReplayButton", (0, -200), (640, 138), [1, 0.55, 0.18, 1],
+                            [0.55, 0.24, 0.05, 1], "REPLAY", [call("uiManager", "restart")]),
+               components=[{"type": "LossMessage", "id": "lossMessage", "fields": {
+                   "label": ref("lostMessageText"), "coinsLabel": ref("lostCoinsText")}}])
 
 
 def toggle(oid, key, title, y):
@@ -254,32 +275,52 @@ def level_ui():
 
 # ---------------------------------------------------------------- the shop
 
+SHELVES = ["COLOURS", "BLADES", "COILS", "TRAILS"]
+LOOK_PIECES = 12  # the rectangles a shelf draws an item's look with, on each swatch's face
+
+
 def shop_panel():
-    c = card("shopCard", (0, 110), (900, 1060), "SCRAPER SHOP", [1, 0.85, 0.25, 1])
+    """The card: title, wallet, a tab per shelf, two rows of swatches with their prices under them, and the
+    message below the second row; CLOSE under the card."""
+    c = card("shopCard", (0, 95), (900, 1150), "SCRAPER SHOP", [1, 0.85, 0.25, 1])
     c["children"].append(wallet_pill("shopWallet", (0, -270), anchor=(0.5, 1)))
+    for i, title in enumerate(SHELVES):
+        tid = "shelfTab%d" % i
+        c["children"].append(rounded(tid, "Tab", rect((0.5, 1), pos=(-318 + i * 212, -385), size=(200, 80)), RIBBON, 20,
+                                     raycast=True, components=[
+                                         {"type": "Button", "id": tid + "Click", "fields": {
+                                             "pressedColor": [0.8, 0.8, 0.8, 1],
+                                             "onClick": [call("shopLogic", "ShowShelf", i)]}}],
+                                     children=[fill(tid + "Label", "Label", [text("<b>%s</b>" % title, 34)], pos=(0, 2))]))
     swatches = []
     for i in range(SHOP_SWATCHES):
         col, row = i % 3, i // 3
         sid = "swatch%d" % i
-        swatches.append(rounded(sid, "Swatch", rect((0.5, 1), pos=(-270 + col * 270, -470 - row * 330), size=(210, 190)),
+        pieces = [node("%sPiece%d" % (sid, k), "Piece", [rect((0, 0), (1, 1), size=(0, 0)), image(WHITE)], active=False)
+                  for k in range(LOOK_PIECES)]
+        swatches.append(rounded(sid, "Swatch", rect((0.5, 1), pos=(-270 + col * 270, -565 - row * 290), size=(210, 180)),
                                 WHITE, 30, raycast=True, components=[
                                     {"type": "Button", "id": sid + "Click", "fields": {
                                         "pressedColor": [0.8, 0.8, 0.8, 1],
                                         "onClick": [call("shopLogic", "Choose", i)]}}],
-                                children=[node(sid + "Face", "Face", [rect(size=(170, 190)), image(WHITE)]),
+                                children=[node(sid + "Face", "Face", [rect(size=(170, 180)), image(WHITE)], pieces),
                                           node(sid + "Label", "Label", [
-                                              rect((0, 0), (1, 0), (0.5, 1), (0, -36), (60, 70)),
-                                              text("", 44, WHITE, bold=False)])]))
+                                              rect((0, 0), (1, 0), (0.5, 1), (0, -12), (60, 60)),
+                                              text("", 42, WHITE, bold=False)])]))
     c["children"] += swatches
-    c["children"].append(line("shopMessage", "Message", -935, "", 52, [1, 0.85, 0.4, 1], cid="shopMessageText"))
-    return {"//": "The shop of scraper colours (ScraperShop): one swatch per colour of the managers' ScraperColours, "
-                  "the wallet and CLOSE. Inactive until its Open is called. Written by tools/levels/build_ui.py.",
+    # Below the second row's prices (which end 1022 under the card's top), clear of them.
+    c["children"].append(line("shopMessage", "Message", -1050, "", 50, [1, 0.85, 0.4, 1], height=80,
+                              cid="shopMessageText"))
+    return {"//": "The shop (ScraperShop): a tab per shelf of the managers (colours, blade shapes, coil patterns, trails), "
+                  "one swatch per item of the open shelf showing its look, the wallet and CLOSE. Inactive until its Open "
+                  "is called. Written by tools/levels/build_ui.py.",
             "object": dim("shopPanel", "Shop", [0.02, 0.04, 0.12, 0.78],
-                          [c] + button("shopClose", "CloseButton", (0, -540), (520, 120), [0.3, 0.55, 1, 1],
+                          [c] + button("shopClose", "CloseButton", (0, -565), (520, 120), [0.3, 0.55, 1, 1],
                                        [0.12, 0.25, 0.6, 1], "CLOSE", [call("shopLogic", "Close")], font=72),
                           active=True, components=[{"type": "ScraperShop", "id": "shopLogic", "fields": {
                               "swatches": [ref("swatch%d" % i) for i in range(SHOP_SWATCHES)],
-                              "message": ref("shopMessageText")}}])}
+                              "message": ref("shopMessageText"),
+                              "tabs": [ref("shelfTab%d" % i) for i in range(len(SHELVES))]}}])}
 
 
 # ---------------------------------------------------------------- home
@@ -287,27 +328,36 @@ def shop_panel():
 def home_scene():
     """The home screen: a scraper on the turf, the title, the level, the wallet, PLAY and SHOP."""
     scraper = {"id": "showScraper", "name": "Scraper", "position": [0, 0.55, 0.5], "rotation": [0, 145, 0],
-               "components": [{"type": "ScraperPaint", "fields": {"renderers": [ref("showHull")]}}],
+               "components": [{"type": "ScraperPaint", "fields": {"renderers": [ref("showHull")],
+                                                                  "blade": ref("showBladeLook")}}],
                "children": [{"id": "showHullLook", "name": "Hull", "scale": [1.2, 0.7, 1.3],
                              "components": [renderer("cube", "scraper_body", "showHull")]},
                             visual("showCab", "cube", "scraper_dark", [0, 0.55, -0.2], [0.8, 0.4, 0.7]),
-                            visual("showBlade", "cube", "blade", [0, -0.25, 0.85], [1.1, 0.08, 0.3])] +
+                            visual("showBlade", "cube", "blade", [0, -0.25, 0.85], [1.1, 0.08, 0.3],
+                                   rid="showBladeLook")] +
                            [dict(visual("showWheel%d" % i, "cylinder", "scraper_dark", [x, -0.22, z], [0.3, 0.12, 0.3]),
                                  rotation=[0, 0, 90]) for i, (x, z) in enumerate([(-0.68, 0.4), (0.68, 0.4), (-0.68, -0.4), (0.68, -0.4)])]}
     canvas = {"id": "homeUI", "name": "HomeUI", "components": [
         {"type": "Canvas", "fields": {"referenceResolution": [1080, 1920], "matchWidthOrHeight": 0.5, "minimumHeight": 1440}},
         {"type": "HomeScreen", "id": "home", "fields": {"levelLabel": ref("homeLevelText")}}],
         "children": [
-            node("homeTitle", "Title", [rect((0, 1), (1, 1), (0.5, 1), (0, -170), (0, 220)),
-                                       text("<b>PEELRUN</b>", 170, [1, 0.86, 0.25, 1])]),
-            node("homeSubtitle", "Subtitle", [rect((0, 1), (1, 1), (0.5, 1), (0, -380), (0, 90)),
-                                             text("Hold to peel. Let go to launch.", 54, [1, 1, 1, 0.9], bold=False)]),
-            wallet_pill("homeWallet", (0, -560), anchor=(0.5, 1)),
-            node("homeLevel", "Level", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 610), size=(600, 100)),
+            # The title on a dark plate with a deep shadow, so that it stands out from the bright sky.
+            rounded("homeTitle", "Title", rect((0.5, 1), pivot=(0.5, 1), pos=(0, -120), size=(740, 200)),
+                    [0.05, 0.07, 0.16, 0.72], 34, children=[
+                        fill("homeTitleShadow", "Shadow", [text("<b>PEELRUN</b>", 150, [0.35, 0.12, 0.0, 1])],
+                             pos=(6, -8)),
+                        fill("homeTitleText", "Text", [text("<b>PEELRUN</b>", 150, [1, 0.86, 0.25, 1])])]),
+            rounded("homeSubtitle", "Subtitle", rect((0.5, 1), pivot=(0.5, 1), pos=(0, -390), size=(820, 80)),
+                    [0.05, 0.07, 0.16, 0.55], 30, children=[
+                        fill("homeSubtitleText", "Text", [text("Hold to peel. Let go to launch.", 46, WHITE, bold=False)])]),
+            wallet_pill("homeWallet", (0, -575), anchor=(0.5, 1)),
+            # The buttons and the level low on the screen, clear of the scraper at every phone shape (3:4 to 9:21)
+            # and above where the advertising banner shows.
+            node("homeLevel", "Level", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 570), size=(600, 100)),
                                        text("Level 1", 72, cid="homeLevelText")]),
-            *button("play", "PlayButton", (0, 460), (640, 150), [0.22, 0.75, 0.32, 1], [0.08, 0.38, 0.14, 1], "PLAY",
+            *button("play", "PlayButton", (0, 440), (640, 150), [0.22, 0.75, 0.32, 1], [0.08, 0.38, 0.14, 1], "PLAY",
                     [call("home", "Play")], anchor=(0.5, 0)),
-            *button("homeShop", "ShopButton", (0, 280), (420, 110), [0.62, 0.36, 0.95, 1], [0.36, 0.18, 0.6, 1], "SHOP",
+            *button("homeShop", "ShopButton", (0, 230), (420, 110), [0.62, 0.36, 0.95, 1], [0.36, 0.18, 0.6, 1], "SHOP",
                     [call("shop/shopLogic", "Open")], font=64, anchor=(0.5, 0)),
             {"template": T + "shop_panel.json", "id": "shop", "active": False}]}
     ground = {"id": "ground", "name": "Ground", "position": [0, -0.5, 4], "scale": [8, 1, 30],
@@ -326,7 +376,7 @@ def home_scene():
                     "groundColor": [0.45, 0.5, 0.4]}}]},
                 {"id": "sun", "name": "Sun", "rotation": [55, -30, 0], "components": [{"type": "Light", "fields": {"intensity": 1.05}}]},
                 {"template": T + "managers.json", "id": "managers"},
-                {"id": "camera", "name": "Main Camera", "tag": "MainCamera", "position": [0, 3.0, -6.4], "rotation": [19, 0, 0],
+                {"id": "camera", "name": "Main Camera", "tag": "MainCamera", "position": [0, 3.3, -7.6], "rotation": [17, 0, 0],
                  "components": [{"type": "Camera", "fields": {"fieldOfView": 60, "farClipPlane": 300}}]},
                 ground, field, scraper] + trees + [canvas]}
 

@@ -19,10 +19,14 @@ ENV = dict(os.environ, SDL_VIDEODRIVER="offscreen", ALSOFT_DRIVERS="null")
 TMP = tempfile.mkdtemp(prefix="peelrun_shots_")
 
 
-def settings(level, coins=0):
+# What a player who has shopped has in use: the Saw blade, the Candy coil and the Flame trail.
+SHOPPED = {"bladesowned": 0b11, "blade": 1, "coilsowned": 0b101, "coil": 2, "trailsowned": 0b101, "trail": 2}
+
+
+def settings(level, coins=0, extra=None):
     path = os.path.join(TMP, "settings.json")
     with open(path, "w") as f:
-        json.dump({"level": level, "levelnumber": level, "coins": coins}, f)
+        json.dump(dict({"level": level, "levelnumber": level, "coins": coins}, **(extra or {})), f)
     return path
 
 
@@ -38,16 +42,18 @@ def replay(name):
         return json.load(f)["events"]
 
 
-def run(level, input_path, frames, png=None, coins=0, headless=False, scene=None):
+def run(level, input_path, frames, png=None, coins=0, headless=False, scene=None, extra=None, size=None):
     """Plays `frames` frames (from the boot scene, or from `scene`); returns the analytics events."""
     analytics = os.path.join(TMP, "analytics.jsonl")
     if os.path.exists(analytics): os.remove(analytics)
     cmd = [PEELRUN, "--dt", DT, "--frames", str(frames), "--input", input_path,
-           "--settings", settings(level, coins), "--analytics", analytics]
+           "--settings", settings(level, coins, extra), "--analytics", analytics]
+    if size: cmd += ["--width", str(size[0]), "--height", str(size[1])]
     if headless: cmd.append("--headless")
     if scene: cmd += ["--scene", scene]
     if png: cmd += ["--screenshot", png]
     subprocess.run(cmd, env=ENV, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    if not os.path.exists(analytics): return []  # a screen outside the levels reports nothing
     with open(analytics) as f:
         return [json.loads(line) for line in f if line.strip()]
 
@@ -60,9 +66,9 @@ def event_frame(events, status, frames):
     raise SystemExit("no %s event in %d frames" % (status, frames))
 
 
-def shoot(name, level, input_path, frame, coins=0, scene=None):
+def shoot(name, level, input_path, frame, coins=0, scene=None, extra=None, size=None):
     png = os.path.join(OUT, name + ".png")
-    run(level, input_path, frame, png, coins, scene=scene)
+    run(level, input_path, frame, png, coins, scene=scene, extra=extra, size=size)
     print("wrote", os.path.relpath(png, ROOT), "(level %d, frame %d)" % (level, frame))
 
 
@@ -97,15 +103,48 @@ def main():
     shoot("win-panel", 3, os.path.join(REPLAYS, "level3.json"), click - 20, coins=40)
     # The loss panel.
     shoot("loss-panel", 7, loss, crash + 120)
-    # The shop, opened from the start screen (SHOP beside the wallet), with coins to spend.
+    # The shop, opened from the start screen (SHOP beside the wallet), with coins to spend: the blades'
+    # shelf open (positions count from the window's bottom left).
     shop = script("shop", [{"frame": 10, "type": "mouseMove", "position": [355, 797]},
-                           {"frame": 10, "type": "mouseButton", "button": 0, "action": "press"}])
-    shoot("shop", 5, shop, 40, coins=75)
+                           {"frame": 10, "type": "mouseButton", "button": 0, "action": "press"},
+                           {"frame": 20, "type": "mouseMove", "position": [217, 623]},
+                           {"frame": 20, "type": "mouseButton", "button": 0, "action": "press"}])
+    shoot("shop", 5, shop, 40, coins=75, extra=SHOPPED)
+    # The same shop on a tall phone (9:19.5), the trails' shelf open.
+    tall = script("shop-tall", [{"frame": 10, "type": "mouseMove", "position": [355, 1007]},
+                                {"frame": 10, "type": "mouseButton", "button": 0, "action": "press"},
+                                {"frame": 20, "type": "mouseMove", "position": [400, 740]},
+                                {"frame": 20, "type": "mouseButton", "button": 0, "action": "press"}])
+    shoot("shop-tall", 5, tall, 40, coins=240, extra=SHOPPED, size=(540, 1170))
+    # The home screen at 9:16 and at 3:4.
+    idle = script("idle", [])
+    shoot("home", 5, idle, 20, coins=240, scene="scenes/home.json", extra=SHOPPED)
+    shoot("home-3x4", 5, idle, 20, coins=240, scene="scenes/home.json", size=(720, 960), extra=SHOPPED)
+    # Mid-run: the progress bar half full, the shop's Saw blade, Candy coil and Flame trail in play.
+    shoot("progress-bar", 5, os.path.join(REPLAYS, "level5.json"), 560, extra=SHOPPED)
     # The pause panel: Escape in the middle of level 5.
     events = [e for e in replay("level5") if e.get("frame", 0) < 400]
     events.append({"frame": 400, "type": "key", "key": "Escape", "action": "press"})
     shoot("pause-panel", 5, script("pause", events), 430)
 
 
+def run_shows_what_happened():
+    """What a run says at the moment it happens, at phone scale (540 x 960)."""
+    # Level 3's first stone wall refusing a coil held for about a second: a
+    # tap to start, then a press at frame 110 held into the wall.
+    refuse = script("refuse", [{"frame": 3, "type": "mouseButton", "button": 0, "action": "down"},
+                               {"frame": 8, "type": "mouseButton", "button": 0, "action": "up"},
+                               {"frame": 110, "type": "mouseButton", "button": 0, "action": "down"}])
+    shoot("stone-refuses", 3, refuse, 170)
+    # Level 4's ragdoll figure a third of a second after the coil meets it,
+    # the camera pushed in on it: head and limbs off as it flies.
+    shoot("figure-apart", 4, os.path.join(REPLAYS, "level4.json"), 826)
+    # Level 7's last wall taking the crash: the bricks where the scraper hit fly out.
+    loss = os.path.join(REPLAYS, "level7_loss.json")
+    crash = event_frame(run(7, loss, 3000, headless=True), "fail", 3000)
+    shoot("wall-crash", 7, loss, crash + 18)
+
+
 if __name__ == "__main__":
     main()
+    run_shows_what_happened()

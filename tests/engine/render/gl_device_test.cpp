@@ -19,6 +19,8 @@ protected:
     void SetUp() override {
         ok = installVideo(engine, {.headless = false, .width = 200, .height = 100, .vsync = false});
         device = engine.find<RenderDevice>();
+        // These tests look at the screen after a frame: every frame is kept.
+        if (device) device->keepScreenReadable(true);
     }
     // Red channel of a texel of a render texture.
     float red(const RenderTexture& t, int x, int y) {

@@ -2,6 +2,8 @@
 // for, with which stamp positions, for which touching objects.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/core/game_object.h"
 #include "engine/physics/collision.h"
 #include "engine/physics/sphere_collider.h"
@@ -102,9 +104,29 @@ TEST_F(GrassMapPainterTest, StartMakesTheMapAndHandsItToTheGrassInstanceOnly) {
     }
 }
 
-TEST_F(GrassMapPainterTest, RelaxesEveryFrameEvenWithNothingTouching) {
-    for (int frame = 0; frame < 3; ++frame)
-        EXPECT_TRUE(stampsOfFrame().empty());
+// The relax pass runs while the map can change: something touches it, or a
+// pressed map is in view. A flat map, or a pressed one no camera draws, is
+// left as it is.
+TEST_F(GrassMapPainterTest, RelaxesWhileTouchedOrWhileAPressedMapIsSeen) {
+    auto relaxesNextFrame = [&] {
+        device->blits.clear();
+        h.step();
+        return std::count_if(device->blits.begin(), device->blits.end(),
+                             [](const NullRenderDevice::Blit& b) { return b.material.name == "relax"; });
+    };
+    auto drawnNow = [&] { grass->markDrawn(h.engine().time().frameCount); };
+    h.step();
+    EXPECT_EQ(relaxesNextFrame(), 0) << "flat, out of view";
+    drawnNow();
+    EXPECT_EQ(relaxesNextFrame(), 0) << "flat, in view";
+    GameObject& a = toucher("A", {0, 0, 0});
+    painter->onCollisionEnter(touch(a));
+    EXPECT_EQ(relaxesNextFrame(), 1) << "touched, out of view";
+    painter->onCollisionExit(touch(a));
+    EXPECT_EQ(relaxesNextFrame(), 0) << "pressed, out of view";
+    drawnNow();
+    EXPECT_EQ(relaxesNextFrame(), 1) << "pressed, in view";
+    EXPECT_EQ(relaxesNextFrame(), 0) << "pressed, out of view again";
 }
 
 TEST_F(GrassMapPainterTest, StampPositionIsInUnitsOfThePatchSizeWhateverTheHeight) {

@@ -9,6 +9,7 @@
 #include "engine/physics/box_collider.h"
 #include "game/bot/autoplay_stage.h"
 #include "game/scraper/click_listener.h"
+#include "game/scraper/level_score.h"
 #include "game/scraper/scraper_movement.h"
 #include "level_run.h"
 
@@ -66,6 +67,10 @@ TEST_P(ShippedLevel, WinningScriptReachesTheWinPanelAndNextMovesProgressOn) {
     // completion is reported when NEXT is pressed.
     EXPECT_EQ(run.stored("level"), n + 1);
     EXPECT_EQ(run.stored("levelnumber"), n + 1);
+    // The level keeps the stars the win panel shows, and the wallet every coin the run took.
+    EXPECT_GE(run.ui()->stars(), 1);
+    EXPECT_EQ(run.stored("stars" + std::to_string(n)), run.ui()->stars());
+    EXPECT_EQ(std::max(0, run.stored("coins")), LevelScore::of(run.engine()).coins());
     const std::string label = "Level " + std::to_string(n);
     EXPECT_EQ(progression(run), (std::vector<std::string>{"start " + label}));
 
@@ -112,6 +117,9 @@ TEST_P(ShippedLevel, LosingScriptCrashesAtTheLastWallAndStoresNothing) {
     EXPECT_LT(z, lastWall) << "level " << n;
     EXPECT_EQ(run.stored("level"), n);
     EXPECT_EQ(run.stored("levelnumber"), n);
+    // The coins the run took are the player's, and a loss earns no stars.
+    EXPECT_EQ(std::max(0, run.stored("coins")), LevelScore::of(run.engine()).coins()) << "level " << n;
+    EXPECT_EQ(run.stored("stars" + std::to_string(n)), -1);
     EXPECT_EQ(progression(run), (std::vector<std::string>{"start Level " + std::to_string(n),
                                                           "fail Level " + std::to_string(n)}));
 }

@@ -225,7 +225,9 @@ TEST(RunAudio, EverySoundOfARunIsHeard) {
                             [&](double t) { return r.stands(t, 0.1, 1046.5, 60, 5, 0.02); });
     };
     EXPECT_GE(jingle(win, win + 1.3), 3) << "the jingle after " << win << " s";
-    EXPECT_EQ(jingle(0.3, win - 0.2), 0) << "no jingle before the win";
+    // A coin's B5 sung a few hundredths high (its pitch varies by up to 7.5 %)
+    // can pass for the jingle's C6 over one window; the jingle holds it for three.
+    EXPECT_LT(jingle(0.3, win - 0.2), 3) << "no jingle before the win";
 
     // The crash: a burst several times louder than the driving just before it.
     const double before = r.rms(crash - 0.8, 0.6);

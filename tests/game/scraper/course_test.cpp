@@ -1,3 +1,4 @@
+#include "game/scraper/bricks.h"
 #include "scraper_fixture.h"
 
 namespace peel::test {
@@ -230,6 +231,36 @@ TEST_P(Crash, WallIronOrFigureBoxEndsTheRun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tags, Crash, ::testing::Values("bricks", "iron", "stickmanbox"));
+
+// The wall takes the crash: the pieces around where the scraper hit fly out
+// of it, away from the scraper; the rest shake and settle where they were.
+TEST_F(Course, ACrashKnocksOutThePiecesWhereTheScraperHitAndShakesTheRest) {
+    Run run = makeRun();
+    GameObject& wall = box("Wall", "bricks", {0, 0.5f, 3}, {4, 2, 0.5f});
+    auto& pieces = wall.addComponent<bricks>();
+    GameObject& hit = object("Hit", {0, 0.5f, 3}, &wall.transform());
+    GameObject& far = object("Far", {1.8f, 1.5f, 3}, &wall.transform());
+    pieces.childern = {hit, far};
+    const Vec3 farAt = far.transform().localPosition();
+    h.step();
+    press();
+    h.step();
+    ASSERT_GT(stepUntil([&] { return !run.movement->enabled(); }), 0);
+    EXPECT_EQ(hit.transform().parent(), nullptr);
+    ASSERT_TRUE(hit.getComponent<Rigidbody>());
+    EXPECT_GT(hit.getComponent<Rigidbody>()->velocity().z, 0);
+    EXPECT_TRUE(far.transform().isChildOf(wall.transform()));
+    EXPECT_FALSE(far.getComponent<Rigidbody>());
+    EXPECT_TRUE(pieces.shaking());
+    bool moved = false;
+    for (int i = 0; i < 20; ++i, h.step())
+        moved = moved || far.transform().localPosition() != farAt;
+    EXPECT_TRUE(moved);
+    h.stepSeconds(0.5f);
+    EXPECT_GT(hit.transform().position().z, 3.3f);
+    EXPECT_FALSE(pieces.shaking());
+    EXPECT_EQ(far.transform().localPosition(), farAt);
+}
 
 TEST_F(Course, UntaggedWallIsNoCrash) {
     Run run = makeRun();

@@ -101,7 +101,9 @@ TEST_F(Impact, OneSpiralBurstsOneWallAndASecondSpiralTheNext) {
 }
 
 // A stone wall stands against a coil peeled for less than its toughness:
-// the coil crumbles (and is gone), the wall keeps its collider and pieces.
+// the coil crumbles (and is gone), the wall keeps its collider and pieces;
+// it says so: the "refuse" sound, its note on screen for a while, a shudder
+// of its pieces that leaves them where they were.
 struct StoneCase {
     float toughness, age;
     bool bursts;
@@ -111,7 +113,12 @@ class StoneWall : public Impact, public ::testing::WithParamInterface<StoneCase>
 TEST_P(StoneWall, OnlyACoilOldEnoughBurstsIt) {
     const StoneCase c = GetParam();
     GameObject& w = wall({0, 0.5f, 3}, 2);
-    w.getComponent<bricks>()->toughness = c.toughness;
+    auto& stone = *w.getComponent<bricks>();
+    stone.toughness = c.toughness;
+    GameObject& note = object("Note");
+    note.setActive(false);
+    stone.refusal = note;
+    const Vec3 restAt = stone.childern[1]->transform().localPosition();
     Ref<GameObject> s(spiral({0, 0.5f, 0}));
     auto& generator = s->addComponent<MeshGenerator>();
     h.step();
@@ -123,11 +130,36 @@ TEST_P(StoneWall, OnlyACoilOldEnoughBurstsIt) {
     EXPECT_EQ(w.transform().childCount(), c.bursts ? 0 : 2);
     EXPECT_EQ(played("brick"), c.bursts ? 1 : 0);
     EXPECT_EQ(bool(s), c.bursts); // a crumbled coil is removed
+    EXPECT_EQ(played("refuse"), c.bursts ? 0 : 1);
+    EXPECT_EQ(note.activeSelf(), !c.bursts);
+    if (c.bursts) return;
+    bool moved = false;
+    for (int i = 0; i < 20; ++i, h.step())
+        moved = moved || stone.childern[1]->transform().localPosition() != restAt;
+    EXPECT_TRUE(moved) << "the wall shudders";
+    h.stepSeconds(stone.refusalSeconds);
+    EXPECT_FALSE(note.activeSelf());
+    EXPECT_FALSE(stone.shaking());
+    EXPECT_EQ(stone.childern[1]->transform().localPosition(), restAt);
+    EXPECT_EQ(played("refuse"), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ages, StoneWall,
                          ::testing::Values(StoneCase{1.5f, 0.5f, false}, StoneCase{1.5f, 2.0f, true},
                                            StoneCase{0, 0, true}));
+
+TEST_F(Impact, TheRefusalNoteGoesWhenTheLossPanelShows) {
+    auto& stone = *wall({0, 0.5f, 3}, 1).getComponent<bricks>();
+    GameObject& note = object("Note");
+    note.setActive(false);
+    stone.refusal = note;
+    stone.refuse();
+    h.step(10);
+    EXPECT_TRUE(note.activeSelf());
+    lostPanel->setActive(true);
+    h.step();
+    EXPECT_FALSE(note.activeSelf());
+}
 
 TEST_F(Impact, SpiralRemovesAFigureBox) {
     GameObject& figureBox = box("FigureBox", "stickmanbox", {0, 0.5f, 3}, {1, 2, 0.5f});
@@ -204,11 +236,46 @@ TEST_F(Impact, KnockedFigureNoLongerEndsTheRun) {
     h.step();
     spiral({0, 0.5f, 1.5f});
     h.stepSeconds(4);
+    EXPECT_EQ(run.cameraFollow->pushed(), 0) << "a stick figure only tips over: no push";
     EXPECT_TRUE(figure.compareTag("Untagged"));
     EXPECT_GT(run.body->transform().position().z, 6.5f);
     EXPECT_TRUE(run.movement->enabled());
     EXPECT_EQ(logLines("triggered"), 0);
     EXPECT_EQ(played("lost"), 0);
+}
+
+// The camera pushes in on a ragdoll figure the coil hits, watches its hips
+// fly for a moment, then is back at its place and its own rotation.
+TEST_F(Impact, TheCameraPushesInOnAHitRagdollAndComesBack) {
+    Run run = makeRun();
+    GameObject& figure = box("Ragdoll", "stickman", {0, 0.5f, 6}, {1, 2, 0.5f}, true);
+    auto& doll = figure.addComponent<ragdoll>();
+    auto& hips = object("Hips", {0, 1, 6}).addComponent<Rigidbody>();
+    hips.isKinematic = true;
+    doll.rb.push_back(hips);
+    h.step();
+    press();
+    h.step();
+    spiral({0, 0.5f, 1.5f});
+    const Quat rest = run.camera->transform().rotation();
+    float pushed = 0, closest = 1e9f;
+    bool turned = false;
+    for (int i = 0; i < 240; ++i, h.step()) {
+        pushed = std::max(pushed, run.cameraFollow->pushed());
+        closest = std::min(closest, glm::distance(run.camera->transform().position(),
+                                                  Vec3(0, 0.5f + Spirel_::FigureFocusHeight, 6)));
+        turned = turned || run.camera->transform().rotation() != rest;
+    }
+    EXPECT_EQ(pushed, 1);
+    // Usually about 10 units off; closed in to pushView from the figure.
+    EXPECT_NEAR(closest, glm::length(run.cameraFollow->pushView), 0.3f)
+        << "the camera closed in on the figure";
+    EXPECT_TRUE(turned) << "the camera turned to watch it";
+    EXPECT_EQ(run.cameraFollow->pushed(), 0);
+    EXPECT_EQ(run.camera->transform().rotation(), rest);
+    EXPECT_LT(glm::distance(run.camera->transform().position(),
+                            run.body->transform().position() + run.cameraFollow->offset),
+              0.1f);
 }
 
 TEST_F(Impact, SpiralFlingsTheRagdoll) {

@@ -67,7 +67,7 @@ public:
             GameObject& audio = object("Audio");
             auto& manager = audio.addComponent<AudioManager>();
             for (const char* name :
-                 {"cut", "jump", "boost", "dead", "lost", "win", "brick", "stickman", "coin"}) {
+                 {"cut", "jump", "boost", "dead", "lost", "win", "brick", "refuse", "stickman", "coin"}) {
                 Sound s;
                 s.name = name;
                 s.clip = AudioClip::create(name, 4410, 1, 44100);
