@@ -8,6 +8,10 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -292,6 +296,68 @@ void BM_BonePoseCopyFloor(benchmark::State& state) {
     state.counters["bones"] = double(c.pairs.size());
 }
 BENCHMARK(BM_BonePoseCopyFloor)->Unit(benchmark::kMicrosecond);
+
+// The three side by side in one process: each sample times the ragdolls'
+// copy, the local floor and the world-space setters in turn (each repeated
+// to rise above the clock), the order turning from sample to sample; the
+// ratios to the floor are reported as medians with their ranges.
+void BM_RagdollPoseCopyAgainstFloor(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    TwentyCharacters c(true);
+    if (!c.ok) return state.SkipWithError("templates did not load");
+    constexpr int Repeats = 50;
+    auto copy = [&] {
+        for (auto* r : c.ragdolls)
+            r->lateUpdate();
+    };
+    auto floor = [&] {
+        for (auto& [from, to] : c.pairs)
+            to->setLocalPositionAndRotation(from->localPosition(), from->localRotation());
+    };
+    auto world = [&] {
+        for (auto& [from, to] : c.pairs) {
+            to->setPosition(from->position());
+            to->setRotation(from->rotation());
+        }
+    };
+    auto timed = [&](auto&& f) {
+        auto t0 = Clock::now();
+        for (int i = 0; i < Repeats; ++i)
+            f();
+        return std::chrono::duration<double>(Clock::now() - t0).count() / Repeats;
+    };
+    std::vector<double> copyRatios, worldRatios;
+    double copyTotal = 0, floorTotal = 0;
+    for (auto _ : state) {
+        double tc = 0, tf = 0, tw = 0;
+        switch (copyRatios.size() % 3) {
+        case 0:
+            tc = timed(copy), tf = timed(floor), tw = timed(world);
+            break;
+        case 1:
+            tf = timed(floor), tw = timed(world), tc = timed(copy);
+            break;
+        default:
+            tw = timed(world), tc = timed(copy), tf = timed(floor);
+            break;
+        }
+        copyRatios.push_back(tc / tf);
+        worldRatios.push_back(tw / tf);
+        copyTotal += tc;
+        floorTotal += tf;
+    }
+    std::sort(copyRatios.begin(), copyRatios.end());
+    std::sort(worldRatios.begin(), worldRatios.end());
+    const double n = double(state.iterations());
+    state.counters["bones"] = double(c.pairs.size());
+    state.counters["copy_us"] = 1e6 * copyTotal / n;
+    state.counters["floor_us"] = 1e6 * floorTotal / n;
+    state.counters["copy_ratio"] = copyRatios[copyRatios.size() / 2];
+    state.counters["copy_ratio_min"] = copyRatios.front();
+    state.counters["copy_ratio_max"] = copyRatios.back();
+    state.counters["world_setters_ratio"] = worldRatios[worldRatios.size() / 2];
+}
+BENCHMARK(BM_RagdollPoseCopyAgainstFloor)->Unit(benchmark::kMicrosecond)->Iterations(201);
 
 // Whole frames with the 20 ragdolls following (range 1) or without them (range 0).
 void BM_TwentyCharactersFrame(benchmark::State& state) {

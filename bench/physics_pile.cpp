@@ -1,10 +1,11 @@
-// What our physics layer costs over Bullet written by hand. A thousand boxes
-// fall into a pile and are stepped 500 times at 50 Hz, once through our
+// What our physics layer costs over Bullet written by hand. 250, 1,000 or
+// 4,000 boxes fall into a pile and are stepped 500 times at 50 Hz, once through our
 // layer (scene objects with a BoxCollider and a Rigidbody, stepped by
 // PhysicsWorld::simulate) and once against Bullet directly, the way a user of
 // Bullet would write it: its default world, one btBoxShape per body,
 // btDefaultMotionState, every setting left at Bullet's default. Both run in
-// turn in one process; the ratio is ours / Bullet's, and the bodies still
+// turn in one process; the ratio is ours / Bullet's (of the steps, and of the
+// whole run from making the world to taking it down), and the bodies still
 // awake after the last step are reported for both (a pile that does not fall
 // asleep costs every step).
 // The dispatch benchmarks price one contact pair's delivery per step.
@@ -110,35 +111,62 @@ struct RawBulletPile {
     }
 };
 
-template <class Pile> double runPile(int boxes, int& awake) {
-    Pile pile(boxes);
-    auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < PileSteps; ++i)
-        pile.step();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    awake = pile.awake();
-    return seconds;
+struct PileRun {
+    double steps = 0; // seconds stepping
+    double whole = 0; // seconds from making the world to its end, the steps included
+};
+
+template <class Pile> PileRun runPile(int boxes, int& awake) {
+    using Clock = std::chrono::steady_clock;
+    PileRun run;
+    const auto made = Clock::now();
+    {
+        Pile pile(boxes);
+        auto t0 = Clock::now();
+        for (int i = 0; i < PileSteps; ++i)
+            pile.step();
+        run.steps = std::chrono::duration<double>(Clock::now() - t0).count();
+        awake = pile.awake();
+    }
+    run.whole = std::chrono::duration<double>(Clock::now() - made).count();
+    return run;
 }
 
-// Both piles in turn, every iteration: the ratio of each pair holds while the
-// machine's speed drifts, and the median of those ratios is reported.
+// Both piles in turn, every iteration, the one that goes first alternating:
+// the ratio of each pair holds while the machine's speed drifts, and the
+// median of those ratios is reported with their range.
 void BM_PileOursVsRawBullet(benchmark::State& state) {
     const int boxes = int(state.range(0));
     double ours = 0, raw = 0;
     int oursAwake = 0, rawAwake = 0;
-    std::vector<double> ratios;
+    std::vector<double> ratios, wholeRatios;
     for (auto _ : state) {
-        const double a = runPile<OurPile>(boxes, oursAwake);
-        const double b = runPile<RawBulletPile>(boxes, rawAwake);
-        ours += a;
-        raw += b;
-        ratios.push_back(a / b);
+        PileRun a, b;
+        if (ratios.size() % 2 == 0) {
+            a = runPile<OurPile>(boxes, oursAwake);
+            b = runPile<RawBulletPile>(boxes, rawAwake);
+        } else {
+            b = runPile<RawBulletPile>(boxes, rawAwake);
+            a = runPile<OurPile>(boxes, oursAwake);
+        }
+        ours += a.steps;
+        raw += b.steps;
+        ratios.push_back(a.steps / b.steps);
+        wholeRatios.push_back(a.whole / b.whole);
     }
     std::sort(ratios.begin(), ratios.end());
+    std::sort(wholeRatios.begin(), wholeRatios.end());
     const double steps = double(state.iterations()) * PileSteps;
+    state.counters["boxes"] = boxes;
     state.counters["ours_ms_per_step"] = 1000 * ours / steps;
     state.counters["bullet_ms_per_step"] = 1000 * raw / steps;
     state.counters["ratio"] = ratios[ratios.size() / 2];
+    state.counters["ratio_min"] = ratios.front();
+    state.counters["ratio_max"] = ratios.back();
+    // With the world made and taken down as well.
+    state.counters["whole_ratio"] = wholeRatios[wholeRatios.size() / 2];
+    state.counters["whole_ratio_min"] = wholeRatios.front();
+    state.counters["whole_ratio_max"] = wholeRatios.back();
     state.counters["ours_awake"] = oursAwake;
     state.counters["bullet_awake"] = rawAwake;
 }
@@ -236,8 +264,10 @@ void BM_RestingPairsUnheard(benchmark::State& state) {
     runResting(state, false);
 }
 
-BENCHMARK(BM_PileOursVsRawBullet)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(7);
-BENCHMARK(BM_PileOverheadWithinStep)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PileOursVsRawBullet)->Arg(250)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(9);
+// Forty layers that never come to rest: each pair of runs takes some forty seconds.
+BENCHMARK(BM_PileOursVsRawBullet)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PileOverheadWithinStep)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ContactDeliveryPerPair)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RestingPairsDelivered)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RestingPairsUnheard)->Arg(1000)->Unit(benchmark::kMicrosecond);

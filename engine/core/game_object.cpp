@@ -15,6 +15,7 @@ GameObject::GameObject(Scene& scene, std::string name) : scene_(&scene), name_(s
 
 GameObject::~GameObject() {
     // Components go in reverse order so that the transform is last.
+    ++componentChanges_;
     while (!components_.empty())
         components_.pop_back();
     ObjectTable::setDepartedName(id(), name_);
@@ -34,6 +35,7 @@ Component& GameObject::attach(std::unique_ptr<Component> component) {
     Component& c = *component;
     c.gameObject_ = this;
     components_.push_back(std::move(component));
+    ++componentChanges_;
     // An object being destroyed wakes nothing new: its destroy hooks have run.
     if (activeInHierarchy_ && !destroying_) scene_->wake(c);
     return c;

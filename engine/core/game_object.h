@@ -39,6 +39,9 @@ public:
     Component& addComponent(const TypeInfo& type);
 
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // Bumps whenever a component joins or leaves any object: while it stands
+    // still, what was read from components() still holds.
+    static uint64_t componentChanges() { return componentChanges_; }
     template <class T> T* getComponent() const {
         for (auto& c : components_)
             if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroying_) return t;
@@ -83,6 +86,7 @@ private:
     size_t ownerSlot_ = 0;
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
+    static inline uint64_t componentChanges_ = 0;
 };
 
 template <class T> T* GameObject::getComponentInParent(bool includeInactive) const {

@@ -67,6 +67,7 @@ void ObjectTable::remove(ObjectId id) {
     if (s.generation == 0) s.generation = 1;
     t.free.push_back(id.index);
     --t.live;
+    ++removals_;
 }
 
 size_t ObjectTable::liveCount() {

@@ -31,6 +31,9 @@ public:
     static ObjectId add(Object* object);
     static void remove(ObjectId id);
     static size_t liveCount();
+    // Counts every object that ever left the table: while it stands still,
+    // every object a caller resolved before is still the live one.
+    static uint64_t removals() { return removals_; }
     // What a destroyed object was called, kept for the messages about
     // handles that outlive it. Its destructor tells the name before the
     // object leaves the table; the name is forgotten once the slot's next
@@ -49,6 +52,7 @@ private:
     // (plain values, so they are there before any static constructor runs).
     static inline const Slot* slots_ = nullptr;
     static inline uint32_t slotCount_ = 0;
+    static inline uint64_t removals_ = 0;
 };
 
 namespace detail {

@@ -333,6 +333,7 @@ void Scene::destroyImmediate(Component& component) {
     auto& list = go.components_;
     auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &component; });
     if (it != list.end()) list.erase(it);
+    ++GameObject::componentChanges_;
 }
 
 void Scene::dontDestroyOnLoad(GameObject& object) {

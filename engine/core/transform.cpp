@@ -45,6 +45,23 @@ void Transform::setLocalPositionAndRotation(const Vec3& p, const Quat& q) {
     markDirty();
 }
 
+void Transform::setLocalPoses(std::span<const LocalPose> poses) {
+    for (const LocalPose& p : poses) {
+        Transform& t = *p.transform;
+        t.localPosition_ = p.position;
+        t.localRotation_ = glm::normalize(p.rotation);
+        t.inPoseBatch_ = true;
+    }
+    // The topmost written transform of each chain marks the subtree under
+    // it, and so every written transform below it.
+    for (const LocalPose& p : poses) {
+        Transform& t = *p.transform;
+        if (!(t.parent_ && t.parent_->inPoseBatch_)) t.markDirty();
+    }
+    for (const LocalPose& p : poses)
+        p.transform->inPoseBatch_ = false;
+}
+
 void Transform::setLocalScale(const Vec3& s) {
     localScale_ = s;
     markDirty();

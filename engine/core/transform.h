@@ -1,4 +1,5 @@
 #pragma once
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -22,6 +23,17 @@ public:
     void setLocalScale(const Vec3& s);
     // Both at once: the subtree is marked changed once, not twice.
     void setLocalPositionAndRotation(const Vec3& p, const Quat& q);
+    // Many local poses written together, each as setLocalPositionAndRotation
+    // writes it, with the same outcome as writing them one after the other;
+    // but a transform whose parent is written too is marked changed with its
+    // parent's subtree, not again on its own (a skeleton posed bone by bone
+    // would mark each bone's subtree once per ancestor).
+    struct LocalPose {
+        Transform* transform;
+        Vec3 position;
+        Quat rotation;
+    };
+    static void setLocalPoses(std::span<const LocalPose> poses);
     Vec3 localEulerAngles() const { return math::eulerAngles(localRotation_); }
     void setLocalEulerAngles(const Vec3& degrees) { setLocalRotation(math::euler(degrees)); }
 
@@ -99,6 +111,7 @@ private:
     mutable Mat4 world_{1};
     mutable Quat worldRotation_{1, 0, 0, 0};
     mutable bool dirty_ = true;
+    bool inPoseBatch_ = false; // within setLocalPoses only
     uint64_t version_ = 1;
     static inline uint64_t changeCount_ = 0;
 };

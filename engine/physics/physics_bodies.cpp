@@ -53,6 +53,7 @@ void PhysicsWorld::removeBody(Rigidbody& b) {
     Entry* e = Impl::bodyEntry(b);
     if (!e) return;
     impl_->dropJointsOf(*e);
+    impl_->structureChanged();
     // Keep what the body was doing, for when it comes back.
     b.velocity_ = fromBt(e->rb->getLinearVelocity());
     b.angularVelocity_ = fromBt(e->rb->getAngularVelocity());
@@ -125,6 +126,7 @@ void PhysicsWorld::Impl::applySettings(Entry& e) {
     BodySettings s{std::max(b.mass, 1e-7f), b.useGravity, b.isKinematic, b.detectCollisions,
                    b.freezeRotation};
     if (s == e.applied && !e.rebuild) return;
+    structureChanged();
     bool refilter = e.inWorld && (s.kinematic != e.applied.kinematic || s.detect != e.applied.detect);
     if (refilter) {
         world.removeRigidBody(&rb);
@@ -173,6 +175,7 @@ void PhysicsWorld::Impl::applySettings(Entry& e) {
 }
 
 void PhysicsWorld::Impl::rebuildBody(Entry& e) {
+    structureChanged();
     if (e.inWorld) {
         world.removeRigidBody(e.rb);
         e.inWorld = false;
@@ -299,9 +302,12 @@ void PhysicsWorld::Impl::applyPendingForces(float dt) {
 }
 
 void PhysicsWorld::Impl::markStepStart() {
+    awakeBodies.clear();
     for (auto& e : bodies) {
         e->stepStartVelocity = fromBt(e->rb->getLinearVelocity());
         e->awakeAtStep = e->inWorld && e->rb->isActive();
+        e->rb->setUserIndex3(e->awakeAtStep ? 1 : 0); // for the walk over the manifolds
+        if (e->awakeAtStep) awakeBodies.push_back(e.get());
     }
 }
 

@@ -34,9 +34,11 @@ void unlink(std::vector<PairState*>& list, PairState* p) {
 // Whether Bullet looked at an object's touches in the latest step: bodies
 // as they were when the step began (it may put them to sleep at its end),
 // static colliders and triggers as they are (only we change them).
+// (A body's flag is kept on its Bullet object too, markStepStart: read there,
+// the walk over the manifolds need not visit the body's entry.)
 bool awakeAtStep(const btCollisionObject* o) {
-    const auto* e = static_cast<const Entry*>(o->getUserPointer());
-    if (e && e->kind == Entry::Kind::Body) return e->awakeAtStep;
+    const int body = o->getUserIndex3();
+    if (body >= 0) return body != 0;
     return o->isActive();
 }
 
@@ -58,6 +60,23 @@ template <class F> void forReceivers(ColliderRec& r, F&& f) {
         bodyObject = Ref<GameObject>(r.attached->gameObject());
     f(own);
     if (GameObject* b = bodyObject.get()) f(*b);
+}
+
+// Where a manifold keeps what the walk after a step reads first: its points'
+// distances and the two bodies (after the four points). Only for asking the
+// memory ahead: a wrong guess costs time, never a wrong result.
+struct ManifoldLayout {
+    size_t points, distance, bodies;
+};
+const ManifoldLayout& manifoldLayout() {
+    static const ManifoldLayout layout = [] {
+        btManifoldPoint p;
+        const size_t distance = size_t(reinterpret_cast<char*>(&p.m_distance1) - reinterpret_cast<char*>(&p));
+        const size_t align = alignof(btManifoldPoint);
+        const size_t points = (sizeof(btTypedObject) + align - 1) / align * align;
+        return ManifoldLayout{points, distance, points + MANIFOLD_CACHE_SIZE * sizeof(btManifoldPoint)};
+    }();
+    return layout;
 }
 
 } // namespace
@@ -98,9 +117,20 @@ void PhysicsWorld::Impl::dropPair(PairState* p) {
     deadPairs.push_back(std::move(owned));
 }
 
+// What is read at the start of a dispatch is read again only when a
+// component has joined or left an object since: until then it still holds.
+void PhysicsWorld::Impl::freshListens() {
+    if (GameObject::componentChanges() == listenChanges) return;
+    listenChanges = GameObject::componentChanges();
+    ++listenEpoch;
+}
+
 HookMask PhysicsWorld::Impl::listensOf(ColliderRec& r) {
-    if (r.listenEpoch == listenEpoch) return r.listens;
+    if (r.listenEpoch == listenEpoch && r.listenCollider == r.collider && r.listenBody == r.attached)
+        return r.listens;
     r.listenEpoch = listenEpoch;
+    r.listenCollider = r.collider;
+    r.listenBody = r.attached;
     r.listens = 0;
     if (!r.collider) return 0;
     for (auto& c : r.collider->gameObject().components())
@@ -152,7 +182,11 @@ void PhysicsWorld::Impl::collectPoints(const btPersistentManifold& m, uint64_t s
                 current->seen = step;
                 current->contacts.clear();
                 current->pointsRead = !current->trigger && heard(*current);
-                events.push_back(current);
+                // A touch nobody hears enters quietly; only the rest are delivered.
+                if (current->trigger || current->pointsRead)
+                    events.push_back(current);
+                else
+                    current->entered = true;
             }
         }
         if (!current) continue;
@@ -181,40 +215,78 @@ void PhysicsWorld::Impl::collectPointsAgain(PairState& p, uint64_t step) {
 
 void PhysicsWorld::Impl::dispatchContacts() {
     const uint64_t step = ++stepId;
-    ++listenEpoch;
+    freshListens();
     events.clear();
     exits.clear();
     deadPairs.clear();
     const int count = dispatcher.getNumManifolds();
+    // The manifolds lie where Bullet left them, long out of the cache by now:
+    // each is asked for ahead of its turn (its bodies a little later, once
+    // the manifold that names them has come in).
+    auto ahead = [&](int i) {
+        if (i + 16 < count) {
+            const char* far = reinterpret_cast<const char*>(dispatcher.getManifoldByIndexInternal(i + 16));
+            __builtin_prefetch(far + manifoldLayout().points + manifoldLayout().distance);
+            __builtin_prefetch(far + manifoldLayout().points + sizeof(btManifoldPoint) +
+                               manifoldLayout().distance);
+            __builtin_prefetch(far + manifoldLayout().bodies);
+        }
+        if (i + 8 < count) {
+            const btPersistentManifold* near = dispatcher.getManifoldByIndexInternal(i + 8);
+            __builtin_prefetch(near->getBody0());
+            __builtin_prefetch(near->getBody1());
+        }
+    };
     for (int i = 0; i < count; ++i) {
+        ahead(i);
         const btPersistentManifold& m = *dispatcher.getManifoldByIndexInternal(i);
         // Bullet leaves the points between two resting objects as they were;
         // their pairs carry over below without reading them again.
         if (!awakeAtStep(m.getBody0()) && !awakeAtStep(m.getBody1())) continue;
         collectPoints(m, step);
     }
-    for (auto& p : pairs) {
-        PairState& pair = *p;
-        if (pair.seen == step) continue;
-        if (pair.seen + 1 == step && resting(pair)) {
-            if (!pair.trigger && !pair.pointsRead && heard(pair)) collectPointsAgain(pair, step);
+    auto look = [&](PairState& pair) {
+        if (pair.visited == step) return;
+        pair.visited = step;
+        if (pair.seen == step) return;
+        // Every touch is seen or carried over each step, or it ends: one not
+        // seen now was seen or carried in the step before.
+        if (resting(pair)) {
+            const bool quiet = !pair.trigger && !heard(pair);
+            if (!pair.trigger && !pair.pointsRead && !quiet) collectPointsAgain(pair, step);
             if (pair.seen != step) {
                 pair.seen = step;
-                events.push_back(&pair);
+                if (quiet)
+                    pair.entered = true;
+                else
+                    events.push_back(&pair);
             }
-            continue;
+            return;
         }
         exits.push_back(&pair);
+    };
+    // (By index: reading a resting touch's points again may add touches.)
+    auto lookAtTouches = [&](ColliderRec& r) {
+        for (size_t k = 0; k < r.touching.size(); ++k)
+            look(*r.touching[k]);
+    };
+    if (walkedStamp != structureStamp || walkedEpoch != listenEpoch) {
+        walkedStamp = structureStamp;
+        walkedEpoch = listenEpoch;
+        for (size_t k = 0; k < pairs.size(); ++k)
+            look(*pairs[k]);
+        watchColliders();
+    } else {
+        for (Entry* e : awakeBodies)
+            for (ColliderRec* r : e->children)
+                lookAtTouches(*r);
+        for (ColliderRec* r : watched)
+            lookAtTouches(*r);
     }
     // A touch between colliders whose objects have no contact hooks at all is
-    // heard by nobody: it enters or ends quietly, and only the rest are
-    // ordered and delivered.
+    // heard by nobody: it entered quietly above, and it ends quietly here;
+    // only the rest are ordered and delivered.
     auto quiet = [&](PairState* p) { return !p->trigger && !heard(*p); };
-    std::erase_if(events, [&](PairState* p) {
-        if (!quiet(p)) return false;
-        p->entered = true;
-        return true;
-    });
     std::erase_if(exits, [&](PairState* p) {
         if (!quiet(p)) return false;
         dropPair(p);
@@ -240,8 +312,23 @@ void PhysicsWorld::Impl::dispatchContacts() {
     }
 }
 
+// The colliders whose touches are looked at every step, whether or not a
+// body was awake: those whose objects never sleep, and those someone hears.
+void PhysicsWorld::Impl::watchColliders() {
+    const HookMask contactHooks =
+        hookBit(Hook::CollisionEnter) | hookBit(Hook::CollisionStay) | hookBit(Hook::CollisionExit);
+    watched.clear();
+    for (auto& rp : recs) {
+        ColliderRec& r = *rp;
+        if (r.removed || !r.collider) continue;
+        const bool awake = r.own && r.own->object->isActive();
+        if (awake || r.trigger || (listensOf(r) & contactHooks)) watched.push_back(&r);
+    }
+}
+
 std::vector<PairState*> PhysicsWorld::Impl::endTouches(ColliderRec& r) {
-    ++listenEpoch;
+    freshListens();
+    structureChanged();
     std::vector<PairState*> ended(r.touching.begin(), r.touching.end());
     std::sort(ended.begin(), ended.end(), byKey);
     for (PairState* p : ended)

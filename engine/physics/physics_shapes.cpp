@@ -43,6 +43,7 @@ void PhysicsWorld::removeCollider(Collider& c) {
 }
 
 void PhysicsWorld::Impl::forget(ColliderRec& r) {
+    structureChanged();
     auto it = std::find_if(recs.begin(), recs.end(), [&](auto& p) { return p.get() == &r; });
     if (it != recs.end()) {
         bury(std::move(*it));
@@ -178,9 +179,11 @@ void PhysicsWorld::Impl::placeInBody(ColliderRec& r) {
     e->children.insert(it, &r);
     e->rebuild = true;
     r.entry = e;
+    structureChanged();
 }
 
 void PhysicsWorld::Impl::placeAlone(ColliderRec& r) {
+    structureChanged();
     Collider& c = *r.collider;
     auto e = std::make_unique<Entry>();
     e->kind = r.attached ? Entry::Kind::Trigger : Entry::Kind::Static;
@@ -210,6 +213,7 @@ void PhysicsWorld::Impl::placeAlone(ColliderRec& r) {
 
 void PhysicsWorld::Impl::unplace(ColliderRec& r) {
     if (!r.placed) return;
+    structureChanged();
     if (r.own) {
         if (r.own->inWorld) world.removeCollisionObject(r.own->object.get());
         r.own.reset();
@@ -279,8 +283,10 @@ void PhysicsWorld::Impl::syncColliderPoses() {
         if (v == r.version) continue;
         r.version = v;
         r.own->object->setWorldTransform(colliderWorld(r));
-        if (r.own->object->getActivationState() != DISABLE_DEACTIVATION)
+        if (r.own->object->getActivationState() != DISABLE_DEACTIVATION) {
             r.own->object->forceActivationState(DISABLE_DEACTIVATION);
+            structureChanged(); // it never sleeps again: watched from now on
+        }
         world.refreshBounds(r.own->object.get());
     }
 }

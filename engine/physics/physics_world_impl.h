@@ -88,7 +88,9 @@ struct ColliderRec {
     uint64_t version = 0;
     const PhysicMaterial* surface = nullptr;
     uint64_t listenEpoch = 0;
-    HookMask listens = 0;             // hooks implemented on the objects that hear this collider
+    HookMask listens = 0;                     // hooks implemented on the objects that hear this collider
+    const Collider* listenCollider = nullptr; // the collider and body listens was read for
+    const Rigidbody* listenBody = nullptr;
     std::vector<PairState*> touching; // pairs this collider is in, on either side
 };
 
@@ -111,6 +113,7 @@ struct PairState {
     bool dead = false;
     bool pointsRead = false; // someone listened when the points were read
     uint64_t seen = 0;
+    uint64_t visited = 0; // the latest step that looked at it
     std::vector<PairContact> contacts;
 };
 
@@ -186,7 +189,23 @@ struct PhysicsWorld::Impl {
     uint32_t nextSeq = 1;
     uint64_t stepId = 0;
     uint64_t listenEpoch = 1;
+    uint64_t listenChanges = ~uint64_t(0); // the components' changes when listenEpoch last moved
     bool matrixChanged = false;
+
+    // What the pairs' walk after a step relies on. Most steps look only at the
+    // touches of what was awake in the step and of the colliders in
+    // `watched`; a touch between two resting colliders that nobody hears
+    // carries over untouched. Every touch is looked at again after anything
+    // that can end a touch without either side being awake: an object
+    // placed, rebuilt, re-filtered or removed (structureChanged), or a
+    // component joining or leaving (listenEpoch).
+    uint64_t structureStamp = 1;
+    uint64_t walkedStamp = 0;
+    uint64_t walkedEpoch = 0;
+    void structureChanged() { ++structureStamp; }
+    std::vector<Entry*> awakeBodies;   // bodies awake when the latest step began
+    std::vector<ColliderRec*> watched; // always awake (triggers, moved statics) or heard
+    void watchColliders();
 
     // Scratch, kept between steps.
     std::vector<PairState*> events;
@@ -250,6 +269,7 @@ struct PhysicsWorld::Impl {
     PairState* findPair(ColliderRec* lo, ColliderRec* hi) const;
     PairState* addPair(ColliderRec* lo, ColliderRec* hi);
     void dropPair(PairState* p);
+    void freshListens();
     HookMask listensOf(ColliderRec& r);
     bool heard(PairState& p);
     void collectPoints(const btPersistentManifold& m, uint64_t step);

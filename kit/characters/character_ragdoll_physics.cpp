@@ -63,11 +63,16 @@ void CharacterRagdollPhysics::build() {
 }
 
 // Links come parent before child, so a link's parent link is always earlier.
+// The bones are resolved here, and again whenever any object has been
+// destroyed since.
 void CharacterRagdollPhysics::findParentLinks() {
     posed.assign(links.size(), {});
+    resolvedAt = ObjectTable::removals();
     for (size_t i = 0; i < links.size(); ++i) {
         Transform* from = links[i].AnimatorBone.get();
         Transform* to = links[i].RagdollBone.get();
+        posed[i].from = from;
+        posed[i].to = to;
         if (!from || !to) continue;
         for (size_t j = 0; j < i; ++j)
             if (links[j].AnimatorBone.get() == from->parent() && links[j].RagdollBone.get() == to->parent())
@@ -107,14 +112,29 @@ void CharacterRagdollPhysics::onDisable() {
 // parents stand in the same world frame (a pair already posed alike, or two
 // objects placed alike such as the roots' holders), that is the animated
 // bone's local pose, copied as it is; elsewhere (the parents differ in place
-// or scale) it is worked out from the parent's frame.
+// or scale) it is worked out from the parent's frame. The local poses are
+// written together, before anything reads a world frame they change.
 void CharacterRagdollPhysics::lateUpdate() {
-    if (posed.size() != links.size()) findParentLinks();
+    if (posed.size() != links.size()) {
+        findParentLinks();
+    } else if (resolvedAt != ObjectTable::removals()) {
+        resolvedAt = ObjectTable::removals();
+        for (size_t i = 0; i < links.size(); ++i) {
+            posed[i].from = links[i].AnimatorBone.get();
+            posed[i].to = links[i].RagdollBone.get();
+        }
+    }
+    localPoses.clear();
+    auto writeLocalPoses = [&] {
+        if (localPoses.empty()) return;
+        Transform::setLocalPoses(localPoses);
+        localPoses.clear();
+    };
     for (size_t i = 0; i < links.size(); ++i) {
         Posed& now = posed[i];
-        Transform* from = links[i].AnimatorBone.get();
-        Transform* to = links[i].RagdollBone.get();
-        now = {now.parentLink, from, to, false};
+        Transform* from = now.from;
+        Transform* to = now.to;
+        now.alike = false;
         if (!from || !to) continue;
         const Transform* fromParent = from->parent();
         const Transform* toParent = to->parent();
@@ -124,16 +144,19 @@ void CharacterRagdollPhysics::lateUpdate() {
             const Posed& up = posed[size_t(now.parentLink)];
             parentsAlike = up.alike && up.from == fromParent && up.to == toParent;
         } else if (fromParent && toParent) {
+            writeLocalPoses();
             parentsAlike = fromParent->localToWorldMatrix() == toParent->localToWorldMatrix();
         }
         if (parentsAlike) {
-            to->setLocalPositionAndRotation(from->localPosition(), from->localRotation());
+            localPoses.push_back({to, from->localPosition(), from->localRotation()});
             now.alike = from->localScale() == to->localScale();
         } else {
+            writeLocalPoses();
             to->setPositionAndRotation(from->position(), from->rotation());
             now.alike = from->lossyScale() == to->lossyScale();
         }
     }
+    writeLocalPoses();
 }
 
 void CharacterRagdollPhysics::DetachCollider(Collider& collider) {

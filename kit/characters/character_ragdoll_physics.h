@@ -62,15 +62,17 @@ private:
     Ref<GameObject> ragdollInstance;
     std::vector<RagdollLink> links;
     // Per link: the link of both bones' parents (-1 when the parents are not
-    // a pair), and what this frame's copy met: the two bones and whether it
+    // a pair), the two bones as last resolved, and whether this frame's copy
     // left their world frames equal, scale included.
     struct Posed {
         int parentLink = -1;
-        const Transform* from = nullptr;
-        const Transform* to = nullptr;
+        Transform* from = nullptr;
+        Transform* to = nullptr;
         bool alike = false;
     };
     std::vector<Posed> posed;
+    uint64_t resolvedAt = 0;                      // the handle table's removals when the bones were resolved
+    std::vector<Transform::LocalPose> localPoses; // scratch of the copy, kept between frames
     Ref<Rigidbody> RootBody;
 };
 

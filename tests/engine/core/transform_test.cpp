@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/core/engine.h"
 #include "support/harness.h"
 
@@ -27,6 +29,44 @@ TEST_F(TransformTest, WorldValuesFollowTheParent) {
     c.setPosition({10, 0, -4});
     EXPECT_TRUE(math::approximately(c.localPosition(), Vec3(2, 0, 0)));
     EXPECT_TRUE(math::approximately(c.inverseTransformPoint(c.position()), Vec3(0)));
+}
+
+// A chain of four under a holder, posed in one batch (in an order that is
+// not parent first, and with a bone left out) against the same poses written
+// one by one: the world poses agree, and every transform whose world pose
+// can have changed, below the written ones too, tells a new version.
+TEST_F(TransformTest, PosesWrittenTogetherAsOneByOne) {
+    auto chain = [&](const char* name) {
+        std::vector<Transform*> t{&h.scene().createObject(name).transform()};
+        for (int i = 0; i < 4; ++i)
+            t.push_back(&h.scene().createObject(name, t.back()).transform());
+        t[0]->setPosition({1, 2, 3});
+        for (Transform* b : t)
+            (void)b->position();
+        return t;
+    };
+    std::vector<Transform*> batch = chain("batch"), single = chain("single");
+    const Vec3 p[] = {{0, 1, 0}, {0.5f, 0, 0}, {0, 0, 2}};
+    const Quat q[] = {math::euler(10, 20, 30), math::euler(0, 90, 0), Quat(2, 0, 0, 0)}; // the last not unit
+    const int bones[] = {3, 1, 2}; // bone 4 is not written: it moves with 3
+    std::vector<uint64_t> before;
+    for (Transform* b : batch)
+        before.push_back(b->version());
+    std::vector<Transform::LocalPose> poses;
+    for (int i = 0; i < 3; ++i) {
+        poses.push_back({batch[size_t(bones[i])], p[i], q[i]});
+        single[size_t(bones[i])]->setLocalPositionAndRotation(p[i], q[i]);
+    }
+    Transform::setLocalPoses(poses);
+    for (size_t i = 0; i < batch.size(); ++i) {
+        EXPECT_EQ(batch[i]->localRotation(), single[i]->localRotation()) << i;
+        EXPECT_EQ(batch[i]->localToWorldMatrix(), single[i]->localToWorldMatrix()) << i;
+        EXPECT_EQ(batch[i]->rotation(), single[i]->rotation()) << i;
+        if (i == 0)
+            EXPECT_EQ(batch[i]->version(), before[i]);
+        else
+            EXPECT_NE(batch[i]->version(), before[i]) << i;
+    }
 }
 
 TEST_F(TransformTest, SettingAnAxisTurnsTheObjectOntoIt) {

@@ -59,6 +59,31 @@ TEST_F(Resting, AListenerAddedToASleepingTouchHearsItWithItsPoints) {
     }
 }
 
+// Touches nobody hears are left alone while both sides rest; one still ends
+// when a side starts to move, awake or not, and a listener that comes later
+// hears only what still touches.
+TEST_F(Resting, AnUnheardRestingTouchStillEndsWhenASideMoves) {
+    ground();
+    GameObject& platform = box("Platform", {5, 0.5f, 0}, {2, 1, 2}, false);
+    GameObject& onGround = box("OnGround", {0, 0.5f, 0}, Vec3(1), true);
+    GameObject& onPlatform = box("OnPlatform", {5, 1.5f, 0}, Vec3(1), true);
+    h.stepSeconds(4.0f);
+    ASSERT_TRUE(onGround.getComponent<Rigidbody>()->isSleeping());
+    ASSERT_TRUE(onPlatform.getComponent<Rigidbody>()->isSleeping());
+
+    // The platform leaves from under the sleeping box.
+    platform.transform().setPosition({40, 0.5f, 0});
+    h.step();
+    auto& platformLog = onPlatform.addComponent<ContactLog>();
+    auto& groundLog = onGround.addComponent<ContactLog>();
+    h.step(2);
+    for (const auto& e : platformLog.entries)
+        EXPECT_NE(e.other.get(), platform.getComponent<BoxCollider>()) << e.what;
+    // The box that kept its ground goes on touching it, heard from now on.
+    ASSERT_EQ(groundLog.entries.size(), 2u);
+    EXPECT_EQ(groundLog.count("stay"), 2);
+}
+
 // A body whose one collider sits on its own object, centred, uses that shape
 // directly; every other body wraps its colliders. Both must behave alike.
 TEST_F(Resting, ABodyWithOneShapeTurnsCollidesAndIsFoundLikeACompound) {
