@@ -80,6 +80,7 @@ std::unique_ptr<Engine> startGame(const Options& o, int& exitCode) {
     p.height = o.height;
     p.gles = o.gles;
     p.scene = o.scene;
+    p.fixedFrames = o.dt > 0;
     PlatformStatus status = installPlatform(*engine, p);
     if (!status.inputOk) {
         std::fprintf(stderr, "peelrun: --input: the script '%s' cannot be played (see the log)\n",

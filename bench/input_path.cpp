@@ -5,13 +5,19 @@
 // the loop) into plain values. The ratio is the point.
 //
 // Measured (Release, CPU time, pinned to one core of a loaded shared
-// machine, medians of 5): path about 1.1 us, floor 0.11-0.12 us, ratio
-// about 9.5 (it was 10-11 before the name caches compared a word at a
-// time). What is left is spread thin and grows with the inputs one for
-// one (1 player: 0.26 us against 0.03 us): per input the path goes through
-// a dozen separate objects (the post-processor, its hub, three devices and
-// their records, the camera binding, the avatar and its entry), some 600
-// instructions, and no single piece stands out.
+// machine, three runs of 5 interleaved repetitions): path median 0.82 us
+// (0.81-0.87), floor median 70 ns (69-70), ratio 11.8 (11.5-12.5). Before
+// the reads of a resolved control were inline the path was 1.11 us
+// (1.10-1.17) and the floor 113 ns (109-116), ratio 9.9 (9.6-10.5): the
+// floor makes the same key reads, so it gained more than the path did.
+// The path grows with the inputs one for one (1 player: 0.17 us against
+// 16 ns). What is left is mostly waiting for memory: per input the step
+// touches some twenty cache lines in a dozen separate objects (the
+// post-processor, its hub, two or three devices and their records, the
+// camera binding, the avatar's entry), and the largest single costs in a
+// profile are the hub's first reads of its own fields and of each device.
+// The name checks and the reads themselves (every stick read looks at all
+// eight pads, the floor at pad 0 only) come after.
 #include <benchmark/benchmark.h>
 
 #include <array>

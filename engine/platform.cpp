@@ -29,6 +29,7 @@ PlatformStatus installPlatform(Engine& engine, const PlatformOptions& o) {
     services.analyticsPath = o.analyticsPath;
     services.offline = o.offline;
     services.headless = o.headless;
+    services.deterministicTasks = o.fixedFrames;
     installServices(engine, services);
 
     installUi(engine);

@@ -22,6 +22,9 @@ struct PlatformOptions {
     bool gles = false;
     std::string scene; // the first scene instead of build index 0
     bool loadFirstScene = true;
+    // Frames of a fixed length (--dt): a replay, so work on other threads
+    // arrives in the frame after it started, as it does headless.
+    bool fixedFrames = false;
 };
 
 struct PlatformStatus {

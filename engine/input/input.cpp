@@ -14,19 +14,10 @@ namespace {
 // to 0 at the same rate, and jump to 0 when the opposite side is pressed.
 constexpr float AxisSensitivity = 3.0f;
 constexpr float AxisGravity = 3.0f;
-constexpr float StickDeadZone = 0.19f;
-constexpr float MouseAxisScale = 0.1f;
 
 enum ChangeKind : uint64_t { KeyChange = 1, MouseChange = 2, TouchChange = 3, PadChange = 4 };
 uint64_t changeKey(ChangeKind kind, int pad, int code) {
     return (uint64_t(kind) << 48) | (uint64_t(uint16_t(pad)) << 32) | uint32_t(code);
-}
-
-float applyDeadZone(float v) {
-    float a = std::fabs(v);
-    if (a < StickDeadZone) return 0;
-    float scaled = (a - StickDeadZone) / (1 - StickDeadZone);
-    return std::copysign(std::min(scaled, 1.0f), v);
 }
 
 } // namespace
@@ -295,21 +286,6 @@ Vec2 Input::primaryPosition() const {
 
 // Keys.
 
-bool Input::getKey(KeyCode key) const {
-    int c = int(key);
-    if (c <= 0 || c >= KeyCodeCount) return false;
-    if (c < int(KeyCode::Mouse0)) return keys_[c];
-    if (c < int(KeyCode::JoystickButton0)) return getMouseButton(c - int(KeyCode::Mouse0));
-    if (c < int(KeyCode::Joystick1Button0)) {
-        int b = c - int(KeyCode::JoystickButton0);
-        for (const auto& pad : pads_)
-            if (pad.held[b]) return true;
-        return false;
-    }
-    int i = c - int(KeyCode::Joystick1Button0);
-    return pads_[i / GamepadButtonCount].held[i % GamepadButtonCount];
-}
-
 bool Input::getKeyDown(KeyCode key) const {
     int c = int(key);
     if (c <= 0 || c >= KeyCodeCount) return false;
@@ -390,9 +366,6 @@ bool Input::anyKeyDown() const {
 
 // Mouse.
 
-bool Input::getMouseButton(int b) const {
-    return b >= 0 && b < MouseButtonCount && mouse_[b];
-}
 bool Input::getMouseButtonDown(int b) const {
     return b >= 0 && b < MouseButtonCount && mouse_[b] && !previousMouse_[b];
 }
@@ -435,17 +408,6 @@ void Input::updateAxes(float dt) {
                   keyAxisRaw(KeyCode::LeftArrow, KeyCode::A, KeyCode::RightArrow, KeyCode::D), dt);
     smoothTowards(vertical_.value, keyAxisRaw(KeyCode::DownArrow, KeyCode::S, KeyCode::UpArrow, KeyCode::W),
                   dt);
-}
-
-float Input::stick(GamepadAxis axis) const {
-    float best = 0;
-    for (const auto& pad : pads_) {
-        if (!pad.connected) continue;
-        float v = pad.axes[int(axis)];
-        if (axis != GamepadAxis::LeftTrigger && axis != GamepadAxis::RightTrigger) v = applyDeadZone(v);
-        if (std::fabs(v) > std::fabs(best)) best = v;
-    }
-    return best;
 }
 
 float Input::gamepadAxis(int pad, GamepadAxis axis) const {
@@ -501,35 +463,12 @@ float Input::getAxisRaw(std::string_view name) const {
     return getAxisRaw(id);
 }
 
-float Input::getAxisRaw(int axisNumber) const {
-    switch (axisNumber) {
-    case 0:
+float Input::keyStickAxisRaw(int axisNumber) const {
+    if (axisNumber == 0)
         return larger(keyAxisRaw(KeyCode::LeftArrow, KeyCode::A, KeyCode::RightArrow, KeyCode::D),
                       stick(GamepadAxis::LeftX));
-    case 1:
-        return larger(keyAxisRaw(KeyCode::DownArrow, KeyCode::S, KeyCode::UpArrow, KeyCode::W),
-                      stick(GamepadAxis::LeftY));
-    case 2:
-        return mouseDelta_.x * MouseAxisScale;
-    case 3:
-        return mouseDelta_.y * MouseAxisScale;
-    case 4:
-        return scroll_.y * MouseAxisScale;
-    case 5:
-        return stick(GamepadAxis::LeftX);
-    case 6:
-        return stick(GamepadAxis::LeftY);
-    case 7:
-        return stick(GamepadAxis::RightX);
-    case 8:
-        return stick(GamepadAxis::RightY);
-    case 9:
-        return stick(GamepadAxis::LeftTrigger);
-    case 10:
-        return stick(GamepadAxis::RightTrigger);
-    default:
-        return 0;
-    }
+    return larger(keyAxisRaw(KeyCode::DownArrow, KeyCode::S, KeyCode::UpArrow, KeyCode::W),
+                  stick(GamepadAxis::LeftY));
 }
 
 void Input::rumble(int pad, float low, float high, float seconds) {

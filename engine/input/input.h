@@ -1,5 +1,7 @@
 #pragma once
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +55,8 @@ public:
     void newFrame(float realDeltaTime, const std::vector<InputEvent>& events);
 
     // Keys (mouse and gamepad codes included: Mouse0 is mouse button 0).
+    // The reads of a resolved control are inline (below): the device
+    // components make a few dozen of them every fixed step.
     bool getKey(KeyCode key) const;
     bool getKeyDown(KeyCode key) const;
     bool getKeyUp(KeyCode key) const;
@@ -131,6 +135,11 @@ private:
     struct AxisState {
         float value = 0;
     };
+    static constexpr float StickDeadZone = 0.19f;
+    static constexpr float MouseAxisScale = 0.1f;
+    static float applyDeadZone(float v);
+    // "Horizontal" (0) and "Vertical" (1) without smoothing: the keys against the left stick.
+    float keyStickAxisRaw(int axisNumber) const;
     bool changedThisFrame(uint64_t key) const;
     void markChanged(uint64_t key) { changed_.push_back(key); }
     void applyKey(const InputEvent& e);
@@ -179,5 +188,70 @@ private:
     uint64_t frame_ = 0;
     mutable std::vector<std::string> warned_;
 };
+
+inline bool Input::getKey(KeyCode key) const {
+    int c = int(key);
+    if (c <= 0 || c >= KeyCodeCount) return false;
+    if (c < int(KeyCode::Mouse0)) return keys_[c];
+    if (c < int(KeyCode::JoystickButton0)) return getMouseButton(c - int(KeyCode::Mouse0));
+    if (c < int(KeyCode::Joystick1Button0)) {
+        int b = c - int(KeyCode::JoystickButton0);
+        for (const auto& pad : pads_)
+            if (pad.held[b]) return true;
+        return false;
+    }
+    int i = c - int(KeyCode::Joystick1Button0);
+    return pads_[i / GamepadButtonCount].held[i % GamepadButtonCount];
+}
+
+inline bool Input::getMouseButton(int b) const {
+    return b >= 0 && b < MouseButtonCount && mouse_[b];
+}
+
+inline float Input::applyDeadZone(float v) {
+    float a = std::fabs(v);
+    if (a < StickDeadZone) return 0;
+    float scaled = (a - StickDeadZone) / (1 - StickDeadZone);
+    return std::copysign(std::min(scaled, 1.0f), v);
+}
+
+inline float Input::stick(GamepadAxis axis) const {
+    float best = 0;
+    for (const auto& pad : pads_) {
+        if (!pad.connected) continue;
+        float v = pad.axes[int(axis)];
+        if (axis != GamepadAxis::LeftTrigger && axis != GamepadAxis::RightTrigger) v = applyDeadZone(v);
+        if (std::fabs(v) > std::fabs(best)) best = v;
+    }
+    return best;
+}
+
+inline float Input::getAxisRaw(int axisNumber) const {
+    switch (axisNumber) {
+    case 0:
+    case 1:
+        return keyStickAxisRaw(axisNumber);
+    case 2:
+        return mouseDelta_.x * MouseAxisScale;
+    case 3:
+        return mouseDelta_.y * MouseAxisScale;
+    case 4:
+        return scroll_.y * MouseAxisScale;
+    case 5:
+        return stick(GamepadAxis::LeftX);
+    case 6:
+        return stick(GamepadAxis::LeftY);
+    case 7:
+        return stick(GamepadAxis::RightX);
+    case 8:
+        return stick(GamepadAxis::RightY);
+    case 9:
+        return stick(GamepadAxis::LeftTrigger);
+    case 10:
+        return stick(GamepadAxis::RightTrigger);
+    default:
+        return 0;
+    }
+}
 
 } // namespace peel

@@ -1,6 +1,7 @@
 #include "engine/scene/scene_builder.h"
 
 #include <exception>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 
@@ -10,6 +11,7 @@
 #include "engine/reflect/event_list.h"
 #include "engine/reflect/type_registry.h"
 #include "engine/scene/json_reader.h"
+#include "engine/scene/scene_parser.h"
 
 namespace peel {
 
@@ -28,12 +30,12 @@ SceneOrigin::Comments comments(const json& j) {
 
 ObjectId builtId(const std::pair<ObjectPlan*, int>& target) {
     auto [plan, component] = target;
-    return component >= 0 ? plan->components[size_t(component)]->built->id() : plan->built->id();
+    return component >= 0 ? plan->components[size_t(component)]->builtId : plan->builtId;
 }
 
 void recordProperties(SceneOrigin& o, const ComponentPlan& c) {
     for (auto& m : c.members)
-        if (m.property) o.propertiesSet[c.built->id()].push_back(m.name);
+        if (m.property) o.propertiesSet[c.builtId].push_back(m.name);
 }
 
 void keyTree(SceneOrigin::Instance& in, SceneOrigin& o,
@@ -47,10 +49,10 @@ void keyTree(SceneOrigin::Instance& in, SceneOrigin& o,
         in.order.push_back(key);
         return key;
     };
-    std::string key = add(p.built->id(), place);
-    add(p.built->transform().id(), key + SceneOrigin::transformSuffix);
+    std::string key = add(p.builtId, place);
+    add(p.builtTransformId, key + SceneOrigin::transformSuffix);
     for (size_t i = 0; i < p.components.size(); ++i) {
-        add(p.components[i]->built->id(), place + ":" + std::to_string(i));
+        add(p.components[i]->builtId, place + ":" + std::to_string(i));
         recordProperties(o, *p.components[i]);
     }
     for (size_t i = 0; i < children; ++i) {
@@ -68,7 +70,6 @@ SceneBuilder::SceneBuilder(Scene& scene, ScenePlan& plan, std::string fileName)
 SceneLoadResult SceneBuilder::build(Transform* parent, const SceneLoadOptions* options, SceneOrigin* origin) {
     SceneLoadResult result;
     std::vector<Ref<GameObject>> made;
-    ObjectId holderId;
     {
         Scene::ConstructionScope construction(scene_);
         try {
@@ -80,7 +81,7 @@ SceneLoadResult SceneBuilder::build(Transform* parent, const SceneLoadOptions* o
             if (!plan_.holder.empty()) {
                 GameObject& h = scene_.createObject(templateHolderName);
                 h.setActive(false);
-                holderId = h.id();
+                holderId_ = h.id();
                 made.emplace_back(h);
                 for (auto& t : plan_.holder)
                     buildObject(*t, &h.transform());
@@ -89,11 +90,7 @@ SceneLoadResult SceneBuilder::build(Transform* parent, const SceneLoadOptions* o
                 setMembers(*r);
             for (auto& t : plan_.holder)
                 setMembers(*t);
-            if (origin && errors_.empty()) {
-                origin->fileName = fileName_;
-                origin->holder = holderId;
-                record(*origin);
-            }
+            if (origin && errors_.empty()) record(*origin);
         } catch (const std::exception& e) {
             errors_.push_back(fileProblem(fileName_, "", std::string("loading failed: ") + e.what()));
         } catch (...) {
@@ -118,6 +115,8 @@ SceneLoadResult SceneBuilder::build(Transform* parent, const SceneLoadOptions* o
 void SceneBuilder::buildObject(ObjectPlan& p, Transform* parent) {
     GameObject& go = scene_.createObject(p.name, parent);
     p.built = &go;
+    p.builtId = go.id();
+    p.builtTransformId = go.transform().id();
     go.setTag(p.tag);
     go.setLayer(p.layer);
     Transform& t = go.transform();
@@ -128,6 +127,7 @@ void SceneBuilder::buildObject(ObjectPlan& p, Transform* parent) {
     for (auto& c : p.components) {
         Component& made = go.addComponent(*c->type);
         c->built = &made;
+        c->builtId = made.id();
         if (!c->enabled) made.setEnabled(false);
     }
     for (auto& child : p.children)
@@ -221,15 +221,17 @@ Value SceneBuilder::toValue(const ValuePlan& v, const Value* current) {
 // What the file made, for writing it back.
 
 void SceneBuilder::record(SceneOrigin& o) {
+    o.fileName = fileName_;
+    o.holder = holderId_;
     o.documentComments = comments(plan_.documentComments);
     for (auto& r : plan_.roots) {
-        o.roots.push_back(r->built->id());
+        o.roots.push_back(r->builtId);
         recordNode(o, *r);
     }
     for (auto& [id, target] : plan_.fileScope->ids)
         o.ids.emplace(id, builtId(target));
     for (auto& [path, plan] : plan_.holderByPath)
-        if (plan && plan->built) o.held.emplace(path, plan->built->id());
+        if (plan && plan->built) o.held.emplace(path, plan->builtId);
 }
 
 void SceneBuilder::recordNode(SceneOrigin& o, ObjectPlan& p) {
@@ -243,13 +245,13 @@ void SceneBuilder::recordNode(SceneOrigin& o, ObjectPlan& p) {
         first = p.templateChildren;
     } else {
         for (auto& c : p.components) {
-            ObjectId id = c->built->id();
+            ObjectId id = c->builtId;
             n.components.push_back(id);
             o.components[id] = {c->ownId, comments(c->comments), comments(c->fieldComments), c->ptr};
             recordProperties(o, *c);
         }
     }
-    o.nodes.emplace(p.built->id(), std::move(n));
+    o.nodes.emplace(p.builtId, std::move(n));
     for (size_t i = first; i < p.children.size(); ++i)
         recordNode(o, *p.children[i]);
 }
@@ -257,7 +259,7 @@ void SceneBuilder::recordNode(SceneOrigin& o, ObjectPlan& p) {
 int SceneBuilder::recordInstance(SceneOrigin& o, ObjectPlan& p) {
     SceneOrigin::Instance in;
     in.templatePath = p.templatePath;
-    in.root = p.built->id();
+    in.root = p.builtId;
     // The shortest of an object's ids inside the template names it.
     std::unordered_map<ObjectId, std::string> named;
     for (auto& [id, target] : p.inner->ids) {
@@ -273,6 +275,20 @@ int SceneBuilder::recordInstance(SceneOrigin& o, ObjectPlan& p) {
         o.madeBy[made] = index;
     o.instances.push_back(std::move(in));
     return index;
+}
+
+SceneLoadResult buildSceneDocument(Scene& scene, SceneParser& parser, std::string_view text,
+                                   const std::string& fileName, const SceneLoadOptions& options) {
+    if (parser.failed()) return SceneLoadResult{parser.errors, {}, parser.warnings, nullptr};
+    SceneBuilder builder(scene, parser.plan(), fileName);
+    auto origin = std::make_shared<SceneOrigin>();
+    SceneLoadResult result = builder.build(nullptr, &options, origin.get());
+    result.warnings = parser.warnings;
+    if (result.ok()) {
+        origin->text = std::string(text);
+        result.origin = std::move(origin);
+    }
+    return result;
 }
 
 } // namespace peel

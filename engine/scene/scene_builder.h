@@ -6,6 +6,7 @@
 // A setter that refuses its value fails the whole file: what was made is
 // destroyed again before anything wakes.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/reflect/value.h"
@@ -14,6 +15,8 @@
 #include "engine/scene/scene_plan.h"
 
 namespace peel {
+
+class SceneParser;
 
 class SceneBuilder {
 public:
@@ -24,12 +27,18 @@ public:
     // `origin`, what the file made is remembered there (before anything wakes).
     SceneLoadResult build(Transform* parent, const SceneLoadOptions* options = nullptr,
                           SceneOrigin* origin = nullptr);
+    // The same record of what a build without errors made, at any time
+    // after it (on any thread, while the plan lives): it reads only the plan
+    // and the ids of what was made, never the objects, which may have
+    // changed or gone since.
+    void record(SceneOrigin& o);
 
 private:
     Scene& scene_;
     ScenePlan& plan_;
     std::string fileName_;
     std::vector<std::string> errors_;
+    ObjectId holderId_;
 
     void buildObject(ObjectPlan& p, Transform* parent);
     void setMembers(ObjectPlan& p);
@@ -37,9 +46,14 @@ private:
     Value toValue(const ValuePlan& v, const Value* current);
 
     // What the file made, for writing it back
-    void record(SceneOrigin& o);
     void recordNode(SceneOrigin& o, ObjectPlan& p);
     int recordInstance(SceneOrigin& o, ObjectPlan& p);
 };
+
+// Loads a scene document the parser has read: its errors when it failed,
+// else what the builder made of its plan, with `text` kept for writing the
+// scene back.
+SceneLoadResult buildSceneDocument(Scene& scene, SceneParser& parser, std::string_view text,
+                                   const std::string& fileName, const SceneLoadOptions& options);
 
 } // namespace peel

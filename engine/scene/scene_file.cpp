@@ -23,16 +23,6 @@ namespace peel {
 namespace fs = std::filesystem;
 
 namespace {
-// Reads the text into the parser's plan. A failure of the reader itself (out
-// of memory) is one more problem: "FILE: /: cannot be `doing`: why".
-void parseText(SceneParser& parser, std::string_view text, const std::string& fileName, const char* doing) {
-    try {
-        parser.parseDocument(text, fileName);
-    } catch (const std::exception& e) {
-        parser.error(fileName, "", std::string("cannot be ") + doing + ": " + e.what());
-    }
-}
-
 // Plans one instance of a template; false (with the errors) when it is broken.
 bool planTemplate(SceneParser& parser, const std::string& assetPath, std::vector<std::string>* errors) {
     try {
@@ -66,7 +56,7 @@ std::vector<std::string> checkSceneText(std::string_view text, const std::string
                                         std::vector<std::string>* warnings, CheckDepth depth) {
     SceneParser parser;
     parser.checking = depth == CheckDepth::Full;
-    parseText(parser, text, fileName, "checked");
+    parser.readDocument(text, fileName, "checked");
     std::vector<std::string> errors = parser.errors;
     std::vector<std::string> found = parser.warnings;
     // What the names resolve to is seen on the scene as built; a file with
@@ -89,17 +79,8 @@ std::vector<std::string> checkSceneFile(const fs::path& file, std::vector<std::s
 SceneLoadResult loadSceneText(Scene& scene, std::string_view text, const std::string& fileName,
                               const SceneLoadOptions& options) {
     SceneParser parser;
-    parseText(parser, text, fileName, "read");
-    if (parser.failed()) return SceneLoadResult{parser.errors, {}, parser.warnings, nullptr};
-    SceneBuilder builder(scene, parser.plan(), fileName);
-    auto origin = std::make_shared<SceneOrigin>();
-    SceneLoadResult result = builder.build(nullptr, &options, origin.get());
-    result.warnings = parser.warnings;
-    if (result.ok()) {
-        origin->text = std::string(text);
-        result.origin = std::move(origin);
-    }
-    return result;
+    parser.readDocument(text, fileName, "read");
+    return buildSceneDocument(scene, parser, text, fileName, options);
 }
 
 SceneLoadResult loadSceneText(Scene& scene, std::string_view text, const std::string& fileName) {

@@ -7,12 +7,32 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/scene/asset_paths.h"
+#include "engine/scene/prepared_scene.h"
 #include "engine/scene/scene_file.h"
 #include "engine/scene/scene_origin.h"
+#include "engine/scene/scene_worker.h"
 
 namespace peel {
 
 namespace fs = std::filesystem;
+
+SceneManager::SceneManager() = default;
+SceneManager::SceneManager(SceneList list) : list_(std::move(list)) {}
+SceneManager::~SceneManager() = default;
+
+void SceneManager::settle() const {
+    settling_.reset();
+}
+
+std::shared_ptr<const SceneOrigin> SceneManager::activeSceneOrigin() const {
+    settle();
+    return origin_;
+}
+
+std::shared_ptr<SceneOrigin> SceneManager::authorSceneOrigin() const {
+    settle();
+    return origin_;
+}
 
 std::optional<SceneManager::Request> SceneManager::requestFor(int buildIndex) {
     if (buildIndex < 0 || buildIndex >= list_.size()) {
@@ -61,6 +81,36 @@ bool SceneManager::loadScene(const std::string& path) {
     return true;
 }
 
+bool SceneManager::prepareScene(int buildIndex) {
+    if (buildIndex < 0 || buildIndex >= list_.size()) return false;
+    std::string why;
+    auto full = resolveAssetPath(list_.scenes[size_t(buildIndex)], why);
+    if (!full) return false;
+    if (isPrepared(buildIndex)) return true;
+    if (!worker_) worker_ = std::make_unique<SceneWorker>();
+    if (prepared_.size() >= 2) {
+        // Freeing a read is the worker's work, not the frame's.
+        std::shared_ptr<PreparedScene> dropped = std::move(prepared_.front());
+        prepared_.erase(prepared_.begin());
+        worker_->post([dropped]() mutable { dropped.reset(); });
+    }
+    prepared_.push_back(std::make_unique<PreparedScene>(*worker_, *full));
+    return true;
+}
+
+bool SceneManager::isPrepared(int buildIndex) const {
+    if (buildIndex < 0 || buildIndex >= list_.size()) return false;
+    std::string why;
+    auto full = resolveAssetPath(list_.scenes[size_t(buildIndex)], why);
+    return full &&
+           std::any_of(prepared_.begin(), prepared_.end(), [&](const auto& p) { return p->file() == *full; });
+}
+
+void SceneManager::finishPreparing() {
+    for (auto& p : prepared_)
+        p->finish();
+}
+
 bool SceneManager::loadNow(Engine& engine, int buildIndex) {
     auto r = requestFor(buildIndex);
     if (!r) {
@@ -80,6 +130,7 @@ bool SceneManager::loadNow(Engine& engine, const std::string& path) {
 }
 
 bool SceneManager::reloadFromText(Engine& engine, const std::string& text) {
+    settle();
     if (!origin_) {
         lastErrors_ = {"there is no scene loaded to load again"};
         return false;
@@ -96,6 +147,7 @@ void SceneManager::endFrame(Engine& engine) {
 }
 
 bool SceneManager::load(Engine& engine, const Request& request) {
+    settle();
     Scene& scene = engine.scene();
     SceneLoadOptions options;
     // The new objects are made and filled in first; only then does the old
@@ -115,15 +167,29 @@ bool SceneManager::load(Engine& engine, const Request& request) {
         // The new scene's creation hooks already see it as the active scene.
         activeIndex_ = request.index;
         activePath_ = request.display;
+        // What the old file made is a large record: the worker frees it.
+        if (worker_ && origin_) worker_->post([old = std::move(origin_)]() mutable { old.reset(); });
         origin_.reset();
     };
+    // A scene read ahead is used up by its load.
+    std::unique_ptr<PreparedScene> prepared;
+    if (!request.text) {
+        auto it = std::find_if(prepared_.begin(), prepared_.end(),
+                               [&](const auto& p) { return p->file() == request.file; });
+        if (it != prepared_.end()) {
+            prepared = std::move(*it);
+            prepared_.erase(it);
+        }
+    }
     SceneLoadResult result = request.text
                                  ? loadSceneText(scene, *request.text, displayPath(request.file), options)
-                                 : loadSceneFile(scene, request.file, options);
+                             : prepared ? prepared->load(scene, options)
+                                        : loadSceneFile(scene, request.file, options);
     if (result.origin && request.text) result.origin->file = request.file;
     for (auto& w : result.warnings)
         logWarning(w);
     lastErrors_ = std::move(result.errors);
+    if (prepared) settling_ = std::move(prepared);
     if (lastErrors_.empty()) {
         origin_ = std::move(result.origin);
         ++loadCount_;
@@ -159,6 +225,9 @@ SceneManager& installSceneManager(Engine& engine, const SceneBootOptions& option
         manager.loadNow(engine, options.scene);
     else if (manager.sceneCount() > 0)
         manager.loadNow(engine, 0);
+    // What the first scene asked to have ready (the level it sends the
+    // player to) is read before the first frame.
+    manager.finishPreparing();
     return manager;
 }
 

@@ -12,6 +12,8 @@
 namespace peel {
 
 class Engine;
+class PreparedScene;
+class SceneWorker;
 struct SceneOrigin;
 
 // Loads scenes by build index or by path. A load asked for during a frame
@@ -21,8 +23,9 @@ struct SceneOrigin;
 // are logged, nothing of it remains, and the current scene keeps running.
 class SceneManager : public Stage {
 public:
-    SceneManager() = default;
-    explicit SceneManager(SceneList list) : list_(std::move(list)) {}
+    SceneManager();
+    explicit SceneManager(SceneList list);
+    ~SceneManager() override;
 
     void setSceneList(SceneList list) { list_ = std::move(list); }
     const SceneList& sceneList() const { return list_; }
@@ -33,9 +36,9 @@ public:
     // The file of the scene that was loaded last ("" before any).
     const std::string& activeScenePath() const { return activePath_; }
     // What that file made, for writing the scene back (engine/scene/scene_writer.h).
-    std::shared_ptr<const SceneOrigin> activeSceneOrigin() const { return origin_; }
+    std::shared_ptr<const SceneOrigin> activeSceneOrigin() const;
     // The same, for the tools that record the author's edits in it.
-    std::shared_ptr<SceneOrigin> authorSceneOrigin() const { return origin_; }
+    std::shared_ptr<SceneOrigin> authorSceneOrigin() const;
 
     // Loads the active scene again at once, from `text` instead of its file
     // (the file with the author's edits written in): the scene's path, index
@@ -49,6 +52,17 @@ public:
     // A path relative to assets/ ("scenes/level2.json") or a file path.
     bool loadScene(const std::string& path);
     bool loadPending() const { return pending_.has_value(); }
+
+    // Reads and checks the scene ahead of its load, on a worker thread where
+    // one can be started, so that a later load of it only makes the
+    // objects; what that load makes, and the errors it reports, are the
+    // same. Two scenes are kept ready (the next level and this one again):
+    // a third drops the one prepared first. False (nothing logged) for an
+    // index outside the list; a path that names no file is left to the load.
+    bool prepareScene(int buildIndex);
+    bool isPrepared(int buildIndex) const;
+    // Waits for the reads still running (at start, before the first frame).
+    void finishPreparing();
 
     // Loads at once (between frames, e.g. at start). False when the file has
     // errors; the scene is then unchanged and lastErrors() tells why.
@@ -81,6 +95,11 @@ private:
 
     SceneList list_;
     std::optional<Request> pending_;
+    std::unique_ptr<SceneWorker> worker_; // made at the first preparation; outlives the prepared
+    std::vector<std::unique_ptr<PreparedScene>> prepared_; // the oldest first
+    // The last one loaded, until its origin is written down.
+    mutable std::unique_ptr<PreparedScene> settling_;
+    void settle() const;
     int activeIndex_ = -1;
     std::string activePath_;
     std::shared_ptr<SceneOrigin> origin_;

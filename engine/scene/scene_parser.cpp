@@ -1,6 +1,7 @@
 #include "engine/scene/scene_parser.h"
 
 #include <algorithm>
+#include <exception>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -53,6 +54,14 @@ std::string SceneParser::typeLabel(const TypeInfo* t) {
 void SceneParser::error(const std::string& file, const std::string& ptr, const std::string& what) {
     std::string line = fileProblem(file, ptr, what);
     if (seen_.insert(line).second) errors.push_back(std::move(line));
+}
+
+void SceneParser::readDocument(std::string_view text, const std::string& file, const char* doing) {
+    try {
+        parseDocument(text, file);
+    } catch (const std::exception& e) {
+        error(file, "", std::string("cannot be ") + doing + ": " + e.what());
+    }
 }
 
 // Parses the text of a scene or template file into roots.
@@ -131,6 +140,7 @@ SceneParser::TemplateDoc* SceneParser::templateDoc(const std::string& path, cons
     if (it == templates_.end()) {
         auto doc = std::make_unique<TemplateDoc>();
         doc->display = displayPath(*full);
+        templateFiles.push_back(*full);
         std::string why;
         std::optional<std::string> text;
         std::error_code ec;

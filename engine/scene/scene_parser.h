@@ -4,6 +4,7 @@
 // checked here, before any object exists, so a file can be checked without an
 // Engine. Every problem is one line "FILE: /json/pointer: what was expected";
 // the same line is reported once.
+#include <filesystem>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -27,12 +28,17 @@ public:
     // For `peelrun check`: numbers are held to the inspector's limits as well
     // (a Range, a MinMaxField), as an edit in the inspector would be.
     bool checking = false;
+    // The template files read, once each, in the order they were first used.
+    std::vector<std::filesystem::path> templateFiles;
 
     void error(const std::string& file, const std::string& ptr, const std::string& what);
     bool failed() const { return !errors.empty(); }
 
     // Parses the text of a scene or template file into the plan's roots.
     void parseDocument(std::string_view text, const std::string& file);
+    // The same, with a failure of the reader itself (out of memory) as one
+    // more problem: "FILE: /: cannot be `doing`: why".
+    void readDocument(std::string_view text, const std::string& file, const char* doing);
     // One instance of a template under assets/.
     void parseTemplateInstance(const std::string& assetPath);
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/core/object.h"
 #include "engine/reflect/value.h"
 #include "engine/scene/json_reader.h"
 
@@ -84,6 +85,7 @@ struct ComponentPlan {
     std::vector<MemberPlan> members;
     std::string file, ptr; // where the file describes it
     Component* built = nullptr;
+    ObjectId builtId; // what was made, for writing it down after it may have changed
     // Kept for writing the scene back.
     std::string ownId;
     Json comments = Json::object(), fieldComments = Json::object();
@@ -101,6 +103,7 @@ struct ObjectPlan {
     std::vector<std::unique_ptr<ComponentPlan>> components;
     std::vector<std::unique_ptr<ObjectPlan>> children;
     GameObject* built = nullptr;
+    ObjectId builtId, builtTransformId; // what was made, for writing it down after it may have changed
     // Kept for writing the scene back: the id the file gave, and for a
     // template instance its template, the template's ids and how many of the
     // children the template made (the instance's own come after them).

@@ -58,7 +58,7 @@ void installServices(Engine& engine, const ServiceOptions& options) {
     engine.own<AndroidBridge>(std::make_unique<RecordingAndroidBridge>());
 
     auto& pool = engine.own(std::make_unique<ThreadPool>(options.threads));
-    pool.setDeterministic(options.headless);
+    pool.setDeterministic(options.headless || options.deterministicTasks);
     engine.addStage(std::make_unique<TaskQueueStage>(pool));
 
     engine.addStage(std::make_unique<TweenManager>());

@@ -10,6 +10,8 @@ struct ServiceOptions {
     std::filesystem::path analyticsPath{}; // --analytics FILE; empty: the user data directory
     bool offline = false;                  // --offline: the network is never reachable
     bool headless = false;                 // no gamepad rumble, ads close by themselves, deterministic tasks
+    bool deterministicTasks = false;       // also with a window: work on other threads arrives in the
+                                           // frame after it started (a replay at a fixed frame length)
     unsigned threads = 0;                  // thread-pool workers; 0: the machine's count less one
     float adFillDelay = 1.0f;              // real seconds before a load of the local ad provider fills
     float adAutoClose = -1; // real seconds until a shown ad closes itself; < 0: 1 s headless, else never

@@ -9,6 +9,17 @@
 
 namespace peel {
 
+// The level is read while the boot scene wakes, before the first frame, so
+// that its load at the end of that frame only makes it.
+void LevelLoader::awake() {
+    SceneManager* scenes = engine().find<SceneManager>();
+    if (!scenes) return;
+    auto* settings = engine().find<SettingsStore>();
+    int index =
+        LevelProgression::bootIndex(settings ? settings->getInt("level", 1) : 1, scenes->sceneCount());
+    if (index >= 0) scenes->prepareScene(index);
+}
+
 void LevelLoader::start() {
     SceneManager* scenes = engine().find<SceneManager>();
     if (!scenes) {

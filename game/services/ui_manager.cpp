@@ -5,6 +5,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/random.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/services/settings_store.h"
@@ -80,6 +81,9 @@ void UIManager::start() {
     if (GAScript::Instance) GAScript::Instance->LevelStart(levelText());
     // The run's progress is measured from where the scraper stands now.
     LevelScore::of(engine()).progress(scene());
+    // The run has all its length to read them in: a press on the panel then
+    // finds them ready however soon it comes.
+    prepareChoices(true);
 }
 
 std::string UIManager::levelText() const {
@@ -126,6 +130,7 @@ void UIManager::_won() {
     if (win) win->setActive(true);
     endRun();
     playSound("win");
+    prepareChoices(true);
 }
 
 Routine UIManager::delaypannel(Ref<GameObject> panel) {
@@ -142,6 +147,7 @@ void UIManager::_lost() {
     endRun();
     playSound("lost");
     if (GAScript::Instance) GAScript::Instance->LevelFail(levelText());
+    prepareChoices(false);
 }
 
 void UIManager::restart() {
@@ -156,21 +162,38 @@ void UIManager::restart() {
     showInterstitial();
 }
 
+int UIManager::storedLevel(SettingsStore* store) const {
+    // After a win the progress is already kept: choose from where it stood.
+    return progressKept_ ? levelBeforeWin_ : store ? store->getInt("level", 1) : 1;
+}
+
+int UIManager::nextSceneIndex(const SceneManager& scenes, int level, Random& random) const {
+    int count = scenes.sceneCount();
+    int index = LevelProgression::nextIndex(level, scenes.activeSceneIndex(), count, random);
+    // Past the end of the list (a level played out of order): the boot
+    // scene sends the player to the stored level.
+    if (index < 0 || index >= count) index = 0;
+    return index;
+}
+
+void UIManager::prepareChoices(bool won) {
+    SceneManager* scenes = sceneManager(engine());
+    if (!scenes || scenes->sceneCount() == 0) return;
+    if (won) {
+        // The draw NEXT will make, on a copy: the stream itself moves on only when it is pressed.
+        Random peek = engine().sessionRandom();
+        scenes->prepareScene(nextSceneIndex(*scenes, storedLevel(engine().find<SettingsStore>()), peek));
+    }
+    scenes->prepareScene(scenes->activeSceneIndex());
+}
+
 void UIManager::next() {
     bankCoins();
     if (GAScript::Instance) GAScript::Instance->LevelCompleted(levelText());
     SettingsStore* store = settings(engine());
-    // After a win the progress is already kept: choose from where it stood.
-    int level = progressKept_ ? levelBeforeWin_ : store ? store->getInt("level", 1) : 1;
-    if (SceneManager* scenes = sceneManager(engine())) {
-        int count = scenes->sceneCount();
-        int index =
-            LevelProgression::nextIndex(level, scenes->activeSceneIndex(), count, engine().sessionRandom());
-        // Past the end of the list (a level played out of order): the boot
-        // scene sends the player to the stored level.
-        if (index < 0 || index >= count) index = 0;
-        if (count > 0) scenes->loadScene(index);
-    }
+    int level = storedLevel(store);
+    if (SceneManager* scenes = sceneManager(engine()); scenes && scenes->sceneCount() > 0)
+        scenes->loadScene(nextSceneIndex(*scenes, level, engine().sessionRandom()));
     if (store && !progressKept_) storeCompletedLevel(*store, level, store->getInt("levelnumber", 1));
     showInterstitial();
 }

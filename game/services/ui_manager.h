@@ -8,7 +8,10 @@
 namespace peel {
 
 class GameObject;
+class Random;
 class RichTextLabel;
+class SceneManager;
+class SettingsStore;
 
 // The level's panels and its progression: shows the level number, the win
 // and loss panels, and moves on to the next level or replays this one.
@@ -52,6 +55,14 @@ private:
     // Stores what NEXT would store, once per level, so that quitting on the
     // win panel loses nothing.
     void keepProgress();
+
+    // The scenes the panels' buttons lead to (NEXT's, unless the run was
+    // lost, and this one again) are read ahead, from the level's start, so
+    // that a press only makes them.
+    void prepareChoices(bool won);
+    // The stored "level" NEXT moves on from, and the scene it then loads.
+    int storedLevel(SettingsStore* store) const;
+    int nextSceneIndex(const SceneManager& scenes, int level, Random& random) const;
 
     // The level the stars are kept for: the scene's build index, or the
     // stored level it was played as.

@@ -9,10 +9,10 @@
 
 namespace peel {
 
-void AvatarOverallInput::VirtualInputComponent::setIsPressed(bool pressed) {
-    if (pressed && !lastIsPressed)
+void AvatarOverallInput::VirtualInputComponent::changePressed(bool pressed) {
+    if (pressed)
         OnPress.invoke();
-    else if (!pressed && lastIsPressed)
+    else
         OnRelease.invoke();
     lastIsPressed = pressed;
 }

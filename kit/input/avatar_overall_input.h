@@ -27,20 +27,30 @@ public:
     // record sees the write at once.
     class VirtualInputComponent {
     public:
+        // The values a step reads and writes lie together at the front (the
+        // pressed state with them), the event lists after them.
         InputType Type = InputType::Button;
         Vec2 Direction{0};
         float Axis = 0;
+
+    private:
+        bool lastIsPressed = false;
+
+    public:
         EventList<> OnPress;
         EventList<> OnRelease;
 
         bool isPressed() const { return lastIsPressed; }
         // Announces a change before storing it: listeners still read the old state.
-        void setIsPressed(bool pressed);
+        void setIsPressed(bool pressed) {
+            if (pressed != lastIsPressed) [[unlikely]]
+                changePressed(pressed);
+        }
 
     private:
         PEEL_REFLECT_PRIVATE(VirtualInputComponent);
+        void changePressed(bool pressed);
         bool IsPressed = false; // stored with the scene, read by nothing
-        bool lastIsPressed = false;
     };
     using VirtualInput = std::shared_ptr<VirtualInputComponent>;
 

@@ -1,5 +1,7 @@
 #include "kit/input/input_hub_controller.h"
 
+#include <iterator>
+
 #include "engine/reflect/type_builder.h"
 #include "kit/foundations/inspector_attributes.h"
 
@@ -19,22 +21,6 @@ const char* inputModeName(InputHubController::Mode mode) {
         return "Touchscreen";
     }
     return "?";
-}
-
-InputComponentController* InputHubController::device(Mode mode) const {
-    switch (mode) {
-    case Mode::Keyboard:
-        return Keyboard.get();
-    case Mode::Mouse:
-        return Mouse.get();
-    case Mode::Gamepad:
-        return Gamepad.get();
-    case Mode::Touchscreen:
-        return Touchscreen.get();
-    case Mode::None:
-        break;
-    }
-    return nullptr;
 }
 
 void InputHubController::setDevice(Mode mode, InputComponentController* d) {
@@ -58,22 +44,37 @@ void InputHubController::setDevice(Mode mode, InputComponentController* d) {
 }
 
 void InputHubController::Process() {
+    InputComponentController* touch = Touchscreen.get();
+    InputComponentController* pad = Gamepad.get();
+    InputComponentController* mouse = Mouse.get();
+    InputComponentController* keys = Keyboard.get();
+    // Enabled or not.
+    if (touch) touch->Process();
+    if (pad) pad->Process();
+    if (mouse) mouse->Process();
+    if (keys) keys->Process();
     // Touch first: on a phone the screen wins over a pad that rests in a
     // stand, and a pad over the keyboard beside it.
-    constexpr Mode order[] = {Mode::Touchscreen, Mode::Gamepad, Mode::Mouse, Mode::Keyboard};
-    InputComponentController* devices[4] = {Touchscreen.get(), Gamepad.get(), Mouse.get(), Keyboard.get()};
-    for (InputComponentController* d : devices)
-        if (d) d->Process(); // enabled or not
-    int chosen = -1;
-    for (int i = 0; i < 4 && chosen < 0; ++i)
-        if (devices[i] && devices[i]->IsActive()) chosen = i;
-    bool changed = chosen >= 0 && order[chosen] != InputMode;
-    if (changed) {
-        InputMode = order[chosen];
+    InputComponentController* active = nullptr;
+    Mode chosen = Mode::None;
+    if (touch && touch->IsActive())
+        active = touch, chosen = Mode::Touchscreen;
+    else if (pad && pad->IsActive())
+        active = pad, chosen = Mode::Gamepad;
+    else if (mouse && mouse->IsActive())
+        active = mouse, chosen = Mode::Mouse;
+    else if (keys && keys->IsActive())
+        active = keys, chosen = Mode::Keyboard;
+    if (chosen == Mode::None) {
+        // Nothing active: the last device used stays in charge.
+        InputComponentController* const byMode[] = {nullptr, keys, mouse, pad, touch};
+        if (unsigned(InputMode) < std::size(byMode)) active = byMode[int(InputMode)];
+    } else if (chosen != InputMode) {
+        InputMode = chosen;
         OnInputModeChanged.invoke();
+        // The listeners may have rewired the hub: look the device up again.
+        active = device(InputMode);
     }
-    // After a change the listeners may have rewired the hub: look the device up again.
-    InputComponentController* active = chosen >= 0 && !changed ? devices[chosen] : device(InputMode);
     // Compared first: copying the shared record every step costs two atomic counts.
     if (active && Input != active->VirtualInput) Input = active->VirtualInput;
 }

@@ -23,7 +23,21 @@ public:
     // Once per fixed step, by the post-processor beside the hub.
     void Process();
 
-    InputComponentController* device(Mode mode) const;
+    InputComponentController* device(Mode mode) const {
+        switch (mode) {
+        case Mode::Keyboard:
+            return Keyboard.get();
+        case Mode::Mouse:
+            return Mouse.get();
+        case Mode::Gamepad:
+            return Gamepad.get();
+        case Mode::Touchscreen:
+            return Touchscreen.get();
+        case Mode::None:
+            break;
+        }
+        return nullptr;
+    }
     void setDevice(Mode mode, InputComponentController* device);
 
 private:

@@ -20,34 +20,33 @@ void InputPostprocessController::awake() {
     Input::of(engine()).setSimulateMouseWithTouches(false);
 }
 
-AvatarOverallInput* InputPostprocessController::input() const {
-    PlayerCameraController* binding = playerCamera.get();
-    return binding ? binding->ControllableAvatar.get() : nullptr;
-}
-
-AvatarOverallInput::VirtualInputComponent* InputPostprocessController::entryOf(AvatarOverallInput& avatar) {
-    // The avatar is live: its id alone tells whether it is the one found last.
-    if (entry_ && entryAvatar_.id() == avatar.id() && sameName(entryName_, AvatarInputName)) return entry_;
+AvatarOverallInput::VirtualInputComponent* InputPostprocessController::findEntry(AvatarOverallInput& avatar) {
     entry_ = avatar.input(AvatarInputName);
     entryAvatar_ = Ref<AvatarOverallInput>(&avatar);
     entryName_ = AvatarInputName;
     return entry_;
 }
 
+void InputPostprocessController::reportNoBinding() {
+    reportedNoBinding_ = true;
+    logError(cat("InputPostprocessController on \"", gameObject().name(),
+                 "\": no PlayerCameraController above it, so its input reaches no avatar"));
+}
+
 void InputPostprocessController::fixedUpdate() {
     InputHubController* h = hub.get();
     if (!h) return;
     h->Process();
-    AvatarOverallInput* avatar = input();
+    const Ref<AvatarOverallInput>* bound = boundAvatar();
+    AvatarOverallInput* avatar = bound ? bound->get() : nullptr;
     if (!avatar) {
-        if (!playerCamera && !reportedNoBinding_) {
-            reportedNoBinding_ = true;
-            logError(cat("InputPostprocessController on \"", gameObject().name(),
-                         "\": no PlayerCameraController above it, so its input reaches no avatar"));
-        }
+        if (!bound && !reportedNoBinding_) reportNoBinding();
         return;
     }
-    auto* entry = entryOf(*avatar);
+    // The avatar is live: the binding's handle alone tells whether it is the one found last.
+    auto* entry = entry_ && entryAvatar_ == *bound && sameName(entryName_, AvatarInputName)
+                      ? entry_
+                      : findEntry(*avatar);
     const auto* from = h->Input.get();
     if (!entry || !from) return;
     switch (entry->Type) {

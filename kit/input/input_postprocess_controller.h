@@ -2,12 +2,11 @@
 #include <string>
 
 #include "engine/core/component.h"
+#include "kit/camera/player_camera_controller.h"
 #include "kit/input/avatar_overall_input.h"
 #include "kit/input/input_hub_controller.h"
 
 namespace peel {
-
-class PlayerCameraController;
 
 // Beside each hub of a player's layout: once per fixed step it runs the hub
 // and writes the active device's value into the controlled avatar's entry
@@ -26,11 +25,21 @@ public:
 
 protected:
     // The avatar the player's binding controls now.
-    AvatarOverallInput* input() const;
+    AvatarOverallInput* input() const {
+        const Ref<AvatarOverallInput>* bound = boundAvatar();
+        return bound ? bound->get() : nullptr;
+    }
     Ref<InputHubController> hub;
 
 private:
-    AvatarOverallInput::VirtualInputComponent* entryOf(AvatarOverallInput& avatar);
+    // The binding's handle to the avatar it controls; null without a binding.
+    const Ref<AvatarOverallInput>* boundAvatar() const {
+        PlayerCameraController* binding = playerCamera.get();
+        return binding ? &binding->ControllableAvatar : nullptr;
+    }
+    // Looks the entry up and keeps it, with the avatar and the name it was found by.
+    AvatarOverallInput::VirtualInputComponent* findEntry(AvatarOverallInput& avatar);
+    [[gnu::cold]] void reportNoBinding();
 
     Ref<PlayerCameraController> playerCamera;
     bool reportedNoBinding_ = false;

@@ -56,20 +56,15 @@ bool namesControl(std::string_view name) {
     return c.code > 0 && c.code < KeyCodeCount && !keyCodeName(KeyCode(c.code)).empty();
 }
 
-float NamedControl::read(const Input& input, bool invert) const {
-    switch (kind) {
-    case Kind::None:
-        return 0;
-    case Kind::MouseButton:
-        return input.getMouseButton(code) ? 1.0f : 0.0f;
-    case Kind::Axis: {
-        float v = input.getAxisRaw(axis);
-        return invert ? -v : v;
-    }
-    case Kind::Key:
-        return input.getKey(KeyCode(code)) ? 1.0f : 0.0f;
-    }
-    return 0;
+void NamedControlCache::resolve(const std::string& name) {
+    name_ = name;
+    control_ = NamedControl::parse(name_);
+}
+
+void NamedAxisCache::resolve(const std::string& negative, const std::string& positive) {
+    negativeName_ = negative;
+    positiveName_ = positive;
+    pair_ = {NamedControl::parse(negative), NamedControl::parse(positive), negative == positive};
 }
 
 std::optional<std::string> pressedControlName(const Input& input, DeviceKind kind) {

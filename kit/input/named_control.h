@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-namespace peel {
+#include "engine/input/input.h"
 
-class Input;
+namespace peel {
 
 // A control name of the device components, resolved once to what it reads:
 //   empty, "None"                        0
@@ -28,7 +28,22 @@ struct NamedControl {
     bool empty = true;        // the name was empty (an unbound control)
 
     static NamedControl parse(std::string_view name);
-    float read(const Input& input, bool invert) const;
+    // Inline: the device components read a few dozen controls every fixed step.
+    float read(const Input& input, bool invert) const {
+        switch (kind) {
+        case Kind::None:
+            return 0;
+        case Kind::MouseButton:
+            return input.getMouseButton(code) ? 1.0f : 0.0f;
+        case Kind::Axis: {
+            float v = input.getAxisRaw(axis);
+            return invert ? -v : v;
+        }
+        case Kind::Key:
+            return input.getKey(KeyCode(code)) ? 1.0f : 0.0f;
+        }
+        return 0;
+    }
 };
 
 // Whether a name a cache holds is still the field's, checked every step.
@@ -71,14 +86,13 @@ bool namesControl(std::string_view name);
 class NamedControlCache {
 public:
     const NamedControl& operator()(const std::string& name) {
-        if (!sameName(name, name_)) {
-            name_ = name;
-            control_ = NamedControl::parse(name_);
-        }
+        if (!sameName(name, name_)) [[unlikely]]
+            resolve(name);
         return control_;
     }
 
 private:
+    void resolve(const std::string& name);
     std::string name_;
     NamedControl control_;
 };
@@ -92,15 +106,13 @@ public:
         bool same = true;
     };
     const Pair& operator()(const std::string& negative, const std::string& positive) {
-        if (!sameName(negative, negativeName_) || !sameName(positive, positiveName_)) {
-            negativeName_ = negative;
-            positiveName_ = positive;
-            pair_ = {NamedControl::parse(negative), NamedControl::parse(positive), negative == positive};
-        }
+        if (!sameName(negative, negativeName_) || !sameName(positive, positiveName_)) [[unlikely]]
+            resolve(negative, positive);
         return pair_;
     }
 
 private:
+    void resolve(const std::string& negative, const std::string& positive);
     std::string negativeName_, positiveName_;
     Pair pair_;
 };

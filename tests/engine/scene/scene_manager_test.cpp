@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include "engine/core/engine.h"
 #include "engine/scene/asset_paths.h"
 #include "engine/scene/scene_list.h"
 #include "engine/scene/scene_manager.h"
+#include "engine/scene/scene_origin.h"
+#include "engine/scene/scene_writer.h"
 #include "support/harness.h"
 #include "support/scratch_folder.h"
 #include "test_components.h"
@@ -35,6 +40,24 @@ protected:
     }
     void TearDown() override { setAssetsRoot(saved_); }
     void write(const std::string& name, const std::string& text) { std::ofstream(root_ / name) << text; }
+    // Level 1 as an object that refers to an instance of a template.
+    void writeLevelWithATemplate() {
+        fs::create_directories(root_ / "templates");
+        write(
+            "templates/crate.json",
+            R"({"object": {"name": "Crate", "components": [{"type": "TestProbe", "fields": {"count": 3}}]}})");
+        write("scenes/level1.json", R"({"objects": [
+            {"id": "Level", "components": [{"id": "probe", "type": "TestProbe",
+                "fields": {"label": "level", "otherObject": {"ref": "crate"}}}]},
+            {"template": "templates/crate.json", "id": "crate", "position": [1, 2, 3]}]})");
+    }
+    // The scene as the file it would be saved as.
+    std::string written(SceneManager& m) {
+        auto origin = m.activeSceneOrigin();
+        if (!origin) return "(no origin)";
+        SceneWriteResult r = writeScene(h.scene(), *origin);
+        return r.ok() ? r.text : "(write failed)";
+    }
 
     test::Harness h;
     fs::path root_;
@@ -85,14 +108,21 @@ TEST_F(SceneManagerTest, LoadsAtTheEndOfTheFrameAndKeepsPersistentObjects) {
 
 TEST_F(SceneManagerTest, ABrokenSceneIsRefusedAndTheCurrentSceneKeepsRunning) {
     SceneManager& m = installSceneManager(h.engine());
-    m.loadScene(2);
-    h.step();
-    EXPECT_NE(h.scene().find("Boot"), nullptr);
-    EXPECT_EQ(h.scene().find("Broken"), nullptr);
-    EXPECT_EQ(m.activeSceneIndex(), 0);
-    EXPECT_TRUE(h.log().contains(
-        LogLevel::Error, "broken.json: /objects/0/components/0/type: unknown component type \"Missing\""));
-    EXPECT_TRUE(h.log().contains(LogLevel::Error, "was not loaded"));
+    // Read at its load, or ahead of it: the same refusal.
+    for (bool prepared : {false, true}) {
+        SCOPED_TRACE(prepared ? "prepared" : "read at its load");
+        h.log().clear();
+        if (prepared) EXPECT_TRUE(m.prepareScene(2));
+        m.loadScene(2);
+        h.step();
+        EXPECT_NE(h.scene().find("Boot"), nullptr);
+        EXPECT_EQ(h.scene().find("Broken"), nullptr);
+        EXPECT_EQ(m.activeSceneIndex(), 0);
+        EXPECT_TRUE(h.log().contains(
+            LogLevel::Error,
+            "broken.json: /objects/0/components/0/type: unknown component type \"Missing\""));
+        EXPECT_TRUE(h.log().contains(LogLevel::Error, "was not loaded"));
+    }
 
     // A file whose problem shows only while it is being made is rolled back just the same.
     write(
@@ -155,6 +185,99 @@ TEST_F(SceneManagerTest, SceneListEntriesAreChecked) {
     ASSERT_TRUE(good);
     EXPECT_EQ(good->indexOf("scenes/level1.json"), 1);
     EXPECT_EQ(good->indexOf("scenes/other.json"), -1);
+}
+
+// Scenes read ahead of their loads: what the load makes, what it reports and
+// what it writes back are those of a load that reads the file itself.
+
+TEST_F(SceneManagerTest, APreparedLoadMakesAndWritesBackWhatAPlainLoadDoes) {
+    writeLevelWithATemplate();
+    SceneManager& m = installSceneManager(h.engine());
+    m.loadScene(1);
+    h.step();
+    ASSERT_NE(h.scene().find("Level"), nullptr);
+    const std::string plain = written(m);
+    const std::string plainText = m.activeSceneOrigin()->text;
+
+    m.loadScene(0);
+    h.step();
+    EXPECT_TRUE(m.prepareScene(1));
+    EXPECT_TRUE(m.isPrepared(1));
+    EXPECT_FALSE(m.isPrepared(0));
+    m.loadScene(1);
+    h.step();
+    EXPECT_FALSE(m.isPrepared(1)); // used up
+    GameObject* level = h.scene().find("Level");
+    ASSERT_NE(level, nullptr);
+    auto* probe = level->getComponent<TestProbe>();
+    ASSERT_NE(probe, nullptr);
+    EXPECT_EQ(probe->label, "level");
+    ASSERT_TRUE(probe->otherObject);
+    EXPECT_EQ(probe->otherObject->name(), "Crate");
+    EXPECT_EQ(probe->otherObject->getComponent<TestProbe>()->count, 3);
+    EXPECT_EQ(m.activeSceneIndex(), 1);
+    EXPECT_EQ(written(m), plain);
+    EXPECT_EQ(m.activeSceneOrigin()->text, plainText);
+    EXPECT_EQ(m.activeSceneOrigin()->file, root_ / "scenes/level1.json");
+}
+
+TEST_F(SceneManagerTest, AFileChangedAfterItWasPreparedLoadsAsItIsNow) {
+    writeLevelWithATemplate();
+    SceneManager& m = installSceneManager(h.engine());
+    // The scene itself, then a template it uses (same size, so only the time tells).
+    for (const char* changed : {"scenes/level1.json", "templates/crate.json"}) {
+        m.loadScene(0);
+        h.step();
+        m.prepareScene(1);
+        m.finishPreparing();
+        fs::path file = root_ / changed;
+        std::ifstream in(file);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        std::string edited = text;
+        if (std::string(changed) == "scenes/level1.json")
+            edited.replace(edited.find("\"level\""), 7, "\"LEVEL\"");
+        else
+            edited.replace(edited.find("3}"), 2, "4}");
+        write(changed, edited);
+        fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(2));
+        m.loadScene(1);
+        h.step();
+        auto* probe = h.scene().find("Level")->getComponent<TestProbe>();
+        if (std::string(changed) == "scenes/level1.json")
+            EXPECT_EQ(probe->label, "LEVEL");
+        else
+            EXPECT_EQ(probe->otherObject->getComponent<TestProbe>()->count, 4);
+        write(changed, text);
+    }
+}
+
+TEST_F(SceneManagerTest, APreparedFileGoneByItsLoadIsSaidToBeGone) {
+    SceneManager& m = installSceneManager(h.engine());
+    m.prepareScene(1);
+    m.finishPreparing();
+    fs::remove(root_ / "scenes/level1.json");
+    m.loadScene(1);
+    h.step();
+    EXPECT_NE(h.scene().find("Boot"), nullptr);
+    EXPECT_TRUE(h.log().contains(LogLevel::Error, "level1.json: /: no such file"));
+
+    // Indices outside the list prepare nothing.
+    EXPECT_FALSE(m.prepareScene(-1));
+    EXPECT_FALSE(m.prepareScene(3));
+}
+
+TEST_F(SceneManagerTest, TwoScenesAreKeptReadyAndAThirdDropsTheFirst) {
+    SceneManager& m = installSceneManager(h.engine());
+    m.prepareScene(1);
+    m.prepareScene(2);
+    m.prepareScene(1); // already ready: nothing changes
+    EXPECT_TRUE(m.isPrepared(1));
+    EXPECT_TRUE(m.isPrepared(2));
+    m.prepareScene(0);
+    EXPECT_FALSE(m.isPrepared(1));
+    EXPECT_TRUE(m.isPrepared(2));
+    EXPECT_TRUE(m.isPrepared(0));
 }
 
 } // namespace

@@ -201,5 +201,21 @@ TEST(ThreadPool, WorkThatIsNeverDeliveredAbandonsItsTask) {
     EXPECT_THROW(dropped.get(), TaskAbandoned);
 }
 
+// Work finishing a frame late changes a replayed run (a cut mesh lands a
+// frame later): every run that can be replayed exactly waits for it, a
+// windowed one at a fixed frame length (--dt) as much as a headless one.
+TEST(ThreadPoolModes, EveryReplayableRunDeliversWorkInTheFrameAfterItStarted) {
+    struct Case {
+        bool headless, fixedFrames, deterministic;
+    } cases[] = {{true, false, true}, {false, true, true}, {true, true, true}, {false, false, false}};
+    for (const Case& c : cases) {
+        test::Harness h;
+        installServices(h.engine(),
+                        ServiceOptions{.headless = c.headless, .deterministicTasks = c.fixedFrames});
+        EXPECT_EQ(h.engine().find<ThreadPool>()->deterministic(), c.deterministic)
+            << "headless " << c.headless << ", fixed frames " << c.fixedFrames;
+    }
+}
+
 } // namespace
 } // namespace peel

@@ -6,6 +6,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
+#include "engine/core/random.h"
 #include "engine/core/scene.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/services/analytics.h"
@@ -311,6 +312,59 @@ TEST(LevelFlow, PastTheLastSceneNextPicksAnyEarlierSceneAndStillCounts) {
         EXPECT_EQ(game.label(), "Level " + std::to_string(number + 1));
     }
     EXPECT_EQ(picked, (std::set<int>{0, 1, 2, 3}));
+}
+
+TEST(LevelFlow, TheScenesTheButtonsLeadToAreReadWhileThePanelShows) {
+    Game game;
+    game.settings->setInt("level", 2);
+    SceneBootOptions options;
+    options.sceneList = game.assets().root() / "scenes.json";
+    game.scenes = &installSceneManager(game.h.engine(), options);
+    // The boot scene has the level it sends to read before the first frame.
+    EXPECT_TRUE(game.scenes->isPrepared(2));
+    game.h.step();
+    ASSERT_EQ(game.active(), 2);
+    EXPECT_FALSE(game.scenes->isPrepared(2)); // used by the load
+    // From the level's start: NEXT's scene and this one again, for RESTART.
+    game.h.step();
+    EXPECT_TRUE(game.scenes->isPrepared(3));
+    EXPECT_TRUE(game.scenes->isPrepared(2));
+    UIManager::instance->restart();
+    game.h.step();
+    EXPECT_FALSE(game.scenes->isPrepared(2));
+    UIManager::instance->_lost();
+    EXPECT_TRUE(game.scenes->isPrepared(2));
+    EXPECT_TRUE(game.scenes->isPrepared(3));
+    UIManager::instance->_won();
+    EXPECT_TRUE(game.scenes->isPrepared(3));
+    EXPECT_TRUE(game.scenes->isPrepared(2));
+
+    // Past the last scene NEXT draws one at random: the one read ahead is
+    // the one it then draws, and the draws are those it made without reading ahead.
+    UIManager::instance->next();
+    game.h.step(2);
+    ASSERT_EQ(game.active(), 3);
+    game.settings->setInt("level", 3);
+    UIManager::instance->next();
+    game.h.step(2);
+    ASSERT_EQ(game.active(), 4);
+    Random unread = game.h.engine().sessionRandom();
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        ASSERT_TRUE(UIManager::instance);
+        const int from = game.active();
+        UIManager::instance->_won();
+        std::vector<int> ready;
+        for (int i = 0; i < game.scenes->sceneCount(); ++i)
+            if (game.scenes->isPrepared(i) && i != from) ready.push_back(i);
+        const int drawn = unread.range(0, game.scenes->sceneCount() - 1);
+        UIManager::instance->next();
+        game.h.step();
+        EXPECT_EQ(game.active(), drawn);
+        if (drawn != from) EXPECT_EQ(ready, std::vector<int>{drawn});
+        if (drawn == 0) game.h.step(); // the boot scene sends the player on to the last level
+        game.h.step();
+    }
 }
 
 TEST(LevelFlow, RestartReplaysTheLevelAndLeavesTheStoreAlone) {

@@ -175,6 +175,35 @@ TEST_F(Hub, TheLastDeviceUsedStaysInChargeAndTheGamepadWinsOverTheKeyboard) {
     EXPECT_EQ(hub->Input, gamepad->VirtualInput);
 }
 
+// Devices may go between steps: the mode in charge follows whatever device
+// of its kind the hub holds at the next step, and none keeps the record.
+TEST_F(Hub, TheModeInChargeFollowsItsDeviceWhenItIsReplacedOrDestroyed) {
+    using M = InputHubController::Mode;
+    f.play(R"({"frame": 1, "type": "gamepadButton", "button": 0, "action": "down"},
+              {"frame": 2, "type": "gamepadButton", "button": 0, "action": "up"})");
+    f.h.step();
+    hub->Process();
+    ASSERT_EQ(hub->inputMode(), M::Gamepad);
+    EXPECT_EQ(hub->Input, gamepad->VirtualInput);
+
+    auto& spare = f.device<MechanicalButtonController>(gamepad->gameObject(), "Spare");
+    spare.Name = "JoystickButton1";
+    hub->setDevice(M::Gamepad, &spare);
+    f.h.step(); // nothing held
+    hub->Process();
+    EXPECT_EQ(hub->inputMode(), M::Gamepad);
+    EXPECT_EQ(hub->Input, spare.VirtualInput);
+
+    auto kept = spare.VirtualInput;
+    f.h.scene().destroyImmediate(spare);
+    f.h.step();
+    hub->Process();
+    EXPECT_EQ(hub->inputMode(), M::Gamepad);
+    EXPECT_EQ(hub->Input, kept);
+    EXPECT_EQ(hub->device(M::Gamepad), nullptr);
+    EXPECT_EQ(heard, (std::vector<M>{M::Gamepad}));
+}
+
 TEST(InputHub, AHubWithoutDevicesKeepsNoneAndItsOwnRecord) {
     test::KitInput g;
     auto& lonely = g.h.scene().createObject("Lonely").addComponent<InputHubController>();
