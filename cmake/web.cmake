@@ -31,9 +31,11 @@ foreach(dir glm nlohmann)
   file(CREATE_LINK "/usr/include/${dir}" "${system_headers}/${dir}" SYMBOLIC)
 endforeach()
 
-# C++ exceptions are caught at every hook's boundary, as on the desktop.
+# C++ exceptions are caught at every hook's boundary, as on the desktop,
+# with WebAssembly's own exception handling (every phone browser of the last
+# years has it): a tenth smaller than emscripten's JavaScript-based one.
 # The standard library's coroutines are the experimental ones here.
-add_compile_options(-fexceptions)
+add_compile_options(-fwasm-exceptions)
 
 add_library(peelrun_headers INTERFACE)
 target_include_directories(peelrun_headers INTERFACE ${CMAKE_SOURCE_DIR})
@@ -72,8 +74,11 @@ target_link_libraries(peelrun PRIVATE peelrun_all)
 
 # The program carries no data of its own: the game's page and the kit's page
 # each load a pack (file_packager: the files and a small loader) beside it.
+# The link optimises for size (the code itself is compiled for speed): a
+# smaller download for what costs the step nothing measurable (docs/web.md).
 target_link_options(peelrun PRIVATE
-  -fexceptions
+  -Oz
+  -fwasm-exceptions
   -sENVIRONMENT=web
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
@@ -82,43 +87,49 @@ target_link_options(peelrun PRIVATE
   "-sEXPORTED_FUNCTIONS=[_main,_peelrun_status,_peelrun_hold_at]"
   "-sEXPORTED_RUNTIME_METHODS=[ccall,UTF8ToString]")
 
-# The DejaVu faces with only the glyphs a page can show (Latin, punctuation,
-# arrows, shapes, stars): a tenth of their size. Italic text falls back to the
-# upright faces; the game sets none.
+# The DejaVu faces with only the glyphs a page can show: a tenth of their
+# size. The kit's page keeps Latin, punctuation, arrows, shapes and symbols;
+# the game's keeps Latin, punctuation, arrows, geometric shapes and the two
+# stars of its tally, half that again. Italic text falls back to the upright
+# faces; the game sets none.
 find_program(PEELRUN_DEBIAN_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
 set(fonts /usr/share/fonts/truetype/dejavu)
-set(font_dir "${CMAKE_BINARY_DIR}/fonts")
-set(subset_fonts)
-foreach(face DejaVuSans.ttf DejaVuSans-Bold.ttf)
-  add_custom_command(OUTPUT "${font_dir}/${face}"
-    COMMAND "${CMAKE_COMMAND}" -E make_directory "${font_dir}"
-    COMMAND "${PEELRUN_DEBIAN_PYTHON}" -m fontTools.subset "${fonts}/${face}"
-      "--unicodes=U+0020-007E,U+00A0-017F,U+2000-206F,U+20AC,U+2190-21FF,U+2500-25FF,U+2600-26FF"
-      --no-hinting "--layout-features=*" "--drop-tables+=FFTM" "--output-file=${font_dir}/${face}"
-    DEPENDS "${fonts}/${face}" VERBATIM)
-  list(APPEND subset_fonts "${font_dir}/${face}")
+set(font_faces DejaVuSans.ttf DejaVuSans-Bold.ttf)
+set(latin "U+0020-007E,U+00A0-017F,U+2000-206F,U+20AC,U+2190-21FF")
+set(font_sets kit game)
+set(font_unicodes_kit "${latin},U+2500-25FF,U+2600-26FF")
+set(font_unicodes_game "${latin},U+25A0-25FF,U+2605-2606")
+foreach(pack ${font_sets})
+  set(font_items_${pack})
+  set(subset_fonts_${pack})
+  foreach(face ${font_faces})
+    set(out "${CMAKE_BINARY_DIR}/fonts-${pack}/${face}")
+    add_custom_command(OUTPUT "${out}"
+      COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_BINARY_DIR}/fonts-${pack}"
+      COMMAND "${PEELRUN_DEBIAN_PYTHON}" -m fontTools.subset "${fonts}/${face}" "--unicodes=${font_unicodes_${pack}}"
+        --no-hinting "--layout-features=*" "--drop-tables+=FFTM" "--output-file=${out}"
+      DEPENDS "${fonts}/${face}" VERBATIM)
+    list(APPEND subset_fonts_${pack} "${out}")
+    list(APPEND font_items_${pack} "${out}@${fonts}/${face}")
+  endforeach()
 endforeach()
 
 # The packs: the game's leaves out the kit's demo scenes and their scripts;
 # the kit's has every asset.
 file(GLOB_RECURSE asset_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
-set(font_items)
-foreach(face DejaVuSans.ttf DejaVuSans-Bold.ttf)
-  list(APPEND font_items "${font_dir}/${face}@${fonts}/${face}")
-endforeach()
 set(kit_only "*/scenes/kit-*.json" "*/scenes/ui-demo.json" "*/scenes/physics-sandbox.json"
   "*/scenes/render-sandbox.json" "*/replays/kit-*.json" "*/README.md")
 set(packer "${EMSCRIPTEN_ROOT_PATH}/tools/file_packager")
 add_custom_command(OUTPUT "${program_dir}/game.data" "${program_dir}/game-data.js"
   COMMAND "${CMAKE_COMMAND}" -E env NODE_PATH=/usr/share/nodejs "${packer}" "${program_dir}/game.data"
-    --preload "${CMAKE_SOURCE_DIR}/assets@/assets" ${font_items} --exclude ${kit_only}
+    --preload "${CMAKE_SOURCE_DIR}/assets@/assets" ${font_items_game} --exclude ${kit_only}
     "--js-output=${program_dir}/game-data.js"
-  DEPENDS ${asset_files} ${subset_fonts} VERBATIM)
+  DEPENDS ${asset_files} ${subset_fonts_game} VERBATIM)
 add_custom_command(OUTPUT "${program_dir}/kit.data" "${program_dir}/kit-data.js"
   COMMAND "${CMAKE_COMMAND}" -E env NODE_PATH=/usr/share/nodejs "${packer}" "${program_dir}/kit.data"
-    --preload "${CMAKE_SOURCE_DIR}/assets@/assets" ${font_items} --exclude "*/README.md"
+    --preload "${CMAKE_SOURCE_DIR}/assets@/assets" ${font_items_kit} --exclude "*/README.md"
     "--js-output=${program_dir}/kit-data.js"
-  DEPENDS ${asset_files} ${subset_fonts} VERBATIM)
+  DEPENDS ${asset_files} ${subset_fonts_kit} VERBATIM)
 file(GLOB page_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/web/*.html ${CMAKE_SOURCE_DIR}/app/web/*.js
   ${CMAKE_SOURCE_DIR}/app/web/*.svg ${CMAKE_SOURCE_DIR}/app/web/*.webmanifest)
 find_program(PEELRUN_NODE node REQUIRED)

@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "engine/core/engine.h"
+#include "engine/core/frame_probe.h"
 #include "engine/core/log.h"
 #include "engine/render/render_device.h"
 
@@ -14,6 +15,23 @@ namespace peel {
 namespace {
 
 constexpr size_t Window = 120; // frames the statistics look back over
+
+// Where the frames' time goes, phase by phase: drawing (handing the work to
+// WebGL) apart from the game's own step.
+class PhaseClock final : public FrameProbe {
+public:
+    void frameStarted() override { last_ = emscripten_get_now(); }
+    void phaseEnded(FramePhase phase) override {
+        double now = emscripten_get_now();
+        total[size_t(phase)] += now - last_;
+        last_ = now;
+    }
+    void frameEnded() override {}
+    std::array<double, framePhaseCount> total{}; // ms, over every frame so far
+
+private:
+    double last_ = 0;
+};
 
 struct Loop {
     std::unique_ptr<Engine> engine;
@@ -24,6 +42,8 @@ struct Loop {
     std::array<double, Window> stepMs{};
     std::array<double, Window> at{};
     size_t recorded = 0;
+    double totalStepMs = 0;
+    PhaseClock phases;
 };
 
 Loop g_loop;
@@ -66,6 +86,7 @@ void tick(void*) {
         return;
     }
     double done = emscripten_get_now();
+    l.totalStepMs += done - now;
     l.stepMs[l.recorded % Window] = done - now;
     l.at[l.recorded % Window] = done;
     ++l.recorded;
@@ -83,6 +104,7 @@ void tick(void*) {
 
 void runInBrowser(std::unique_ptr<Engine> engine, uint64_t frames, float dt) {
     g_loop.engine = std::move(engine);
+    if (!g_loop.engine->frameProbe()) g_loop.engine->setFrameProbe(&g_loop.phases);
     g_loop.frames = frames;
     g_loop.dt = dt;
     // 0 frames per second: the browser's animation frames pace the loop.
@@ -97,6 +119,8 @@ BrowserLoopStats browserLoopStats() {
     BrowserLoopStats s;
     const Loop& l = g_loop;
     s.frames = l.engine ? l.engine->time().frameCount : 0;
+    s.totalStepMilliseconds = l.totalStepMs;
+    s.phaseMilliseconds = l.phases.total;
     size_t n = std::min(l.recorded, Window);
     if (n == 0) return s;
     double total = 0;

@@ -1,6 +1,9 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
+
+#include "engine/core/frame_probe.h"
 
 namespace peel {
 
@@ -24,6 +27,10 @@ struct BrowserLoopStats {
     uint64_t frames = 0;
     double stepMilliseconds = 0; // mean time one frame took to step, over the last frames
     double framesPerSecond = 0;  // frames stepped per real second, over the last frames
+    // Since the loop began: the time every frame took to step, and its parts
+    // by phase (FramePhase::Render is drawing; the rest is the game's own step).
+    double totalStepMilliseconds = 0;
+    std::array<double, framePhaseCount> phaseMilliseconds{};
 };
 BrowserLoopStats browserLoopStats();
 

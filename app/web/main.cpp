@@ -4,6 +4,7 @@
 // runs the frames.
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -15,9 +16,12 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/input/input.h"
+#include "engine/render/render_stage.h"
 #include "engine/scene/scene_manager.h"
+#include "engine/services/analytics.h"
 #include "engine/services/settings_store.h"
 #include "engine/services/web_storage.h"
+#include "engine/ui/canvas.h"
 #include "engine/web_frame_loop.h"
 #include "game/services/coin_wallet.h"
 #include "game/services/pause_menu.h"
@@ -59,6 +63,9 @@ void start(bool) {
     }
     // A phone's page: the game's haptics go to its vibrator.
     DeviceInfo::of(*engine).mobile = peel_page_is_mobile() != 0;
+    // The canvas spans the screen: turned on its side (or on a desktop) the
+    // game is a 9:16 view in the middle, its UI over the whole width.
+    if (auto* render = engine->find<RenderStage>()) render->setScreenAspectLimit(9.0f / 16.0f);
     // Last in the frame: after a scene load has stored the progress.
     g_storage = &engine->addStage(std::make_unique<WebStorage>(SettingsStore::userDataDirectory()));
     // Another tab may have stored progress since this one loaded: the
@@ -69,6 +76,8 @@ void start(bool) {
             settings->path(), [settings](const std::string& stored) { settings->mergeStored(stored); },
             [settings](bool ok) { settings->storedWritten(ok); });
     }
+    // Each tab appends its own analytics events: both tabs' are kept.
+    if (Analytics* analytics = engine->find<Analytics>()) g_storage->appendOnly(analytics->path());
     runInBrowser(std::move(engine), g_options.frames, g_options.dt);
 }
 
@@ -88,6 +97,9 @@ EMSCRIPTEN_KEEPALIVE const char* peelrun_status() {
     s["frame"] = loop.frames;
     s["stepMs"] = loop.stepMilliseconds;
     s["fps"] = loop.framesPerSecond;
+    s["stepMsTotal"] = loop.totalStepMilliseconds;
+    for (int i = 0; i < framePhaseCount; ++i)
+        s["phaseMsTotal"][framePhaseName(FramePhase(i))] = loop.phaseMilliseconds[size_t(i)];
     s["running"] = browserEngine() != nullptr;
     if (Engine* engine = browserEngine()) {
         if (auto* scenes = engine->find<SceneManager>()) {
@@ -110,10 +122,22 @@ EMSCRIPTEN_KEEPALIVE const char* peelrun_status() {
             if (auto* menu = go.getComponent<PauseMenu>(); menu && menu->paused()) paused = true;
         });
         s["paused"] = paused;
+        // Drawing-buffer pixels per unit of the smallest-drawn UI canvas.
+        std::vector<Canvas*> canvases;
+        Canvas::enabledCanvases(engine->scene(), canvases);
+        double uiScale = 0;
+        for (Canvas* c : canvases)
+            if (c->isRootCanvas()) {
+                double k = c->effectiveScale(uiScreenSize(*engine));
+                uiScale = uiScale > 0 ? std::min(uiScale, k) : k;
+            }
+        s["uiScale"] = uiScale;
     }
     s["stored"] = g_storage && browserEngine() ? g_storage->settled() : false;
     s["keeping"] = g_storage && browserEngine() ? g_storage->keeping() : false;
     s["writing"] = g_storage && browserEngine() ? g_storage->writing() : false;
+    s["storageChanges"] = WebStorage::changes();
+    s["abandonedWrites"] = g_storage ? g_storage->abandoned() : 0;
     text = s.dump();
     return text.c_str();
 }

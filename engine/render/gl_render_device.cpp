@@ -967,6 +967,13 @@ void GlRenderDevice::renderView(const ViewSetup& view, const FrameLighting& ligh
     int w, h;
     d.bindTarget(view.target, w, h);
     d.drawingInto = view.target ? view.target->serial() : 0;
+    // A part of the screen: drawn and cleared there only.
+    const bool inset = !view.target && view.viewportWidth > 0;
+    if (inset) {
+        glViewport(view.viewportX, view.viewportY, view.viewportWidth, view.viewportHeight);
+        glScissor(view.viewportX, view.viewportY, view.viewportWidth, view.viewportHeight);
+        glEnable(GL_SCISSOR_TEST);
+    }
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
     d.depthWrite(true);
@@ -1003,6 +1010,7 @@ void GlRenderDevice::renderView(const ViewSetup& view, const FrameLighting& ligh
     }
     if (sky) d.drawSky(view, light);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    if (inset) glDisable(GL_SCISSOR_TEST);
     d.drawingInto = 0;
 }
 

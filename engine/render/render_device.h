@@ -43,6 +43,9 @@ struct ViewSetup {
     RenderTexture* target = nullptr; // null: the screen
     CameraClearFlags clear = CameraClearFlags::Skybox;
     Color background{0, 0, 0, 1};
+    // The part of the screen drawn into, in pixels from its bottom-left
+    // corner (a width of 0: all of it). Only for the screen.
+    int viewportX = 0, viewportY = 0, viewportWidth = 0, viewportHeight = 0;
 };
 
 // The video backend: the GL device, or the null device of headless runs.

@@ -154,10 +154,22 @@ void RenderStage::render(Engine& engine) {
         warnedNoCamera_ = true;
         logWarning("Render: no enabled camera draws to the screen; the frame stays black");
     }
+    // The screen's cameras in the middle of a screen wider than they may be.
+    int vx = 0, vw = 0;
+    if (aspectLimit_ > 0 && sh > 0 && float(sw) > aspectLimit_ * float(sh) + 0.5f) {
+        vw = std::max(1, int(std::lround(aspectLimit_ * float(sh))));
+        vx = (sw - vw) / 2;
+    }
     for (Camera* cam : cameras) {
-        float aspect = cam->aspectFor(sw, sh);
+        const bool inset = vw > 0 && !cam->targetTexture;
+        float aspect = inset ? float(vw) / float(sh) : cam->aspectFor(sw, sh);
         collect(engine, *cam, aspect, calls_);
         ViewSetup v;
+        if (inset) {
+            v.viewportX = vx;
+            v.viewportWidth = vw;
+            v.viewportHeight = sh;
+        }
         v.view = cam->worldToCameraMatrix();
         v.projection = cam->projectionMatrix(aspect);
         v.cameraPosition = cam->transform().position();

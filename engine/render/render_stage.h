@@ -27,6 +27,12 @@ public:
     // (the inspector); the frame's screenshot has it too.
     void setOverlay(std::function<void(Engine&)> draw) { overlay_ = std::move(draw); }
 
+    // Cameras that draw to the screen draw into the middle of it, at most
+    // `widthOverHeight` as wide as it is tall, with black on either side
+    // (a game made for a phone held upright, on a screen turned on its side);
+    // the UI still spans the screen. 0: the whole screen, whatever its shape.
+    void setScreenAspectLimit(float widthOverHeight) { aspectLimit_ = widthOverHeight; }
+
     // Writes the screen of the `frame`th frame drawn as a PNG (frames the game
     // stood still in, held by a tool or in edit mode, count too).
     void requestScreenshot(std::string path, uint64_t frame);
@@ -52,6 +58,7 @@ private:
     std::vector<DrawCall> calls_;
     std::shared_ptr<Material> fallback_;
     bool warnedNoCamera_ = false;
+    float aspectLimit_ = 0;
 };
 
 // PNG of RGBA8 pixels given bottom row first. False and an error naming the file on failure.

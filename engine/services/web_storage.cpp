@@ -1,11 +1,12 @@
 #include "engine/services/web_storage.h"
 
-#include <dirent.h>
 #include <emscripten/emscripten.h>
-#include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
-#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 
 #include "engine/core/log.h"
@@ -18,8 +19,12 @@ std::function<void(bool)>* g_ready = nullptr;
 std::filesystem::path* g_folder = nullptr;
 bool g_openFailed = false; // no storage at all this session: nothing to write to
 bool g_migrated = false;   // the folder came from the older storage layout: store it anew
+uint64_t g_changes = 0;    // changes to the folder's files so far (the page counts them as they happen)
 
 constexpr double RetryMs = 2000;
+// Longer than the page's own limit on a write (5 s): only a write the browser
+// never ends at all reaches it.
+constexpr double StuckMs = 8000;
 
 // Records live in one object store, keyed by the file's full path; a record
 // is the file's bytes. Builds before this one kept the folder in the
@@ -28,7 +33,8 @@ constexpr double RetryMs = 2000;
 // clang-format off
 EM_JS(void, peel_web_storage_mount, (const char* folder), {
     var path = UTF8ToString(folder);
-    var store = Module.peelStore = { db: null, folder: path, error: "", channel: null };
+    var store = Module.peelStore = { db: null, folder: path, error: "", channel: null,
+        tab: Math.random().toString(36).slice(2) + Date.now().toString(36) };
     var describe = function(e) {
         if (!e) return "unknown error";
         return (e.name ? e.name + ": " : "") + (e.message || String(e));
@@ -41,6 +47,9 @@ EM_JS(void, peel_web_storage_mount, (const char* folder), {
     };
     var done = function(ok, migrated, why) {
         if (!ok) store.error = why;
+        // The files just read are as stored; taken over from the older
+        // layout, they are all still to be stored.
+        if (!migrated) store.dirty = {};
         _peel_web_storage_opened(ok ? 1 : 0, migrated ? 1 : 0);
     };
     store.describe = describe;
@@ -52,6 +61,42 @@ EM_JS(void, peel_web_storage_mount, (const char* folder), {
     };
     store.range = range;
     try { FS.mkdirTree(path); } catch (e) {}
+    // Every change to a file of the folder is noted as it happens, so that
+    // a frame in which none changed does no file-system work to find out.
+    var inFolder = function(p) {
+        if (p && typeof p === "object") { try { p = FS.getPath(p); } catch (e) { return false; } }
+        return typeof p === "string" && (p === path || p.lastIndexOf(path + "/", 0) === 0);
+    };
+    // The files changed since the last write: only they are stored, so that
+    // a tab never puts back another tab's copy of a file it did not change.
+    store.dirty = {};
+    var touched = function(p) {
+        if (!inFolder(p)) return;
+        if (typeof p === "object") p = FS.getPath(p);
+        store.dirty[p] = true;
+        _peel_web_storage_touched();
+    };
+    var writes = function(flags) {
+        // O_WRONLY, O_RDWR, O_CREAT, O_TRUNC, O_APPEND, or a mode string that writes
+        return typeof flags === "string" ? /[wa+]/.test(flags) : ((flags | 0) & 0x643) !== 0;
+    };
+    var wrap = function(name, note) {
+        var real = FS[name];
+        if (typeof real !== "function") return;
+        FS[name] = function() {
+            var result = real.apply(this, arguments);
+            note.apply(null, arguments);
+            return result;
+        };
+    };
+    wrap("open", function(p, flags) { if (writes(flags)) touched(p); });
+    wrap("write", function(stream) { if (stream) touched(stream.path); });
+    wrap("rename", function(from, to) { touched(from); touched(to); });
+    wrap("unlink", touched);
+    wrap("rmdir", touched);
+    wrap("truncate", touched);
+    wrap("ftruncate", function(fd) { var s = FS.getStream(fd); if (s) touched(s.path); });
+    wrap("symlink", function(target, link) { touched(link); });
     var idb = null;
     try { idb = window.indexedDB || null; } catch (e) { idb = null; }
     if (!idb) { done(false, false, "this browser offers no IndexedDB"); return; }
@@ -109,54 +154,88 @@ EM_JS(void, peel_web_storage_mount, (const char* folder), {
         // Another tab stored something: join it in now.
         if (typeof BroadcastChannel === "function") {
             store.channel = new BroadcastChannel("peelrun-storage");
-            store.channel.onmessage = function() { _peel_web_storage_shown(); };
+            store.channel.onmessage = function(event) {
+                var m = event.data;
+                if (m && m.from === store.tab) return; // never this tab's own write
+                _peel_web_storage_joined();
+            };
         }
     };
 });
 
 // One readwrite transaction: the stored copies of the merged files are read
 // and joined first, then every file of the folder whose bytes differ from its
-// record is put, and records of files no longer there are deleted.
-EM_JS(void, peel_web_storage_write, (), {
+// record is put, and records of files no longer there are deleted. `id`
+// names the write in every call back, so that the end of a write given up on
+// is never taken for the end of a later one.
+EM_JS(void, peel_web_storage_write, (int id), {
     var store = Module.peelStore;
+    var ended = false;
+    var tx = null;
+    var dirty = null; // the changed files this write stores
+    var handBack = function() {
+        if (!dirty) return;
+        for (var k in dirty) store.dirty[k] = true;
+        dirty = null;
+    };
     var finish = function(ok, changed, why) {
-        if (!ok) store.error = why;
-        _peel_web_storage_written(ok ? 1 : 0, changed ? 1 : 0);
+        if (ended) return;
+        ended = true;
+        if (!ok) { store.error = why; handBack(); }
+        _peel_web_storage_written(id, ok ? 1 : 0, changed ? 1 : 0);
     };
     if (!store || !store.db) { finish(false, false, "the browser's storage is closed"); return; }
     store.error = "";
-    var tx;
-    try { tx = store.db.transaction("files", "readwrite"); } catch (e) { finish(false, false, store.describe(e)); return; }
-    var files = tx.objectStore("files");
     var changed = false;
-    var ended = false;
-    tx.oncomplete = function() {
+    var made = false; // the joins ran and the changed files were put
+    var late = false;
+    // The game gave up on this write: it ends here, whatever the browser
+    // says of it later.
+    store.current = { id: id, giveUp: function() {
         if (ended) return;
         ended = true;
-        finish(true, changed);
-        if (changed && store.channel) store.channel.postMessage("written");
-    };
-    tx.onabort = function() {
-        if (ended) return;
-        ended = true;
-        // Taken back here (a put refused): the reason is the refusal's.
-        finish(false, false, tx.error ? store.describe(tx.error) : store.error || "the write was taken back");
-    };
+        handBack();
+        try { if (tx) tx.abort(); } catch (e) {}
+    } };
+    try {
+        tx = store.db.transaction("files", "readwrite");
+        tx.oncomplete = function() {
+            // A transaction that ended before its reads came back stored nothing.
+            if (!made) { finish(false, false, "the browser ended the write before it was made"); return; }
+            finish(true, changed);
+            // The other tabs join it in; this tab's own channel never hears
+            // its message, and a tab whose join changes nothing stores nothing
+            // and so tells no one.
+            if (changed && store.channel) store.channel.postMessage({ from: store.tab, write: id });
+        };
+        tx.onabort = function() {
+            // Taken back here (a put refused, or too slow): the reason is the refusal's.
+            finish(false, false, late ? "the browser did not finish the write within 5 s"
+                : tx.error ? store.describe(tx.error) : store.error || "the write was taken back");
+        };
+    } catch (e) { finish(false, false, store.describe(e)); return; }
     // A browser that neither commits nor refuses in a while (seen when its
-    // quota has just changed) has the write taken back and tried again.
+    // quota has just changed) has the write taken back; the abort's event
+    // ends it. One that is already committing ends with its completion.
     setTimeout(function() {
         if (ended) return;
-        ended = true;
+        late = true;
         try { tx.abort(); } catch (e) {}
-        finish(false, false, "the browser did not finish the write within 5 s");
     }, 5000);
     var same = function(a, b) {
         if (!a || !b || a.length !== b.length) return false;
         for (var i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
         return true;
     };
-    var keys = files.getAllKeys(store.range());
-    var values = files.getAll(store.range());
+    try {
+        var files = tx.objectStore("files");
+        var keys = files.getAllKeys(store.range());
+        var values = files.getAll(store.range());
+    } catch (e) {
+        store.error = store.describe(e);
+        try { tx.abort(); } catch (ignored) { finish(false, false, store.error); }
+        return;
+    }
     values.onsuccess = function() {
         try {
             var stored = {};
@@ -167,32 +246,40 @@ EM_JS(void, peel_web_storage_write, (), {
                 HEAPU8.set(data, at);
                 HEAPU8[at + data.length] = 0;
                 var name = store.cstring(key);
-                _peel_web_storage_merge(name, at, data.length);
+                _peel_web_storage_merge(id, name, at, data.length);
                 _free(name);
                 _free(at);
             }
-            _peel_web_storage_merged();
-            var present = {};
-            FS.readdir(store.folder).forEach(function(name) {
-                if (name === "." || name === "..") return;
-                var full = store.folder + "/" + name;
-                if (!FS.isFile(FS.stat(full).mode)) return;
-                present[full] = true;
-                var data = FS.readFile(full);
-                if (same(stored[full], data)) return;
-                files.put(data, full);
-                changed = true;
+            _peel_web_storage_merged(id);
+            // What changed up to here (the joins included) is this write's;
+            // a failed write hands it on to the next.
+            dirty = store.dirty;
+            store.dirty = {};
+            Object.keys(dirty).forEach(function(full) {
+                if (full.lastIndexOf(store.folder + "/", 0) !== 0 || full.indexOf("/", store.folder.length + 1) >= 0) return;
+                var node = null;
+                try { node = FS.stat(full); } catch (e) {}
+                if (node && FS.isFile(node.mode)) {
+                    var data = FS.readFile(full);
+                    if (same(stored[full], data)) return;
+                    files.put(data, full);
+                    changed = true;
+                } else if (!node && stored[full]) {
+                    files.delete(full);
+                    changed = true;
+                }
             });
-            Object.keys(stored).forEach(function(key) {
-                if (present[key]) return;
-                files.delete(key);
-                changed = true;
-            });
+            made = true;
         } catch (e) {
             store.error = store.describe(e);
-            try { tx.abort(); } catch (ignored) {}
+            try { tx.abort(); } catch (ignored) { finish(false, false, store.error); }
         }
     };
+});
+
+EM_JS(void, peel_web_storage_give_up, (int id), {
+    var current = Module.peelStore && Module.peelStore.current;
+    if (current && current.id === id) current.giveUp();
 });
 
 EM_JS(char*, peel_web_storage_error, (), {
@@ -212,7 +299,7 @@ EM_JS(void, peel_web_storage_tell_page, (int keeping, const char* text), {
 EM_JS(void, peel_web_storage_on_visibility, (), {
     var hide = function(event) {
         if (document.visibilityState === "hidden" || event.type === "pagehide") _peel_web_storage_hidden();
-        else _peel_web_storage_shown();
+        else _peel_web_storage_joined();
     };
     document.addEventListener("visibilitychange", hide);
     window.addEventListener("pagehide", hide);
@@ -226,16 +313,13 @@ std::string takeError() {
     return s;
 }
 
-// FNV-1a over the bytes of a value.
-template <class T> void mix(uint64_t& h, const T& value) {
-    const auto* p = reinterpret_cast<const unsigned char*>(&value);
-    for (size_t i = 0; i < sizeof(T); ++i)
-        h = (h ^ p[i]) * 0x100000001b3ull;
-}
-
 } // namespace
 
 extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void peel_web_storage_touched() {
+    ++g_changes;
+}
 
 EMSCRIPTEN_KEEPALIVE void peel_web_storage_opened(int ok, int migrated) {
     g_openFailed = !ok;
@@ -257,23 +341,25 @@ EMSCRIPTEN_KEEPALIVE void peel_web_storage_opened(int ok, int migrated) {
     if (ready) ready(ok != 0);
 }
 
-EMSCRIPTEN_KEEPALIVE void peel_web_storage_merge(const char* file, const char* data, int size) {
-    if (g_storage) g_storage->merge(file, std::string(data, size_t(size)));
+EMSCRIPTEN_KEEPALIVE void peel_web_storage_merge(int id, const char* file, const char* data, int size) {
+    if (g_storage) g_storage->merge(id, file, std::string(data, size_t(size)));
 }
 
-EMSCRIPTEN_KEEPALIVE void peel_web_storage_merged() {
-    if (g_storage) g_storage->merged();
+EMSCRIPTEN_KEEPALIVE void peel_web_storage_merged(int id) {
+    if (g_storage) g_storage->merged(id);
 }
 
-EMSCRIPTEN_KEEPALIVE void peel_web_storage_written(int ok, int changed) {
-    if (g_storage) g_storage->writeEnded(ok != 0, changed != 0);
+EMSCRIPTEN_KEEPALIVE void peel_web_storage_written(int id, int ok, int changed) {
+    if (g_storage) g_storage->writeEnded(id, ok != 0, changed != 0);
 }
 
 EMSCRIPTEN_KEEPALIVE void peel_web_storage_hidden() {
     if (g_storage) g_storage->flush();
 }
 
-EMSCRIPTEN_KEEPALIVE void peel_web_storage_shown() {
+// The page came back to the front, or another tab stored something: what is
+// stored now is joined in.
+EMSCRIPTEN_KEEPALIVE void peel_web_storage_joined() {
     if (g_storage) g_storage->flush(true);
 }
 
@@ -288,7 +374,7 @@ void WebStorage::open(const std::filesystem::path& folder, std::function<void(bo
 WebStorage::WebStorage(std::filesystem::path folder) : folder_(std::move(folder)) {
     // As it was just read from IndexedDB; files taken from the older layout
     // are still to be stored.
-    written_ = g_migrated ? 0 : fingerprint();
+    written_ = g_migrated ? g_changes - 1 : g_changes;
     failed_ = g_openFailed;
     told_ = g_openFailed;
     g_storage = this;
@@ -307,38 +393,70 @@ void WebStorage::mergeBeforeWriting(const std::filesystem::path& file,
     merges_[file.string()] = Merge{std::move(merge), std::move(written)};
 }
 
-uint64_t WebStorage::fingerprint() const {
-    // A renamed-over file is a new node with a new number; an appended one
-    // grows. Either changes this.
-    uint64_t h = 0xcbf29ce484222325ull;
-    DIR* dir = opendir(folder_.c_str());
-    if (!dir) return h;
-    std::string& path = scratch_;
-    path = folder_.string() + "/";
-    size_t base = path.size();
-    while (dirent* e = readdir(dir)) {
-        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-        path.resize(base);
-        path += e->d_name;
-        struct stat st {};
-        if (stat(path.c_str(), &st) != 0) continue;
-        for (const char* c = e->d_name; *c; ++c)
-            mix(h, *c);
-        mix(h, st.st_ino);
-        mix(h, st.st_size);
-        mix(h, st.st_mtim.tv_sec);
-        mix(h, st.st_mtim.tv_nsec);
-    }
-    closedir(dir);
-    return h;
+namespace {
+
+std::string readWhole(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+void WebStorage::appendOnly(const std::filesystem::path& file) {
+    struct Log {
+        std::filesystem::path file;
+        std::string stored;  // the file as this tab last knew it stored
+        std::string joining; // what the write under way stores
+    };
+    auto log = std::make_shared<Log>();
+    log->file = file;
+    // As read from the browser's storage; taken over from the older layout,
+    // none of it is stored yet.
+    if (!g_migrated) log->stored = readWhole(file);
+    mergeBeforeWriting(
+        file,
+        [log](const std::string& stored) {
+            std::string mine = readWhole(log->file);
+            // The lines this tab added since it last stored, after what is stored now.
+            std::string added = mine.compare(0, log->stored.size(), log->stored) == 0
+                                    ? mine.substr(std::min(log->stored.size(), mine.size()))
+                                    : mine;
+            std::string joined = stored;
+            if (!joined.empty() && joined.back() != '\n' && !added.empty()) joined += '\n';
+            joined += added;
+            log->joining = joined;
+            if (joined == mine) return;
+            std::ofstream out(log->file, std::ios::binary | std::ios::trunc);
+            out << joined;
+        },
+        [log](bool ok) {
+            if (ok) log->stored = log->joining;
+        });
+}
+
+uint64_t WebStorage::changes() {
+    return g_changes;
+}
+
+bool WebStorage::settled() const {
+    return !busy_ && g_changes == written_;
 }
 
 void WebStorage::endFrame(Engine&) {
     if (g_openFailed) return; // nowhere to write: the notice said so
-    if (failed_ && emscripten_get_now() >= retryAt_)
-        flush(true);
-    else if (!failed_)
+    const double now = emscripten_get_now();
+    if (busy_) {
+        // A write the browser never ended, not even by its own time limit:
+        // given up on, and tried again like one that failed.
+        if (now - startedAt_ < StuckMs) return;
+        abandon();
+        return;
+    }
+    if (failed_) {
+        if (now >= retryAt_) flush(true);
+    } else if (g_changes != written_) {
         flush();
+    }
 }
 
 void WebStorage::flush(bool always) {
@@ -347,27 +465,32 @@ void WebStorage::flush(bool always) {
         again_ = true; // the write under way ends with another
         return;
     }
-    if (!always && fingerprint() == written_) return;
+    if (!always && g_changes == written_) return;
     busy_ = true;
     again_ = false;
+    merged_ = false;
     for (auto& [file, m] : merges_)
         m.given = false;
-    writing_ = fingerprint();
-    peel_web_storage_write();
+    writing_ = g_changes;
+    startedAt_ = emscripten_get_now();
+    peel_web_storage_write(++writeId_);
 }
 
-void WebStorage::merge(const std::string& file, const std::string& stored) {
+void WebStorage::merge(int id, const std::string& file, const std::string& stored) {
+    if (!busy_ || id != writeId_) return;
     auto it = merges_.find(file);
     if (it == merges_.end()) return;
     it->second.given = true;
     it->second.merge(stored);
 }
 
-void WebStorage::merged() {
+void WebStorage::merged(int id) {
+    if (!busy_ || id != writeId_) return;
     for (auto& [file, m] : merges_)
         if (!m.given) m.merge(std::string());
+    merged_ = true;
     // The joined files are what this write stores.
-    writing_ = fingerprint();
+    writing_ = g_changes;
 }
 
 void WebStorage::failed(const std::string& why) {
@@ -383,10 +506,29 @@ void WebStorage::failed(const std::string& why) {
                                       .c_str());
 }
 
-void WebStorage::writeEnded(bool ok, bool) {
+void WebStorage::ended(bool ok) {
     busy_ = false;
-    for (auto& [file, m] : merges_)
-        if (m.written) m.written(ok);
+    // Only a write whose join ran tells the merged files how it went: one
+    // that ended before it leaves their view of the stored copy as it was.
+    if (merged_)
+        for (auto& [file, m] : merges_)
+            if (m.written) m.written(ok);
+    merged_ = false;
+}
+
+void WebStorage::abandon() {
+    peel_web_storage_give_up(writeId_);
+    ++writeId_; // whatever the browser says of it later is not heard
+    ended(false);
+    ++abandoned_;
+    logWarning(cat("Storage: the browser did not end a write of ", folder_.string(), " in ", StuckMs / 1000,
+                   " s; it is tried again"));
+    failed("the browser did not answer");
+}
+
+void WebStorage::writeEnded(int id, bool ok, bool) {
+    if (!busy_ || id != writeId_) return;
+    ended(ok);
     if (!ok) {
         failed(takeError());
         return;
@@ -398,7 +540,7 @@ void WebStorage::writeEnded(bool ok, bool) {
     }
     failed_ = false;
     told_ = false;
-    if (again_ || fingerprint() != written_) flush(again_); // what changed while it was written
+    if (again_ || g_changes != written_) flush(again_); // what changed while it was written
 }
 
 } // namespace peel

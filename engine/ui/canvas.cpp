@@ -45,7 +45,9 @@ float Canvas::effectiveScale(Vec2 screen) const {
     float logW = std::log2(screen.x / referenceResolution.x);
     float logH = std::log2(screen.y / referenceResolution.y);
     float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
-    return std::exp2(logW + (logH - logW) * m);
+    float scale = std::exp2(logW + (logH - logW) * m);
+    if (minimumHeight > 0 && screen.y < minimumHeight * scale) scale = screen.y / minimumHeight;
+    return scale;
 }
 
 UiBox Canvas::rootBox(Vec2 screen) const {
@@ -74,6 +76,10 @@ PEEL_REFLECT(Canvas, "Canvas") {
         .doc("The screen size, in canvas units, that ScaleWithScreenSize fits.")
         .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
         .doc("Fit the reference width (0), height (1) or a blend of both.")
+        .field("minimumHeight", &Canvas::minimumHeight)
+        .doc("ScaleWithScreenSize: the canvas is never less than this many units tall (0: no limit), so a "
+             "layout "
+             "made for an upright phone fits a wide screen.")
         .field("scaleFactor", &Canvas::scaleFactor)
         .doc("ConstantPixelSize: pixels per canvas unit.")
         .field("sortingOrder", &Canvas::sortingOrder)

@@ -12,12 +12,16 @@ enum class CanvasScaleMode { ConstantPixelSize, ScaleWithScreenSize };
 // The root of a UI: a screen-space overlay whose rect covers the screen.
 // With ScaleWithScreenSize one canvas unit is scaled so that the reference
 // resolution fills the screen, blending the width and height ratios
-// (logarithmically) by matchWidthOrHeight (0 width, 1 height).
+// (logarithmically) by matchWidthOrHeight (0 width, 1 height), and never so
+// large that the canvas is less than minimumHeight units tall: a layout made
+// for a phone held upright still fits a screen turned on its side, with its
+// text as large as that height allows.
 class Canvas final : public Component {
 public:
     CanvasScaleMode scaleMode = CanvasScaleMode::ScaleWithScreenSize;
     Vec2 referenceResolution{1080, 1920};
     float matchWidthOrHeight = 0.5f;
+    float minimumHeight = 0;    // ScaleWithScreenSize: the fewest units the canvas is tall (0: any)
     float scaleFactor = 1;      // ConstantPixelSize: pixels per canvas unit
     int sortingOrder = 0;       // higher draws on top and takes pointers first
     Ref<Component> worldCamera; // accepted for screen-space-camera canvases

@@ -1,16 +1,19 @@
 // The browser build played in headless Chromium as on a phone (393 x 851 CSS
 // pixels at 2.75, touch only): level 1 won from its committed winning script
 // through touches on the canvas while the browser's storage is full, the
-// progress stored once there is room again and found after a reload; a lost
-// WebGL context made again; the page hidden mid-run; a start with the server
-// stopped; a browser with no IndexedDB; two tabs playing at once. Needs a
+// progress stored once there is room again and found after a reload; idle
+// frames with no file-system work; a write that never ends given up on and
+// tried again; a lost WebGL context made again; the page hidden mid-run; a
+// start with the server stopped; a new build taking over; a browser with no
+// IndexedDB; the phone on its side; two tabs playing at once. Needs a
 // built build-web/site (scripts/web.sh --build-only) and Chromium: on PATH as
 // chromium, or named by PEELRUN_CHROMIUM.
 //   node --test tests/web/browser_test.mjs
 // PEELRUN_WEB_OUT names the folder for the screenshots (default build-web/test).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { serve } from '../../scripts/serve.mjs';
@@ -64,9 +67,10 @@ function finger(cdp) {
   };
 }
 
-// Distinct colours of a PNG and its pixels, read by the page (it decodes PNGs).
-async function pixels(page, png) {
-  return page.evaluate(async (data) => {
+// Distinct colours of a PNG and its pixels, read by the page (it decodes
+// PNGs); `points` (CSS pixels of the page) name pixels to return as [r, g, b].
+async function pixels(page, png, points = []) {
+  return page.evaluate(async ({ data, points }) => {
     const image = new Image();
     image.src = 'data:image/png;base64,' + data;
     await image.decode();
@@ -82,13 +86,15 @@ async function pixels(page, png) {
       seen.add((px[i] << 16) | (px[i + 1] << 8) | px[i + 2]);
       sample.push(px[i], px[i + 1], px[i + 2]);
     }
-    return { colours: seen.size, sample };
-  }, png.toString('base64'));
+    const k = image.width / window.innerWidth;
+    const at = points.map(([x, y]) => [...g.getImageData(Math.round(x * k), Math.round(y * k), 1, 1).data.slice(0, 3)]);
+    return { colours: seen.size, sample, at };
+  }, { data: png.toString('base64'), points });
 }
 
-async function shoot(page, name) {
+async function shoot(page, name, points = []) {
   const png = await page.screenshot({ path: join(out, name) });
-  const p = await pixels(page, png);
+  const p = await pixels(page, png, points);
   assert.ok(p.colours > 64, `${name} shows only ${p.colours} colours: the canvas looks blank`);
   return p;
 }
@@ -102,6 +108,45 @@ function difference(a, b) {
 }
 
 const status = (page) => page.evaluate(() => window.peelrun.status());
+
+// The page's own folder in its file system.
+const folder = '/home/web_user/.local/share/peelrun';
+
+// Counts the page's calls into its file system from here on (every
+// operation the program's file calls reach), and its vibrations.
+async function countCalls(page) {
+  await page.evaluate(() => {
+    if (window.fsCalls) return;
+    window.fsCalls = {};
+    for (const name of ['open', 'close', 'read', 'write', 'readdir', 'stat', 'lstat', 'rename', 'unlink',
+      'mknod', 'truncate', 'ftruncate', 'llseek', 'readFile', 'writeFile']) {
+      const real = FS[name];
+      FS[name] = function (...args) {
+        window.fsCalls[name] = (window.fsCalls[name] || 0) + 1;
+        return real.apply(this, args);
+      };
+    }
+  });
+  return page.evaluate(() => ({ fs: { ...window.fsCalls }, vibrations: (window.vibrations || []).length }));
+}
+
+// The phone's CPU made `rate` times slower (1: as it is).
+const throttle = (cdp, rate) => cdp.send('Emulation.setCPUThrottlingRate', { rate });
+
+// Counts the page's IndexedDB write transactions, and can make every one
+// of them hang as a browser that never answers does.
+function watchWrites() {
+  window.readwrites = 0;
+  window.hangWrites = false;
+  const real = IDBDatabase.prototype.transaction;
+  IDBDatabase.prototype.transaction = function (names, mode, ...rest) {
+    if (mode !== 'readwrite') return real.call(this, names, mode, ...rest);
+    window.readwrites++;
+    if (!window.hangWrites) return real.call(this, names, mode, ...rest);
+    const request = () => ({});
+    return { objectStore: () => ({ getAllKeys: request, getAll: request, put() {}, delete() {} }), abort() {} };
+  };
+}
 
 // Polls the game's status until `predicate` holds. Fails after `timeout` ms,
 // or, with `stall`, only once the frames stop advancing for that long (a slow
@@ -130,7 +175,7 @@ async function runTo(page, frame) {
 
 // Plays level 1 from its script by touch on a page opened held before the
 // script's first event, to the tap on NEXT; `shots` names screenshots to take.
-async function playLevel1(page, cdp, shots = {}) {
+async function playLevel1(page, cdp, shots = {}, { beforeNext = null } = {}) {
   const plan = timeline(replay);
   const touch = finger(cdp);
   const nextTap = plan.filter(([, actions]) => actions.some((a) => a.move)).pop()[0];
@@ -147,6 +192,7 @@ async function playLevel1(page, cdp, shots = {}) {
     if (frame === nextTap) {
       assert.ok(before.won, `the win panel shows before NEXT is tapped: ${JSON.stringify(before)}`);
       if (shots.win) seen.win = await shoot(page, shots.win);
+      if (beforeNext) await beforeNext();
     }
     for (const a of actions) {
       if (a.move) at = toClient(a.move);
@@ -228,6 +274,13 @@ test('the game on a phone in headless Chromium', { timeout: 15 * 60 * 1000 }, as
       assert.equal(s.scene, 'scenes/level1.json', 'a fresh browser starts at level 1');
       assert.equal(s.timeScale, 0, 'the level waits for the first touch');
       report.firstFrameMs = await page.evaluate(() => window.peelrun.times.firstFrame - window.peelrun.times.start);
+      // The loading bar counted every file the game downloads, the program among them, to the end.
+      const download = await page.evaluate(() => window.peelrun.download());
+      const files = readdirSync(site).filter((n) => /^(peelrun\.[0-9a-f]{12}\.(js|wasm)|game(-data)?\.[0-9a-f]{12}\.(js|data))$/.test(n));
+      assert.deepEqual(Object.keys(download.files).sort(), files.sort(), 'the bar counts the scripts, the program and the data');
+      for (const f of files) assert.equal(download.files[f], statSync(join(site, f)).size, `all of ${f} is counted`);
+      assert.equal(download.total, files.reduce((sum, f) => sum + statSync(join(site, f)).size, 0));
+      assert.equal(parseFloat(download.bar), 100, 'the bar is full');
       // The storage is full from here on: every write the page commits is
       // refused as a full browser refuses it. (Chromium's quota override
       // lets small writes through at times, so the refusal is made here.)
@@ -257,6 +310,52 @@ test('the game on a phone in headless Chromium', { timeout: 15 * 60 * 1000 }, as
       const r = await status(page);
       assert.equal(r.level, 2, 'NEXT stored level 2');
       assert.equal(r.scene, 'scenes/level2.json');
+    });
+
+    await t.test('frames that ask for nothing do no file-system work and never vibrate', async () => {
+      await openHeld(page, url);
+      const start = (await status(page)).frame;
+      const before = await countCalls(page);
+      await runTo(page, start + 60);
+      const after = await countCalls(page);
+      assert.deepEqual(after.fs, before.fs, 'no file-system call in 60 frames of a level waiting for its press');
+      assert.equal(after.vibrations, before.vibrations, 'no vibration either');
+    });
+
+    await t.test('a write the browser never ends is seen, and tried again until one goes through', async () => {
+      const slow = await context.newPage();
+      listen(slow, 'slow');
+      const slowCdp = await context.newCDPSession(slow);
+      await slow.addInitScript(watchWrites);
+      await openHeld(slow, url);
+      await waitFor(slow, 'the start to be stored', (x) => x.stored);
+      await throttle(slowCdp, 4);
+      try {
+        // A file of the player's folder changes while every write hangs.
+        await slow.evaluate((dir) => {
+          window.hangWrites = true;
+          FS.writeFile(dir + '/probe.txt', 'kept');
+        }, folder);
+        await slow.evaluate(() => window.peelrun.holdAt(1e9));
+        let s = await waitFor(slow, 'the hung write to be given up', (x) => x.abandonedWrites > 0, { timeout: 60000 });
+        assert.equal(s.keeping, false, 'the page knows progress is not being kept');
+        assert.match((await slow.evaluate(() => window.peelrun.notices))[0], /not being saved/);
+        await slow.evaluate(() => { window.hangWrites = false; });
+        s = await waitFor(slow, 'a write to go through', (x) => x.keeping && x.stored, { timeout: 60000 });
+        const kept = await slow.evaluate((dir) => new Promise((done, fail) => {
+          const open = indexedDB.open('peelrun', 1);
+          open.onerror = () => fail(open.error);
+          open.onsuccess = () => {
+            const get = open.result.transaction('files').objectStore('files').get(dir + '/probe.txt');
+            get.onsuccess = () => { open.result.close(); done(get.result ? new TextDecoder().decode(get.result) : null); };
+            get.onerror = () => fail(get.error);
+          };
+        }), folder);
+        assert.equal(kept, 'kept', 'the change made while the writes hung is stored');
+      } finally {
+        await throttle(slowCdp, 1);
+        await slow.close();
+      }
     });
 
     await t.test('a lost WebGL context pauses the game and is made again on restore', async () => {
@@ -379,6 +478,48 @@ test('the game on a phone in headless Chromium', { timeout: 15 * 60 * 1000 }, as
       await old.close();
     });
 
+    await t.test('a new build replaces the old one on the next visit, offline too', async () => {
+      // A copy of the site, served on its own address, then "rebuilt": a
+      // new page and a new worker version, as any change of a build makes.
+      const copy = mkdtempSync(join(tmpdir(), 'peelrun-site-'));
+      cpSync(site, copy, { recursive: true });
+      const { server: host, url: hostUrl } = await serve({ root: copy, port: 0 });
+      servers.push(host);
+      const visitor = await context.newPage();
+      listen(visitor, 'update');
+      try {
+        await visitor.goto(`${hostUrl}?ratio=0.5&hold=3`);
+        await visitor.evaluate(() => navigator.serviceWorker.ready);
+        const before = await visitor.evaluate(() => caches.keys());
+        const worker = readFileSync(join(copy, 'sw.js'), 'utf8');
+        const old = JSON.parse(worker.match(/const VERSION = ("[^"]*")/)[1]);
+        assert.deepEqual(before, [old], 'the first visit keeps its version');
+        writeFileSync(join(copy, 'sw.js'), worker.replace(old, old + '-next'));
+        writeFileSync(join(copy, 'index.html'),
+          readFileSync(join(copy, 'index.html'), 'utf8').replace('<title>', '<meta name="build" content="next"><title>'));
+        // The next visit gets the new page from the network and installs the new worker.
+        await visitor.goto(`${hostUrl}?ratio=0.5&hold=3`);
+        assert.equal(await visitor.evaluate(() => document.querySelector('meta[name=build]')?.content), 'next');
+        const since = Date.now();
+        for (;;) {
+          const kept = await visitor.evaluate(() => caches.keys());
+          if (kept.length === 1 && kept[0] === old + '-next') break;
+          assert.ok(Date.now() - since < 60000, `the new worker takes over: the caches are ${JSON.stringify(kept)}`);
+          await new Promise((r) => setTimeout(r, 100));
+        }
+        // With the server gone the new version starts the game.
+        host.closeAllConnections();
+        await new Promise((r) => host.close(r));
+        await visitor.goto(`${hostUrl}?ratio=0.5&hold=3`);
+        assert.equal(await visitor.evaluate(() => document.querySelector('meta[name=build]')?.content), 'next',
+          'offline, the kept page is the new one');
+        await waitFor(visitor, 'the game', (x) => x.frame >= 3);
+      } finally {
+        await visitor.close();
+        rmSync(copy, { recursive: true, force: true });
+      }
+    });
+
     await t.test("the kit's demo scenes have a page of their own", async () => {
       const kit = await context.newPage();
       listen(kit, 'kit');
@@ -389,6 +530,38 @@ test('the game on a phone in headless Chromium', { timeout: 15 * 60 * 1000 }, as
       await kit.close();
     });
 
+    await t.test('a phone on its side: the game in the middle, its UI readable, clear of the notch', async () => {
+      const side = await context.newPage();
+      listen(side, 'landscape');
+      await side.setViewportSize({ width: viewport.height, height: viewport.width });
+      const sideCdp = await context.newCDPSession(side);
+      // A notch on the left, the home bar below.
+      const inset = { top: 0, left: 48, right: 0, bottom: 21 };
+      await sideCdp.send('Emulation.setSafeAreaInsetsOverride', { insets: inset });
+      await side.goto(`${url}?hold=20`);
+      const s = await waitFor(side, 'the first frames', (x) => x.frame >= 20);
+      const box = await side.evaluate(() => {
+        const c = document.getElementById('canvas');
+        const r = c.getBoundingClientRect();
+        return { left: r.left, top: r.top, width: r.width, height: r.height, pixels: c.width };
+      });
+      assert.deepEqual([box.left, box.top, box.width, box.height],
+        [inset.left, inset.top, viewport.height - inset.left - inset.right, viewport.width - inset.top - inset.bottom],
+        'the canvas fills the safe area, clear of the notch and the home bar');
+      // The UI's body text is 56 units tall.
+      const cssPerUnit = (s.uiScale * box.width) / box.pixels;
+      assert.ok(56 * cssPerUnit >= 14, `body text is ${(56 * cssPerUnit).toFixed(1)} CSS px`);
+      report.landscapeText = 56 * cssPerUnit;
+      // Black beside the 9:16 view, the scene in the middle (at half height).
+      const y = box.top + box.height / 2;
+      const row = (await shoot(side, 'landscape.png', [[box.left + 20, y], [box.left + box.width / 2, y],
+        [box.left + box.width - 20, y]])).at;
+      assert.deepEqual(row[0], [0, 0, 0], 'black on the left of the view');
+      assert.deepEqual(row[2], [0, 0, 0], 'black on the right of the view');
+      assert.notDeepEqual(row[1], [0, 0, 0], 'the scene in the middle');
+      await side.close();
+    });
+
     await t.test('two tabs playing at once never take progress back', async () => {
       // A fresh site (another port): both tabs start at level 1 and win it,
       // at once, each from its own copy of the progress.
@@ -396,6 +569,7 @@ test('the game on a phone in headless Chromium', { timeout: 15 * 60 * 1000 }, as
       for (const name of ['first', 'second']) {
         const tab = await context.newPage();
         listen(tab, name);
+        await tab.addInitScript(watchWrites);
         tabs.push({ page: tab, cdp: await context.newCDPSession(tab) });
       }
       const small = `${url}?dt=${frameLength}&ratio=0.5&hold=${timeline(replay)[0][0] - 1}`;
@@ -403,13 +577,32 @@ test('the game on a phone in headless Chromium', { timeout: 15 * 60 * 1000 }, as
         await tab.page.goto(small);
         await waitFor(tab.page, 'the first frames', (x) => x.frame >= timeline(replay)[0][0] - 1);
       }
-      await Promise.all(tabs.map((tab) => playLevel1(tab.page, tab.cdp)));
+      // Both wins are stored, and each joined by the other tab, on a phone
+      // four times slower than this machine.
+      await Promise.all(tabs.map((tab) => playLevel1(tab.page, tab.cdp, {}, { beforeNext: () => throttle(tab.cdp, 4) })));
+      // Held where they are (level 2 begun), so that only the storage acts.
+      await Promise.all(tabs.map((tab) => tab.page.evaluate(() => window.peelrun.holdAt(window.peelrun.status().frame + 1))));
       const ends = await Promise.all(tabs.map((tab) => waitFor(tab.page, 'the win stored', (x) => x.stored)));
+      // The joins end: a join that changes nothing stores nothing and tells
+      // no one, so the tabs soon stop writing (each write is counted).
+      const writes = () => Promise.all(tabs.map((tab) => tab.page.evaluate(() => window.readwrites)));
+      const since = Date.now();
+      for (let last = await writes(), quiet = Date.now(); Date.now() - quiet < 3000;) {
+        await new Promise((r) => setTimeout(r, 250));
+        const now = await writes();
+        if (now.join() !== last.join()) [last, quiet] = [now, Date.now()];
+        assert.ok(Date.now() - since < 60000, `the tabs keep each other writing: ${now} writes`);
+      }
+      for (const tab of tabs) assert.ok((await status(tab.page)).stored, 'both tabs are stored');
+      await Promise.all(tabs.map((tab) => throttle(tab.cdp, 1)));
       const check = await context.newPage();
       await check.goto(url + '?ratio=0.5&hold=5');
       const stored = await waitFor(check, 'a third tab', (x) => x.frame >= 5);
       assert.equal(stored.level, 2, 'level 1 won in two tabs leads to level 2, not back and not past it');
       assert.equal(stored.coins, 2 * report.levelCoins, `the coins of both wins are kept: ${JSON.stringify(ends)}`);
+      const events = await check.evaluate((file) => FS.readFile(file, { encoding: 'utf8' }), `${folder}/analytics.jsonl`);
+      const wins = events.split('\n').filter((l) => /"status":"complete"/.test(l));
+      assert.equal(wins.length, 2, `the analytics of both tabs are kept: ${events}`);
       await Promise.all([...tabs.map((tab) => tab.page.close()), check.close()]);
     });
 

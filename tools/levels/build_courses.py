@@ -572,7 +572,7 @@ def level(n, course):
     if "hint" in course:
         # The lesson of the first level, on its own canvas under the level UI.
         objects.append({"id": "hintCanvas", "name": "HintCanvas", "components": [
-            {"type": "Canvas", "fields": {"referenceResolution": [1080, 1920], "sortingOrder": -1}}],
+            {"type": "Canvas", "fields": {"referenceResolution": [1080, 1920], "sortingOrder": -1, "minimumHeight": 1440}}],
             "children": [{"id": "pressHint", "name": "PressHint", "components": [
                 {"type": "RectTransform", "fields": {"anchorMin": [0.5, 0.14], "anchorMax": [0.5, 0.14],
                                                      "sizeDelta": [1020, 250]}},

@@ -263,7 +263,8 @@ def level_ui():
                   "the UIManager and the PauseMenu wired to them. Written by tools/levels/build_ui.py. Coins reach the "
                   "coin label as {\"ref\": \"<instance id>/cointext\"}.",
             "object": {"id": "levelUI", "name": "LevelUI", "components": [
-                {"type": "Canvas", "id": "canvas", "fields": {"referenceResolution": [1080, 1920], "matchWidthOrHeight": 0.5}},
+                {"type": "Canvas", "id": "canvas", "fields": {"referenceResolution": [1080, 1920], "matchWidthOrHeight": 0.5,
+                                                              "minimumHeight": 1440}},
                 {"type": "UIManager", "id": "uiManager", "fields": {
                     "win": ref("win"), "lost": ref("lost"), "Level_panel": ref("levelPanel"), "levelnum1": ref("levelnum1")}},
                 {"type": "PauseMenu", "id": "pauseMenu", "fields": {
@@ -337,7 +338,7 @@ def home_scene():
                            [dict(visual("showWheel%d" % i, "cylinder", "scraper_dark", [x, -0.22, z], [0.3, 0.12, 0.3]),
                                  rotation=[0, 0, 90]) for i, (x, z) in enumerate([(-0.68, 0.4), (0.68, 0.4), (-0.68, -0.4), (0.68, -0.4)])]}
     canvas = {"id": "homeUI", "name": "HomeUI", "components": [
-        {"type": "Canvas", "fields": {"referenceResolution": [1080, 1920], "matchWidthOrHeight": 0.5}},
+        {"type": "Canvas", "fields": {"referenceResolution": [1080, 1920], "matchWidthOrHeight": 0.5, "minimumHeight": 1440}},
         {"type": "HomeScreen", "id": "home", "fields": {"levelLabel": ref("homeLevelText")}}],
         "children": [
             # The title on a dark plate with a deep shadow, so that it stands out from the bright sky.
