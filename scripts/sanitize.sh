@@ -3,7 +3,7 @@
 # build-asan/ (same generator, its own tree, unoptimised: it compiles a
 # quarter faster and the suite still runs in minutes) and runs it headless.
 # Every test runs but the long bot sessions (the memory soak, the thirty stall
-# seeds, the blind-rhythm sweep, the hundred levels of the fresh-level
+# seeds, the blind-rhythm sweep, the reacting player, the hundred levels of the fresh-level
 # session and every level's scripts under six seeds): they play the same code as the level
 # tests, many times longer, and the sanitizer's own allocator would hide what
 # the soak measures. The run whose sound is recorded in real time runs only in
@@ -36,4 +36,4 @@ export ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=0:strict_string_checks=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/sanitizer/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-ctest --test-dir build-asan --output-on-failure -j "$jobs" -E '^(Endurance\.|Seeds/NoStall\.|Grid/BlindRhythm\.|Courses/EverySeed\.|FreshLevel\.|RunAudio\.|LongScript\.ManyPresses)'
+ctest --test-dir build-asan --output-on-failure -j "$jobs" -E '^(Endurance\.|Seeds/NoStall\.|Grid/BlindRhythm\.|ReactingPlayer\.|Courses/EverySeed\.|FreshLevel\.|RunAudio\.|LongScript\.ManyPresses)'

@@ -10,7 +10,7 @@ scene_files.py writes the files, so nothing here imports in a circle.
 """
 import json, os, sys
 
-from courses import (LEVELS, SKY, SCRAPER_LAYER, RUBBLE_LAYER, SPIRAL_LAYER, FIGURE_LAYER, FIGURE_IGNORES,
+from courses import (LEVELS, SCENERY, SCRAPER_LAYER, RUBBLE_LAYER, SPIRAL_LAYER, FIGURE_LAYER, FIGURE_IGNORES,
                      FIGURE_TRIGGER_LAYER)
 from scene_files import ASSETS, ROOT, T, ref, write
 import build_ui
@@ -442,15 +442,15 @@ GRASS = {"//": "A grass patch beside the lane; what touches it bends the grass (
                      "BendMaterial": {"asset": "materials/render/grass_bend.json"},
                      "GrassRenderer": ref("grassRenderer")}}]}}
 
-def ground_template():
-    return {"//": "A stretch of peelable ground: 8 wide, 10 long, top at y = 0. Scale z to lengthen.",
+def ground_template(top="turf", stripes="turf_dark", sides="dirt_side", what="peelable ground"):
+    return {"//": "A stretch of %s: 8 wide, 10 long, top at y = 0. Scale z to lengthen." % what,
       "object": {"id": "ground", "name": "Ground",
        "components": [box([8, 1, 10], center=[0, -0.5, 0], cid="groundBox")],
-       "children": [visual("turf", "cube", "turf", [0, -0.5, 0], [8, 1, 10]),
-                    visual("stripeL", "cube", "turf_dark", [-2.2, 0.003, 0], [1.2, 0.01, 10]),
-                    visual("stripeR", "cube", "turf_dark", [2.2, 0.003, 0], [1.2, 0.01, 10]),
-                    visual("dirtL", "cube", "dirt_side", [-4.05, -1.0, 0], [0.1, 2.0, 10]),
-                    visual("dirtR", "cube", "dirt_side", [4.05, -1.0, 0], [0.1, 2.0, 10])]}}
+       "children": [visual("turf", "cube", top, [0, -0.5, 0], [8, 1, 10]),
+                    visual("stripeL", "cube", stripes, [-2.2, 0.003, 0], [1.2, 0.01, 10]),
+                    visual("stripeR", "cube", stripes, [2.2, 0.003, 0], [1.2, 0.01, 10]),
+                    visual("dirtL", "cube", sides, [-4.05, -1.0, 0], [0.1, 2.0, 10]),
+                    visual("dirtR", "cube", sides, [4.05, -1.0, 0], [0.1, 2.0, 10])]}}
 
 BRIDGE = {"//": "A wooden bridge over water, 10 long: no scraping here (put an end marker before it and a start marker after it).",
   "object": {"id": "bridge", "name": "Bridge",
@@ -460,11 +460,40 @@ BRIDGE = {"//": "A wooden bridge over water, 10 long: no scraping here (put an e
               [visual("railL", "cube", "trunk", [-2.1, 0.35, 0], [0.15, 0.15, 10]),
                visual("railR", "cube", "trunk", [2.1, 0.35, 0], [0.15, 0.15, 10])]}}
 
-TREE = {"//": "A tree (decoration).",
-  "object": {"id": "tree", "name": "Tree", "children": [
-      visual("trunkLook", "cylinder", "trunk", [0, 0.8, 0], [0.35, 0.8, 0.35]),
-      visual("crown", "sphere", "tree", [0, 2.1, 0], [1.8, 1.8, 1.8]),
-      visual("crownTop", "sphere", "tree", [0.2, 2.9, 0.1], [1.1, 1.1, 1.1])]}}
+def tree_template(crown="tree", note="A tree (decoration)."):
+    return {"//": note,
+      "object": {"id": "tree", "name": "Tree", "children": [
+          visual("trunkLook", "cylinder", "trunk", [0, 0.8, 0], [0.35, 0.8, 0.35]),
+          visual("crown", "sphere", crown, [0, 2.1, 0], [1.8, 1.8, 1.8]),
+          visual("crownTop", "sphere", crown, [0.2, 2.9, 0.1], [1.1, 1.1, 1.1])]}}
+
+# The props of the sceneries beside the lane (decoration only, no colliders).
+PROPS = {
+  "pumpkin.json": {"//": "A pumpkin (decoration, autumn).",
+    "object": {"id": "pumpkin", "name": "Pumpkin", "children": [
+        visual("pumpkinBody", "sphere", "pumpkin", [0, 0.42, 0], [1.1, 0.8, 1.1]),
+        visual("pumpkinStem", "cylinder", "trunk", [0, 0.9, 0], [0.12, 0.14, 0.12])]}},
+  "cactus.json": {"//": "A cactus (decoration, desert).",
+    "object": {"id": "cactus", "name": "Cactus", "children": [
+        visual("cactusStem", "capsule", "cactus", [0, 1.3, 0], [0.55, 1.3, 0.55]),
+        visual("cactusArmL", "capsule", "cactus", [-0.5, 1.5, 0], [0.3, 0.45, 0.3]),
+        visual("cactusArmR", "capsule", "cactus", [0.5, 1.9, 0], [0.3, 0.4, 0.3])]}},
+  "rock.json": {"//": "A sandstone rock (decoration, desert).",
+    "object": {"id": "rock", "name": "Rock", "children": [
+        visual("rockBig", "sphere", "rock", [0, 0.35, 0], [1.6, 0.9, 1.2], rotation=[0, 30, 0]),
+        visual("rockSmall", "sphere", "sandstone", [0.8, 0.2, 0.4], [0.7, 0.45, 0.6])]}},
+  "pine.json": {"//": "A snowy pine (decoration, snow).",
+    "object": {"id": "pine", "name": "Pine", "children": [
+        visual("pineTrunk", "cylinder", "trunk", [0, 0.5, 0], [0.3, 0.5, 0.3])] +
+        [visual("pineTier%d" % i, "cube", "pine", [0, 1.2 + i * 0.75, 0], [1.9 - i * 0.5, 0.7, 1.9 - i * 0.5],
+                rotation=[0, 45, 0]) for i in range(3)] +
+        [visual("pineSnow", "cube", "snow", [0, 2.95, 0], [0.5, 0.25, 0.5], rotation=[0, 45, 0])]}},
+  "snowman.json": {"//": "A snowman (decoration, snow).",
+    "object": {"id": "snowman", "name": "Snowman", "children": [
+        visual("snowmanBase", "sphere", "snow", [0, 0.55, 0], [1.1, 1.1, 1.1]),
+        visual("snowmanHead", "sphere", "snow", [0, 1.35, 0], [0.7, 0.7, 0.7]),
+        visual("snowmanNose", "cylinder", "carrot", [0, 1.35, -0.4], [0.08, 0.2, 0.08], rotation=[90, 0, 0])]}},
+}
 
 def write_templates():
     write(T + "spiral.json", SPIRAL)
@@ -490,8 +519,14 @@ def write_templates():
     write(T + "marker_endpoint.json", ENDPOINT)
     write(T + "grass_patch.json", GRASS)
     write(T + "ground.json", ground_template())
+    write(T + "ground_autumn.json", ground_template("turf_autumn", "turf_autumn_dark", "soil_autumn", "autumn turf"))
+    write(T + "ground_sand.json", ground_template("sand", "sand_dark", "sandstone", "desert sand"))
+    write(T + "ground_snow.json", ground_template("snow", "snow_dark", "ice_side", "snow"))
     write(T + "bridge.json", BRIDGE)
-    write(T + "tree.json", TREE)
+    write(T + "tree.json", tree_template())
+    write(T + "tree_autumn.json", tree_template("tree_autumn", "A tree in autumn leaves (decoration)."))
+    for name, prop in PROPS.items():
+        write(T + name, prop)
 
 # ---------------------------------------------------------------- courses
 
@@ -502,23 +537,28 @@ def inst(template, iid, position, rotation=None, overrides=None, **kw):
     o.update(kw)
     return o
 
-def ground(objects, z0, z1, n):
+def ground(objects, z0, z1, n, template="ground.json"):
     length = z1 - z0
     if length <= 0: return
-    objects.append(inst("ground.json", "ground%d" % n, [0, 0, (z0 + z1) / 2], scale=[1, 1, length / 10]))
+    objects.append(inst(template, "ground%d" % n, [0, 0, (z0 + z1) / 2], scale=[1, 1, length / 10]))
 
 def coin(objects, iid, x, y, z):
     objects.append(inst("coin.json", iid, [x, y, z], overrides={"coinPickup": {"fields": {
         "movepoint": ref("coinSink"), "cointext": ref("ui/cointext")}}}))
 
+def scenery_of(n):
+    """The scenery of level n: it changes every ten levels."""
+    return SCENERY[min((n - 1) // 10, len(SCENERY) - 1)]
+
 def level(n, course):
-    sky = SKY[(n - 1) % len(SKY)]
+    sky = scenery_of(n)
     L = course["length"]
     objects = [
         {"id": "renderSettings", "name": "RenderSettings", "components": [{"type": "RenderSettings", "fields": {
             "ambientLight": sky["ambient"], "skyColor": sky["sky"], "horizonColor": sky["horizon"],
-            "groundColor": [0.45, 0.5, 0.4]}}]},
-        {"id": "sun", "name": "Sun", "rotation": [55, -30, 0], "components": [{"type": "Light", "fields": {"intensity": 1.05}}]},
+            "groundColor": sky["ground"]}}]},
+        {"id": "sun", "name": "Sun", "rotation": [55, -30, 0], "components": [{"type": "Light", "fields": {
+            "intensity": sky["sun"]}}]},
         {"template": "templates/game/managers.json", "id": "managers"},
         {"id": "physicsLayers", "name": "PhysicsLayers", "components": [{"type": "PhysicsLayerSettings", "fields": {
             "ignoredPairs": [[RUBBLE_LAYER, SCRAPER_LAYER]] + [[FIGURE_LAYER, other] for other in FIGURE_IGNORES]}}]},
@@ -527,7 +567,7 @@ def level(n, course):
         {"id": "coinSink", "name": "CoinSink", "position": [0, 220, L]},
         {"id": "field", "name": "Field", "position": [0, -2.3, L / 2], "scale": [160, 0.2, L + 260],
          "components": [{"type": "MeshRenderer", "fields": {"mesh": {"asset": "meshes/cube"},
-                                                              "materials": [{"asset": "materials/game/field.json"}]}}]},
+                                                              "materials": [mat(sky["field"])]}}]},
     ]
     if "hint" in course:
         # The lesson of the first level, on its own canvas under the level UI.
@@ -546,8 +586,8 @@ def level(n, course):
     gaps = sorted((z, z + o["length"]) for z, k, o in course["items"] if k == "bridge")
     z = -20; g = 0
     for a, b in gaps:
-        ground(objects, z, a, g); g += 1; z = b
-    ground(objects, z, L + 40, g)
+        ground(objects, z, a, g, sky["groundTemplate"]); g += 1; z = b
+    ground(objects, z, L + 40, g, sky["groundTemplate"])
     count = {}
     def nid(kind):
         count[kind] = count.get(kind, 0) + 1
@@ -582,12 +622,14 @@ def level(n, course):
         return x > 0 and L - 12 < z < L + 4
     for i, zz in enumerate(range(-6, L + 30, 9)):
         side = -1 if i % 2 == 0 else 1
+        big, small = sky["props"]
         if not in_finish_view(side * 5.6, zz):
-            objects.append(inst("tree.json", nid("tree"), [side * 5.6, 0, zz], scale=[1, 1, 1]))
+            objects.append(inst(big[0], nid(big[1]), [side * 5.6, 0, zz], scale=[1, 1, 1]))
         if not in_finish_view(-side * 3.4, zz + 4):
-            objects.append(inst("diamond.json", nid("diamond"), [-side * 3.4, 1.2, zz + 4]))
-    objects.append(inst("grass_patch.json", "grassL", [-2.6, 0.01, 4]))
-    objects.append(inst("grass_patch.json", "grassR", [2.6, 0.01, 6]))
+            objects.append(inst(small[0], nid(small[1]), [-side * 3.4, small[2], zz + 4]))
+    if sky["grass"]:
+        objects.append(inst("grass_patch.json", "grassL", [-2.6, 0.01, 4]))
+        objects.append(inst("grass_patch.json", "grassR", [2.6, 0.01, 6]))
     return {"//": course["//"], "objects": objects}
 
 def boot():

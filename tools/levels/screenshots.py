@@ -84,6 +84,22 @@ def with_camera(level, position, rotation, fov):
     return path
 
 
+def first_of(template, level=3):
+    """The first level from `level` on with an instance of the template, and the instance's z."""
+    while os.path.exists(os.path.join(ROOT, "assets", "scenes", "level%d.json" % level)):
+        with open(os.path.join(ROOT, "assets", "scenes", "level%d.json" % level)) as f:
+            for o in json.load(f)["objects"]:
+                if o.get("template", "").endswith("/" + template):
+                    return level, o["position"][2]
+        level += 1
+    raise SystemExit("no level holds " + template)
+
+
+def first_ragdoll():
+    """The first level from 3 on with a ragdoll figure in the lane, and the figure's z."""
+    return first_of("ragdoll.json")
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     # The peel mid-stroke: a long hold towards level 3's first stone wall.
@@ -92,11 +108,15 @@ def main():
     loss = os.path.join(REPLAYS, "level7_loss.json")
     crash = event_frame(run(7, loss, 3000, headless=True), "fail", 3000)
     shoot("crash", 7, loss, crash + 9)
-    # A ragdoll figure cut apart: level 4's figure half a second after the coil
+    # A ragdoll figure cut apart: the first one half a second after the coil
     # meets it (the head and an arm off, capped on both sides of each cut),
     # from a camera in the lane ahead of the scraper, looking at where it flies.
-    shoot("ragdoll", 4, os.path.join(REPLAYS, "level4.json"), 3 + int((70 - 3.2) / 5 * 60) + 28,
-          scene=with_camera(4, [0.2, 2.3, 70.2], [6, -41, 0], 55))
+    level, z = first_ragdoll()
+    shoot("ragdoll", level, os.path.join(REPLAYS, "level%d.json" % level), 3 + int((z - 3.2) / 5 * 60) + 28,
+          scene=with_camera(level, [0.2, 2.3, z + 0.2], [6, -41, 0], 55))
+    # One level of each scenery (the look changes every ten levels), seven seconds in.
+    for level, name in ((5, "meadow"), (15, "autumn"), (25, "desert"), (35, "snow")):
+        shoot("scenery-" + name, level, os.path.join(REPLAYS, "level%d.json" % level), 420)
     # The win panel counting the level's coins into the wallet.
     win_events = replay("level3")
     click = next(e["frame"] for e in win_events if e["type"] == "mouseMove")
@@ -131,14 +151,17 @@ def main():
 def run_shows_what_happened():
     """What a run says at the moment it happens, at phone scale (540 x 960)."""
     # Level 3's first stone wall refusing a coil held for about a second: a
-    # tap to start, then a press at frame 110 held into the wall.
+    # tap to start, then a press held into the wall from a second before it.
+    level, z = first_of("stone_wall.json")
+    meet = 3 + int((z - 2.6) / 5 * 60)
     refuse = script("refuse", [{"frame": 3, "type": "mouseButton", "button": 0, "action": "down"},
                                {"frame": 8, "type": "mouseButton", "button": 0, "action": "up"},
-                               {"frame": 110, "type": "mouseButton", "button": 0, "action": "down"}])
-    shoot("stone-refuses", 3, refuse, 170)
-    # Level 4's ragdoll figure a third of a second after the coil meets it,
+                               {"frame": meet - 60, "type": "mouseButton", "button": 0, "action": "down"}])
+    shoot("stone-refuses", level, refuse, meet + 10)
+    # The first ragdoll figure a third of a second after the coil meets it,
     # the camera pushed in on it: head and limbs off as it flies.
-    shoot("figure-apart", 4, os.path.join(REPLAYS, "level4.json"), 826)
+    level, z = first_ragdoll()
+    shoot("figure-apart", level, os.path.join(REPLAYS, "level%d.json" % level), 3 + int((z - 3.2) / 5 * 60) + 22)
     # Level 7's last wall taking the crash: the bricks where the scraper hit fly out.
     loss = os.path.join(REPLAYS, "level7_loss.json")
     crash = event_frame(run(7, loss, 3000, headless=True), "fail", 3000)

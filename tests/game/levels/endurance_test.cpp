@@ -22,9 +22,13 @@ double residentBytes() {
 
 TEST(Endurance, MemoryStaysFlatOverAHundredThousandFramesOfPlay) {
     // About 28 minutes of play across the levels, sampled every 500 frames.
+    // It starts at the last five levels, the longest courses, and goes on into
+    // the levels that follow the last: the first tenth already holds scenes as
+    // large as any that come later, so growth is what play leaves behind.
     constexpr int Frames = 100000, Every = 500;
     LevelRun::Options o;
     o.autoplay = true;
+    o.storedLevel = std::max(1, shippedLevelCount() - 4);
     LevelRun run("soak", o);
     ASSERT_TRUE(run.status().sceneOk);
     std::vector<double> samples;
