@@ -178,8 +178,9 @@ void ScraperMovement::fallApart(float shakeDuration, float shakeSpeed) {
     Engine& e = engine();
     if (crasheffect) crasheffect->Play();
     const Vec3 centre = bodyPosition();
-    // The run is over: how the parts fly is looks only.
-    Random& random = e.looksRandom();
+    // The parts are bodies that knock bricks about, and a flying brick takes
+    // coins: they fly as the simulation draws, the same under every seed.
+    Random& random = e.random();
     for (const Ref<GameObject>& part : rb) {
         if (!part) continue;
         Rigidbody* body = part->getComponent<Rigidbody>();
