@@ -48,7 +48,9 @@ protected:
         engine.step(1.0f / 60);
         const GlCounts f = glCounts() - before;
         int w = 0, h = 0;
-        if (screen) EXPECT_TRUE(device->readScreen(w, h, *screen));
+        if (screen) {
+            EXPECT_TRUE(device->readScreen(w, h, *screen));
+        }
         return f;
     }
     Engine engine;

@@ -112,7 +112,9 @@ TEST_F(SceneManagerTest, ABrokenSceneIsRefusedAndTheCurrentSceneKeepsRunning) {
     for (bool prepared : {false, true}) {
         SCOPED_TRACE(prepared ? "prepared" : "read at its load");
         h.log().clear();
-        if (prepared) EXPECT_TRUE(m.prepareScene(2));
+        if (prepared) {
+            EXPECT_TRUE(m.prepareScene(2));
+        }
         m.loadScene(2);
         h.step();
         EXPECT_NE(h.scene().find("Boot"), nullptr);

@@ -361,7 +361,9 @@ TEST(LevelFlow, TheScenesTheButtonsLeadToAreReadWhileThePanelShows) {
         UIManager::instance->next();
         game.h.step();
         EXPECT_EQ(game.active(), drawn);
-        if (drawn != from) EXPECT_EQ(ready, std::vector<int>{drawn});
+        if (drawn != from) {
+            EXPECT_EQ(ready, std::vector<int>{drawn});
+        }
         if (drawn == 0) game.h.step(); // the boot scene sends the player on to the last level
         game.h.step();
     }

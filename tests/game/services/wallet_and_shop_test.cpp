@@ -131,7 +131,8 @@ protected:
         colours.items = {{{"Sunny", 0}, {1, 0.8f, 0.1f, 1}},
                          {{"Tomato", 30}, {1, 0, 0, 1}},
                          {{"Ocean", 60}, {0, 0, 1, 1}}};
-        blades.items = {{{"Straight", 0}}, {{"Saw", 40}}};
+        const Color steel{0.82f, 0.86f, 0.92f, 1};
+        blades.items = {{{"Straight", 0}, steel, {}}, {{"Saw", 40}, steel, {}}};
         coilPatterns.items = {{{"Turf", 0}}, {{"Lawn", 25}}, {{"Candy", 50}}};
         trails.items = {{{"None", 0}}, {{"Sky", 20}}};
     }
