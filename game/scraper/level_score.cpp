@@ -59,7 +59,11 @@ int LevelScore::stars(const Tally& t) {
 std::optional<float> LevelScore::progress(Scene& scene) {
     const ClickListener* press = ClickListener::instance.get();
     const ScraperMovement* body = press ? press->_scrapermovement.get() : nullptr;
-    const GameObject* finish = scene.findWithTag("endpoint");
+    GameObject* finish = finish_.get();
+    if (!finish) {
+        finish = scene.findWithTag("endpoint");
+        finish_ = Ref<GameObject>(finish);
+    }
     if (!body || !finish) return std::nullopt;
     const float z = body->transform().position().z;
     if (!startZ_) startZ_ = z;

@@ -7,6 +7,7 @@
 namespace peel {
 
 class Engine;
+class GameObject;
 class Scene;
 
 // How the running level is going: the coins collected (each coin once), the
@@ -50,6 +51,8 @@ private:
     int coins_ = 0;
     std::vector<ObjectId> hoops_;
     std::optional<float> startZ_;
+    // The finish, looked up once a level rather than by a scan of the scene every frame.
+    Ref<GameObject> finish_;
 };
 
 } // namespace peel
